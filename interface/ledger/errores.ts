@@ -1,0 +1,20 @@
+// The error types of the bookkeeping code: each carries a short code in `codigo`, which is also its
+// message, so the error mapper shows the catalogue text `errores.<codigo>`.
+
+export class ErrorConCodigo extends Error {
+  readonly codigo: string;
+  constructor(codigo: string) {
+    super(codigo);
+    this.codigo = codigo;
+    this.name = new.target.name;
+  }
+}
+
+/** The journal's errors: `monto_invalido`, `asiento_vacio`, `asiento_descuadrado`, `revertir_desde_documento`. */
+export class ErrorContable extends ErrorConCodigo {}
+/** Bank accounts, movements and reconciliation. */
+export class ErrorBanco extends ErrorConCodigo {}
+/** Sales and receivables. */
+export class ErrorVenta extends ErrorConCodigo {}
+/** Expenses and payables. */
+export class ErrorGasto extends ErrorConCodigo {}

@@ -1,0 +1,225 @@
+// The data operations of the ledger screens: reads of entries, lines and the general ledger; manual
+// entries (save, post, delete, reverse) and the opening balances. Each operation sends one batch, and
+// every batch that moves an entry's state fails as a whole with `dato_cambiado` when that state no
+// longer holds, so an action built on a stale read (a double click, a list not yet reloaded) changes
+// nothing.
+
+import {
+  armar_asiento,
+  armar_reversion,
+  cuenta_por_rol,
+  GUARDA_SIN_CAMBIOS,
+  type DatosAsiento,
+  type LineaAsiento,
+} from "./asientos";
+import { escribir_lote, leer_fila, leer_filas, type SentenciaIn } from "./datos";
+import { ErrorContable } from "./errores";
+import type { TipoCuenta } from "./plan_cuentas";
+
+export type EstadoAsiento = "borrador" | "mayorizado" | "revertido";
+
+export interface FilaAsiento {
+  id: string;
+  numero: number;
+  fecha: string;
+  descripcion: string;
+  estado: EstadoAsiento;
+  origen: string;
+  moneda: string;
+  revierte_id: string | null;
+  total_c: number;
+  [columna: string]: unknown;
+}
+
+export interface FilaLineaAsiento {
+  cuenta_id: string;
+  debe_c: number;
+  haber_c: number;
+  detalle: string | null;
+  codigo: string;
+  nombre: string;
+  [columna: string]: unknown;
+}
+
+export interface FilaMayor {
+  fecha: string;
+  numero: number;
+  descripcion: string;
+  debe_c: number;
+  haber_c: number;
+  saldo_c: number;
+}
+
+/** The entries of a currency, newest first (by date, then number). */
+export function leer_asientos(moneda: string, limite = 300): Promise<FilaAsiento[]> {
+  return leer_filas<FilaAsiento>(
+    "SELECT a.id, a.numero, a.fecha, a.descripcion, a.estado, a.origen, a.moneda, a.revierte_id, " +
+      "coalesce((SELECT sum(debe_c) FROM cuenzo_asiento_lineas WHERE asiento_id = a.id), 0) AS total_c " +
+      "FROM cuenzo_asientos a WHERE a.moneda = ? ORDER BY a.fecha DESC, a.numero DESC LIMIT ?",
+    [moneda, limite],
+  );
+}
+
+/** An entry's lines in order, with their account's code and name. */
+export function leer_lineas_asiento(asiento_id: string): Promise<FilaLineaAsiento[]> {
+  return leer_filas<FilaLineaAsiento>(
+    "SELECT l.cuenta_id, l.debe_c, l.haber_c, l.detalle, c.codigo, c.nombre FROM cuenzo_asiento_lineas l " +
+      "JOIN cuenzo_cuentas_contables c ON c.id = l.cuenta_id WHERE l.asiento_id = ? ORDER BY l.orden",
+    [asiento_id],
+  );
+}
+
+/**
+ * Saves a manual entry, posted or as a draft, and gives its id. With an `id` it replaces that draft: the
+ * new entry takes the same id and a new number (and a draft that meanwhile was posted or deleted makes
+ * the whole batch fail with `dato_cambiado`).
+ */
+export async function guardar_asiento_manual(datos: Omit<DatosAsiento, "origen">): Promise<string> {
+  const lote: SentenciaIn[] = [];
+  if (datos.id !== undefined) {
+    lote.push({ sql: "DELETE FROM cuenzo_asientos WHERE id = ? AND estado = 'borrador'", params: [datos.id] });
+    lote.push(GUARDA_SIN_CAMBIOS);
+  }
+  const asiento = armar_asiento({ ...datos, origen: "manual" });
+  lote.push(...asiento.sentencias);
+  await escribir_lote(lote);
+  return asiento.id;
+}
+
+/** Posts a draft; the database refuses it with `asiento_descuadrado` when it does not balance. */
+export async function mayorizar_borrador(asiento_id: string): Promise<void> {
+  await escribir_lote([
+    {
+      sql:
+        "UPDATE cuenzo_asientos SET estado = 'mayorizado', mayorizado = strftime('%Y-%m-%dT%H:%M:%fZ','now') " +
+        "WHERE id = ? AND estado = 'borrador'",
+      params: [asiento_id],
+    },
+    GUARDA_SIN_CAMBIOS,
+  ]);
+}
+
+/** Deletes a manual draft with its lines. */
+export async function borrar_borrador(asiento_id: string): Promise<void> {
+  await escribir_lote([
+    {
+      sql: "DELETE FROM cuenzo_asientos WHERE id = ? AND estado = 'borrador' AND origen = 'manual'",
+      params: [asiento_id],
+    },
+    GUARDA_SIN_CAMBIOS,
+  ]);
+}
+
+const REVERSIBLES_AQUI = new Set(["manual", "apertura"]);
+
+/**
+ * Reverses a posted manual or bank-opening entry with a mirror entry dated `fecha`, described by the
+ * trimmed reason (the entry's own description when it is blank). Entries of documents, receipts,
+ * payments and movements are reversed by voiding what they belong to.
+ */
+export async function revertir_asiento(asiento_id: string, fecha: string, motivo: string): Promise<void> {
+  const asiento = await leer_fila<{ descripcion: string; origen: string }>(
+    "SELECT descripcion, origen FROM cuenzo_asientos WHERE id = ?",
+    [asiento_id],
+  );
+  if (!asiento) return;
+  if (!REVERSIBLES_AQUI.has(asiento.origen)) throw new ErrorContable("revertir_desde_documento");
+  const descripcion = motivo.trim() || asiento.descripcion;
+  await escribir_lote(armar_reversion(asiento_id, fecha, descripcion, "reversa", asiento_id).sentencias);
+}
+
+/**
+ * The general ledger of an account in one currency: every line of its posted (or later reversed) entries
+ * by date and number, each with the running balance after it, on the account's own side (debit minus
+ * credit for assets and expenses, credit minus debit for the others).
+ */
+export async function libro_mayor(cuenta_id: string, moneda: string): Promise<FilaMayor[]> {
+  const cuenta = await leer_fila<{ tipo: TipoCuenta }>("SELECT tipo FROM cuenzo_cuentas_contables WHERE id = ?", [
+    cuenta_id,
+  ]);
+  if (!cuenta) return [];
+  const deudora = cuenta.tipo === "activo" || cuenta.tipo === "gasto";
+  const filas = await leer_filas<{ fecha: string; numero: number; descripcion: string; debe_c: number; haber_c: number }>(
+    "SELECT a.fecha, a.numero, a.descripcion, l.debe_c, l.haber_c FROM cuenzo_asiento_lineas l " +
+      "JOIN cuenzo_asientos a ON a.id = l.asiento_id " +
+      "WHERE l.cuenta_id = ? AND a.moneda = ? AND a.estado IN ('mayorizado', 'revertido') " +
+      "ORDER BY a.fecha, a.numero, l.orden",
+    [cuenta_id, moneda],
+  );
+  let saldo = 0;
+  return filas.map((f) => {
+    saldo += deudora ? f.debe_c - f.haber_c : f.haber_c - f.debe_c;
+    return {
+      fecha: f.fecha,
+      numero: f.numero,
+      descripcion: f.descripcion,
+      debe_c: f.debe_c,
+      haber_c: f.haber_c,
+      saldo_c: saldo,
+    };
+  });
+}
+
+export interface FilaSaldoInicial {
+  cuenta_id: string;
+  monto_c: number;
+  tipo: TipoCuenta;
+}
+
+/**
+ * Replaces the whole opening balance of a currency: the posted one, if any, is reversed ("Reemplazo del
+ * saldo inicial") and the new one posted in the same batch, with the difference against capital. A save
+ * without amounts only reverses the previous one.
+ */
+export async function guardar_saldos_iniciales(
+  fecha: string,
+  moneda: string,
+  filas: readonly FilaSaldoInicial[],
+): Promise<void> {
+  const anterior = await leer_fila<{ id: string }>(
+    "SELECT id FROM cuenzo_asientos WHERE origen = 'saldo_inicial' AND moneda = ? AND estado = 'mayorizado'",
+    [moneda],
+  );
+  const lineas: LineaAsiento[] = [];
+  let debe = 0;
+  let haber = 0;
+  for (const f of filas) {
+    if (f.monto_c === 0) continue;
+    const al_debe = f.tipo === "activo" ? f.monto_c > 0 : f.monto_c < 0;
+    const monto = Math.abs(f.monto_c);
+    lineas.push({ cuenta_id: f.cuenta_id, debe_c: al_debe ? monto : 0, haber_c: al_debe ? 0 : monto });
+    if (al_debe) debe += monto;
+    else haber += monto;
+  }
+  if (debe !== haber) {
+    const capital = await cuenta_por_rol("capital");
+    lineas.push({
+      cuenta_id: capital,
+      debe_c: debe > haber ? 0 : haber - debe,
+      haber_c: debe > haber ? debe - haber : 0,
+      detalle: "Contrapartida",
+    });
+  }
+  const lote: SentenciaIn[] = [];
+  if (anterior) {
+    lote.push(
+      ...armar_reversion(anterior.id, fecha, "Reemplazo del saldo inicial", "saldo_inicial_reversa", anterior.id)
+        .sentencias,
+    );
+  }
+  if (lineas.length >= 2) {
+    if (!anterior) {
+      // Built on the read that found no opening balance: refuse the batch if one was posted meanwhile.
+      lote.push({
+        sql:
+          "SELECT 'dato_cambiado' WHERE EXISTS (SELECT 1 FROM cuenzo_asientos " +
+          "WHERE origen = 'saldo_inicial' AND moneda = ? AND estado = 'mayorizado')",
+        params: [moneda],
+      });
+    }
+    lote.push(
+      ...armar_asiento({ fecha, descripcion: "Saldo inicial", origen: "saldo_inicial", moneda, lineas }).sentencias,
+    );
+  }
+  await escribir_lote(lote);
+}

@@ -1,0 +1,99 @@
+// The chart of accounts: a tree that grows only by sub-accounts. Accounts are never deleted; those that
+// are not protected and carry no role can be deactivated. A postable account is an active account none
+// of whose children is active.
+
+import type { LotePreparado } from "./asientos";
+import { escribir_lote, leer_fila, leer_filas } from "./datos";
+import { nuevo_id } from "./ids";
+
+export type TipoCuenta = "activo" | "pasivo" | "patrimonio" | "ingreso" | "gasto";
+
+export interface CuentaContable {
+  id: string;
+  codigo: string;
+  nombre: string;
+  tipo: TipoCuenta;
+  subtipo: string | null;
+  padre_id: string | null;
+  rol: string | null;
+  sistema: number;
+  activa: number;
+  [columna: string]: unknown;
+}
+
+const COLUMNAS = "id, codigo, nombre, tipo, subtipo, padre_id, rol, sistema, activa";
+
+/** The chart in code order (as text); only the active accounts unless `todas`. */
+export function leer_plan_cuentas(todas = false): Promise<CuentaContable[]> {
+  return leer_filas<CuentaContable>(
+    todas
+      ? `SELECT ${COLUMNAS} FROM cuenzo_cuentas_contables ORDER BY codigo`
+      : `SELECT ${COLUMNAS} FROM cuenzo_cuentas_contables WHERE activa = 1 ORDER BY codigo`,
+  );
+}
+
+/** The accounts that journal lines may use: active, with no active child. */
+export function cuentas_imputables(): Promise<CuentaContable[]> {
+  return leer_filas<CuentaContable>(
+    `SELECT ${COLUMNAS} FROM cuenzo_cuentas_contables c WHERE c.activa = 1 AND NOT EXISTS ` +
+      "(SELECT 1 FROM cuenzo_cuentas_contables h WHERE h.padre_id = c.id AND h.activa = 1) ORDER BY c.codigo",
+  );
+}
+
+/** The code of the parent's next child: one above its highest child number, at least two digits. */
+export async function codigo_subcuenta(padre_id: string): Promise<string> {
+  const padre = await leer_fila<{ codigo: string }>("SELECT codigo FROM cuenzo_cuentas_contables WHERE id = ?", [
+    padre_id,
+  ]);
+  if (!padre) throw new Error("padre");
+  const hijos = await leer_filas<{ codigo: string }>("SELECT codigo FROM cuenzo_cuentas_contables WHERE padre_id = ?", [
+    padre_id,
+  ]);
+  let n = 1;
+  for (const h of hijos) {
+    const numero = Number(h.codigo.slice(h.codigo.lastIndexOf(".") + 1));
+    if (Number.isInteger(numero) && numero >= n) n = numero + 1;
+  }
+  return `${padre.codigo}.${String(n).padStart(2, "0")}`;
+}
+
+/**
+ * The insert of a new sub-account under `padre_id`, with its parent's type. The code is computed now,
+ * outside the batch: the uniqueness of codes makes a batch built on a stale read fail as a whole.
+ */
+export async function armar_subcuenta(
+  padre_id: string,
+  nombre: string,
+  subtipo: string | null = null,
+): Promise<LotePreparado> {
+  const padre = await leer_fila<{ tipo: string }>("SELECT tipo FROM cuenzo_cuentas_contables WHERE id = ?", [padre_id]);
+  if (!padre) throw new Error("padre");
+  const id = nuevo_id();
+  const codigo = await codigo_subcuenta(padre_id);
+  return {
+    id,
+    sentencias: [
+      {
+        sql: "INSERT INTO cuenzo_cuentas_contables (id, codigo, nombre, tipo, subtipo, padre_id) VALUES (?, ?, ?, ?, ?, ?)",
+        params: [id, codigo, nombre.trim(), padre.tipo, subtipo, padre_id],
+      },
+    ],
+  };
+}
+
+/** Creates a sub-account and gives its id. */
+export async function crear_subcuenta(padre_id: string, nombre: string): Promise<string> {
+  const lote = await armar_subcuenta(padre_id, nombre);
+  await escribir_lote(lote.sentencias);
+  return lote.id;
+}
+
+/** Activates or deactivates an account; protected accounts and accounts with a role never change. */
+export async function activar_cuenta(id: string, activa: boolean): Promise<void> {
+  await escribir_lote([
+    {
+      sql: "UPDATE cuenzo_cuentas_contables SET activa = ? WHERE id = ? AND sistema = 0 AND rol IS NULL",
+      params: [activa ? 1 : 0, id],
+    },
+  ]);
+}

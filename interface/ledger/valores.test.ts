@@ -1,0 +1,110 @@
+import { describe, expect, it } from "vitest";
+
+import { a_centavos, centavos_a_texto, formato_dinero, porcentaje_de, redondear } from "./valores";
+
+describe("a_centavos", () => {
+  it.each([
+    ["1.234,56", 123456],
+    ["1,234.56", 123456],
+    ["1.234", 123400],
+    ["1,234", 123400],
+    ["12,5", 1250],
+    ["0,05", 5],
+    [".5", 50],
+    ["5.", 500],
+    [" 1 2\u00a034,56 ", 123456],
+    ["-1.234,5", -123450],
+    ["1,2345", 1234500],
+    ["1.234.567,89", 123456789],
+    ["-0", 0],
+    ["007", 700],
+  ])("reads %j as %i cents", (texto, centavos) => {
+    expect(a_centavos(texto)).toBe(centavos);
+  });
+
+  it.each(["", "   ", "-", "+5", "1e3", "12a", "--5", "5-", ".", ",,", "−5", "99999999999999999999"])(
+    "cannot read %j",
+    (texto) => {
+      expect(a_centavos(texto)).toBeNull();
+    },
+  );
+
+  it("reads numbers of currency units, a half cent going upward", () => {
+    expect(a_centavos(12.5)).toBe(1250);
+    expect(a_centavos(0.125)).toBe(13);
+    expect(a_centavos(-0.125)).toBe(-12);
+    expect(Object.is(a_centavos(-0.001), 0)).toBe(true);
+    expect(a_centavos(Number.NaN)).toBeNull();
+    expect(a_centavos(Number.POSITIVE_INFINITY)).toBeNull();
+    // 1e21 is an integer to JavaScript, but it would travel as 1e+21 and be stored as REAL.
+    expect(a_centavos(1e19)).toBeNull();
+  });
+
+  it("gives only safe integers", () => {
+    for (const texto of ["1.234,56", "0,05", "-3", "1,2345"]) {
+      expect(Number.isSafeInteger(a_centavos(texto))).toBe(true);
+    }
+  });
+});
+
+describe("rounding", () => {
+  it.each([
+    [2.5, 3],
+    [-2.5, -3],
+    [0.49, 0],
+    [-0.5, -1],
+    [1604.85, 1605],
+  ])("redondear(%d) is %d", (x, r) => {
+    expect(redondear(x)).toBe(r);
+  });
+
+  it("never gives a negative zero", () => {
+    expect(Object.is(redondear(-0.4), 0)).toBe(true);
+    expect(Object.is(porcentaje_de(-1, 10), 0)).toBe(true);
+  });
+
+  it.each([
+    [12345, 13, 1605],
+    [1, 50, 1],
+    [-1, 50, -1],
+    [18_000_000, 13, 2_340_000],
+  ])("porcentaje_de(%i, %d) is %i", (monto, pct, r) => {
+    expect(porcentaje_de(monto, pct)).toBe(r);
+  });
+});
+
+describe("centavos_a_texto", () => {
+  it.each([
+    [null, ""],
+    [undefined, ""],
+    [0, "0.00"],
+    [123450, "1234.50"],
+    [-5, "-0.05"],
+    [-123456789, "-1234567.89"],
+    [-0, "0.00"],
+  ])("%j gives %j", (c, texto) => {
+    expect(centavos_a_texto(c)).toBe(texto);
+  });
+
+  it("round-trips through a_centavos", () => {
+    for (const c of [0, 1, -1, 99, 100, 123456, -987654321]) expect(a_centavos(centavos_a_texto(c))).toBe(c);
+  });
+});
+
+describe("formato_dinero", () => {
+  it.each(["es-CR", "es-ES", "en-US", "it-IT", "fr-FR", "zh-CN"])("shows two decimals in %s", (locale) => {
+    const texto = formato_dinero(123450, "CRC", locale);
+    expect(texto).toMatch(/1[\s.,\u00a0\u202f']?234[.,]50/);
+    expect(formato_dinero(100, "JPY", locale)).toMatch(/1[.,]00/);
+  });
+
+  it("never shows a negative zero", () => {
+    expect(formato_dinero(-0, "USD", "en-US")).toBe(formato_dinero(0, "USD", "en-US"));
+    expect(formato_dinero(-0, "USD", "en-US")).not.toContain("-");
+  });
+
+  it("falls back to plain text for a code the formatter refuses", () => {
+    expect(formato_dinero(-12345, "colones", "es-CR")).toBe("-123.45 colones");
+    expect(formato_dinero(500, "", "es-CR")).toBe("5.00 ");
+  });
+});
