@@ -44,7 +44,10 @@ export async function escribir_lote(lote: SentenciaIn[]): Promise<void> {
   await acceso_datos.ejecutar(lote);
 }
 
-/** Tells every open list that the data changed ("cuenzo-cambio" on the window). */
+/** The page event after which every open list reads again. */
+export const EVENTO_CAMBIO = "cuenzo-cambio";
+
+/** Tells every open list that the data changed. */
 export function anunciar_cambio(): void {
-  globalThis.dispatchEvent?.(new Event("cuenzo-cambio"));
+  if (typeof window !== "undefined") window.dispatchEvent(new Event(EVENTO_CAMBIO));
 }

@@ -93,3 +93,7 @@ export function formato_dinero(centavos: number, moneda: string, locale = "es-CR
   if (!formato) return `${centavos_a_texto(c)} ${moneda}`;
   return formato.format(c / 100);
 }
+
+// The date and identifier functions live beside these; importing them from here works too.
+export { fecha_local, formato_fecha, texto_fecha } from "./fechas";
+export { nuevo_id } from "./ids";

@@ -1,0 +1,97 @@
+// A check of the books that tests run after every scenario: read-only queries, each of which finds the
+// rows that break one rule of double entry. `auditar_libros` gives one text per broken rule (an empty
+// list when the books are sound), so a test writes `expect(await auditar_libros()).toEqual([])`.
+
+import { leer_filas } from "./datos";
+
+export interface Comprobacion {
+  /** What the rule says, shown when it is broken. */
+  regla: string;
+  /** A query that returns the rows that break the rule (none when the books are sound). */
+  sql: string;
+}
+
+export const COMPROBACIONES_LIBROS: readonly Comprobacion[] = [
+  {
+    regla: "every posted entry balances, with at least two lines and a total above zero",
+    sql:
+      "SELECT a.numero, coalesce(sum(l.debe_c), 0) AS d, coalesce(sum(l.haber_c), 0) AS h, count(l.id) AS n " +
+      "FROM cuenzo_asientos a LEFT JOIN cuenzo_asiento_lineas l ON l.asiento_id = a.id " +
+      "WHERE a.estado IN ('mayorizado', 'revertido') GROUP BY a.id HAVING d <> h OR n < 2 OR d = 0",
+  },
+  {
+    regla: "the trial balance of every currency is zero",
+    sql:
+      "SELECT a.moneda, sum(l.debe_c) - sum(l.haber_c) AS dif FROM cuenzo_asiento_lineas l " +
+      "JOIN cuenzo_asientos a ON a.id = l.asiento_id WHERE a.estado IN ('mayorizado', 'revertido') " +
+      "GROUP BY a.moneda HAVING dif <> 0",
+  },
+  {
+    regla: "amounts are integers of cents, each line on one side only",
+    sql:
+      "SELECT asiento_id, orden FROM cuenzo_asiento_lineas WHERE typeof(debe_c) <> 'integer' " +
+      "OR typeof(haber_c) <> 'integer' OR debe_c < 0 OR haber_c < 0 OR (debe_c > 0 AND haber_c > 0)",
+  },
+  {
+    regla: "the lines of an entry are numbered 0, 1, 2 ... without holes or repeats",
+    sql:
+      "SELECT asiento_id FROM cuenzo_asiento_lineas GROUP BY asiento_id " +
+      "HAVING min(orden) <> 0 OR max(orden) <> count(*) - 1 OR count(DISTINCT orden) <> count(*)",
+  },
+  {
+    regla: "entry numbers are unique integers below the counter's next value",
+    sql:
+      "SELECT count(*) AS cantidad, count(DISTINCT numero) AS distintos, max(numero) AS mayor, " +
+      "(SELECT siguiente FROM cuenzo_contadores WHERE clave = 'asiento') AS siguiente FROM cuenzo_asientos " +
+      "HAVING cantidad <> distintos OR mayor >= siguiente OR siguiente IS NULL " +
+      "OR EXISTS (SELECT 1 FROM cuenzo_asientos WHERE typeof(numero) <> 'integer' OR numero < 1)",
+  },
+  {
+    regla: "an entry is reversed exactly when one mirror entry points at it",
+    sql:
+      "SELECT r.numero FROM cuenzo_asientos r WHERE (r.estado = 'revertido') <> " +
+      "EXISTS (SELECT 1 FROM cuenzo_asientos m WHERE m.revierte_id = r.id) " +
+      "OR (SELECT count(*) FROM cuenzo_asientos m WHERE m.revierte_id = r.id) > 1",
+  },
+  {
+    regla: "a mirror entry is posted, in the currency of its entry, with as many lines",
+    sql:
+      "SELECT m.numero FROM cuenzo_asientos m WHERE m.revierte_id IS NOT NULL AND (m.estado <> 'mayorizado' " +
+      "OR m.moneda IS NOT (SELECT moneda FROM cuenzo_asientos WHERE id = m.revierte_id) " +
+      "OR (SELECT count(*) FROM cuenzo_asiento_lineas WHERE asiento_id = m.id) " +
+      "<> (SELECT count(*) FROM cuenzo_asiento_lineas WHERE asiento_id = m.revierte_id))",
+  },
+  {
+    regla: "every line of a mirror entry is its entry's line with the sides swapped",
+    sql:
+      "SELECT m.numero, lm.orden FROM cuenzo_asientos m JOIN cuenzo_asiento_lineas lm ON lm.asiento_id = m.id " +
+      "WHERE m.revierte_id IS NOT NULL AND NOT EXISTS (SELECT 1 FROM cuenzo_asiento_lineas lr " +
+      "WHERE lr.asiento_id = m.revierte_id AND lr.orden = lm.orden AND lr.cuenta_id = lm.cuenta_id " +
+      "AND lr.debe_c = lm.haber_c AND lr.haber_c = lm.debe_c AND lr.detalle IS lm.detalle)",
+  },
+  {
+    regla: "each currency has at most one standing opening balance",
+    sql:
+      "SELECT moneda FROM cuenzo_asientos WHERE origen = 'saldo_inicial' AND estado = 'mayorizado' " +
+      "GROUP BY moneda HAVING count(*) > 1",
+  },
+  {
+    regla: "a sub-account extends its parent's code and keeps its parent's type",
+    sql:
+      "SELECT c.codigo FROM cuenzo_cuentas_contables c JOIN cuenzo_cuentas_contables p ON p.id = c.padre_id " +
+      "WHERE c.tipo <> p.tipo OR substr(c.codigo, 1, length(p.codigo) + 1) <> p.codigo || '.'",
+  },
+];
+
+/**
+ * Runs the checks (those of the books, and any the caller adds) and gives one text per broken rule
+ * with the rows that break it.
+ */
+export async function auditar_libros(adicionales: readonly Comprobacion[] = []): Promise<string[]> {
+  const fallas: string[] = [];
+  for (const c of [...COMPROBACIONES_LIBROS, ...adicionales]) {
+    const filas = await leer_filas(c.sql);
+    if (filas.length > 0) fallas.push(`${c.regla}: ${JSON.stringify(filas)}`);
+  }
+  return fallas;
+}
