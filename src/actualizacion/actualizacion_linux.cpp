@@ -1,0 +1,352 @@
+#include "actualizacion/actualizacion_linux.h"
+
+#include <curl/curl.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#if __has_include(<linux/close_range.h>)
+#include <linux/close_range.h>
+#endif
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "actualizacion/firma.h"
+
+extern char** environ;
+
+namespace cuenzo {
+namespace {
+
+constexpr std::uint64_t kManifiestoMaximo = 1024 * 1024;
+constexpr long kConexionMs = 15000;
+constexpr std::uint64_t kTrozoAviso = 256 * 1024;
+constexpr auto kIntervaloAviso = std::chrono::milliseconds(100);
+
+std::string texto_errno(const std::string& que) { return que + ": " + std::strerror(errno); }
+
+void iniciar_curl() {
+  static std::once_flag una_vez;
+  std::call_once(una_vez, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// Empty when the address may be fetched: https, or plain http to a loopback host when admitted.
+std::string comprobar_url(const std::string& url, bool admitir_http_local) {
+  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> u(curl_url(), &curl_url_cleanup);
+  if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+    return "dirección no válida";
+  }
+  char* esquema = nullptr;
+  char* host = nullptr;
+  curl_url_get(u.get(), CURLUPART_SCHEME, &esquema, 0);
+  curl_url_get(u.get(), CURLUPART_HOST, &host, 0);
+  std::string e = esquema ? esquema : "", h = host ? host : "";
+  curl_free(esquema);
+  curl_free(host);
+  if (e == "https" && !h.empty()) return {};
+  if (e == "http" && admitir_http_local && (h == "127.0.0.1" || h == "[::1]" || h == "localhost")) {
+    return {};
+  }
+  return "la dirección no es https: " + url;
+}
+
+struct Bajada {
+  CURL* curl = nullptr;
+  std::uint64_t maximo = 0;
+  const AvisoDescarga* aviso = nullptr;
+  std::string datos;
+  std::string error;
+  bool iniciada = false;
+  std::uint64_t pendiente = 0;
+  std::chrono::steady_clock::time_point ultimo_aviso;
+
+  bool avisar(const EventoDescarga& e) {
+    if (aviso == nullptr || !*aviso) return true;
+    try {
+      (*aviso)(e);
+      return true;
+    } catch (...) {
+      error = "el aviso de progreso falló";
+      return false;
+    }
+  }
+  bool soltar_pendiente() {
+    if (pendiente == 0) return true;
+    EventoDescarga e;
+    e.tipo = EventoDescarga::Tipo::avance;
+    e.largo_trozo = pendiente;
+    pendiente = 0;
+    ultimo_aviso = std::chrono::steady_clock::now();
+    return avisar(e);
+  }
+  bool iniciar() {
+    iniciada = true;
+    long codigo = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &codigo);
+    if (codigo != 200) {
+      error = "el servidor respondió " + std::to_string(codigo);
+      return false;
+    }
+    curl_off_t largo = -1;
+    curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &largo);
+    if (largo >= 0 && static_cast<std::uint64_t>(largo) > maximo) {
+      error = "el archivo es demasiado grande";
+      return false;
+    }
+    EventoDescarga e;
+    e.tipo = EventoDescarga::Tipo::inicio;
+    if (largo >= 0) e.largo_total = static_cast<std::uint64_t>(largo);
+    ultimo_aviso = std::chrono::steady_clock::now();
+    return avisar(e);
+  }
+};
+
+size_t al_recibir(char* ptr, size_t, size_t n, void* dato) {
+  auto* b = static_cast<Bajada*>(dato);
+  if (!b->iniciada && !b->iniciar()) return 0;
+  if (b->datos.size() + n > b->maximo) {
+    b->error = "el archivo es demasiado grande";
+    return 0;
+  }
+  b->datos.append(ptr, n);
+  b->pendiente += n;
+  if (b->pendiente >= kTrozoAviso || std::chrono::steady_clock::now() - b->ultimo_aviso >= kIntervaloAviso) {
+    if (!b->soltar_pendiente()) return 0;
+  }
+  return n;
+}
+
+// GETs `url` into memory. With `limite_ms` > 0 the whole transfer must end within it; without, a
+// transfer that stalls for a minute is given up. Empty error text on success.
+std::string obtener(const std::string& url, const ConfigActualizacion& config, long limite_ms,
+                    std::uint64_t maximo, const AvisoDescarga* aviso, std::string& datos) {
+  if (auto e = comprobar_url(url, config.admitir_http_local); !e.empty()) return e;
+  iniciar_curl();
+  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+  if (!curl) return "no se pudo preparar la conexión";
+  Bajada b;
+  b.curl = curl.get();
+  b.maximo = maximo;
+  b.aviso = aviso;
+  char error_curl[CURL_ERROR_SIZE] = {0};
+  const std::string agente = "ArdelCuenzo/" + config.version_actual;
+  CURL* c = curl.get();
+  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, config.admitir_http_local ? "http,https" : "https");
+  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(c, CURLOPT_USERAGENT, agente.c_str());
+  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_curl);
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &al_recibir);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &b);
+  if (config.admitir_http_local) curl_easy_setopt(c, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
+  if (limite_ms > 0) {
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, limite_ms);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, std::min(limite_ms, kConexionMs));
+  } else {
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, kConexionMs);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
+  }
+  CURLcode r = curl_easy_perform(c);
+  if (!b.error.empty()) return b.error;
+  if (r != CURLE_OK) return error_curl[0] ? std::string(error_curl) : std::string(curl_easy_strerror(r));
+  if (!b.iniciada && !b.iniciar()) return b.error;  // an empty body never reached the callback
+  if (!b.soltar_pendiente()) return b.error;
+  datos = std::move(b.datos);
+  return {};
+}
+
+std::filesystem::path ejecutable_en_curso() {
+  std::error_code ec;
+  auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path() : p;
+}
+
+std::vector<std::string> argumentos_en_curso() {
+  std::ifstream archivo("/proc/self/cmdline", std::ios::binary);
+  std::stringstream texto;
+  texto << archivo.rdbuf();
+  std::vector<std::string> args;
+  std::string actual;
+  for (char ch : texto.str()) {
+    if (ch == '\0') {
+      args.push_back(actual);
+      actual.clear();
+    } else {
+      actual.push_back(ch);
+    }
+  }
+  if (!actual.empty()) args.push_back(actual);
+  return args;
+}
+
+void marcar_descriptores_cierre() {
+#if defined(SYS_close_range) && defined(CLOSE_RANGE_CLOEXEC)
+  if (syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
+#endif
+  DIR* d = opendir("/proc/self/fd");
+  if (d == nullptr) return;
+  int propio = dirfd(d);
+  while (auto* e = readdir(d)) {
+    int fd = std::atoi(e->d_name);
+    if (fd > 2 && fd != propio) fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC);
+  }
+  closedir(d);
+}
+
+}  // namespace
+
+ServicioActualizacionLinux::ServicioActualizacionLinux(ConfigActualizacion config)
+    : config_(std::move(config)) {
+  if (config_.ejecutable.empty()) {
+    config_.ejecutable = ejecutable_en_curso();
+  } else {
+    std::error_code ec;
+    auto real = std::filesystem::canonical(config_.ejecutable, ec);
+    if (!ec) config_.ejecutable = real;
+  }
+  if (config_.argumentos.empty()) config_.argumentos = argumentos_en_curso();
+  if (config_.plataforma.empty()) config_.plataforma = plataforma_de_compilacion();
+}
+
+Busqueda ServicioActualizacionLinux::buscar(std::chrono::milliseconds limite) {
+  Busqueda b;
+  if (config_.endpoint.empty() || config_.clave_publica.empty()) return b;  // no channel
+  auto fallo = [&b](std::string texto) {
+    b.ok = false;
+    b.actualizacion.reset();
+    b.error = std::move(texto);
+    return b;
+  };
+  if (!clave_publica_ed25519(config_.clave_publica)) return fallo("clave pública no válida");
+  std::string texto;
+  long ms = std::max<long>(1, static_cast<long>(limite.count()));
+  if (auto e = obtener(config_.endpoint, config_, ms, kManifiestoMaximo, nullptr, texto); !e.empty()) {
+    return fallo(e);
+  }
+  auto j = nlohmann::json::parse(texto, nullptr, false);
+  if (!j.is_object() || !j.contains("version") || !j["version"].is_string()) {
+    return fallo("el canal no dio un manifiesto válido");
+  }
+  const std::string version = j["version"].get<std::string>();
+  auto orden = comparar_versiones(version, config_.version_actual);
+  if (!orden) return fallo("el canal dio una versión no válida: " + version);
+  if (*orden <= 0) return b;  // not newer: nothing to install
+  auto plataformas = j.find("platforms");
+  if (plataformas == j.end() || !plataformas->is_object() || !plataformas->contains(config_.plataforma)) {
+    return fallo("el canal no tiene paquete para " + config_.plataforma);
+  }
+  const auto& p = (*plataformas)[config_.plataforma];
+  if (!p.is_object() || !p.contains("url") || !p["url"].is_string() || !p.contains("signature") ||
+      !p["signature"].is_string()) {
+    return fallo("el canal no dio un paquete válido para " + config_.plataforma);
+  }
+  Actualizacion a;
+  a.version = version;
+  a.version_actual = config_.version_actual;
+  if (auto f = j.find("pub_date"); f != j.end() && f->is_string()) a.fecha = f->get<std::string>();
+  if (auto n = j.find("notes"); n != j.end() && n->is_string()) a.notas = n->get<std::string>();
+  a.url = p["url"].get<std::string>();
+  a.firma = p["signature"].get<std::string>();
+  if (auto e = comprobar_url(a.url, config_.admitir_http_local); !e.empty()) return fallo(e);
+  b.actualizacion = std::move(a);
+  return b;
+}
+
+std::string ServicioActualizacionLinux::descargar_e_instalar(const Actualizacion& a,
+                                                             const AvisoDescarga& progreso) {
+  std::unique_lock<std::mutex> candado(instalando_, std::try_to_lock);
+  if (!candado.owns_lock()) return "ya hay una actualización en curso";
+  if (config_.endpoint.empty() || config_.clave_publica.empty()) return "no hay canal de actualizaciones";
+  auto orden = comparar_versiones(a.version, config_.version_actual);
+  if (!orden || *orden <= 0) return "la versión " + a.version + " no es más nueva que la instalada";
+  if (config_.ejecutable.empty()) return "no se sabe dónde está el programa instalado";
+  std::string paquete;
+  if (auto e = obtener(a.url, config_, 0, config_.tamano_maximo, &progreso, paquete); !e.empty()) {
+    return "descarga: " + e;
+  }
+  if (progreso) {
+    EventoDescarga fin;
+    fin.tipo = EventoDescarga::Tipo::fin;
+    try {
+      progreso(fin);
+    } catch (...) {
+    }
+  }
+  // Nothing is written before the signature holds.
+  if (auto e = verificar_firma(config_.clave_publica, a.firma,
+                               mensaje_firmado(config_.plataforma, a.version, paquete));
+      !e.empty()) {
+    return "firma: " + e;
+  }
+  if (auto e = reemplazar_ejecutable(config_.ejecutable, paquete); !e.empty()) return "instalación: " + e;
+  return {};
+}
+
+std::string ServicioActualizacionLinux::reiniciar() {
+  if (config_.ejecutable.empty()) return "no se sabe dónde está el programa instalado";
+  return reiniciar_proceso(config_.ejecutable, config_.argumentos);
+}
+
+std::string reemplazar_ejecutable(const std::filesystem::path& destino, std::string_view contenido) {
+  struct stat actual {};
+  if (::stat(destino.c_str(), &actual) != 0) return texto_errno("no se encuentra " + destino.string());
+  if (!S_ISREG(actual.st_mode)) return destino.string() + " no es un archivo";
+  std::string plantilla = (destino.parent_path() / ("." + destino.filename().string() + ".nuevo-XXXXXX")).string();
+  int fd = ::mkostemp(plantilla.data(), O_CLOEXEC);
+  if (fd < 0) return texto_errno("no se puede escribir en " + destino.parent_path().string());
+  auto abandonar = [&](const std::string& que) {
+    std::string texto = texto_errno(que);
+    if (fd >= 0) ::close(fd);
+    ::unlink(plantilla.c_str());
+    return texto;
+  };
+  size_t escrito = 0;
+  while (escrito < contenido.size()) {
+    ssize_t n = ::write(fd, contenido.data() + escrito, contenido.size() - escrito);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return abandonar("no se pudo escribir el programa nuevo");
+    }
+    escrito += static_cast<size_t>(n);
+  }
+  if (::fchmod(fd, actual.st_mode & 07777) != 0) return abandonar("no se pudo dar permisos al programa nuevo");
+  if (::fsync(fd) != 0) return abandonar("no se pudo guardar el programa nuevo");
+  if (::close(fd) != 0) {
+    fd = -1;
+    return abandonar("no se pudo guardar el programa nuevo");
+  }
+  fd = -1;
+  if (::rename(plantilla.c_str(), destino.c_str()) != 0) return abandonar("no se pudo reemplazar el programa");
+  int carpeta = ::open(destino.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (carpeta >= 0) {
+    ::fsync(carpeta);
+    ::close(carpeta);
+  }
+  return {};
+}
+
+std::string reiniciar_proceso(const std::filesystem::path& ejecutable,
+                              const std::vector<std::string>& argumentos) {
+  std::vector<std::string> args = argumentos;
+  if (args.empty()) args.push_back(ejecutable.string());
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  marcar_descriptores_cierre();
+  ::execve(ejecutable.c_str(), argv.data(), environ);
+  return texto_errno("no se pudo reiniciar el programa");
+}
+
+}  // namespace cuenzo
