@@ -36,6 +36,12 @@ bool OperacionesActualizacion::es_operacion(const std::string& nombre) {
   return nombre == kBuscar || nombre == kInstalar || nombre == kReiniciar;
 }
 
+std::string OperacionesActualizacion::guion_evento(const Json& evento) {
+  // ASCII-only JSON is a valid script expression whatever the text holds.
+  return "window.dispatchEvent(new CustomEvent(\"cuenzo-actualizacion\",{detail:" +
+         evento.dump(-1, ' ', true) + "}));";
+}
+
 std::optional<Respuesta> OperacionesActualizacion::atender(const std::string& nombre, const Json& args,
                                                            const std::function<void(const Json&)>& emitir) {
   if (nombre == kBuscar) {

@@ -29,6 +29,9 @@ class OperacionesActualizacion {
   explicit OperacionesActualizacion(ServicioActualizacion& servicio) : servicio_(servicio) {}
 
   static bool es_operacion(const std::string& nombre);
+  // The script the window evaluates in the page to hand it one event of `emitir`: it dispatches the
+  // window event "cuenzo-actualizacion" whose `detail` is the event object.
+  static std::string guion_evento(const Json& evento);
   std::optional<Respuesta> atender(const std::string& nombre, const Json& args,
                                    const std::function<void(const Json&)>& emitir);
 

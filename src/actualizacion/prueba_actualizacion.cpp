@@ -474,6 +474,9 @@ TEST(Operaciones, LaPaginaInstalaSoloLoQueElCanalOfrecio) {
   r = ops.atender("plugin:process|restart", Json::object(), emitir);
   EXPECT_FALSE(r->ok());
   EXPECT_EQ(falso.reinicios, 1);
+
+  EXPECT_EQ(OperacionesActualizacion::guion_evento(Json{{"event", "a\u2028\"b"}}),
+            R"(window.dispatchEvent(new CustomEvent("cuenzo-actualizacion",{detail:{"event":"a\u2028\"b"}}));)");
 }
 
 TEST(Reinicio, ElProgramaVuelveConSusArgumentosYSuEntornoSinDescriptoresHeredados) {
