@@ -22,6 +22,8 @@ class Despachador {
  public:
   // Builds the table and calls every subsystem's registrar (nucleo/cuerpos.h).
   explicit Despachador(Contexto contexto);
+  // The same, then `registrar_extra` may add or replace bodies (tests use it for probes).
+  Despachador(Contexto contexto, std::function<void(Cuerpos&)> registrar_extra);
   ~Despachador();  // waits for running tasks
 
   // False when the name is not exactly one of the 28 commands: nothing ran and the caller refuses the

@@ -17,4 +17,7 @@ std::optional<std::filesystem::path> ruta_bitacora();
 // The last 300 lines, redacted once more (the body of "cuenzo_diagnostico").
 std::string diagnostico();
 
+// For tests only: forget the log folder, so that a test can set another one.
+void olvidar_carpeta_bitacora_para_pruebas();
+
 }  // namespace cuenzo

@@ -24,8 +24,18 @@ class Cuerpos {
     return it == cuerpos_.end() ? nullptr : &it->second;
   }
 
+  // Deleting the keyring item of an account, for "cuenzo_prueba_resultado" with limpiarLlavero.
+  // The keyring's owner (the store) registers it; until then nothing is deleted. Failures are ignored
+  // by contract, so the function returns nothing. Called on the main thread.
+  using BorradoLlavero = std::function<void(const std::string& cuenta)>;
+  void registrar_borrado_llavero(BorradoLlavero borrar) { borrado_llavero_ = std::move(borrar); }
+  void borrar_llavero(const std::string& cuenta) const {
+    if (borrado_llavero_) borrado_llavero_(cuenta);
+  }
+
  private:
   std::map<std::string, Cuerpo> cuerpos_;
+  BorradoLlavero borrado_llavero_;
 };
 
 // Each subsystem's registration, called once when the dispatcher is built:

@@ -46,7 +46,7 @@ class Estado {
  private:
   struct Candado {
     mutable std::mutex mutex;
-    bool roto = false;
+    mutable bool roto = false;
   };
   Candado candado_base_, candado_clave_, candado_carpeta_;
   std::shared_ptr<BaseAbierta> base_;

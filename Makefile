@@ -1,0 +1,30 @@
+# Ardel Cuenzo. `make run` builds and starts the program; `make test` builds and runs every suite.
+SHELL := /bin/bash
+BUILD := build
+# The built interface is embedded when interface/ exists; otherwise the host builds on its own.
+INTERFAZ_DIST := $(if $(wildcard interface/package.json),$(CURDIR)/interface/dist,)
+
+.PHONY: all dependencias build run test bench clean
+
+all: build
+
+dependencias:
+	@scripts/instalar-dependencias
+
+build: dependencias
+	@if [[ -f interface/package.json ]]; then npm --prefix interface run build --silent; fi
+	@cmake -S . -B $(BUILD) -G Ninja -DCUENZO_INTERFAZ_DIST="$(INTERFAZ_DIST)" >/dev/null
+	@cmake --build $(BUILD)
+
+run: build
+	@if [[ ! -x $(BUILD)/ardel-cuenzo ]]; then echo "el programa aún no se construye: falta $(BUILD)/ardel-cuenzo" >&2; exit 1; fi
+	$(BUILD)/ardel-cuenzo
+
+test: build
+	@CUENZO_BUILD=$(CURDIR)/$(BUILD) scripts/probar
+
+bench: build
+	@CUENZO_BUILD=$(CURDIR)/$(BUILD) scripts/medir
+
+clean:
+	rm -rf $(BUILD)

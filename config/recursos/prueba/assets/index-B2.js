@@ -1,0 +1,1 @@
+import("./index-A1.js");

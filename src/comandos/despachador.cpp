@@ -1,0 +1,116 @@
+#include "comandos/despachador.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include "comandos/reserva.h"
+#include "comandos/tabla.h"
+
+namespace cuenzo {
+
+struct Despachador::Impl {
+  Contexto contexto;
+  Cuerpos cuerpos;
+  std::mutex mutex;
+  std::condition_variable sin_tareas;
+  std::size_t en_curso = 0;
+  // Declared last: destroyed first, so running jobs finish while the members above still exist.
+  std::unique_ptr<Reserva> bloqueantes;
+  std::unique_ptr<Reserva> trabajadores;
+
+  explicit Impl(Contexto c) : contexto(c) {}
+
+  // Decodes and runs a body, and always produces an answer.
+  Respuesta ejecutar(const Comando& comando, const Json& args) {
+    if (auto rechazo = revisar_argumentos(comando, args)) return Respuesta::fallo(*rechazo);
+    const std::string nombre(comando.nombre);
+    const Cuerpo* cuerpo = cuerpos.buscar(nombre);
+    if (cuerpo == nullptr) return Respuesta::fallo("comando no disponible todavía: " + nombre);
+    try {
+      return (*cuerpo)(args.is_object() ? args : Json::object(), contexto);
+    } catch (const std::exception& e) {
+      return Respuesta::fallo("error interno en " + nombre + ": " + e.what());
+    } catch (...) {
+      return Respuesta::fallo("error interno en " + nombre);
+    }
+  }
+
+  // Answers a task and counts it done, whatever the responder does.
+  void cerrar(const std::shared_ptr<Responder>& respuesta, Respuesta r) {
+    try {
+      (*respuesta)(std::move(r));
+    } catch (...) {
+    }
+    terminar_tarea();
+  }
+
+  void terminar_tarea() {
+    std::lock_guard<std::mutex> guardia(mutex);
+    if (--en_curso == 0) sin_tareas.notify_all();
+  }
+};
+
+Despachador::Despachador(Contexto contexto) : Despachador(contexto, nullptr) {}
+
+Despachador::Despachador(Contexto contexto, std::function<void(Cuerpos&)> registrar_extra)
+    : impl_(std::make_unique<Impl>(contexto)) {
+  registrar_cuerpos_servicio(impl_->cuerpos);
+  registrar_cuerpos_almacen(impl_->cuerpos);
+  registrar_cuerpos_ia(impl_->cuerpos);
+  if (registrar_extra) registrar_extra(impl_->cuerpos);
+  const std::size_t nucleos = std::max(2u, std::thread::hardware_concurrency());
+  impl_->trabajadores = std::make_unique<Reserva>(nucleos, nucleos, std::chrono::seconds(10));
+  impl_->bloqueantes = std::make_unique<Reserva>(0, 64, std::chrono::seconds(10));
+}
+
+Despachador::~Despachador() {
+  esperar_tareas();
+  impl_->trabajadores.reset();
+  impl_->bloqueantes.reset();
+}
+
+std::string Despachador::texto_no_encontrado(const std::string& nombre) {
+  return "Command " + nombre + " not found";
+}
+
+bool Despachador::despachar(const std::string& nombre, const Json& args, Responder responder) {
+  const Comando* comando = buscar_comando(nombre);
+  if (comando == nullptr) return false;
+  Impl& impl = *impl_;
+
+  if (comando->lugar == Lugar::despachador) {
+    responder(impl.ejecutar(*comando, args));
+    return true;
+  }
+
+  {
+    std::lock_guard<std::mutex> guardia(impl.mutex);
+    ++impl.en_curso;
+  }
+  auto respuesta = std::make_shared<Responder>(std::move(responder));
+  impl.trabajadores->enviar([&impl, comando, args, respuesta] {
+    if (comando->lugar == Lugar::tarea_reserva) {
+      // Decoding happens in the task; the body moves to the pool for blocking work.
+      if (auto rechazo = revisar_argumentos(*comando, args)) {
+        impl.cerrar(respuesta, Respuesta::fallo(*rechazo));
+        return;
+      }
+      impl.bloqueantes->enviar([&impl, comando, args, respuesta] {
+        impl.cerrar(respuesta, impl.ejecutar(*comando, args));
+      });
+      return;
+    }
+    impl.cerrar(respuesta, impl.ejecutar(*comando, args));
+  });
+  return true;
+}
+
+void Despachador::esperar_tareas() {
+  std::unique_lock<std::mutex> guardia(impl_->mutex);
+  impl_->sin_tareas.wait(guardia, [this] { return impl_->en_curso == 0; });
+}
+
+}  // namespace cuenzo

@@ -1,0 +1,163 @@
+#include "nucleo/bitacora.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <deque>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <sstream>
+
+#include <re2/re2.h>
+
+#include "nucleo/utf8.h"
+
+namespace cuenzo {
+namespace {
+
+constexpr std::uintmax_t kTamanoRotacion = 262144;
+constexpr std::size_t kLineasDiagnostico = 300;
+constexpr std::size_t kEscalaresMaximos = 2000;
+
+// Unicode White_Space (what a blank means in the redaction patterns); RE2's \s is ASCII-only.
+#define CUENZO_BLANCO "\\t\\n\\x{0B}\\f\\r \\x{85}\\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}"
+
+const RE2& patron_correo() {
+  static const RE2 re("[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,}");
+  return re;
+}
+const RE2& patron_numero() {
+  static const RE2 re("\\p{Nd}[\\p{Nd}" CUENZO_BLANCO "-]{6,}\\p{Nd}");
+  return re;
+}
+const RE2& patron_persona() {
+  static const RE2 re("(/Users/|/home/|C:\\\\Users\\\\)[^/\\\\" CUENZO_BLANCO "]+");
+  return re;
+}
+
+std::mutex& candado_bitacora() {
+  static std::mutex m;
+  return m;
+}
+
+// The log folder: set once, then only read.
+struct CarpetaBitacora {
+  std::mutex mutex;
+  std::optional<std::filesystem::path> carpeta;
+};
+CarpetaBitacora& carpeta_global() {
+  static CarpetaBitacora c;
+  return c;
+}
+
+std::string sin_saltos(std::string texto) {
+  for (char& c : texto)
+    if (c == '\n') c = ' ';
+  return texto;
+}
+
+// A whole file as text; empty when missing, unreadable or not valid UTF-8.
+std::string leer_texto(const std::filesystem::path& ruta) {
+  std::ifstream entrada(ruta, std::ios::binary);
+  if (!entrada) return {};
+  std::string texto((std::istreambuf_iterator<char>(entrada)), std::istreambuf_iterator<char>());
+  if (entrada.bad() || !es_utf8_valido(texto)) return {};
+  return texto;
+}
+
+}  // namespace
+
+std::string depurar_texto(const std::string& texto) {
+  std::string t = reparar_utf8(texto);
+  RE2::GlobalReplace(&t, patron_correo(), "[correo]");
+  RE2::GlobalReplace(&t, patron_numero(), "[número]");
+  RE2::GlobalReplace(&t, patron_persona(), "\\1[persona]");
+  return primeros_escalares(t, kEscalaresMaximos);
+}
+
+bool fijar_carpeta_bitacora(const std::filesystem::path& carpeta) {
+  auto& g = carpeta_global();
+  std::lock_guard<std::mutex> guardia(g.mutex);
+  if (g.carpeta) return false;
+  g.carpeta = carpeta;
+  return true;
+}
+
+void olvidar_carpeta_bitacora_para_pruebas() {
+  auto& g = carpeta_global();
+  std::lock_guard<std::mutex> guardia(g.mutex);
+  g.carpeta.reset();
+}
+
+std::optional<std::filesystem::path> ruta_bitacora() {
+  auto& g = carpeta_global();
+  std::lock_guard<std::mutex> guardia(g.mutex);
+  if (!g.carpeta) return std::nullopt;
+  return *g.carpeta / "bitacora.log";
+}
+
+void anotar(const std::string& area, const std::string& mensaje) {
+  try {
+    const auto ruta = ruta_bitacora();
+    if (!ruta) return;
+    // Redact before taking the lock: the lock guards only the file.
+    // Line feeds are replaced in the area as well as in the message, so no caller can forge a line.
+    const std::string linea_sin_tiempo =
+        "[" + sin_saltos(depurar_texto(area)) + "] " + sin_saltos(depurar_texto(mensaje)) + "\n";
+
+    std::lock_guard<std::mutex> guardia(candado_bitacora());
+    struct stat info {};
+    if (::stat(ruta->c_str(), &info) == 0 && static_cast<std::uintmax_t>(info.st_size) > kTamanoRotacion) {
+      std::filesystem::path copia = *ruta;
+      copia += ".1";
+      ::rename(ruta->c_str(), copia.c_str());
+    }
+    const auto segundos = std::chrono::duration_cast<std::chrono::seconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
+    const std::string linea = std::to_string(segundos < 0 ? 0 : segundos) + " " + linea_sin_tiempo;
+    const int fd = ::open(ruta->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return;
+    std::size_t escritos = 0;
+    while (escritos < linea.size()) {
+      const ssize_t n = ::write(fd, linea.data() + escritos, linea.size() - escritos);
+      if (n <= 0) break;
+      escritos += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+  } catch (...) {
+    // The log never fails visibly: the line is lost.
+  }
+}
+
+std::string diagnostico() {
+  const auto ruta = ruta_bitacora();
+  if (!ruta) return {};
+  std::filesystem::path copia = *ruta;
+  copia += ".1";
+  const std::string todo = leer_texto(copia) + leer_texto(*ruta);
+
+  std::deque<std::string> lineas;
+  std::size_t inicio = 0;
+  while (inicio < todo.size()) {
+    std::size_t fin = todo.find('\n', inicio);
+    const bool con_salto = fin != std::string::npos;
+    if (!con_salto) fin = todo.size();
+    std::string linea = todo.substr(inicio, fin - inicio);
+    if (con_salto && !linea.empty() && linea.back() == '\r') linea.pop_back();
+    lineas.push_back(std::move(linea));
+    if (lineas.size() > kLineasDiagnostico) lineas.pop_front();
+    inicio = fin + 1;
+  }
+  std::string salida;
+  for (std::size_t i = 0; i < lineas.size(); ++i) {
+    if (i) salida += '\n';
+    salida += depurar_texto(lineas[i]);
+  }
+  return salida;
+}
+
+}  // namespace cuenzo

@@ -1,0 +1,70 @@
+#include "nucleo/datos.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+#include "config/configuracion.h"
+#include "nucleo/bitacora.h"
+#include "nucleo/modo_prueba.h"
+
+namespace cuenzo {
+namespace {
+
+std::optional<std::filesystem::path> carpeta_personal() {
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return std::filesystem::path(home);
+  if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr && pw->pw_dir[0] == '/')
+    return std::filesystem::path(pw->pw_dir);
+  return std::nullopt;
+}
+
+}  // namespace
+
+Lectura<std::filesystem::path> elegir_carpeta_datos() {
+  Lectura<std::filesystem::path> lectura;
+  if (auto prueba = carpeta_prueba()) {
+    lectura.valor = *prueba / "datos";
+    return lectura;
+  }
+  std::filesystem::path base;
+  // The XDG rule: a relative value is ignored.
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
+    base = xdg;
+  } else if (auto personal = carpeta_personal()) {
+    base = *personal / ".local" / "share";
+  } else {
+    lectura.error = "no se encontró la carpeta personal del usuario";
+    return lectura;
+  }
+  lectura.valor = base / std::string(config::identificador);
+  return lectura;
+}
+
+Lectura<std::filesystem::path> preparar_datos(Estado& estado) {
+  auto elegida = elegir_carpeta_datos();
+  if (!elegida) return elegida;
+  const std::filesystem::path carpeta = *elegida.valor;
+
+  std::error_code ec;
+  std::filesystem::create_directories(carpeta, ec);
+  if (!ec && !std::filesystem::is_directory(carpeta, ec) && !ec)
+    ec = std::make_error_code(std::errc::not_a_directory);
+  if (ec) {
+    Lectura<std::filesystem::path> fallo;
+    fallo.error = carpeta.string() + ": " + ec.message();
+    return fallo;
+  }
+  ::chmod(carpeta.c_str(), 0700);  // a failure is ignored; parents keep their modes
+
+  fijar_carpeta_bitacora(carpeta);
+  anotar("arranque", "versión " + std::string(config::version));
+  estado.guardar_carpeta_datos(carpeta);
+  return elegida;
+}
+
+}  // namespace cuenzo

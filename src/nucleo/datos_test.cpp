@@ -1,0 +1,91 @@
+#include "nucleo/datos.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include <re2/re2.h>
+
+#include "nucleo/bitacora.h"
+#include "nucleo/prueba_util.h"
+
+namespace cuenzo {
+namespace {
+
+using prueba::CarpetaTemporal;
+using prueba::Entorno;
+
+mode_t modo(const std::filesystem::path& ruta) {
+  struct stat info {};
+  ::stat(ruta.c_str(), &info);
+  return info.st_mode & 07777;
+}
+
+class PrepararDatos : public ::testing::Test {
+ protected:
+  void SetUp() override { olvidar_carpeta_bitacora_para_pruebas(); }
+  void TearDown() override { olvidar_carpeta_bitacora_para_pruebas(); }
+  CarpetaTemporal xdg_, prueba_;
+};
+
+TEST_F(PrepararDatos, NormalUseTakesTheXdgFolderAndLogsTheVersionFirst) {
+  Entorno e1("XDG_DATA_HOME", xdg_.ruta().string());
+  Entorno e2("ARDEL_CUENZO_PRUEBA", std::nullopt);
+  const auto esperada = xdg_.ruta() / "com.velnor.ardelCuenzo";
+  std::filesystem::create_directories(esperada);
+  ::chmod(esperada.c_str(), 0755);
+
+  Estado estado;
+  EXPECT_TRUE(estado.carpeta_datos().empty());
+  auto hecha = preparar_datos(estado);
+  ASSERT_TRUE(hecha) << hecha.error;
+  EXPECT_EQ(*hecha.valor, esperada);
+  EXPECT_EQ(estado.carpeta_datos(), esperada);
+  EXPECT_EQ(modo(esperada), 0700u);  // put back to 0700 at every start
+  EXPECT_EQ(modo(xdg_.ruta()), 0700u) << "parents keep their modes (mkdtemp made it 0700)";
+  EXPECT_EQ(ruta_bitacora(), esperada / "bitacora.log");
+
+  std::ifstream entrada(esperada / "bitacora.log");
+  std::stringstream s;
+  s << entrada.rdbuf();
+  EXPECT_TRUE(RE2::FullMatch(s.str(), "[0-9]+ \\[arranque\\] versión 0\\.1\\.6\n")) << s.str();
+}
+
+TEST_F(PrepararDatos, RelativeXdgValueFallsBackToHome) {
+  Entorno e1("XDG_DATA_HOME", "relativa");
+  Entorno e2("HOME", xdg_.ruta().string());
+  Entorno e3("ARDEL_CUENZO_PRUEBA", std::nullopt);
+  EXPECT_EQ(*elegir_carpeta_datos().valor, xdg_.ruta() / ".local/share/com.velnor.ardelCuenzo");
+}
+
+TEST_F(PrepararDatos, TestModeUsesDatosInsideTheTestFolder) {
+  Entorno e1("XDG_DATA_HOME", xdg_.ruta().string());
+  Entorno e2("ARDEL_CUENZO_PRUEBA", prueba_.ruta().string());
+  // Without the marker: normal use, nothing created in the test folder.
+  EXPECT_EQ(*elegir_carpeta_datos().valor, xdg_.ruta() / "com.velnor.ardelCuenzo");
+  std::ofstream(prueba_.ruta() / ".ardel-cuenzo-prueba") << "";
+  Estado estado;
+  auto hecha = preparar_datos(estado);
+  ASSERT_TRUE(hecha) << hecha.error;
+  EXPECT_EQ(*hecha.valor, prueba_.ruta() / "datos");
+  EXPECT_EQ(modo(prueba_.ruta() / "datos"), 0700u);
+  EXPECT_FALSE(std::filesystem::exists(xdg_.ruta() / "com.velnor.ardelCuenzo"));
+}
+
+TEST_F(PrepararDatos, AFileInTheWayFailsWithoutLogging) {
+  Entorno e1("ARDEL_CUENZO_PRUEBA", prueba_.ruta().string());
+  std::ofstream(prueba_.ruta() / ".ardel-cuenzo-prueba") << "";
+  std::ofstream(prueba_.ruta() / "datos") << "no soy una carpeta";
+  Estado estado;
+  auto hecha = preparar_datos(estado);
+  ASSERT_FALSE(hecha);
+  EXPECT_NE(hecha.error.find("datos"), std::string::npos) << hecha.error;
+  EXPECT_FALSE(ruta_bitacora());
+  EXPECT_TRUE(estado.carpeta_datos().empty());
+}
+
+}  // namespace
+}  // namespace cuenzo

@@ -1,0 +1,86 @@
+#include "nucleo/estado.h"
+
+#include <exception>
+#include <utility>
+
+namespace cuenzo {
+namespace {
+
+constexpr const char* kNoAbierta = "base_no_abierta";
+constexpr const char* kCandado = "candado";
+
+}  // namespace
+
+// Runs f under the slot's lock. An exception leaving f marks the lock broken for good and goes on.
+// Returns false, without running f, when the lock is already broken.
+template <typename Candado, typename F>
+static bool bajo_candado(Candado& candado, F&& f) {
+  std::lock_guard<std::mutex> guardia(candado.mutex);
+  if (candado.roto) return false;
+  try {
+    f();
+  } catch (...) {
+    candado.roto = true;
+    throw;
+  }
+  return true;
+}
+
+Lectura<std::shared_ptr<BaseAbierta>> Estado::base_abierta() const {
+  Lectura<std::shared_ptr<BaseAbierta>> lectura;
+  std::shared_ptr<BaseAbierta> copia;
+  if (!bajo_candado(candado_base_, [&] { copia = base_; })) {
+    lectura.error = kCandado;
+  } else if (!copia) {
+    lectura.error = kNoAbierta;
+  } else {
+    lectura.valor = std::move(copia);
+  }
+  return lectura;
+}
+
+Lectura<std::string> Estado::clave_abierta() const {
+  Lectura<std::string> lectura;
+  std::optional<std::string> copia;
+  if (!bajo_candado(candado_clave_, [&] { copia = clave_; })) {
+    lectura.error = kCandado;
+  } else if (!copia) {
+    lectura.error = kNoAbierta;
+  } else {
+    lectura.valor = std::move(copia);
+  }
+  return lectura;
+}
+
+std::filesystem::path Estado::carpeta_datos() const {
+  std::filesystem::path copia;
+  bajo_candado(candado_carpeta_, [&] { copia = carpeta_; });
+  return copia;
+}
+
+bool Estado::guardar_base(std::shared_ptr<BaseAbierta> base, std::string clave) {
+  const bool base_ok = bajo_candado(candado_base_, [&] { base_ = std::move(base); });
+  const bool clave_ok = bajo_candado(candado_clave_, [&] { clave_ = std::move(clave); });
+  return base_ok && clave_ok;
+}
+
+bool Estado::vaciar_base() {
+  std::shared_ptr<BaseAbierta> anterior;  // released after the lock, outside the section
+  const bool base_ok = bajo_candado(candado_base_, [&] { anterior = std::exchange(base_, nullptr); });
+  const bool clave_ok = bajo_candado(candado_clave_, [&] { clave_.reset(); });
+  return base_ok && clave_ok;
+}
+
+bool Estado::guardar_carpeta_datos(std::filesystem::path carpeta) {
+  return bajo_candado(candado_carpeta_, [&] { carpeta_ = std::move(carpeta); });
+}
+
+void Estado::marcar_roto(Ranura ranura) {
+  Candado& candado = ranura == Ranura::base    ? candado_base_
+                     : ranura == Ranura::clave ? candado_clave_
+                                               : candado_carpeta_;
+  std::lock_guard<std::mutex> guardia(candado.mutex);
+  candado.roto = true;
+}
+
+}  // namespace cuenzo

@@ -1,0 +1,112 @@
+// ardel-cuenzo-puente: the host without a window. The same setup step, state and dispatcher as the
+// program, carried over JSON lines on standard input and output:
+//   in  {"id": <any>, "comando": "<name>", "args": {...}}  out {"id": <same>, "ok": <result>}
+//                                                          or  {"id": <same>, "error": "<text>"}
+//   in  {"id": <any>, "dialogo": "/absolute/path" | null}  out {"id": <same>, "ok": null}
+//       (queues the answer to the next file dialog: a path chosen, or cancelled)
+// Answers go out one per line as they are ready (tasks run concurrently). A malformed line gets an
+// error answer and the bridge goes on. At the end of input it waits for running tasks and exits 0;
+// cuenzo_prueba_resultado with "terminar" ends it with the status asked for.
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+#include <string>
+
+#include "comandos/despachador.h"
+#include "nucleo/datos.h"
+#include "nucleo/estado.h"
+#include "puente/servicios_puente.h"
+
+namespace {
+
+using cuenzo::Json;
+
+std::mutex candado_salida;
+
+void escribir(const Json& id, const char* clave, const Json& valor) {
+  Json linea = Json::object();
+  linea["id"] = id;
+  linea[clave] = valor;
+  const std::string texto = linea.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+  std::lock_guard<std::mutex> guardia(candado_salida);
+  std::fwrite(texto.data(), 1, texto.size(), stdout);
+  std::fflush(stdout);
+}
+
+void responder(const Json& id, const cuenzo::Respuesta& r) {
+  if (r.ok())
+    escribir(id, "ok", r.valor());
+  else
+    escribir(id, "error", r.error());
+}
+
+bool en_blanco(const std::string& linea) {
+  return linea.find_first_not_of(" \t\r") == std::string::npos;
+}
+
+void atender(const std::string& linea, cuenzo::Despachador& despachador, cuenzo::DialogosCola& dialogos) {
+  Json pedido = Json::parse(linea, nullptr, false);
+  if (pedido.is_discarded()) {
+    escribir(nullptr, "error", "línea no válida: se esperaba un objeto JSON");
+    return;
+  }
+  if (!pedido.is_object()) {
+    escribir(nullptr, "error", "línea no válida: se esperaba un objeto JSON");
+    return;
+  }
+  const Json id = pedido.contains("id") ? pedido["id"] : Json(nullptr);
+
+  if (pedido.contains("dialogo")) {
+    const Json& dialogo = pedido["dialogo"];
+    if (dialogo.is_null()) {
+      dialogos.encolar(std::nullopt);
+    } else if (dialogo.is_string() && !dialogo.get<std::string>().empty() && dialogo.get<std::string>()[0] == '/') {
+      dialogos.encolar(std::filesystem::path(dialogo.get<std::string>()));
+    } else {
+      escribir(id, "error", "dialogo: se esperaba una ruta absoluta o null");
+      return;
+    }
+    escribir(id, "ok", nullptr);
+    return;
+  }
+
+  if (!pedido.contains("comando") || !pedido["comando"].is_string()) {
+    escribir(id, "error", "línea no válida: falta \"comando\" (texto) o \"dialogo\"");
+    return;
+  }
+  const std::string nombre = pedido["comando"].get<std::string>();
+  const Json args = pedido.contains("args") ? pedido["args"] : Json::object();
+  const bool reconocido =
+      despachador.despachar(nombre, args, [id](cuenzo::Respuesta r) { responder(id, r); });
+  if (!reconocido) escribir(id, "error", cuenzo::Despachador::texto_no_encontrado(nombre));
+}
+
+}  // namespace
+
+int main() {
+  cuenzo::Estado estado;
+  auto preparada = cuenzo::preparar_datos(estado);
+  if (!preparada) {
+    std::fprintf(stderr, "no se pudo abrir Ardel Cuenzo: %s\n", preparada.error.c_str());
+    return 1;
+  }
+
+  cuenzo::DialogosCola dialogos;
+  cuenzo::AbridorRegistro enlaces;
+  cuenzo::AplicacionPuente aplicacion;
+  int salida = 0;
+  {
+    cuenzo::Despachador despachador(cuenzo::Contexto{estado, dialogos, enlaces, aplicacion});
+    std::string linea;
+    while (std::getline(std::cin, linea)) {
+      if (!en_blanco(linea)) atender(linea, despachador, dialogos);
+      if (auto pedido = aplicacion.estado_pedido()) {
+        salida = *pedido;
+        break;
+      }
+    }
+    // The dispatcher's destructor waits for every running task to answer.
+  }
+  std::fflush(stdout);
+  return salida;
+}
