@@ -1,0 +1,429 @@
+// The controls every screen is built from. Class names are those of the style sheet (estilos.css).
+import { Component, type ComponentChildren } from "preact";
+import { useEffect, useRef, useState } from "preact/hooks";
+
+import { anotar_bitacora } from "../errores";
+import { t } from "../idioma";
+import { Icono } from "./iconos";
+
+export type TipoBoton = "normal" | "primario" | "peligro" | "fantasma";
+
+export function Boton(props: {
+  tipo?: TipoBoton;
+  chico?: boolean;
+  icono?: string;
+  enviar?: boolean;
+  deshabilitado?: boolean;
+  etiqueta?: string;
+  titulo?: string;
+  accion?: (e: MouseEvent) => void;
+  children?: ComponentChildren;
+}) {
+  const tipo = props.tipo ?? "normal";
+  const sin_contenido =
+    props.children === undefined || props.children === null || props.children === false || props.children === "";
+  const clases = ["boton"];
+  if (tipo !== "normal") clases.push(tipo);
+  if (props.chico) clases.push("chico");
+  if (sin_contenido) clases.push("boton-icono");
+  return (
+    <button
+      type={props.enviar ? "submit" : "button"}
+      class={clases.join(" ")}
+      disabled={props.deshabilitado}
+      aria-label={props.etiqueta}
+      title={props.titulo ?? props.etiqueta}
+      onClick={props.accion}
+    >
+      {props.icono ? <Icono nombre={props.icono} tam={props.chico ? 14 : 16} /> : null}
+      {sin_contenido ? null : <span>{props.children}</span>}
+    </button>
+  );
+}
+
+export function Campo(props: {
+  etiqueta?: ComponentChildren;
+  ancho?: boolean;
+  casilla?: boolean;
+  ayuda?: ComponentChildren;
+  error?: string | null;
+  children?: ComponentChildren;
+}) {
+  const clases = ["campo"];
+  if (props.ancho) clases.push("ancho");
+  if (props.casilla) clases.push("casilla");
+  return (
+    <label class={clases.join(" ")}>
+      {props.casilla ? (
+        <>
+          {props.children}
+          <span>{props.etiqueta}</span>
+        </>
+      ) : (
+        <>
+          {props.etiqueta !== undefined ? <span class="campo-etiqueta">{props.etiqueta}</span> : null}
+          {props.children}
+        </>
+      )}
+      {props.ayuda ? <small class="campo-ayuda">{props.ayuda}</small> : null}
+      {props.error ? (
+        <small class="campo-error" role="alert">
+          {props.error}
+        </small>
+      ) : null}
+    </label>
+  );
+}
+
+// The stack of open dialogs: only the top one hears Escape and Tab.
+const pila_dialogos: object[] = [];
+
+const ENFOCABLES =
+  "button, a[href], input, select, textarea, [tabindex]:not([tabindex='-1'])";
+
+function enfocables(raiz: HTMLElement): HTMLElement[] {
+  return Array.from(raiz.querySelectorAll<HTMLElement>(ENFOCABLES)).filter(
+    (el) => !(el as HTMLButtonElement).disabled && el.getAttribute("tabindex") !== "-1",
+  );
+}
+
+export function Dialogo(props: {
+  titulo: ComponentChildren;
+  tam?: "angosto" | "ancho";
+  pie?: ComponentChildren;
+  alCerrar: () => void;
+  children?: ComponentChildren;
+}) {
+  const caja = useRef<HTMLDivElement>(null);
+  const al_cerrar = useRef(props.alCerrar);
+  al_cerrar.current = props.alCerrar;
+
+  useEffect(() => {
+    const yo = {};
+    pila_dialogos.push(yo);
+    const previo = document.activeElement as HTMLElement | null;
+    const raiz = caja.current;
+    if (raiz) {
+      const primero = raiz.querySelector<HTMLElement>(
+        "input:not([disabled]), select:not([disabled]), textarea:not([disabled]), button:not([disabled]):not(.modal-cerrar)",
+      );
+      primero?.focus();
+    }
+    const tecla = (e: KeyboardEvent) => {
+      if (pila_dialogos[pila_dialogos.length - 1] !== yo) return;
+      if (e.key === "Escape") {
+        e.preventDefault();
+        al_cerrar.current();
+        return;
+      }
+      if (e.key !== "Tab" || !caja.current) return;
+      const lista = enfocables(caja.current);
+      if (lista.length === 0) return;
+      const primero = lista[0]!;
+      const ultimo = lista[lista.length - 1]!;
+      const activo = document.activeElement;
+      if (!e.shiftKey && activo === ultimo) {
+        e.preventDefault();
+        primero.focus();
+      } else if (e.shiftKey && activo === primero) {
+        e.preventDefault();
+        ultimo.focus();
+      }
+    };
+    document.addEventListener("keydown", tecla);
+    return () => {
+      document.removeEventListener("keydown", tecla);
+      const i = pila_dialogos.indexOf(yo);
+      if (i >= 0) pila_dialogos.splice(i, 1);
+      if (previo && typeof previo.focus === "function" && previo.isConnected) previo.focus();
+    };
+  }, []);
+
+  const clases = ["modal"];
+  if (props.tam) clases.push(props.tam);
+  return (
+    <div
+      class="velo"
+      onMouseDown={(e) => {
+        if (e.target === e.currentTarget) props.alCerrar();
+      }}
+    >
+      <div class={clases.join(" ")} role="dialog" aria-modal="true" ref={caja}>
+        <div class="modal-cabecera">
+          <h2>{props.titulo}</h2>
+          <button
+            type="button"
+            class="boton fantasma boton-icono modal-cerrar"
+            aria-label={t("comun.cerrar")}
+            title={t("comun.cerrar")}
+            onClick={() => props.alCerrar()}
+          >
+            <Icono nombre="x-lg" />
+          </button>
+        </div>
+        <div class="modal-cuerpo">{props.children}</div>
+        {props.pie ? <div class="modal-pie">{props.pie}</div> : null}
+      </div>
+    </div>
+  );
+}
+
+export type ClaseCaja = "error" | "ok" | "atencion" | "info";
+
+export function CajaAviso(props: {
+  clase?: ClaseCaja;
+  titulo?: ComponentChildren;
+  texto?: ComponentChildren;
+  accion?: ComponentChildren;
+}) {
+  const clase = props.clase ?? "error";
+  const icono =
+    clase === "ok" ? "check-circle" : clase === "info" ? "info-circle" : "exclamation-triangle";
+  return (
+    <div class={"aviso " + clase} role={clase === "error" ? "alert" : "status"}>
+      <Icono nombre={icono} tam={18} />
+      <div class="aviso-cuerpo">
+        {props.titulo ? <strong>{props.titulo}</strong> : null}
+        {props.texto ? <div>{props.texto}</div> : null}
+        {props.accion ? <div class="aviso-accion">{props.accion}</div> : null}
+      </div>
+    </div>
+  );
+}
+
+interface PropsBarrera {
+  titulo: ComponentChildren;
+  texto?: ComponentChildren;
+  boton: ComponentChildren;
+  children?: ComponentChildren;
+}
+
+/** Shows its content; when drawing it fails, logs the error and shows a notice with a retry. */
+export class BarreraErrores extends Component<PropsBarrera, { fallo: boolean }> {
+  override state = { fallo: false };
+
+  static override getDerivedStateFromError(): { fallo: boolean } {
+    return { fallo: true };
+  }
+
+  override componentDidCatch(error: unknown): void {
+    anotar_bitacora("pantalla", error);
+    this.setState({ fallo: true });
+  }
+
+  override render() {
+    if (!this.state.fallo) return <>{this.props.children}</>;
+    return (
+      <div class="tarjeta">
+        <CajaAviso
+          clase="error"
+          titulo={this.props.titulo}
+          texto={this.props.texto}
+          accion={
+            <Boton icono="arrow-repeat" accion={() => this.setState({ fallo: false })}>
+              {this.props.boton}
+            </Boton>
+          }
+        />
+      </div>
+    );
+  }
+}
+
+export function Etiqueta(props: { color?: "gris" | "azul" | "verde" | "ambar" | "rojo"; children?: ComponentChildren }) {
+  return <span class={"etiqueta " + (props.color ?? "gris")}>{props.children}</span>;
+}
+
+export function Pestanas<V extends string>(props: {
+  opciones: { valor: V; texto: ComponentChildren }[];
+  valor: V;
+  alCambiar: (valor: V) => void;
+}) {
+  return (
+    <div class="pestanas" role="tablist">
+      {props.opciones.map((o) => (
+        <button
+          key={o.valor}
+          type="button"
+          role="tab"
+          aria-selected={o.valor === props.valor}
+          class={"pestana" + (o.valor === props.valor ? " activa" : "")}
+          onClick={() => props.alCambiar(o.valor)}
+        >
+          {o.texto}
+        </button>
+      ))}
+    </div>
+  );
+}
+
+export function EstadoVacio(props: {
+  icono?: string;
+  titulo: ComponentChildren;
+  texto?: ComponentChildren;
+  accion?: ComponentChildren;
+}) {
+  return (
+    <div class="vacio">
+      {props.icono ? (
+        <span class="vacio-icono">
+          <Icono nombre={props.icono} tam={32} />
+        </span>
+      ) : null}
+      <strong>{props.titulo}</strong>
+      {props.texto ? <p class="muted">{props.texto}</p> : null}
+      {props.accion ?? null}
+    </div>
+  );
+}
+
+export function Cifra(props: {
+  rotulo: ComponentChildren;
+  icono?: string;
+  valor: ComponentChildren;
+  tono?: "positivo" | "negativo";
+  nota?: ComponentChildren;
+}) {
+  return (
+    <div class="tarjeta cifra">
+      <div class="cifra-rotulo chico muted">
+        {props.icono ? <Icono nombre={props.icono} tam={14} /> : null}
+        <span>{props.rotulo}</span>
+      </div>
+      <div class={"cifra-valor" + (props.tono ? " " + props.tono : "")}>{props.valor}</div>
+      {props.nota ? <div class="chico muted">{props.nota}</div> : null}
+    </div>
+  );
+}
+
+export function Encabezado(props: { titulo: ComponentChildren; texto?: ComponentChildren; acciones?: ComponentChildren }) {
+  return (
+    <div class="encabezado">
+      <div>
+        <h1>{props.titulo}</h1>
+        {props.texto ? <p class="muted">{props.texto}</p> : null}
+      </div>
+      {props.acciones ? <div class="fila">{props.acciones}</div> : null}
+    </div>
+  );
+}
+
+/** The fill in per cent, or null for an indeterminate bar. */
+export function avance_pct(hechos: number | null | undefined, total: number | null | undefined): number | null {
+  if (!total || hechos === null || hechos === undefined) return null;
+  return Math.min(100, Math.round((hechos / total) * 100));
+}
+
+export function BarraAvance(props: { hechos?: number | null; total?: number | null; etiqueta: string }) {
+  const pct = avance_pct(props.hechos, props.total);
+  return (
+    <div
+      class={"barra-avance" + (pct === null ? " indeterminada" : "")}
+      role="progressbar"
+      aria-label={props.etiqueta}
+      aria-valuemin={0}
+      aria-valuemax={100}
+      aria-valuenow={pct ?? undefined}
+    >
+      <div class="barra-relleno" style={pct === null ? undefined : { width: pct + "%" }} />
+    </div>
+  );
+}
+
+export function ConfirmarConMotivo(props: {
+  titulo: ComponentChildren;
+  texto?: ComponentChildren;
+  boton: ComponentChildren;
+  peligro?: boolean;
+  pideMotivo?: { etiqueta: ComponentChildren; minimo: number };
+  alConfirmar: (motivo: string) => void;
+  alCerrar: () => void;
+}) {
+  const [motivo, poner_motivo] = useState("");
+  const limpio = motivo.trim();
+  const minimo = props.pideMotivo?.minimo ?? 0;
+  const listo = !props.pideMotivo || limpio.length >= minimo;
+  return (
+    <Dialogo
+      titulo={props.titulo}
+      tam="angosto"
+      alCerrar={props.alCerrar}
+      pie={
+        <>
+          <Boton accion={props.alCerrar}>{t("comun.cancelar")}</Boton>
+          <Boton
+            tipo={props.peligro ? "peligro" : "primario"}
+            deshabilitado={!listo}
+            accion={() => {
+              props.alConfirmar(props.pideMotivo ? limpio : "");
+              props.alCerrar();
+            }}
+          >
+            {props.boton}
+          </Boton>
+        </>
+      }
+    >
+      {props.texto ? <p>{props.texto}</p> : null}
+      {props.pideMotivo ? (
+        <Campo etiqueta={props.pideMotivo.etiqueta} ayuda={t("comun.minimoLetras", { n: minimo })}>
+          <input
+            type="text"
+            maxLength={300}
+            value={motivo}
+            onInput={(e) => poner_motivo((e.currentTarget as HTMLInputElement).value)}
+          />
+        </Campo>
+      ) : null}
+    </Dialogo>
+  );
+}
+
+export interface Columna<F> {
+  titulo: ComponentChildren;
+  celda: (fila: F) => ComponentChildren;
+  num?: boolean;
+  ancho?: string | number;
+}
+
+export function TablaDatos<F>(props: {
+  columnas: Columna<F>[];
+  filas: F[];
+  clave: (fila: F) => string | number;
+  pie?: ComponentChildren;
+  alAbrir?: (fila: F) => void;
+}) {
+  const estilo = (c: Columna<F>): Record<string, string> | undefined =>
+    c.ancho !== undefined ? { width: typeof c.ancho === "number" ? c.ancho + "px" : c.ancho } : undefined;
+  return (
+    <div class="tabla-marco">
+      <table class="tabla">
+        <thead>
+          <tr>
+            {props.columnas.map((c, i) => (
+              <th key={i} class={c.num ? "num" : undefined} style={estilo(c)}>
+                {c.titulo}
+              </th>
+            ))}
+          </tr>
+        </thead>
+        <tbody>
+          {props.filas.map((f) => (
+            <tr
+              key={props.clave(f)}
+              class={props.alAbrir ? "abrible" : undefined}
+              onDblClick={props.alAbrir ? () => props.alAbrir!(f) : undefined}
+            >
+              {props.columnas.map((c, i) => (
+                <td key={i} class={c.num ? "num" : undefined} style={estilo(c)}>
+                  {c.celda(f)}
+                </td>
+              ))}
+            </tr>
+          ))}
+        </tbody>
+        {props.pie ? <tfoot>{props.pie}</tfoot> : null}
+      </table>
+    </div>
+  );
+}

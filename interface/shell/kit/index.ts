@@ -1,0 +1,4 @@
+// The interface kit: controls, icons, the language menu and the theme button.
+export * from "./controles";
+export * from "./iconos";
+export * from "./idioma_tema";

@@ -1,0 +1,229 @@
+// The shell: top bar, the menu of sections by usage profile, the current section's screen, and the
+// update check while it is shown.
+import type { ComponentType } from "preact";
+import { useEffect, useState } from "preact/hooks";
+
+import icono from "./icono.png";
+import { buscar_actualizacion, type Actualizacion } from "./actualizacion";
+import type { Perfil } from "./ajustes";
+import { usar_contexto } from "./contexto";
+import { t } from "./idioma";
+import { BarreraErrores, BotonTema, Boton, EstadoVacio, Icono, SelectorIdioma } from "./kit";
+import { invocar } from "./puente";
+
+export interface Seccion {
+  clave: string;
+  icono: string;
+}
+
+/** The sections of the menu, in order. */
+export const secciones_menu: readonly Seccion[] = [
+  { clave: "panorama", icono: "speedometer2" },
+  { clave: "clientes", icono: "people" },
+  { clave: "catalogo", icono: "box-seam" },
+  { clave: "ventasYCobros", icono: "receipt" },
+  { clave: "gastosYPagos", icono: "cart3" },
+  { clave: "bancos", icono: "bank" },
+  { clave: "facturaElectronica", icono: "file-earmark-check" },
+  { clave: "reportes", icono: "bar-chart-line" },
+  { clave: "impuestos", icono: "percent" },
+  { clave: "presupuesto", icono: "piggy-bank" },
+  { clave: "contabilidad", icono: "journal-text" },
+  { clave: "asistente", icono: "stars" },
+];
+
+/** The two sections at the foot of the menu. */
+export const secciones_pie: readonly Seccion[] = [
+  { clave: "ayuda", icono: "question-circle" },
+  { clave: "ajustes", icono: "gear" },
+];
+
+/** The sections each usage profile hides from the menu; the store build also hides the assistant. */
+export function secciones_ocultas(perfil: Perfil | null, tienda: boolean): Set<string> {
+  const ocultas = new Set<string>(
+    perfil === "personal"
+      ? ["clientes", "catalogo", "ventasYCobros", "facturaElectronica", "contabilidad"]
+      : perfil === "individual"
+        ? ["contabilidad"]
+        : [],
+  );
+  if (tienda) ocultas.add("asistente");
+  return ocultas;
+}
+
+/** The menu's sections for a profile, in order. */
+export function secciones_visibles(perfil: Perfil | null, tienda: boolean): Seccion[] {
+  const ocultas = secciones_ocultas(perfil, tienda);
+  return secciones_menu.filter((s) => !ocultas.has(s.clave));
+}
+
+/** The screen shown for a section that a later part of the program builds. */
+export function PantallaEnConstruccion() {
+  const { seccion } = usar_contexto();
+  const icono_seccion = [...secciones_menu, ...secciones_pie].find((s) => s.clave === seccion)?.icono ?? "hourglass-split";
+  return (
+    <div>
+      <div class="encabezado">
+        <div>
+          <h1>{t("secciones." + seccion)}</h1>
+        </div>
+      </div>
+      <div class="tarjeta">
+        <EstadoVacio icono={icono_seccion} titulo={t("marco.enConstruccion")} texto={t("marco.enConstruccionTexto")} />
+      </div>
+    </div>
+  );
+}
+
+/**
+ * The screen of each section. Each section's own issue puts its screen here in place of the
+ * placeholder.
+ */
+export const pantallas: Record<string, ComponentType> = {
+  panorama: PantallaEnConstruccion,
+  clientes: PantallaEnConstruccion,
+  catalogo: PantallaEnConstruccion,
+  ventasYCobros: PantallaEnConstruccion,
+  gastosYPagos: PantallaEnConstruccion,
+  bancos: PantallaEnConstruccion,
+  facturaElectronica: PantallaEnConstruccion,
+  reportes: PantallaEnConstruccion,
+  impuestos: PantallaEnConstruccion,
+  presupuesto: PantallaEnConstruccion,
+  contabilidad: PantallaEnConstruccion,
+  asistente: PantallaEnConstruccion,
+  ayuda: PantallaEnConstruccion,
+  ajustes: PantallaEnConstruccion,
+};
+
+/**
+ * The update screen. The update flow replaces this with the full screen (download, progress, manual
+ * installer); until the host has an update channel no update is ever found.
+ */
+export function PantallaActualizacion(props: { actualizacion: Actualizacion; alCerrar?: () => void }) {
+  return (
+    <div class="caja tarjeta" role="dialog" aria-modal="true">
+      <img class="logo" src={icono} alt="" width={64} height={64} />
+      <h1>{t("actualizacion.disponible")}</h1>
+      <p>{t("actualizacion.texto")}</p>
+      <p>
+        <strong>{t("actualizacion.nueva")}</strong> {props.actualizacion.version}
+      </p>
+      {props.alCerrar ? (
+        <div class="fila">
+          <Boton tipo="fantasma" accion={props.alCerrar}>
+            {t("actualizacion.masTarde")}
+          </Boton>
+        </div>
+      ) : null}
+    </div>
+  );
+}
+
+export const INTERVALO_ACTUALIZACION_MS = 1_800_000;
+
+type EstadoChip = "sin_elegir" | string;
+
+function ChipIa() {
+  const { ajustes, version, tienda, irA } = usar_contexto();
+  const ia = ajustes.ia;
+  const [estado, poner_estado] = useState<EstadoChip>("sin_elegir");
+  useEffect(() => {
+    if (ia === null) {
+      poner_estado("sin_elegir");
+      return;
+    }
+    let vigente = true;
+    invocar<{ estado?: unknown }>("cuenzo_ia_estado", { programa: ia }).then(
+      (r) => vigente && poner_estado(typeof r?.estado === "string" ? r.estado : "no_se_sabe"),
+      () => vigente && poner_estado("no_se_sabe"),
+    );
+    return () => {
+      vigente = false;
+    };
+  }, [ia, version, tienda]);
+  const nombre = ia === "claude" ? "Claude" : "ChatGPT";
+  const [texto, clase] =
+    estado === "sin_elegir"
+      ? [t("barra.iaSinConectar"), ""]
+      : estado === "disponible"
+        ? [t("barra.iaLista", { nombre }), " ok"]
+        : [t("barra.iaRevisar"), " aviso"];
+  return (
+    <button type="button" class={"indicador chip-ia" + clase} onClick={() => irA("ajustes", "ia")}>
+      <Icono nombre="stars" tam={14} />
+      <span>{texto}</span>
+    </button>
+  );
+}
+
+function BotonSeccion(props: { seccion: Seccion; actual: string; irA: (s: string) => void }) {
+  const activa = props.seccion.clave === props.actual;
+  return (
+    <button
+      type="button"
+      class={"menu-boton" + (activa ? " activa" : "")}
+      aria-current={activa ? "page" : undefined}
+      onClick={() => props.irA(props.seccion.clave)}
+    >
+      <Icono nombre={props.seccion.icono} />
+      <span>{t("secciones." + props.seccion.clave)}</span>
+    </button>
+  );
+}
+
+export function MarcoPrincipal() {
+  const { ajustes, seccion, irA, tienda } = usar_contexto();
+  const [esperando, poner_esperando] = useState<Actualizacion | null>(null);
+
+  useEffect(() => {
+    const reloj = setInterval(() => {
+      buscar_actualizacion().then((r) => {
+        if (r.estado === "disponible") poner_esperando(r.actualizacion);
+      });
+    }, INTERVALO_ACTUALIZACION_MS);
+    return () => clearInterval(reloj);
+  }, []);
+
+  const Pantalla = pantallas[seccion];
+  const ir = (s: string) => irA(s);
+  return (
+    <div class="marco">
+      <header class="barra-superior">
+        <img src={icono} alt="" width={26} height={26} />
+        <strong>{t("app.nombre")}</strong>
+        <span class="espacio" />
+        {tienda ? null : <ChipIa />}
+        <SelectorIdioma />
+        <BotonTema />
+        <Boton tipo="fantasma" icono="gear" etiqueta={t("secciones.ajustes")} accion={() => irA("ajustes")} />
+      </header>
+      <nav class="menu" aria-label={t("app.menu")}>
+        {secciones_visibles(ajustes.perfil, tienda).map((s) => (
+          <BotonSeccion key={s.clave} seccion={s} actual={seccion} irA={ir} />
+        ))}
+        <hr class="menu-separador" />
+        <div class="menu-pie">
+          {secciones_pie.map((s) => (
+            <BotonSeccion key={s.clave} seccion={s} actual={seccion} irA={ir} />
+          ))}
+        </div>
+      </nav>
+      <main id="contenido" class="contenido">
+        <BarreraErrores
+          key={seccion}
+          titulo={t("errores.inesperado")}
+          texto={t("comun.nadaSePerdio")}
+          boton={t("comun.reintentar")}
+        >
+          {Pantalla ? <Pantalla /> : null}
+        </BarreraErrores>
+      </main>
+      {esperando ? (
+        <div class="velo">
+          <PantallaActualizacion actualizacion={esperando} alCerrar={() => poner_esperando(null)} />
+        </div>
+      ) : null}
+    </div>
+  );
+}
