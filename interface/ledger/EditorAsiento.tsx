@@ -1,0 +1,178 @@
+// The dialog "Nuevo asiento": a manual entry typed line by line, saved as a draft or posted.
+import { useState } from "preact/hooks";
+
+import { usar_contexto } from "../shell/contexto";
+import { usar_accion, usar_carga } from "../shell/ganchos";
+import { t, texto_en } from "../shell/idioma";
+import { Boton, Campo, Dialogo, Icono } from "../shell/kit";
+import { escribir_lado, resumir_editor, type RenglonEditor } from "./editor_asiento";
+import { hoy } from "./fechas";
+import { guardar_asiento_manual } from "./libro";
+import { cuentas_imputables } from "./plan_cuentas";
+
+let ultima_clave = 0;
+const renglon_vacio = (): RenglonEditor => ({ clave: ++ultima_clave, cuenta_id: "", detalle: "", debe: "", haber: "" });
+
+const valor = (e: Event) => (e.currentTarget as HTMLInputElement).value;
+
+export function EditorAsiento(props: { alCerrar: () => void }) {
+  const { ajustes, dinero } = usar_contexto();
+  const { ejecutar, ocupado } = usar_accion();
+  const cuentas = usar_carga(() => cuentas_imputables());
+  const [fecha, poner_fecha] = useState(hoy);
+  const [moneda, poner_moneda] = useState(ajustes.moneda);
+  const [descripcion, poner_descripcion] = useState("");
+  const [renglones, poner_renglones] = useState<RenglonEditor[]>(() => [renglon_vacio(), renglon_vacio()]);
+  const resumen = resumir_editor(renglones, fecha);
+
+  const cambiar = (clave: number, cambio: (r: RenglonEditor) => RenglonEditor) =>
+    poner_renglones((lista) => lista.map((r) => (r.clave === clave ? cambio(r) : r)));
+
+  const guardar = async (mayorizar: boolean) => {
+    const hecho = await ejecutar(
+      () =>
+        guardar_asiento_manual({
+          fecha,
+          // Stored texts are Spanish whatever the interface language.
+          descripcion: descripcion.trim() || texto_en("es", "contabilidad.asientoManual"),
+          moneda,
+          lineas: resumen.lineas,
+          mayorizar,
+        }),
+      t("comun.guardado"),
+      "asiento",
+    );
+    if (hecho) props.alCerrar();
+  };
+
+  const monedas = ajustes.monedas.includes(moneda) ? ajustes.monedas : [moneda, ...ajustes.monedas];
+
+  return (
+    <Dialogo
+      titulo={t("contabilidad.nuevoAsiento")}
+      tam="ancho"
+      alCerrar={props.alCerrar}
+      pie={
+        <>
+          <Boton accion={props.alCerrar}>{t("comun.cancelar")}</Boton>
+          <Boton deshabilitado={!resumen.puede_borrador || ocupado} accion={() => void guardar(false)}>
+            {t("contabilidad.guardarBorrador")}
+          </Boton>
+          <Boton tipo="primario" deshabilitado={!resumen.puede_mayorizar || ocupado} accion={() => void guardar(true)}>
+            {t("contabilidad.mayorizar")}
+          </Boton>
+        </>
+      }
+    >
+      <div class="formulario">
+        <Campo etiqueta={t("contabilidad.fecha")}>
+          <input type="date" value={fecha} onInput={(e) => poner_fecha(valor(e))} />
+        </Campo>
+        <Campo etiqueta={t("contabilidad.moneda")}>
+          <select value={moneda} onChange={(e) => poner_moneda(valor(e))}>
+            {monedas.map((m) => (
+              <option key={m} value={m}>
+                {m}
+              </option>
+            ))}
+          </select>
+        </Campo>
+        <Campo etiqueta={t("contabilidad.descripcion")} ancho>
+          <input type="text" maxLength={200} value={descripcion} onInput={(e) => poner_descripcion(valor(e))} />
+        </Campo>
+      </div>
+      <div class="tabla-marco">
+        <table class="tabla">
+          <thead>
+            <tr>
+              <th>{t("contabilidad.cuenta")}</th>
+              <th>{t("contabilidad.detalle")}</th>
+              <th class="num">{t("contabilidad.debe")}</th>
+              <th class="num">{t("contabilidad.haber")}</th>
+              <th />
+            </tr>
+          </thead>
+          <tbody>
+            {renglones.map((r) => (
+              <tr key={r.clave}>
+                <td>
+                  <select
+                    aria-label={t("contabilidad.cuenta")}
+                    value={r.cuenta_id}
+                    onChange={(e) => {
+                      const cuenta_id = valor(e);
+                      cambiar(r.clave, (x) => ({ ...x, cuenta_id }));
+                    }}
+                  >
+                    <option value="">{t("comun.sinElegir")}</option>
+                    {(cuentas.datos ?? []).map((c) => (
+                      <option key={c.id} value={c.id}>
+                        {c.codigo} · {c.nombre}
+                      </option>
+                    ))}
+                  </select>
+                </td>
+                <td>
+                  <input
+                    type="text"
+                    aria-label={t("contabilidad.detalle")}
+                    value={r.detalle}
+                    onInput={(e) => {
+                      const detalle = valor(e);
+                      cambiar(r.clave, (x) => ({ ...x, detalle }));
+                    }}
+                  />
+                </td>
+                {(["debe", "haber"] as const).map((lado) => (
+                  <td key={lado} class="num">
+                    <input
+                      type="text"
+                      inputMode="decimal"
+                      class="num"
+                      aria-label={t(`contabilidad.${lado}`)}
+                      value={r[lado]}
+                      onInput={(e) => {
+                        const texto = valor(e);
+                        cambiar(r.clave, (x) => escribir_lado(x, lado, texto));
+                      }}
+                    />
+                  </td>
+                ))}
+                <td>
+                  <Boton
+                    tipo="fantasma"
+                    chico
+                    icono="trash3"
+                    etiqueta={t("contabilidad.quitarRenglon")}
+                    deshabilitado={renglones.length <= 2}
+                    accion={() => poner_renglones((lista) => lista.filter((x) => x.clave !== r.clave))}
+                  />
+                </td>
+              </tr>
+            ))}
+          </tbody>
+          <tfoot>
+            <tr>
+              <td colSpan={2}>
+                {t("contabilidad.diferencia")}: {dinero(resumen.diferencia_c, moneda)}
+              </td>
+              <td class="num">{dinero(resumen.debe_c, moneda)}</td>
+              <td class="num">{dinero(resumen.haber_c, moneda)}</td>
+              <td />
+            </tr>
+          </tfoot>
+        </table>
+      </div>
+      <div class="fila entre">
+        <Boton icono="plus-lg" accion={() => poner_renglones((lista) => [...lista, renglon_vacio()])}>
+          {t("contabilidad.agregarRenglon")}
+        </Boton>
+        {resumen.no_cuadra ? (
+          <span class="chico negativo" role="status">
+            <Icono nombre="exclamation-triangle" tam={14} /> {t("contabilidad.noCuadra")}
+          </span>
+        ) : null}
+      </div>
+    </Dialogo>
+  );
+}

@@ -1,0 +1,226 @@
+// The tabs of Contabilidad that work on accounts: the opening balances, the chart of accounts and the
+// general ledger of one account.
+import { useState } from "preact/hooks";
+
+import { usar_contexto } from "../shell/contexto";
+import { usar_accion, usar_carga } from "../shell/ganchos";
+import { t } from "../shell/idioma";
+import { Boton, CajaAviso, Campo, Dialogo, TablaDatos } from "../shell/kit";
+import { hoy } from "./fechas";
+import { guardar_saldos_iniciales, libro_mayor } from "./libro";
+import { FallaCarga } from "./PantallaContabilidad";
+import {
+  activar_cuenta,
+  crear_subcuenta,
+  cuentas_imputables,
+  leer_plan_cuentas,
+  type CuentaContable,
+} from "./plan_cuentas";
+import { a_centavos } from "./valores";
+
+const valor = (e: Event) => (e.currentTarget as HTMLInputElement).value;
+const nombre_cuenta = (c: Pick<CuentaContable, "codigo" | "nombre">) => `${c.codigo} · ${c.nombre}`;
+
+const ROLES_FUERA = new Set(["cxc", "cxp", "efectivo", "bancos", "tarjetas"]);
+const SUBTIPOS_FUERA = new Set(["bank", "cash", "credit_card"]);
+
+/** The accounts that take an opening balance here: bank, cash and card accounts get theirs with the
+ * account, receivables and payables come from invoices and expenses. */
+export function cuentas_saldo_inicial(cuentas: readonly CuentaContable[]): CuentaContable[] {
+  return cuentas.filter(
+    (c) =>
+      (c.tipo === "activo" || c.tipo === "pasivo" || c.tipo === "patrimonio") &&
+      c.sistema === 0 &&
+      !(c.rol !== null && ROLES_FUERA.has(c.rol)) &&
+      !(c.subtipo !== null && SUBTIPOS_FUERA.has(c.subtipo)),
+  );
+}
+
+export function SaldosIniciales() {
+  const { ajustes } = usar_contexto();
+  const { ejecutar, ocupado } = usar_accion();
+  const carga = usar_carga(async () => cuentas_saldo_inicial(await cuentas_imputables()));
+  const [fecha, poner_fecha] = useState(hoy);
+  const [montos, poner_montos] = useState<Record<string, string>>({});
+  const cuentas = carga.datos ?? [];
+
+  const guardar = async () => {
+    const filas = cuentas
+      .filter((c) => (montos[c.id] ?? "").trim() !== "")
+      .map((c) => ({ cuenta_id: c.id, monto_c: a_centavos(montos[c.id]!) ?? 0, tipo: c.tipo }));
+    const hecho = await ejecutar(() => guardar_saldos_iniciales(fecha, ajustes.moneda, filas), t("comun.guardado"));
+    if (hecho) poner_montos({});
+  };
+
+  return (
+    <div class="tarjeta">
+      <h2>{t("contabilidad.vistas.saldoInicial")}</h2>
+      <p class="muted">{t("contabilidad.saldoInicialTexto")}</p>
+      <FallaCarga falla={carga.falla} />
+      <div class="formulario">
+        <Campo etiqueta={t("contabilidad.fecha")} ancho>
+          <input type="date" value={fecha} onInput={(e) => poner_fecha(valor(e))} />
+        </Campo>
+        {cuentas.map((c) => (
+          <Campo key={c.id} etiqueta={nombre_cuenta(c)}>
+            <input
+              type="text"
+              inputMode="decimal"
+              class="num"
+              value={montos[c.id] ?? ""}
+              onInput={(e) => {
+                const texto = valor(e);
+                poner_montos((m) => ({ ...m, [c.id]: texto }));
+              }}
+            />
+          </Campo>
+        ))}
+      </div>
+      <div class="fila">
+        <Boton tipo="primario" deshabilitado={ocupado || fecha.trim() === "" || !carga.datos} accion={() => void guardar()}>
+          {t("contabilidad.guardarSaldoInicial")}
+        </Boton>
+      </div>
+    </div>
+  );
+}
+
+/** The indentation of an account's code: 14 pixels per point. */
+export function sangria_codigo(codigo: string): number {
+  return 14 * (codigo.split(".").length - 1);
+}
+
+export function PlanCuentas() {
+  const { ejecutar, ocupado } = usar_accion();
+  const [todas, poner_todas] = useState(false);
+  const [nueva, poner_nueva] = useState(false);
+  const carga = usar_carga(() => leer_plan_cuentas(todas), [todas]);
+
+  return (
+    <div>
+      <div class="fila entre">
+        <Campo etiqueta={t("contabilidad.mostrarInactivas")} casilla>
+          <input type="checkbox" checked={todas} onChange={(e) => poner_todas((e.currentTarget as HTMLInputElement).checked)} />
+        </Campo>
+        <Boton tipo="primario" icono="plus-lg" accion={() => poner_nueva(true)}>
+          {t("contabilidad.nuevaCuenta")}
+        </Boton>
+      </div>
+      <FallaCarga falla={carga.falla} />
+      <TablaDatos
+        filas={carga.datos ?? []}
+        clave={(c) => c.id}
+        columnas={[
+          {
+            titulo: t("contabilidad.codigo"),
+            celda: (c) => <span style={{ paddingLeft: `${sangria_codigo(c.codigo)}px` }}>{c.codigo}</span>,
+          },
+          { titulo: t("contabilidad.cuenta"), celda: (c) => <span class={c.activa ? undefined : "muted"}>{c.nombre}</span> },
+          { titulo: t("contabilidad.tipo"), celda: (c) => t(`contabilidad.tipos.${c.tipo}`) },
+          {
+            titulo: "",
+            celda: (c) =>
+              c.sistema === 0 && c.rol === null ? (
+                <Boton
+                  chico
+                  icono={c.activa ? "archive" : "arrow-counterclockwise"}
+                  deshabilitado={ocupado}
+                  accion={() => void ejecutar(() => activar_cuenta(c.id, !c.activa), t("comun.guardado"))}
+                >
+                  {t(c.activa ? "contabilidad.desactivar" : "contabilidad.reactivar")}
+                </Boton>
+              ) : (
+                <span class="solo-lector">{t("contabilidad.protegida")}</span>
+              ),
+          },
+        ]}
+      />
+      {nueva ? (
+        <NuevaCuenta cuentas={(carga.datos ?? []).filter((c) => c.activa === 1)} alCerrar={() => poner_nueva(false)} />
+      ) : null}
+    </div>
+  );
+}
+
+function NuevaCuenta(props: { cuentas: CuentaContable[]; alCerrar: () => void }) {
+  const { ejecutar, ocupado } = usar_accion();
+  const [padre, poner_padre] = useState("");
+  const [nombre, poner_nombre] = useState("");
+  const listo = padre !== "" && nombre.trim() !== "";
+  const guardar = async () => {
+    if (await ejecutar(() => crear_subcuenta(padre, nombre), t("comun.guardado"))) props.alCerrar();
+  };
+  return (
+    <Dialogo
+      titulo={t("contabilidad.nuevaCuenta")}
+      tam="angosto"
+      alCerrar={props.alCerrar}
+      pie={
+        <>
+          <Boton accion={props.alCerrar}>{t("comun.cancelar")}</Boton>
+          <Boton tipo="primario" deshabilitado={!listo || ocupado} accion={() => void guardar()}>
+            {t("comun.guardar")}
+          </Boton>
+        </>
+      }
+    >
+      <div class="formulario">
+        <Campo etiqueta={t("contabilidad.cuentaPadre")} ancho>
+          <select value={padre} onChange={(e) => poner_padre(valor(e))}>
+            <option value="">{t("comun.sinElegir")}</option>
+            {props.cuentas.map((c) => (
+              <option key={c.id} value={c.id}>
+                {nombre_cuenta(c)}
+              </option>
+            ))}
+          </select>
+        </Campo>
+        <Campo etiqueta={t("contabilidad.nombreCuenta")} ancho>
+          <input type="text" maxLength={120} value={nombre} onInput={(e) => poner_nombre(valor(e))} />
+        </Campo>
+      </div>
+    </Dialogo>
+  );
+}
+
+export function VistaLibroMayor() {
+  const { ajustes, dinero, fecha } = usar_contexto();
+  const [cuenta, poner_cuenta] = useState("");
+  const cuentas = usar_carga(() => cuentas_imputables());
+  const mayor = usar_carga(async () => (cuenta === "" ? [] : libro_mayor(cuenta, ajustes.moneda)), [cuenta, ajustes.moneda]);
+  const monto = (c: number) => (c === 0 ? "" : dinero(c));
+
+  return (
+    <div>
+      <div class="filtros">
+        <Campo etiqueta={t("contabilidad.cuenta")}>
+          <select value={cuenta} onChange={(e) => poner_cuenta(valor(e))}>
+            <option value="">{t("comun.sinElegir")}</option>
+            {(cuentas.datos ?? []).map((c) => (
+              <option key={c.id} value={c.id}>
+                {nombre_cuenta(c)}
+              </option>
+            ))}
+          </select>
+        </Campo>
+      </div>
+      <FallaCarga falla={cuentas.falla ?? mayor.falla} />
+      {cuenta === "" ? (
+        <CajaAviso clase="info" titulo={t("contabilidad.elegiCuenta")} />
+      ) : (
+        <TablaDatos
+          filas={(mayor.datos ?? []).map((f, i) => ({ ...f, i }))}
+          clave={(f) => f.i}
+          columnas={[
+            { titulo: t("contabilidad.fecha"), celda: (f) => fecha(f.fecha) },
+            { titulo: "#", num: true, celda: (f) => f.numero },
+            { titulo: t("contabilidad.descripcion"), celda: (f) => f.descripcion },
+            { titulo: t("contabilidad.debe"), num: true, celda: (f) => monto(f.debe_c) },
+            { titulo: t("contabilidad.haber"), num: true, celda: (f) => monto(f.haber_c) },
+            { titulo: t("contabilidad.saldo"), num: true, celda: (f) => dinero(f.saldo_c) },
+          ]}
+        />
+      )}
+    </div>
+  );
+}
