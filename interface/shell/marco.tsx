@@ -10,6 +10,7 @@ import { usar_contexto } from "./contexto";
 import { t } from "./idioma";
 import { BarreraErrores, BotonTema, Boton, EstadoVacio, Icono, SelectorIdioma } from "./kit";
 import { invocar } from "./puente";
+import { PantallaContabilidad } from "../ledger/PantallaContabilidad";
 
 export interface Seccion {
   clave: string;
@@ -90,7 +91,7 @@ export const pantallas: Record<string, ComponentType> = {
   reportes: PantallaEnConstruccion,
   impuestos: PantallaEnConstruccion,
   presupuesto: PantallaEnConstruccion,
-  contabilidad: PantallaEnConstruccion,
+  contabilidad: PantallaContabilidad,
   asistente: PantallaEnConstruccion,
   ayuda: PantallaEnConstruccion,
   ajustes: PantallaEnConstruccion,
