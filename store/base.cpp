@@ -1,0 +1,191 @@
+#include "base.h"
+
+#include <openssl/crypto.h>
+#include <sys/stat.h>
+
+#include <system_error>
+
+#include "clave.h"
+#include "migraciones.h"
+#include "nucleo/bitacora.h"
+#include "nucleo/estado.h"
+#include "nucleo/modo_prueba.h"
+#include "plataforma/llavero.h"
+
+namespace cuenzo {
+
+namespace {
+
+bool forma_de_clave(const std::string& clave) {
+  if (clave.size() != 64) return false;
+  for (char c : clave) {
+    const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    if (!hex) return false;
+  }
+  return true;
+}
+
+// The engine in this process encrypts: `PRAGMA cipher_version` answers a row. A plain SQLite
+// would ignore the key statement silently and write the books in the clear.
+bool motor_cifra(sqlite3* conexion) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(conexion, "PRAGMA cipher_version", -1, &st, nullptr) != SQLITE_OK) return false;
+  const bool fila = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0) != nullptr;
+  sqlite3_finalize(st);
+  return fila;
+}
+
+bool sondear(sqlite3* conexion) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(conexion, "SELECT count(*) FROM sqlite_master", -1, &st, nullptr) != SQLITE_OK) {
+    return false;
+  }
+  const bool fila = sqlite3_step(st) == SQLITE_ROW;
+  sqlite3_finalize(st);
+  return fila;
+}
+
+Json apertura(bool ok, std::int64_t version, bool nueva, const char* error) {
+  Json r = Json::object();
+  r["ok"] = ok;
+  r["version"] = version;
+  r["nueva"] = nueva;
+  r["error"] = error == nullptr ? Json(nullptr) : Json(error);
+  return r;
+}
+
+}  // namespace
+
+BaseAbierta::~BaseAbierta() { sqlite3_close_v2(conexion); }
+
+std::string mensaje_base(sqlite3* conexion) {
+  const char* m = sqlite3_errmsg(conexion);
+  return m == nullptr ? std::string("error desconocido") : std::string(m);
+}
+
+std::string ejecutar_script(sqlite3* conexion, const std::string& sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(conexion, sql.c_str(), nullptr, nullptr, &error) == SQLITE_OK) return {};
+  std::string texto = error != nullptr ? error : mensaje_base(conexion);
+  sqlite3_free(error);
+  return texto;
+}
+
+Resultado<std::vector<std::string>> consultar_lista(sqlite3* conexion, const std::string& sql) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(conexion, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return mensaje_base(conexion);
+  std::vector<std::string> lista;
+  std::string error;
+  int paso;
+  while ((paso = sqlite3_step(st)) == SQLITE_ROW) {
+    if (sqlite3_column_type(st, 0) != SQLITE_TEXT) {
+      error = "la lista tiene un valor que no es texto";
+      break;
+    }
+    const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    lista.emplace_back(t, static_cast<std::size_t>(sqlite3_column_bytes(st, 0)));
+  }
+  if (error.empty() && paso != SQLITE_DONE && paso != SQLITE_ROW) error = mensaje_base(conexion);
+  sqlite3_finalize(st);
+  if (!error.empty()) return error;
+  return lista;
+}
+
+void restringir_permisos(const std::filesystem::path& ruta) {
+  for (const char* sufijo : {"", "-wal", "-shm"}) {
+    const std::string archivo = ruta.string() + sufijo;
+    struct stat datos {};
+    if (::stat(archivo.c_str(), &datos) == 0) ::chmod(archivo.c_str(), 0600);
+  }
+}
+
+Resultado<std::shared_ptr<BaseAbierta>> abrir_base(const std::filesystem::path& ruta, const std::string& clave) {
+  if (ruta.has_parent_path()) {
+    std::error_code ec;
+    std::filesystem::create_directories(ruta.parent_path(), ec);
+    if (ec) return "no se pudo crear la carpeta de datos: " + ec.message();
+  }
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(ruta.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                      nullptr) != SQLITE_OK) {
+    std::string texto = "no se pudo abrir la base: " + (db ? mensaje_base(db) : std::string("sin memoria"));
+    sqlite3_close_v2(db);
+    return texto;
+  }
+  auto fallar = [db](std::string texto) -> Resultado<std::shared_ptr<BaseAbierta>> {
+    sqlite3_close_v2(db);
+    return texto;
+  };
+  if (!forma_de_clave(clave)) return fallar("la clave de la base no tiene la forma esperada");
+  if (!motor_cifra(db)) return fallar("no se pudo poner la clave: el motor de la base no cifra");
+
+  std::string orden = "PRAGMA key = \"x'" + clave + "'\";";
+  std::string error_clave = ejecutar_script(db, orden);
+  OPENSSL_cleanse(orden.data(), orden.size());
+  if (!error_clave.empty()) return fallar("no se pudo poner la clave: " + error_clave);
+  if (!sondear(db)) return fallar("la base no abre con esta clave");
+
+  const std::string ajustes =
+      "PRAGMA foreign_keys = ON; PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; "
+      "PRAGMA busy_timeout = 5000;";
+  if (std::string e = ejecutar_script(db, ajustes); !e.empty()) return fallar("no se pudo preparar la base: " + e);
+  // Temporary tables and sort spills stay in memory, never in a file outside the encrypted one;
+  // and ordinary SQL may not write the schema table directly.
+  if (std::string e = ejecutar_script(db, "PRAGMA temp_store = MEMORY;"); !e.empty()) {
+    return fallar("no se pudo preparar la base: " + e);
+  }
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+
+  if (std::string e = aplicar_migraciones(db); !e.empty()) return fallar(e);
+  restringir_permisos(ruta);
+  return std::make_shared<BaseAbierta>(ruta, db);
+}
+
+Resultado<std::int64_t> version_base(BaseAbierta& base) {
+  std::lock_guard<std::mutex> guarda(base.candado);
+  auto v = version_esquema(base.conexion);
+  if (const auto* n = std::get_if<std::int64_t>(&v)) return *n;
+  return std::get<std::string>(v);
+}
+
+Json cuenzo_abrir_base(Estado& estado) {
+  if (auto abierta = estado.base_abierta()) {
+    auto v = version_base(**abierta.valor);
+    const std::int64_t version = std::holds_alternative<std::int64_t>(v) ? std::get<std::int64_t>(v) : 0;
+    return apertura(true, version, false, nullptr);
+  }
+
+  auto obtenida = obtener_clave(llavero_del_proceso(), cuenta_llavero());
+  if (const auto* e = std::get_if<std::string>(&obtenida)) {
+    anotar("llavero", *e);
+    return apertura(false, 0, false, "llavero");
+  }
+  ClaveObtenida clave = std::move(std::get<ClaveObtenida>(obtenida));
+
+  const std::filesystem::path carpeta = estado.carpeta_datos();
+  if (carpeta.empty()) {
+    // Never a database in the working folder.
+    anotar("base", "no se pudo crear la carpeta de datos: la carpeta de datos no está fijada");
+    OPENSSL_cleanse(clave.clave.data(), clave.clave.size());
+    return apertura(false, 0, false, "base");
+  }
+  const std::filesystem::path ruta = carpeta / kNombreBase;
+  struct stat datos {};
+  const bool nueva = ::stat(ruta.c_str(), &datos) != 0;
+
+  auto abierta = abrir_base(ruta, clave.clave);
+  if (const auto* e = std::get_if<std::string>(&abierta)) {
+    anotar("base", *e);
+    OPENSSL_cleanse(clave.clave.data(), clave.clave.size());
+    return apertura(false, 0, false, e->find("más nueva") != std::string::npos ? "base_mas_nueva" : "base");
+  }
+  auto base = std::get<std::shared_ptr<BaseAbierta>>(abierta);
+  auto v = version_base(*base);
+  const std::int64_t version = std::holds_alternative<std::int64_t>(v) ? std::get<std::int64_t>(v) : 0;
+  estado.guardar_base(base, clave.clave);
+  OPENSSL_cleanse(clave.clave.data(), clave.clave.size());
+  anotar("base", "abierta, esquema " + std::to_string(version) + ", clave " + nombre_origen(clave.origen));
+  return apertura(true, version, nueva, nullptr);
+}
+
+}  // namespace cuenzo

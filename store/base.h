@@ -1,0 +1,57 @@
+#pragma once
+// The open database and the connection helpers of the store.
+//
+// SQLCipher is linked statically into the program (its symbols are not exported), so the plain
+// libsqlite3 that the web view brings into the process can never take its place; every open also
+// checks `PRAGMA cipher_version` before the key is given.
+#include <sqlcipher/sqlite3.h>
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "nucleo/json.h"
+
+namespace cuenzo {
+
+class Estado;
+
+struct BaseAbierta {
+  BaseAbierta(std::filesystem::path ruta, sqlite3* conexion) : ruta_base(std::move(ruta)), conexion(conexion) {}
+  ~BaseAbierta();
+  BaseAbierta(const BaseAbierta&) = delete;
+  BaseAbierta& operator=(const BaseAbierta&) = delete;
+
+  const std::filesystem::path ruta_base;
+  // Held for the whole of every read, batch, backup, restore and version read.
+  std::mutex candado;
+  sqlite3* const conexion;
+};
+
+// A value or an error text.
+template <typename T>
+using Resultado = std::variant<T, std::string>;
+
+// The open database's file name in the data folder.
+inline constexpr const char* kNombreBase = "cuenzo.db";
+
+// Opens (creating when missing), keys, configures and migrates the database at `ruta`.
+Resultado<std::shared_ptr<BaseAbierta>> abrir_base(const std::filesystem::path& ruta, const std::string& clave);
+// The schema version under the connection lock.
+Resultado<std::int64_t> version_base(BaseAbierta& base);
+// 0600 on the path and its "-wal" and "-shm" companions where they exist; failures are ignored.
+void restringir_permisos(const std::filesystem::path& ruta);
+// The first column of every row as text; the statement takes no parameters.
+Resultado<std::vector<std::string>> consultar_lista(sqlite3* conexion, const std::string& sql);
+// Runs a script of host SQL (one or more statements); empty text on success, else the engine's
+// message. Never used for text that comes from outside the program.
+std::string ejecutar_script(sqlite3* conexion, const std::string& sql);
+// The connection's current error message.
+std::string mensaje_base(sqlite3* conexion);
+
+// The body of "cuenzo_abrir_base": the AperturaBase answer {ok, version, nueva, error}.
+Json cuenzo_abrir_base(Estado& estado);
+
+}  // namespace cuenzo

@@ -1,0 +1,153 @@
+#include "base.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "nucleo/bitacora.h"
+#include "nucleo/estado.h"
+#include "plataforma/llavero_memoria.h"
+#include "prueba_base.h"
+
+namespace cuenzo {
+namespace {
+
+using prueba::leer_archivo;
+
+class Apertura : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    datos = carpeta.ruta / "datos";
+    std::filesystem::create_directories(datos);
+    olvidar_carpeta_bitacora_para_pruebas();
+    fijar_carpeta_bitacora(datos);
+    auto l = std::make_unique<LlaveroMemoria>();
+    llavero = l.get();
+    fijar_llavero_del_proceso(std::move(l));
+  }
+  void TearDown() override {
+    fijar_llavero_del_proceso(nullptr);
+    olvidar_carpeta_bitacora_para_pruebas();
+  }
+
+  // A fresh Estado over the same data folder, as a new start of the program.
+  std::unique_ptr<Estado> arrancar() {
+    auto e = std::make_unique<Estado>();
+    e->guardar_carpeta_datos(datos);
+    return e;
+  }
+  std::string bitacora() { return leer_archivo(datos / "bitacora.log"); }
+
+  prueba::CarpetaTemporal carpeta;
+  std::filesystem::path datos;
+  LlaveroMemoria* llavero = nullptr;
+};
+
+int modo(const std::filesystem::path& p) {
+  struct stat s {};
+  return ::stat(p.c_str(), &s) == 0 ? static_cast<int>(s.st_mode & 0777) : -1;
+}
+
+TEST_F(Apertura, PrimeraYSegundaVez) {
+  auto estado = arrancar();
+  EXPECT_EQ(cuenzo_abrir_base(*estado).dump(), R"({"ok":true,"version":1,"nueva":true,"error":null})");
+  ASSERT_EQ(llavero->items.size(), 1u);
+  const std::string clave = llavero->items[0].secreto;
+  EXPECT_NE(bitacora().find("[base] abierta, esquema 1, clave Creada"), std::string::npos);
+  EXPECT_EQ(bitacora().find(clave), std::string::npos) << "the key must never reach the log";
+
+  // The file is encrypted, and the file and its companions are private.
+  const auto ruta = datos / "cuenzo.db";
+  EXPECT_NE(leer_archivo(ruta).substr(0, 16), std::string("SQLite format 3\0", 16));
+  for (const char* s : {"", "-wal", "-shm"}) {
+    const auto p = std::filesystem::path(ruta.string() + s);
+    if (std::filesystem::exists(p)) EXPECT_EQ(modo(p), 0600) << p;
+  }
+  auto abierta = estado->base_abierta();
+  ASSERT_TRUE(abierta);
+  EXPECT_EQ(*estado->clave_abierta().valor, clave);
+  EXPECT_EQ(prueba::escalar((*abierta.valor)->conexion, "PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(prueba::escalar((*abierta.valor)->conexion, "PRAGMA foreign_keys"), "1");
+
+  // A second call while open answers at once: no keyring, no log line.
+  const int busquedas = llavero->busquedas;
+  const std::string antes = bitacora();
+  EXPECT_EQ(cuenzo_abrir_base(*estado).dump(), R"({"ok":true,"version":1,"nueva":false,"error":null})");
+  EXPECT_EQ(llavero->busquedas, busquedas);
+  EXPECT_EQ(bitacora(), antes);
+
+  // A later start finds the same key.
+  estado.reset();
+  auto otro = arrancar();
+  EXPECT_EQ(cuenzo_abrir_base(*otro).dump(), R"({"ok":true,"version":1,"nueva":false,"error":null})");
+  EXPECT_NE(bitacora().find("clave Recuperada"), std::string::npos);
+  EXPECT_EQ(llavero->items.size(), 1u);
+}
+
+TEST_F(Apertura, BaseMasNueva) {
+  cuenzo_abrir_base(*arrancar());
+  const std::string clave = llavero->items[0].secreto;
+  sqlite3* db = prueba::conexion_con_clave(datos / "cuenzo.db", clave);
+  ASSERT_EQ(ejecutar_script(db, "INSERT INTO cuenzo_migraciones (version, nombre) VALUES (2, 'x')"), "");
+  sqlite3_close_v2(db);
+
+  auto estado = arrancar();
+  EXPECT_EQ(cuenzo_abrir_base(*estado).dump(), R"({"ok":false,"version":0,"nueva":false,"error":"base_mas_nueva"})");
+  EXPECT_NE(bitacora().find("[base] la base es de una versión más nueva de Ardel Cuenzo (esquema 2); "
+                            "esta app conoce hasta el 1"),
+            std::string::npos);
+  EXPECT_FALSE(estado->base_abierta());
+}
+
+TEST_F(Apertura, ClaveAjenaOArchivoQueNoEsBase) {
+  cuenzo_abrir_base(*arrancar());
+  llavero->items[0].secreto = std::string(64, 'e');  // a well-formed key that is not the file's
+  auto estado = arrancar();
+  EXPECT_EQ(cuenzo_abrir_base(*estado).dump(), R"({"ok":false,"version":0,"nueva":false,"error":"base"})");
+  EXPECT_NE(bitacora().find("[base] la base no abre con esta clave"), std::string::npos);
+
+  std::filesystem::remove(datos / "cuenzo.db-wal");
+  std::filesystem::remove(datos / "cuenzo.db-shm");
+  { std::ofstream(datos / "cuenzo.db") << "esto no es una base de datos, solo texto suelto\n"; }
+  EXPECT_EQ(cuenzo_abrir_base(*estado)["error"], "base");
+}
+
+// A key of the wrong form in the keyring, or a locked keyring: "llavero", and neither the stored
+// key nor the database file changes.
+TEST_F(Apertura, LlaveroMaloNoCambiaNada) {
+  cuenzo_abrir_base(*arrancar());
+  const auto ruta = datos / "cuenzo.db";
+  const std::string archivo = leer_archivo(ruta);
+  const std::string original = llavero->items[0].secreto;
+  for (std::string mala : {std::string(64, 'A'), original.substr(1)}) {
+    llavero->items[0].secreto = mala;
+    EXPECT_EQ(cuenzo_abrir_base(*arrancar()).dump(), R"({"ok":false,"version":0,"nueva":false,"error":"llavero"})");
+    EXPECT_EQ(llavero->items.size(), 1u);
+    EXPECT_EQ(llavero->items[0].secreto, mala);
+  }
+  EXPECT_NE(bitacora().find("[llavero] la clave guardada en el llavero no tiene la forma esperada"), std::string::npos);
+  llavero->items[0].secreto = original;
+  llavero->bloqueado = true;
+  EXPECT_EQ(cuenzo_abrir_base(*arrancar())["error"], "llavero");
+  EXPECT_EQ(llavero->agregados, 1);  // only the first start's
+  EXPECT_EQ(leer_archivo(ruta), archivo);
+}
+
+TEST_F(Apertura, SinCarpetaDeDatosNoCreaNada) {
+  Estado estado;  // data folder never set
+  const auto antes = std::filesystem::current_path();
+  EXPECT_EQ(cuenzo_abrir_base(estado)["error"], "base");
+  EXPECT_FALSE(std::filesystem::exists(antes / "cuenzo.db"));
+}
+
+TEST(Permisos, CompanerosAusentesSeSaltan) {
+  prueba::CarpetaTemporal c;
+  const auto ruta = c.ruta / "x.db";
+  { std::ofstream(ruta) << "x"; }
+  ::chmod(ruta.c_str(), 0644);
+  restringir_permisos(ruta);
+  EXPECT_EQ(modo(ruta), 0600);
+  EXPECT_FALSE(std::filesystem::exists(c.ruta / "x.db-wal"));
+}
+
+}  // namespace
+}  // namespace cuenzo

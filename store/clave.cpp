@@ -1,0 +1,96 @@
+#include "clave.h"
+
+#include <openssl/crypto.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "nucleo/utf8.h"
+
+namespace cuenzo {
+
+namespace {
+
+const char* const kClaveAusente = "llavero: la clave no está en el llavero";
+
+std::variant<ClaveObtenida, std::string> desde_item(const std::string& secreto, OrigenClave origen) {
+  if (std::string e = clave_como_texto(secreto); !e.empty()) return e;
+  if (std::string e = validar_clave(secreto); !e.empty()) return e;
+  return ClaveObtenida{secreto, origen};
+}
+
+}  // namespace
+
+const char* nombre_origen(OrigenClave origen) {
+  return origen == OrigenClave::Creada ? "Creada" : "Recuperada";
+}
+
+std::string azar_del_sistema(unsigned char* destino, std::size_t largo) {
+  while (largo > 0) {
+    const std::size_t parte = largo < 256 ? largo : 256;
+    if (getentropy(destino, parte) != 0) return std::strerror(errno);
+    destino += parte;
+    largo -= parte;
+  }
+  return {};
+}
+
+std::string hex_minusculas(const std::string& bytes) {
+  static const char* const kDigitos = "0123456789abcdef";
+  std::string salida;
+  salida.reserve(bytes.size() * 2);
+  for (unsigned char c : bytes) {
+    salida += kDigitos[c >> 4];
+    salida += kDigitos[c & 0x0F];
+  }
+  return salida;
+}
+
+std::string validar_clave(const std::string& texto) {
+  bool bien = texto.size() == 64;
+  for (char c : texto) bien = bien && ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'));
+  return bien ? std::string() : "la clave guardada en el llavero no tiene la forma esperada";
+}
+
+std::string clave_como_texto(const std::string& bytes) {
+  return es_utf8_valido(bytes) ? std::string() : "la clave guardada no es texto";
+}
+
+std::variant<ClaveObtenida, std::string> obtener_clave(Llavero& llavero, const std::string& cuenta,
+                                                       const FuenteAzar& azar) {
+  using E = HallazgoLlavero::Estado;
+  const HallazgoLlavero primero = llavero.buscar(kServicioLlavero, cuenta);
+  if (primero.estado == E::fallo) return primero.error;
+  if (primero.estado == E::encontrada) return desde_item(primero.secreto, OrigenClave::Recuperada);
+
+  // The service said that no such item exists: make a key.
+  std::array<unsigned char, 32> bytes{};
+  if (std::string e = azar(bytes.data(), bytes.size()); !e.empty()) {
+    return "el generador del sistema falló: " + e;
+  }
+  std::string nueva = hex_minusculas(std::string(reinterpret_cast<char*>(bytes.data()), bytes.size()));
+  OPENSSL_cleanse(bytes.data(), bytes.size());
+  if (std::string e = validar_clave(nueva); !e.empty()) return e;
+
+  const std::string error_agregar = llavero.agregar(kServicioLlavero, cuenta, nueva);
+  // Look again in every case: when two first starts both stored a key, the oldest item wins, and
+  // when our add failed, another process may have stored one in the meantime.
+  const HallazgoLlavero segundo = llavero.buscar(kServicioLlavero, cuenta);
+  std::variant<ClaveObtenida, std::string> resultado;
+  if (segundo.estado == E::fallo) {
+    resultado = segundo.error;
+  } else if (segundo.estado == E::ausente) {
+    resultado = std::string(kClaveAusente);
+  } else if (error_agregar.empty() && segundo.secreto == nueva) {
+    resultado = ClaveObtenida{nueva, OrigenClave::Creada};
+  } else {
+    resultado = desde_item(segundo.secreto, OrigenClave::Recuperada);
+  }
+  OPENSSL_cleanse(nueva.data(), nueva.size());
+  return resultado;
+}
+
+
+}  // namespace cuenzo

@@ -1,0 +1,40 @@
+#pragma once
+// The database key: 64 lower-case hex digits from 32 random bytes, kept in the keyring under the
+// service "com.velnor.ardelCuenzo" and the account cuenta_llavero() gives. Never logged or shown.
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <variant>
+
+#include "plataforma/llavero.h"
+
+namespace cuenzo {
+
+inline constexpr const char* kServicioLlavero = "com.velnor.ardelCuenzo";
+
+enum class OrigenClave { Creada, Recuperada };
+const char* nombre_origen(OrigenClave origen);
+
+struct ClaveObtenida {
+  std::string clave;
+  OrigenClave origen;
+};
+
+// Fills the buffer with random bytes; an empty text on success, else the system's error text.
+using FuenteAzar = std::function<std::string(unsigned char* destino, std::size_t largo)>;
+// getentropy, asked for at most 256 bytes per call.
+std::string azar_del_sistema(unsigned char* destino, std::size_t largo);
+
+std::string hex_minusculas(const std::string& bytes);
+// Empty on success, else "la clave guardada en el llavero no tiene la forma esperada".
+std::string validar_clave(const std::string& texto);
+// Empty on success, else "la clave guardada no es texto" (the bytes are not UTF-8).
+std::string clave_como_texto(const std::string& bytes);
+
+// Reads the key of the account, or makes and stores a new one when the keyring answered that no
+// such item exists. A key that exists but could not be read is never replaced. An error text
+// otherwise (the open answers "llavero").
+std::variant<ClaveObtenida, std::string> obtener_clave(Llavero& llavero, const std::string& cuenta,
+                                                       const FuenteAzar& azar = azar_del_sistema);
+
+}  // namespace cuenzo

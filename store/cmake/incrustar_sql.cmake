@@ -1,0 +1,18 @@
+# Turns SQL scripts into a C++ source holding their bytes, so the program carries them.
+# Called with -DSALIDA=<file.cpp> -DENTRADAS=<a.sql;b.sql;...>
+set(texto "// Made at build time from the store's SQL scripts; edit the .sql files instead.\n")
+string(APPEND texto "#include \"scripts_sql.h\"\n\nnamespace cuenzo {\n\n")
+string(APPEND texto "const std::map<std::string, std::string>& scripts_sql() {\n")
+string(APPEND texto "  static const std::map<std::string, std::string> scripts = {\n")
+foreach(entrada IN LISTS ENTRADAS)
+  file(READ "${entrada}" hex HEX)
+  string(LENGTH "${hex}" largo)
+  math(EXPR largo "${largo} / 2")
+  string(REGEX REPLACE "(..)" "\\\\x\\1" escapado "${hex}")
+  get_filename_component(nombre "${entrada}" NAME)
+  string(APPEND texto "      {\"${nombre}\", std::string(\"${escapado}\", ${largo})},\n")
+endforeach()
+string(APPEND texto "  };\n  return scripts;\n}\n\n}  // namespace cuenzo\n")
+file(WRITE "${SALIDA}.tmp" "${texto}")
+file(COPY_FILE "${SALIDA}.tmp" "${SALIDA}" ONLY_IF_DIFFERENT)
+file(REMOVE "${SALIDA}.tmp")

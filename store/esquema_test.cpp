@@ -1,0 +1,239 @@
+// The schema census, the triggers and the migration runner, on a real encrypted database.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "base.h"
+#include "migraciones.h"
+#include "prueba_base.h"
+
+namespace cuenzo {
+namespace {
+
+using prueba::escalar;
+using prueba::filas;
+
+class Esquema : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto r = abrir_base(carpeta.ruta / "cuenzo.db", prueba::kClave);
+    ASSERT_TRUE(std::holds_alternative<std::shared_ptr<BaseAbierta>>(r)) << std::get<std::string>(r);
+    base = std::get<std::shared_ptr<BaseAbierta>>(r);
+    db = base->conexion;
+  }
+  std::string correr(const std::string& sql) { return ejecutar_script(db, sql); }
+
+  prueba::CarpetaTemporal carpeta;
+  std::shared_ptr<BaseAbierta> base;
+  sqlite3* db = nullptr;
+};
+
+TEST_F(Esquema, Censo) {
+  // Tables in creation order with their column counts.
+  const std::string tablas = filas(db,
+      "SELECT m.name, (SELECT count(*) FROM pragma_table_info(m.name)) FROM sqlite_master m "
+      "WHERE m.type = 'table' ORDER BY m.rowid");
+  EXPECT_EQ(tablas,
+            "cuenzo_migraciones|3\ncuenzo_ajustes|3\ncuenzo_contadores|4\ncuenzo_cuentas_contables|10\n"
+            "cuenzo_asientos|11\ncuenzo_asiento_lineas|7\ncuenzo_clientes|13\ncuenzo_proveedores|12\n"
+            "cuenzo_impuestos|7\ncuenzo_productos|12\ncuenzo_proyectos|5\ncuenzo_cuentas_banco|12\n"
+            "cuenzo_categorias|7\ncuenzo_documentos|25\ncuenzo_documento_lineas|14\ncuenzo_cobros|14\n"
+            "cuenzo_aplicaciones|10\ncuenzo_gastos|25\ncuenzo_pagos|11\ncuenzo_movimientos|16\n"
+            "cuenzo_lineas_banco|11\ncuenzo_presupuestos|9\ncuenzo_tipos_cambio|6\n"
+            "cuenzo_registros_fiscales|11\ncuenzo_adjuntos|7");
+  EXPECT_EQ(filas(db, "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY rowid"),
+            "cuenzo_asientos_fecha\ncuenzo_asientos_origen\ncuenzo_asiento_lineas_asiento\n"
+            "cuenzo_asiento_lineas_cuenta\ncuenzo_documentos_cliente\ncuenzo_documentos_fecha\n"
+            "cuenzo_documento_lineas_doc\ncuenzo_aplicaciones_doc\ncuenzo_aplicaciones_origen\n"
+            "cuenzo_gastos_fecha\ncuenzo_gastos_estado\ncuenzo_movimientos_cuenta\n"
+            "cuenzo_movimientos_origen\ncuenzo_adjuntos_entidad");
+  EXPECT_EQ(escalar(db, "SELECT count(*) FROM sqlite_master m, pragma_index_list(m.name) i "
+                        "WHERE m.type = 'table' AND i.origin = 'c' AND i.[unique] = 1"),
+            "0");
+  EXPECT_EQ(filas(db, "SELECT name || ':' || tbl_name FROM sqlite_master WHERE type = 'trigger' ORDER BY rowid"),
+            "cuenzo_asiento_cuadrado:cuenzo_asientos\ncuenzo_asiento_inmutable:cuenzo_asientos\n"
+            "cuenzo_asiento_no_se_borra:cuenzo_asientos\ncuenzo_lineas_alta_inmutable:cuenzo_asiento_lineas\n"
+            "cuenzo_lineas_cambio_inmutable:cuenzo_asiento_lineas\n"
+            "cuenzo_lineas_baja_inmutable:cuenzo_asiento_lineas\n"
+            "cuenzo_documento_inmutable:cuenzo_documentos\ncuenzo_documento_no_se_borra:cuenzo_documentos\n"
+            "cuenzo_doc_lineas_alta:cuenzo_documento_lineas\ncuenzo_doc_lineas_cambio:cuenzo_documento_lineas\n"
+            "cuenzo_doc_lineas_baja:cuenzo_documento_lineas");
+  EXPECT_EQ(escalar(db, "SELECT count(*) FROM sqlite_master WHERE type = 'view'"), "0");
+  EXPECT_EQ(escalar(db, "SELECT count(*) FROM sqlite_master WHERE name NOT LIKE 'cuenzo_%' AND name NOT LIKE 'sqlite_%'"),
+            "0");
+
+  // A few columns whose exact form matters to the interface.
+  EXPECT_EQ(filas(db, "SELECT name, type, [notnull], dflt_value FROM pragma_table_info('cuenzo_asiento_lineas')"),
+            "id|TEXT|0|NULL\nasiento_id|TEXT|1|NULL\norden|INTEGER|1|0\ncuenta_id|TEXT|1|NULL\n"
+            "debe_c|INTEGER|1|0\nhaber_c|INTEGER|1|0\ndetalle|TEXT|0|NULL");
+  EXPECT_EQ(filas(db, "SELECT \"table\", on_delete FROM pragma_foreign_key_list('cuenzo_asiento_lineas') ORDER BY id"),
+            "cuenzo_cuentas_contables|NO ACTION\ncuenzo_asientos|CASCADE");
+  EXPECT_EQ(escalar(db, "SELECT dflt_value FROM pragma_table_info('cuenzo_registros_fiscales') WHERE name = 'moneda'"),
+            "'CRC'");
+}
+
+TEST_F(Esquema, Semillas) {
+  EXPECT_EQ(filas(db, "SELECT version, nombre FROM cuenzo_migraciones"), "1|inicial");
+  EXPECT_EQ(escalar(db, "SELECT aplicada GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:"
+                        "[0-9][0-9].[0-9][0-9][0-9]Z' FROM cuenzo_migraciones"),
+            "1");
+  EXPECT_EQ(filas(db, "SELECT clave, quote(prefijo), siguiente, ancho FROM cuenzo_contadores ORDER BY rowid"),
+            "factura|'FAC-'|1|5\nnota_credito|'NC-'|1|5\ncotizacion|'COT-'|1|5\nasiento|''|1|6");
+  EXPECT_EQ(filas(db, "SELECT count(*), sum(sistema), count(rol), sum(activa) FROM cuenzo_cuentas_contables"),
+            "62|5|17|62");
+  EXPECT_EQ(filas(db, "SELECT substr(codigo, 1, 1), count(*) FROM cuenzo_cuentas_contables GROUP BY 1"),
+            "1|14\n2|13\n3|5\n4|9\n5|21");
+  // Every account but the five classes has the parent its code names; ids are "cc-" + code.
+  EXPECT_EQ(escalar(db, "SELECT count(*) FROM cuenzo_cuentas_contables WHERE id <> 'cc-' || codigo OR "
+                        "padre_id IS NOT (CASE length(codigo) WHEN 1 THEN NULL WHEN 3 THEN 'cc-' || substr(codigo, 1, 1) "
+                        "ELSE 'cc-' || substr(codigo, 1, 3) END)"),
+            "0");
+  EXPECT_EQ(filas(db, "SELECT codigo, nombre, tipo, quote(subtipo), quote(rol) FROM cuenzo_cuentas_contables "
+                      "WHERE codigo IN ('1.1.07', '2.1.08', '3.4', '5.1', '5.4.02') ORDER BY rowid"),
+            "1.1.07|IVA soportado (crédito fiscal)|activo|'tax'|'iva_credito'\n"
+            "2.1.08|Tarjetas de crédito por pagar|pasivo|'credit_card'|'tarjetas'\n"
+            "3.4|Resultado del período|patrimonio|NULL|'resultado_periodo'\n"
+            "5.1|Costo de ventas|gasto|'cogs'|NULL\n"
+            "5.4.02|Gastos varios|gasto|NULL|'gastos_varios'");
+  EXPECT_EQ(filas(db, "SELECT group_concat(rol, ',') FROM (SELECT rol FROM cuenzo_cuentas_contables "
+                      "WHERE rol IS NOT NULL ORDER BY rol)"),
+            "anticipos,bancos,capital,cxc,cxp,devoluciones,efectivo,gastos_varios,ingresos_financieros,"
+            "iva_credito,iva_debito,otros_ingresos,resultado_periodo,resultados_acumulados,tarjetas,"
+            "ventas_bienes,ventas_servicios");
+  EXPECT_EQ(filas(db, "SELECT id, nombre, tasa, codigo, typeof(codigo), por_defecto FROM cuenzo_impuestos ORDER BY rowid"),
+            "imp-13|IVA general 13 %|13.0|08|text|1\nimp-4|IVA reducido 4 %|4.0|04|text|0\n"
+            "imp-2|IVA reducido 2 %|2.0|03|text|0\nimp-1|IVA reducido 1 %|1.0|02|text|0\n"
+            "imp-0|Exento|0.0|01|text|0");
+  EXPECT_EQ(filas(db, "SELECT id, tipo, cuenta_contable_id, sistema FROM cuenzo_categorias ORDER BY rowid"),
+            "cat-ventas|ingreso|cc-4.1.02|1\ncat-intereses|ingreso|cc-4.2.01|0\n"
+            "cat-otros-ingresos|ingreso|cc-4.2.03|1\ncat-salarios|egreso|cc-5.2.01|0\n"
+            "cat-cargas|egreso|cc-5.2.02|0\ncat-alquiler|egreso|cc-5.2.03|0\n"
+            "cat-servicios|egreso|cc-5.2.04|0\ncat-honorarios|egreso|cc-5.2.05|0\n"
+            "cat-publicidad|egreso|cc-5.2.06|0\ncat-suministros|egreso|cc-5.2.08|0\n"
+            "cat-mantenimiento|egreso|cc-5.2.09|0\ncat-seguros|egreso|cc-5.2.10|0\n"
+            "cat-comisiones|egreso|cc-5.3.01|0\ncat-impuestos|egreso|cc-5.4.01|0\n"
+            "cat-costo|egreso|cc-5.1.01|0\ncat-otros-gastos|egreso|cc-5.4.02|1");
+  EXPECT_EQ(escalar(db, "SELECT nombre FROM cuenzo_categorias WHERE id = 'cat-servicios'"), "Servicios públicos");
+  // Every other table starts empty.
+  EXPECT_EQ(escalar(db, "SELECT (SELECT count(*) FROM cuenzo_ajustes) + (SELECT count(*) FROM cuenzo_asientos) + "
+                        "(SELECT count(*) FROM cuenzo_documentos) + (SELECT count(*) FROM cuenzo_movimientos) + "
+                        "(SELECT count(*) FROM cuenzo_presupuestos) + (SELECT count(*) FROM cuenzo_adjuntos)"),
+            "0");
+}
+
+// The ledger's triggers: one table of statements, each against the state left by those before it.
+TEST_F(Esquema, DisparadoresDeAsientos) {
+  const auto asiento = [](const std::string& id, int numero) {
+    return "INSERT INTO cuenzo_asientos (id, numero, fecha, descripcion, estado, origen) VALUES ('" + id +
+           "', " + std::to_string(numero) + ", '2024-05-01', 'x', 'borrador', 'manual')";
+  };
+  const auto linea = [](const std::string& id, const std::string& asiento, const char* cuenta, int debe, int haber) {
+    return "INSERT INTO cuenzo_asiento_lineas (id, asiento_id, cuenta_id, debe_c, haber_c) VALUES ('" + id + "', '" +
+           asiento + "', '" + cuenta + "', " + std::to_string(debe) + ", " + std::to_string(haber) + ")";
+  };
+  const std::string postear = "UPDATE cuenzo_asientos SET estado = 'mayorizado' WHERE id = ";
+  struct Paso {
+    std::string sql, error;
+  };
+  const std::vector<Paso> pasos = {
+      {asiento("a", 1), ""},
+      {linea("a1", "a", "cc-1.1.01", 10000, 0), ""},
+      {linea("a2", "a", "cc-3.1", 0, 9999), ""},
+      {postear + "'a'", "asiento_descuadrado"},
+      {asiento("b", 2), ""},
+      {linea("b1", "b", "cc-1.1.01", 0, 0), ""},
+      {postear + "'b'", "asiento_descuadrado"},  // one line of 0
+      {linea("b2", "b", "cc-3.1", 0, 0), ""},
+      {postear + "'b'", "asiento_descuadrado"},  // two lines, debits 0
+      {"UPDATE cuenzo_asiento_lineas SET haber_c = 10000 WHERE id = 'a2'", ""},
+      {postear + "'a'", ""},
+      {"UPDATE cuenzo_asientos SET descripcion = 'otra' WHERE id = 'a'", "asiento_mayorizado"},
+      {"DELETE FROM cuenzo_asientos WHERE id = 'a'", "asiento_mayorizado"},
+      {linea("a3", "a", "cc-1.1.01", 1, 0), "asiento_mayorizado"},
+      {"UPDATE cuenzo_asiento_lineas SET detalle = 'x' WHERE id = 'a1'", "asiento_mayorizado"},
+      {"DELETE FROM cuenzo_asiento_lineas WHERE id = 'a1'", "asiento_mayorizado"},
+      {linea("z1", "no-existe", "cc-1.1.01", 1, 0), "FOREIGN KEY constraint failed"},
+      {linea("a4", "b", "cc-1.1.01", 5, 5), "CHECK constraint failed: NOT (debe_c > 0 AND haber_c > 0)"},
+      {"UPDATE cuenzo_asientos SET estado = 'revertido', moneda = 'USD' WHERE id = 'a'", ""},
+      {"UPDATE cuenzo_asientos SET estado = 'mayorizado' WHERE id = 'a'", "asiento_mayorizado"},
+      {"DELETE FROM cuenzo_asientos WHERE id = 'b'", ""},  // a draft goes with its lines
+  };
+  for (std::size_t i = 0; i < pasos.size(); ++i) {
+    EXPECT_EQ(correr(pasos[i].sql), pasos[i].error) << "paso " << i + 1 << ": " << pasos[i].sql;
+  }
+  EXPECT_EQ(escalar(db, "SELECT count(*) FROM cuenzo_asiento_lineas WHERE asiento_id = 'b'"), "0");
+  EXPECT_EQ(filas(db, "SELECT estado, descripcion FROM cuenzo_asientos"), "revertido|x");
+}
+
+TEST_F(Esquema, DisparadoresDeDocumentos) {
+  ASSERT_EQ(correr("INSERT INTO cuenzo_clientes (id, nombre) VALUES ('c1', 'Ana'), ('c2', 'Luis');"
+                   "INSERT INTO cuenzo_documentos (id, tipo, cliente_id, fecha, moneda, estado, total_c) VALUES "
+                   "('f', 'factura', 'c1', '2024-05-01', 'CRC', 'borrador', 1000),"
+                   "('n', 'nota_credito', 'c1', '2024-05-01', 'CRC', 'borrador', 100),"
+                   "('q', 'cotizacion', 'c1', '2024-05-01', 'CRC', 'borrador', 100);"
+                   "INSERT INTO cuenzo_documento_lineas (id, documento_id, descripcion, cantidad, precio_c, subtotal_c, "
+                   "total_c) VALUES ('fl', 'f', 'x', 1, 1000, 1000, 1000), ('ql', 'q', 'x', 1, 100, 100, 100)"),
+            "");
+  struct Paso {
+    std::string sql, error;
+  };
+  const std::vector<Paso> pasos = {
+      {"UPDATE cuenzo_documentos SET estado = 'emitida', numero = 'FAC-00001' WHERE id = 'f'", ""},
+      {"UPDATE cuenzo_documentos SET total_c = 1 WHERE id = 'f'", "documento_emitido"},
+      {"UPDATE cuenzo_documentos SET cliente_id = 'c2' WHERE id = 'f'", "documento_emitido"},
+      {"UPDATE cuenzo_documentos SET fecha = '2024-05-02' WHERE id = 'f'", "documento_emitido"},
+      {"UPDATE cuenzo_documentos SET estado = 'pagada', aplicado_c = 1000, recordatorio = '2024-06-01' WHERE id = 'f'", ""},
+      {"UPDATE cuenzo_documento_lineas SET descripcion = 'y' WHERE id = 'fl'", "documento_emitido"},
+      {"DELETE FROM cuenzo_documentos WHERE id = 'f'", "documento_emitido"},
+      {"UPDATE cuenzo_documentos SET estado = 'emitida' WHERE id = 'n'", ""},
+      {"UPDATE cuenzo_documentos SET numero = 'NC-00001' WHERE id = 'n'", "documento_emitido"},
+      {"INSERT INTO cuenzo_documentos (id, tipo, numero, cliente_id, fecha, moneda, estado) VALUES "
+       "('f2', 'factura', 'FAC-00001', 'c1', '2024-05-01', 'CRC', 'emitida')",
+       "UNIQUE constraint failed: cuenzo_documentos.tipo, cuenzo_documentos.numero"},
+      {"UPDATE cuenzo_documentos SET estado = 'facturada' WHERE id = 'q'", ""},
+      {"UPDATE cuenzo_documentos SET notas = 'libre' WHERE id = 'q'", ""},
+      {"DELETE FROM cuenzo_documento_lineas WHERE id = 'ql'", "documento_emitido"},
+      {"DELETE FROM cuenzo_documentos WHERE id = 'q'", "documento_emitido"},
+  };
+  for (std::size_t i = 0; i < pasos.size(); ++i) {
+    EXPECT_EQ(correr(pasos[i].sql), pasos[i].error) << "paso " << i + 1 << ": " << pasos[i].sql;
+  }
+}
+
+TEST_F(Esquema, LasMigracionesNoSeRepiten) {
+  const std::string antes = filas(db, "SELECT * FROM cuenzo_migraciones");
+  EXPECT_EQ(aplicar_migraciones(db), "");
+  EXPECT_EQ(filas(db, "SELECT * FROM cuenzo_migraciones"), antes);
+}
+
+TEST(Migraciones, ListaMalFormada) {
+  prueba::CarpetaTemporal c;
+  sqlite3* db = prueba::conexion_con_clave(c.ruta / "x.db");
+  EXPECT_EQ(aplicar_migraciones(db, {{"inicial", "SELECT 1", "SELECT 1", 2}}),
+            "la migración «inicial» no tiene el número que le toca (1)");
+  EXPECT_EQ(aplicar_migraciones(db, {{"inicial", "SELECT 1", " \n\t", 1}}), "la migración 1 no tiene ida y vuelta");
+  EXPECT_EQ(escalar(db, "SELECT count(*) FROM sqlite_master"), "0") << "nothing touched the database";
+  sqlite3_close_v2(db);
+}
+
+// A migration that fails halfway leaves none of its tables or rows, and no migration row.
+TEST(Migraciones, FalloAMitadNoDejaNada) {
+  prueba::CarpetaTemporal c;
+  sqlite3* db = prueba::conexion_con_clave(c.ruta / "x.db");
+  ASSERT_EQ(ejecutar_script(db, "PRAGMA foreign_keys = ON; CREATE TABLE cuenzo_clientes (x)"), "");
+  EXPECT_EQ(aplicar_migraciones(db), "la migración 1 (inicial) falló: table cuenzo_clientes already exists");
+  EXPECT_EQ(filas(db, "SELECT name FROM sqlite_master ORDER BY name"), "cuenzo_clientes\ncuenzo_migraciones");
+  EXPECT_EQ(escalar(db, "SELECT count(*) FROM cuenzo_migraciones"), "0");
+  sqlite3_close_v2(db);
+
+  // A newer schema is refused and left untouched.
+  sqlite3* otra = prueba::conexion_con_clave(c.ruta / "y.db");
+  ASSERT_EQ(aplicar_migraciones(otra), "");
+  ASSERT_EQ(ejecutar_script(otra, "INSERT INTO cuenzo_migraciones (version, nombre) VALUES (2, 'futura')"), "");
+  EXPECT_EQ(aplicar_migraciones(otra),
+            "la base es de una versión más nueva de Ardel Cuenzo (esquema 2); esta app conoce hasta el 1");
+  sqlite3_close_v2(otra);
+}
+
+}  // namespace
+}  // namespace cuenzo

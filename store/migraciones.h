@@ -1,0 +1,32 @@
+#pragma once
+// The schema's migrations: an ordered built-in list, recorded in `cuenzo_migraciones`.
+#include <sqlcipher/sqlite3.h>
+
+#include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace cuenzo {
+
+struct Migracion {
+  std::string nombre;
+  std::string ida;     // applies it: statements run in order as one batch
+  std::string vuelta;  // would undo it: kept with it, checked for being non-blank, never run
+  std::int64_t version;
+};
+
+// The list of this release (version 1 "inicial").
+const std::vector<Migracion>& migraciones_incorporadas();
+// The newest version the list knows.
+std::int64_t version_conocida();
+
+// Creates `cuenzo_migraciones` when missing and answers the highest version in it (0 when empty),
+// or the engine's message.
+std::variant<std::int64_t, std::string> version_esquema(sqlite3* conexion);
+
+// Brings the schema up to date, each migration in a transaction of its own. Empty text on success.
+std::string aplicar_migraciones(sqlite3* conexion,
+                                const std::vector<Migracion>& lista = migraciones_incorporadas());
+
+}  // namespace cuenzo

@@ -1,0 +1,26 @@
+-- Undoes migration 1: drops its 24 tables in the reverse order of their creation. Kept with the
+-- migration and never run.
+DROP TABLE IF EXISTS cuenzo_adjuntos;
+DROP TABLE IF EXISTS cuenzo_registros_fiscales;
+DROP TABLE IF EXISTS cuenzo_tipos_cambio;
+DROP TABLE IF EXISTS cuenzo_presupuestos;
+DROP TABLE IF EXISTS cuenzo_lineas_banco;
+DROP TABLE IF EXISTS cuenzo_movimientos;
+DROP TABLE IF EXISTS cuenzo_pagos;
+DROP TABLE IF EXISTS cuenzo_gastos;
+DROP TABLE IF EXISTS cuenzo_aplicaciones;
+DROP TABLE IF EXISTS cuenzo_cobros;
+DROP TABLE IF EXISTS cuenzo_documento_lineas;
+DROP TABLE IF EXISTS cuenzo_documentos;
+DROP TABLE IF EXISTS cuenzo_categorias;
+DROP TABLE IF EXISTS cuenzo_cuentas_banco;
+DROP TABLE IF EXISTS cuenzo_proyectos;
+DROP TABLE IF EXISTS cuenzo_productos;
+DROP TABLE IF EXISTS cuenzo_impuestos;
+DROP TABLE IF EXISTS cuenzo_proveedores;
+DROP TABLE IF EXISTS cuenzo_clientes;
+DROP TABLE IF EXISTS cuenzo_asiento_lineas;
+DROP TABLE IF EXISTS cuenzo_asientos;
+DROP TABLE IF EXISTS cuenzo_cuentas_contables;
+DROP TABLE IF EXISTS cuenzo_contadores;
+DROP TABLE IF EXISTS cuenzo_ajustes;

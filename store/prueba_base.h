@@ -1,0 +1,76 @@
+#pragma once
+// Helpers for the store's tests: a throw-away folder and small SQL probes.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "base.h"
+
+namespace cuenzo::prueba {
+
+inline const std::string kClave = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
+
+struct CarpetaTemporal {
+  std::filesystem::path ruta;
+  CarpetaTemporal() {
+    std::string plantilla = (std::filesystem::temp_directory_path() / "cuenzo-prueba-XXXXXX").string();
+    ruta = ::mkdtemp(plantilla.data());
+  }
+  ~CarpetaTemporal() {
+    std::error_code ec;
+    std::filesystem::remove_all(ruta, ec);
+  }
+};
+
+inline std::string leer_archivo(const std::filesystem::path& ruta) {
+  std::ifstream entrada(ruta, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(entrada)), std::istreambuf_iterator<char>());
+}
+
+// The first column of the first row as text ("NULL" for NULL), or "ERROR: " + message.
+inline std::string escalar(sqlite3* db, const std::string& sql) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return "ERROR: " + mensaje_base(db);
+  std::string r;
+  const int paso = sqlite3_step(st);
+  if (paso == SQLITE_ROW) {
+    const auto* t = sqlite3_column_text(st, 0);
+    r = t == nullptr ? "NULL" : reinterpret_cast<const char*>(t);
+  } else {
+    r = paso == SQLITE_DONE ? "SIN FILA" : "ERROR: " + mensaje_base(db);
+  }
+  sqlite3_finalize(st);
+  return r;
+}
+
+// Every row, columns joined by "|", rows by "\n".
+inline std::string filas(sqlite3* db, const std::string& sql) {
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return "ERROR: " + mensaje_base(db);
+  std::string r;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    if (!r.empty()) r += "\n";
+    for (int i = 0; i < sqlite3_column_count(st); ++i) {
+      if (i > 0) r += "|";
+      const auto* t = sqlite3_column_text(st, i);
+      r += t == nullptr ? "NULL" : reinterpret_cast<const char*>(t);
+    }
+  }
+  sqlite3_finalize(st);
+  return r;
+}
+
+// A connection to a database file keyed with `clave`, outside the store's own open.
+inline sqlite3* conexion_con_clave(const std::filesystem::path& ruta, const std::string& clave = kClave) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(ruta.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  ejecutar_script(db, "PRAGMA key = \"x'" + clave + "'\";");
+  return db;
+}
+
+}  // namespace cuenzo::prueba
