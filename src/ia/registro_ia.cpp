@@ -1,6 +1,63 @@
+// The AI command bodies.
+#include "ia/estados.h"
+#include "ia/ejecucion.h"
+#include "ia/ingreso.h"
+#include "ia/instalacion.h"
+#include "ia/preguntas.h"
+#include "nucleo/bitacora.h"
 #include "nucleo/cuerpos.h"
 
 namespace cuenzo {
-// The AI command bodies are added here as they are built.
-void registrar_cuerpos_ia(Cuerpos&) {}
+
+void registrar_cuerpos_ia(Cuerpos& cuerpos) {
+  ia::ignorar_tubo_roto();
+
+  cuerpos.registrar("cuenzo_ia_estado", [](const Json& args, Contexto&) {
+    auto respuesta = ia::estado_programa(args.at("programa").get<std::string>());
+    return respuesta.error.empty() ? Respuesta::exito(std::move(respuesta.valor)) : Respuesta::fallo(respuesta.error);
+  });
+
+  cuerpos.registrar("cuenzo_ia_preguntar", [](const Json& args, Contexto&) {
+    auto respuesta =
+        ia::preguntar_programa(args.at("programa").get<std::string>(), args.at("texto").get<std::string>());
+    if (!respuesta.error.empty()) return Respuesta::fallo(respuesta.error);
+    // The question and the answer are never logged; only a state that is not an answer.
+    const std::string estado = respuesta.valor["estado"].get<std::string>();
+    if (estado != ia::kDisponible) anotar("ia", "respuesta: " + estado);
+    return Respuesta::exito(std::move(respuesta.valor));
+  });
+
+  cuerpos.registrar("cuenzo_ia_cancelar", [](const Json&, Contexto&) {
+    ia::cancelar_pregunta();
+    return Respuesta::exito();
+  });
+
+  cuerpos.registrar("cuenzo_ia_instalar", [](const Json& args, Contexto& ctx) {
+    const std::string error = ia::iniciar_instalacion(args.at("programa").get<std::string>(), ctx.estado.carpeta_datos());
+    return error.empty() ? Respuesta::exito() : Respuesta::fallo(error);
+  });
+
+  cuerpos.registrar("cuenzo_ia_instalacion", [](const Json&, Contexto&) {
+    auto progreso = ia::progreso_instalacion();
+    return Respuesta::exito(progreso ? std::move(*progreso) : Json(nullptr));
+  });
+
+  cuerpos.registrar("cuenzo_ia_ingresar", [](const Json& args, Contexto&) {
+    const std::string error = ia::iniciar_ingreso(args.at("programa").get<std::string>());
+    return error.empty() ? Respuesta::exito() : Respuesta::fallo(error);
+  });
+
+  cuerpos.registrar("cuenzo_ia_ingreso", [](const Json&, Contexto&) { return Respuesta::exito(ia::sesion_ingreso()); });
+
+  cuerpos.registrar("cuenzo_ia_ingreso_codigo", [](const Json& args, Contexto&) {
+    const std::string error = ia::entregar_codigo(args.at("codigo").get<std::string>());
+    return error.empty() ? Respuesta::exito() : Respuesta::fallo(error);
+  });
+
+  cuerpos.registrar("cuenzo_ia_ingreso_cancelar", [](const Json&, Contexto&) {
+    ia::cancelar_ingreso();
+    return Respuesta::exito();
+  });
+}
+
 }  // namespace cuenzo

@@ -1,0 +1,101 @@
+#pragma once
+// Running an AI program (or the download tools) as a child process with limits: its own process group,
+// an optional input text, both output streams collected up to a cap, the whole group ended when the
+// program finishes, runs past its time limit or is cancelled.
+#include <sys/types.h>
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ia/programas.h"
+
+namespace cuenzo::ia {
+
+struct ResultadoEjecucion {
+  std::string salida;                  // standard output, as UTF-8 with U+FFFD for invalid sequences
+  std::string salida_error;            // standard error, the same
+  std::optional<std::string> problema; // the system's message when the start or a state query failed
+  std::optional<int> codigo_salida;    // only when the child exited by itself before any stop
+  bool tiempo_agotado = false;
+  bool se_cancelo = false;
+};
+
+// A flag another thread may set at any time to stop a run.
+using Cancelacion = std::shared_ptr<std::atomic<bool>>;
+
+// A buffer holds at most this much before a chunk is appended; later chunks are read and dropped.
+inline constexpr std::size_t kTopeSalida = 0x3FFFFF;
+inline constexpr std::size_t kTrozoLectura = 8192;
+
+// Runs the program with a cleared environment holding only `entorno`, in `carpeta_trabajo`, with
+// `entrada` on its standard input (the null device when none). Never fails: every failure is in
+// `problema` or the flags. Blocks the calling thread until the run is over; nothing of the run, the
+// program or what it started in its group, outlives the call (but a detached writer that ends as soon
+// as the child's input closes).
+ResultadoEjecucion ejecutar_programa(const std::filesystem::path& programa_ruta,
+                                     const std::vector<std::string>& argumentos,
+                                     const std::filesystem::path& carpeta_trabajo, const Entorno& entorno,
+                                     const std::optional<std::string>& entrada, unsigned limite_ms,
+                                     Cancelacion cancelacion = nullptr);
+
+// The same with the choices the download tools need.
+struct OpcionesEjecucion {
+  std::optional<std::filesystem::path> carpeta;  // none: the host's own current folder
+  std::optional<Entorno> entorno;                // none: the host's own environment
+  std::optional<std::string> entrada;
+  unsigned limite_ms = 0;
+  Cancelacion cancelacion;
+  // Asked at every poll; a text stops the group and becomes `problema`.
+  std::function<std::optional<std::string>()> vigilar;
+};
+ResultadoEjecucion ejecutar(const std::filesystem::path& programa, const std::vector<std::string>& argumentos,
+                            const OpcionesEjecucion& opciones);
+
+// A started child: the leader of its own process group, with the host's ends of its pipes (-1: none).
+struct Hijo {
+  pid_t pid = -1;
+  int entrada = -1;
+  int salida = -1;
+  int salida_error = -1;
+  bool recogido = false;  // reaped; its exit status is in `estado_final`
+  int estado_final = 0;
+};
+
+// Starts a child in its own group (`grupo_propio`), with default signal dispositions, an empty signal
+// mask and no descriptor of the host but its three streams. `entorno` none: the host's environment;
+// `carpeta` none: the host's folder. On failure the system's message.
+struct Arranque {
+  std::optional<Hijo> hijo;
+  std::string error;
+};
+Arranque arrancar_hijo(const std::filesystem::path& programa, const std::vector<std::string>& argumentos,
+                       const std::optional<std::filesystem::path>& carpeta, const std::optional<Entorno>& entorno,
+                       bool con_entrada);
+
+// Whether the child has ended, without waiting and without reaping it (its group id stays reserved).
+struct Consulta {
+  bool terminado = false;
+  std::optional<int> codigo;    // exited normally with this code
+  std::optional<std::string> error;
+};
+Consulta consultar_hijo(const Hijo& hijo);
+
+// SIGTERM to the group, 300 ms, SIGKILL to the group and the child, its input closed, then reaped.
+// Signal errors are ignored: a group that no longer exists is no failure.
+void terminar_grupo(Hijo& hijo);
+
+// Reaps the child (blocking), retrying when interrupted. Safe to call again.
+void recoger_hijo(Hijo& hijo);
+
+// The host ignores the broken-pipe signal, so a write to a child that closed its input only fails.
+void ignorar_tubo_roto();
+
+// The host's own environment as a list.
+Entorno entorno_del_anfitrion();
+
+}  // namespace cuenzo::ia

@@ -1,0 +1,46 @@
+#pragma once
+// A sandbox for tests: records each call and answers what the test set (none: run directly).
+#include <mutex>
+
+#include "ia/encierro.h"
+
+namespace cuenzo::ia {
+
+class EncierroFalso : public Encierro {
+ public:
+  struct Llamada {
+    std::filesystem::path programa;
+    std::vector<std::string> argumentos;
+    std::filesystem::path carpeta_trabajo;
+    std::filesystem::path carpeta_personal;
+  };
+
+  // The command line answered is `prefijo`, the program and its arguments; no prefijo: none.
+  explicit EncierroFalso(std::optional<std::vector<std::string>> prefijo = std::nullopt)
+      : prefijo_(std::move(prefijo)) {}
+
+  std::optional<std::vector<std::string>> envolver(const std::filesystem::path& programa,
+                                                   const std::vector<std::string>& argumentos,
+                                                   const std::filesystem::path& carpeta_trabajo,
+                                                   const std::filesystem::path& carpeta_personal) override {
+    std::lock_guard<std::mutex> guarda(candado_);
+    llamadas_.push_back({programa, argumentos, carpeta_trabajo, carpeta_personal});
+    if (!prefijo_) return std::nullopt;
+    std::vector<std::string> linea = *prefijo_;
+    linea.push_back(programa.string());
+    linea.insert(linea.end(), argumentos.begin(), argumentos.end());
+    return linea;
+  }
+
+  std::vector<Llamada> llamadas() const {
+    std::lock_guard<std::mutex> guarda(candado_);
+    return llamadas_;
+  }
+
+ private:
+  std::optional<std::vector<std::string>> prefijo_;
+  mutable std::mutex candado_;
+  std::vector<Llamada> llamadas_;
+};
+
+}  // namespace cuenzo::ia

@@ -1,0 +1,450 @@
+#include "ia/instalacion.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <openssl/evp.h>
+
+#include <cctype>
+#include <cerrno>
+#include <functional>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <re2/re2.h>
+
+#include "ia/direcciones_ia.h"
+#include "ia/ejecucion.h"
+#include "ia/programas.h"
+#include "ia/texto_ia.h"
+#include "nucleo/bitacora.h"
+#include "nucleo/modo_prueba.h"
+
+namespace cuenzo::ia {
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kCurl = "/usr/bin/curl";
+const char* const kTar = "/usr/bin/tar";
+
+struct Instalacion {
+  std::string programa;
+  fs::path descarga;
+  std::string fase;
+  std::uint64_t total = 0;
+};
+
+std::mutex progreso_actual;
+std::optional<Instalacion> instalacion;
+
+void con_instalacion(const std::function<void(Instalacion&)>& cambio) {
+  std::lock_guard<std::mutex> guarda(progreso_actual);
+  if (instalacion) cambio(*instalacion);
+}
+
+void marcar_preparando() {
+  con_instalacion([](Instalacion& i) { i.fase = "preparando"; });
+}
+
+void quitar(const fs::path& ruta) {
+  std::error_code error;
+  fs::remove(ruta, error);
+}
+
+std::optional<std::uint64_t> tamano_archivo(const fs::path& ruta) {
+  struct stat datos;
+  if (::stat(ruta.c_str(), &datos) != 0) return std::nullopt;
+  return static_cast<std::uint64_t>(datos.st_size);
+}
+
+// Sets 0755 on a file of our own making, refusing a link (its target could be any file of the user).
+std::string hacer_ejecutable(const fs::path& ruta) {
+  const int fd = ::open(ruta.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return std::strerror(errno);
+  const int r = ::fchmod(fd, 0755);
+  const int e = errno;
+  ::close(fd);
+  return r == 0 ? std::string() : std::string(std::strerror(e));
+}
+
+Entorno quitar_home(Entorno entorno) {
+  std::erase_if(entorno, [](const auto& par) { return par.first == "HOME"; });
+  return entorno;
+}
+
+std::string variable_prueba(const char* nombre, const char* por_omision) {
+  if (carpeta_prueba()) {
+    if (const char* valor = std::getenv(nombre); valor && std::string(valor).rfind("https://", 0) == 0) return valor;
+  }
+  return por_omision;
+}
+
+std::string quitar_barra_final(std::string url) {
+  while (!url.empty() && url.back() == '/') url.pop_back();
+  return url;
+}
+
+// The codex install; empty on success, else the failure text.
+std::string instalar_codex(const fs::path& carpeta, const Direcciones& direcciones) {
+  const Plataforma plataforma = plataforma_actual();
+  // The archive must match the digest its release publishes before anything of it is unpacked or run.
+  const TextoRemoto lanzamiento = texto_remoto(direcciones.lanzamiento_codex, carpeta);
+  if (!lanzamiento.error.empty()) return lanzamiento.error;
+  Json datos;
+  try {
+    datos = Json::parse(lanzamiento.texto);
+  } catch (const Json::parse_error& e) {
+    return std::string("los datos de la versión de ChatGPT no se pudieron leer: ") + e.what();
+  }
+  const std::string huella = huella_publicada(datos, plataforma.archivo_codex);
+  if (huella.empty()) return "el servicio de descargas de ChatGPT no publicó la huella del paquete";
+
+  const fs::path archivo = carpeta / plataforma.archivo_codex;
+  if (auto error = descargar_con_tamano(quitar_barra_final(direcciones.base_codex) + "/" + plataforma.archivo_codex,
+                                        archivo);
+      !error.empty()) {
+    quitar(archivo);
+    return error;
+  }
+  const Huella calculada = huella_archivo(archivo);
+  if (!calculada.error.empty() || calculada.hex != huella) {
+    quitar(archivo);
+    return calculada.error.empty() ? "la descarga de ChatGPT no coincide con la huella publicada" : calculada.error;
+  }
+  marcar_preparando();
+
+  const fs::path miembro = carpeta / plataforma.miembro_codex;
+  quitar(miembro);
+  // Only the expected member is unpacked: any other member stays in the archive, and a missing one makes
+  // tar fail without writing anything.
+  OpcionesEjecucion opciones;
+  opciones.limite_ms = 300000;
+  const ResultadoEjecucion tar =
+      ejecutar(kTar,
+               {"-xzf", archivo.string(), "-C", carpeta.string(), "--no-same-owner", "--no-same-permissions", "--",
+                plataforma.miembro_codex},
+               opciones);
+  quitar(archivo);
+  if (tar.problema && !tar.tiempo_agotado && !tar.codigo_salida) {
+    quitar(miembro);
+    return "no se pudo abrir el paquete: " + *tar.problema;
+  }
+  struct stat datos_miembro;
+  if (tar.codigo_salida != 0 || ::lstat(miembro.c_str(), &datos_miembro) != 0 || !S_ISREG(datos_miembro.st_mode) ||
+      datos_miembro.st_nlink != 1) {
+    quitar(miembro);
+    return "el paquete de ChatGPT no traía el programa esperado";
+  }
+
+  const fs::path bin = fs::path(carpeta_personal()) / ".codex" / "bin";
+  std::error_code error;
+  fs::create_directories(bin, error);
+  if (error) {
+    quitar(miembro);
+    return error.message();
+  }
+  if (auto fallo = hacer_ejecutable(miembro); !fallo.empty()) {
+    quitar(miembro);
+    return fallo;
+  }
+  const fs::path destino = bin / "codex";
+  if (::rename(miembro.c_str(), destino.c_str()) != 0) {
+    fs::copy_file(miembro, destino, fs::copy_options::overwrite_existing, error);
+    quitar(miembro);
+    if (error) return error.message();
+    fs::permissions(destino, static_cast<fs::perms>(0755), error);
+  }
+
+  const CarpetaPreparada trabajo = preparar_carpeta_temporal();
+  if (!trabajo.error.empty()) {
+    quitar(destino);
+    return trabajo.error;
+  }
+  const ResultadoEjecucion prueba = ejecutar_programa(
+      destino, argumentos_version(), trabajo.carpeta, entorno_programa("codex", destino, trabajo.carpeta), std::nullopt,
+      30000);
+  borrar_carpeta_temporal(trabajo.carpeta);
+  if (prueba.tiempo_agotado || prueba.codigo_salida != 0) {
+    quitar(destino);
+    return "el programa de ChatGPT instalado no contestó";
+  }
+  return {};
+}
+
+// The claude install; empty on success, else the failure text.
+std::string instalar_claude(const fs::path& carpeta, const Direcciones& direcciones) {
+  const std::string base = quitar_barra_final(direcciones.base_claude);
+  const TextoRemoto ultima = texto_remoto(base + "/latest", carpeta);
+  if (!ultima.error.empty()) return ultima.error;
+  const std::string version = recortar(ultima.texto);
+  if (!es_version(version)) return "el servicio de descargas de Claude no contestó una versión";
+
+  const TextoRemoto texto_manifiesto = texto_remoto(base + "/" + version + "/manifest.json", carpeta);
+  if (!texto_manifiesto.error.empty()) return texto_manifiesto.error;
+  Json manifiesto;
+  try {
+    manifiesto = Json::parse(texto_manifiesto.texto);
+  } catch (const Json::parse_error& e) {
+    return std::string("el manifiesto no se pudo leer: ") + e.what();
+  }
+  const std::string plataforma = plataforma_actual().plataforma_claude;
+  std::string huella;
+  if (manifiesto.is_object() && manifiesto.contains("platforms") && manifiesto["platforms"].is_object() &&
+      manifiesto["platforms"].contains(plataforma) && manifiesto["platforms"][plataforma].is_object()) {
+    const Json& entrada = manifiesto["platforms"][plataforma];
+    if (entrada.contains("checksum") && entrada["checksum"].is_string()) huella = entrada["checksum"].get<std::string>();
+  }
+  if (huella.size() != 64 || huella.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+    return "el manifiesto no trae la huella de esta computadora";
+  for (char& c : huella) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+
+  const fs::path archivo = carpeta / (".claude-" + version + ".parcial");
+  if (auto error = descargar_con_tamano(base + "/" + version + "/" + plataforma + "/claude", archivo); !error.empty()) {
+    quitar(archivo);
+    return error;
+  }
+  const Huella calculada = huella_archivo(archivo);
+  if (!calculada.error.empty()) {
+    quitar(archivo);
+    return calculada.error;
+  }
+  if (calculada.hex != huella) {
+    quitar(archivo);
+    return "la descarga de Claude no coincide con la huella publicada";
+  }
+  if (auto fallo = hacer_ejecutable(archivo); !fallo.empty()) {
+    quitar(archivo);
+    return fallo;
+  }
+  marcar_preparando();
+
+  const CarpetaPreparada trabajo = preparar_carpeta_temporal();
+  if (!trabajo.error.empty()) {
+    quitar(archivo);
+    return trabajo.error;
+  }
+  Entorno entorno = quitar_home(entorno_programa("claude", archivo, trabajo.carpeta));
+  entorno.emplace_back("HOME", carpeta_personal());
+  const ResultadoEjecucion corrida =
+      ejecutar_programa(archivo, {"install"}, trabajo.carpeta, entorno, std::nullopt, 600000);
+  quitar(archivo);
+  borrar_carpeta_temporal(trabajo.carpeta);
+  if (corrida.tiempo_agotado || corrida.codigo_salida != 0)
+    return "la preparación de Claude no terminó bien: " + primeros_escalares(corrida.salida_error, 200);
+  return {};
+}
+
+}  // namespace
+
+Direcciones direcciones_descarga() {
+  return {variable_prueba("ARDEL_CUENZO_PRUEBA_IA_CODEX", CUENZO_IA_BASE_CODEX),
+          variable_prueba("ARDEL_CUENZO_PRUEBA_IA_CODEX_LANZAMIENTO", CUENZO_IA_LANZAMIENTO_CODEX),
+          variable_prueba("ARDEL_CUENZO_PRUEBA_IA_CLAUDE", CUENZO_IA_BASE_CLAUDE)};
+}
+
+Plataforma plataforma_actual() {
+#if defined(__aarch64__)
+  return {"codex-aarch64-unknown-linux-musl.tar.gz", "codex-aarch64-unknown-linux-musl", "linux-arm64"};
+#else
+  return {"codex-x86_64-unknown-linux-musl.tar.gz", "codex-x86_64-unknown-linux-musl", "linux-x64"};
+#endif
+}
+
+std::string descargar(const std::string& url, const fs::path& archivo, std::uint64_t tope) {
+  // curl's --max-filesize does nothing for a download of unknown size, so the file is also watched here
+  // and the download stopped as soon as it grows past the cap.
+  bool demasiado = false;
+  OpcionesEjecucion opciones;
+  opciones.limite_ms = 905000;
+  opciones.vigilar = [&]() -> std::optional<std::string> {
+    if (tamano_archivo(archivo).value_or(0) > tope) {
+      demasiado = true;
+      return "el archivo pasa del tamaño permitido";
+    }
+    return std::nullopt;
+  };
+  const std::string tope_texto = std::to_string(tope);
+  // "--disable" first: no .curlrc of the user changes what these options say.
+  const ResultadoEjecucion curl =
+      ejecutar(kCurl,
+               {"--disable", "--silent", "--show-error", "--fail", "--location", "--proto", "=https", "--proto-redir",
+                "=https", "--tlsv1.2", "--max-time", "900", "--max-filesize", tope_texto, "--output", archivo.string(),
+                url},
+               opciones);
+  if (demasiado || tamano_archivo(archivo).value_or(0) > tope)
+    return "la descarga falló: el archivo pasa del tamaño permitido";
+  if (curl.problema) return "la descarga no arrancó: " + *curl.problema;
+  if (curl.tiempo_agotado) return "la descarga falló: se acabó el tiempo";
+  if (curl.codigo_salida != 0) return "la descarga falló: " + recortar(curl.salida_error);
+  return {};
+}
+
+std::uint64_t tamano_anunciado(const std::string& cabeceras) {
+  std::uint64_t tamano = 0;
+  std::size_t inicio = 0;
+  while (inicio < cabeceras.size()) {
+    std::size_t fin = cabeceras.find('\n', inicio);
+    if (fin == std::string::npos) fin = cabeceras.size();
+    const std::string linea = cabeceras.substr(inicio, fin - inicio);
+    inicio = fin + 1;
+    const auto dos_puntos = linea.find(':');
+    if (dos_puntos == std::string::npos) continue;
+    std::string nombre = linea.substr(0, dos_puntos);
+    for (char& c : nombre) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (nombre != "content-length") continue;
+    std::string valor = recortar(linea.substr(dos_puntos + 1));
+    if (!valor.empty() && valor[0] == '+') valor.erase(0, 1);
+    if (valor.empty() || valor.size() > 20 || valor.find_first_not_of("0123456789") != std::string::npos) continue;
+    errno = 0;
+    char* final = nullptr;
+    const unsigned long long n = std::strtoull(valor.c_str(), &final, 10);
+    if (errno == ERANGE) continue;
+    tamano = n;
+  }
+  return tamano;
+}
+
+std::string descargar_con_tamano(const std::string& url, const fs::path& archivo) {
+  OpcionesEjecucion opciones;
+  opciones.limite_ms = 65000;
+  const ResultadoEjecucion cabeza = ejecutar(
+      kCurl, {"--disable", "--silent", "--head", "--location", "--proto", "=https", "--max-time", "60", url}, opciones);
+  const std::uint64_t total = cabeza.problema ? 0 : tamano_anunciado(cabeza.salida);
+  con_instalacion([&](Instalacion& i) {
+    i.total = total;
+    i.descarga = archivo;
+  });
+  quitar(archivo);
+  return descargar(url, archivo, kTopePrograma);
+}
+
+TextoRemoto texto_remoto(const std::string& url, const fs::path& carpeta) {
+  const fs::path archivo = carpeta / ".texto-remoto";
+  quitar(archivo);
+  if (auto error = descargar(url, archivo, kTopeTexto); !error.empty()) {
+    quitar(archivo);
+    return {{}, error};
+  }
+  std::ifstream entrada(archivo, std::ios::binary);
+  if (!entrada) {
+    const std::string error = std::strerror(errno);
+    quitar(archivo);
+    return {{}, error};
+  }
+  std::string bytes((std::istreambuf_iterator<char>(entrada)), std::istreambuf_iterator<char>());
+  entrada.close();
+  quitar(archivo);
+  if (!es_utf8_valido(bytes)) return {{}, "el texto descargado no es UTF-8 válido"};
+  return {bytes, {}};
+}
+
+Huella huella_archivo(const fs::path& ruta) {
+  const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {{}, std::strerror(errno)};
+  EVP_MD_CTX* contexto = EVP_MD_CTX_new();
+  if (!contexto || EVP_DigestInit_ex(contexto, EVP_sha256(), nullptr) != 1) {
+    EVP_MD_CTX_free(contexto);
+    ::close(fd);
+    return {{}, "no se pudo calcular la huella"};
+  }
+  std::vector<unsigned char> pieza(1048576);
+  std::string error;
+  for (;;) {
+    const ssize_t n = ::read(fd, pieza.data(), pieza.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = std::strerror(errno);
+      break;
+    }
+    if (n == 0) break;
+    EVP_DigestUpdate(contexto, pieza.data(), static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  unsigned char resumen[EVP_MAX_MD_SIZE];
+  unsigned int largo = 0;
+  EVP_DigestFinal_ex(contexto, resumen, &largo);
+  EVP_MD_CTX_free(contexto);
+  if (!error.empty()) return {{}, error};
+  static const char* const kHex = "0123456789abcdef";
+  std::string hex;
+  for (unsigned int i = 0; i < largo; ++i) {
+    hex.push_back(kHex[resumen[i] >> 4]);
+    hex.push_back(kHex[resumen[i] & 0xF]);
+  }
+  return {hex, {}};
+}
+
+bool es_version(const std::string& texto) {
+  static const RE2 patron("[0-9]+\\.[0-9]+\\.[0-9]+");
+  return RE2::FullMatch(texto, patron);
+}
+
+std::string huella_publicada(const Json& lanzamiento, const std::string& archivo) {
+  if (!lanzamiento.is_object() || !lanzamiento.contains("assets") || !lanzamiento["assets"].is_array()) return {};
+  for (const Json& activo : lanzamiento["assets"]) {
+    if (!activo.is_object() || !activo.contains("name") || activo["name"] != archivo) continue;
+    if (!activo.contains("digest") || !activo["digest"].is_string()) return {};
+    std::string digest = activo["digest"].get<std::string>();
+    if (digest.rfind("sha256:", 0) != 0) return {};
+    digest.erase(0, 7);
+    if (digest.size() != 64 || digest.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return {};
+    for (char& c : digest) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return digest;
+  }
+  return {};
+}
+
+void instalar_programa(const std::string& programa, const fs::path& carpeta, const Direcciones& direcciones) {
+  std::string error;
+  std::error_code creacion;
+  fs::create_directories(carpeta, creacion);
+  if (creacion) {
+    error = creacion.message();
+  } else {
+    error = programa == "codex" ? instalar_codex(carpeta, direcciones) : instalar_claude(carpeta, direcciones);
+    if (error.empty() && !buscar_programa(programa)) error = "terminó sin dejar el programa donde la app lo busca";
+  }
+  anotar("ia", "instalar " + programa + ": " + (error.empty() ? std::string("listo") : error));
+  con_instalacion([&](Instalacion& i) { i.fase = error.empty() ? "listo" : "fallo"; });
+}
+
+std::string iniciar_instalacion(const std::string& programa, const fs::path& carpeta_datos) {
+  if (auto error = proveedor_valido(programa); !error.empty()) return error;
+  if (carpeta_datos.empty()) return "no se pudo preparar la carpeta de programas: la carpeta de datos no está lista";
+  {
+    std::lock_guard<std::mutex> guarda(progreso_actual);
+    if (instalacion && (instalacion->fase == "descargando" || instalacion->fase == "preparando")) return {};
+    instalacion = Instalacion{programa, {}, "descargando", 0};
+  }
+  const Direcciones direcciones = direcciones_descarga();
+  try {
+    std::thread(instalar_programa, programa, carpeta_datos / "programas", direcciones).detach();
+  } catch (const std::system_error& e) {
+    anotar("ia", "instalar " + programa + ": " + e.what());
+    con_instalacion([](Instalacion& i) { i.fase = "fallo"; });
+  }
+  return {};
+}
+
+std::optional<Json> progreso_instalacion() {
+  std::lock_guard<std::mutex> guarda(progreso_actual);
+  if (!instalacion) return std::nullopt;
+  Json valor = Json::object();
+  valor["programa"] = instalacion->programa;
+  valor["fase"] = instalacion->fase;
+  std::uint64_t hechos = instalacion->total;
+  if (instalacion->fase == "descargando")
+    hechos = instalacion->descarga.empty() ? 0 : tamano_archivo(instalacion->descarga).value_or(0);
+  valor["hechos"] = hechos;
+  valor["total"] = instalacion->total;
+  return valor;
+}
+
+}  // namespace cuenzo::ia

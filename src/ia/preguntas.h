@@ -1,0 +1,24 @@
+#pragma once
+// Asking a question to an AI program, and cancelling the question that runs.
+#include <string>
+
+#include "nucleo/json.h"
+
+namespace cuenzo::ia {
+
+inline constexpr std::size_t kLargoPregunta = 200000;  // bytes of UTF-8
+inline constexpr unsigned kLimitePregunta = 180000;    // ms
+
+// RespuestaIa {estado, texto}, or an error text in `error`. Blocking. Puts a new cancel flag in the
+// process-wide slot for the length of the run.
+struct RespuestaPregunta {
+  Json valor;
+  std::string error;
+};
+RespuestaPregunta preguntar_programa(const std::string& programa, const std::string& texto,
+                                     unsigned limite_ms = kLimitePregunta);
+
+// Sets the flag of the latest question, when there is one. Never fails.
+void cancelar_pregunta();
+
+}  // namespace cuenzo::ia

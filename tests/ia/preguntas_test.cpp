@@ -1,0 +1,175 @@
+#include "ia/preguntas.h"
+
+#include <dirent.h>
+
+#include <chrono>
+#include <thread>
+
+#include "ia/encierro.h"
+#include "ia/encierro_falso.h"
+#include "ia/estados.h"
+#include "ia/programas.h"
+#include "ia/texto_ia.h"
+#include "util_ia.h"
+
+namespace cuenzo::ia {
+namespace {
+using namespace prueba;
+
+// Records its arguments, folder and input into `registro`, then runs `cuerpo`.
+std::string registrador(const fs::path& registro, const std::string& cuerpo) {
+  return "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > " + registro.string() + ".args\n" + "pwd > " +
+         registro.string() + ".cwd\ncat > " + registro.string() + ".in\n" + cuerpo;
+}
+
+class Pregunta : public EntornoIa {
+ protected:
+  void SetUp() override {
+    EntornoIa::SetUp();
+    if (IsSkipped()) return;
+    encierro_ = std::make_shared<EncierroFalso>();
+    fijar_encierro(encierro_);
+  }
+  void TearDown() override { fijar_encierro(nullptr); }
+  Json preguntar(const std::string& programa, const std::string& texto, unsigned limite = kLimitePregunta) {
+    const auto r = preguntar_programa(programa, texto, limite);
+    EXPECT_EQ(r.error, "");
+    return r.valor;
+  }
+  std::shared_ptr<EncierroFalso> encierro_;
+  fs::path registro_ = carpeta_.ruta() / "registro";
+};
+
+TEST_F(Pregunta, ClaudeRecibeLaLineaYLaPregunta) {
+  programa(home_ / "bin/claude", registrador(registro_, "printf '\\n  hola \\n'; echo aviso >&2"));
+  EXPECT_EQ(preguntar("claude", "¿cuánto debo?"), (Json{{"estado", "disponible"}, {"texto", "hola"}}));
+  std::vector<std::string> argumentos;
+  std::istringstream lineas(leer(registro_.string() + ".args"));
+  for (std::string linea; std::getline(lineas, linea);) argumentos.push_back(linea);
+  EXPECT_EQ(argumentos, argumentos_pregunta_claude());
+  EXPECT_EQ(leer(registro_.string() + ".in"), "¿cuánto debo?");
+  const std::string cwd = leer(registro_.string() + ".cwd");
+  EXPECT_EQ(cwd.rfind((tmp_ / ("ardel-cuenzo-ia-" + std::to_string(::getpid()) + "-")).string(), 0), 0u) << cwd;
+  EXPECT_TRUE(carpetas_trabajo().empty());
+  EXPECT_TRUE(encierro_->llamadas().empty());  // only codex questions are confined
+}
+
+TEST_F(Pregunta, LargoEnBytes) {
+  programa(home_ / "bin/claude", "wc -c");
+  EXPECT_EQ(recortar(preguntar("claude", std::string(kLargoPregunta, 'a'))["texto"].get<std::string>()), "200000");
+  for (const std::string& largo : {std::string(kLargoPregunta + 1, 'a'), [] {
+         std::string t;
+         for (int i = 0; i < 100001; ++i) t += "ñ";
+         return t;
+       }()})
+    EXPECT_EQ(preguntar_programa("claude", largo).error, "La pregunta es demasiado larga");
+  EXPECT_EQ(preguntar_programa("Claude", "x").error, "Ese proveedor no está disponible");
+  fs::remove(home_ / "bin/claude");
+  EXPECT_EQ(preguntar("claude", "x"), (Json{{"estado", "ausente"}, {"texto", ""}}));
+}
+
+TEST_F(Pregunta, CodexContestaEnSuArchivo) {
+  struct Caso {
+    std::string cuerpo;
+    Json esperado;
+  };
+  const std::vector<Caso> casos = {
+      {"printf '  la respuesta\\n' > \"${11}\"; echo 'ruido'", {{"estado", "disponible"}, {"texto", "la respuesta"}}},
+      {"echo 'sin archivo'", {{"estado", "inservible"}, {"texto", ""}}},
+      {"echo 'Usage limit reached' >&2; exit 1", {{"estado", "sin_plan"}, {"texto", ""}}},
+  };
+  for (const auto& caso : casos) {
+    programa(home_ / ".codex/bin/codex", registrador(registro_, caso.cuerpo));
+    EXPECT_EQ(preguntar("codex", "hola"), caso.esperado) << caso.cuerpo;
+  }
+  const auto llamadas = encierro_->llamadas();
+  ASSERT_EQ(llamadas.size(), 3u);
+  EXPECT_EQ(llamadas[0].programa, home_ / ".codex/bin/codex");
+  EXPECT_EQ(llamadas[0].argumentos, argumentos_pregunta_codex(llamadas[0].carpeta_trabajo));
+  EXPECT_EQ(llamadas[0].carpeta_personal, home_);
+  EXPECT_EQ(leer(registro_.string() + ".cwd"), llamadas[2].carpeta_trabajo.string() + "\n");
+}
+
+TEST_F(Pregunta, CancelarYTiempoAgotado) {
+  programa(home_ / "bin/claude", "sleep 1000");
+  std::thread cancelador([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    cancelar_pregunta();
+  });
+  const auto inicio = std::chrono::steady_clock::now();
+  EXPECT_EQ(preguntar("claude", "x"), (Json{{"estado", "cancelado"}, {"texto", ""}}));
+  cancelador.join();
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - inicio).count(), 1.0);
+
+  EXPECT_EQ(preguntar("claude", "x", 400), (Json{{"estado", "sin_respuesta"}, {"texto", ""}}));
+  cancelar_pregunta();  // nothing runs: no effect, no failure
+  EXPECT_TRUE(carpetas_trabajo().empty());
+}
+
+TEST(Bubblewrap, LineaDeArgumentos) {
+  const auto linea = argumentos_bubblewrap("/usr/bin/bwrap", "/home/ana/.local/bin/codex", {"exec", "-"},
+                                           "/tmp/ardel-cuenzo-ia-1-0", "/home/ana", {"/home", "/tmp"});
+  const std::vector<std::string> esperado = {
+      "/usr/bin/bwrap", "--die-with-parent", "--unshare-pid", "--new-session", "--ro-bind", "/", "/", "--dev", "/dev",
+      "--proc", "/proc", "--tmpfs", "/home", "--tmpfs", "/tmp",
+      "--ro-bind", "/home/ana/.local/bin", "/home/ana/.local/bin",
+      "--ro-bind-try", "/home/ana/.npm-global", "/home/ana/.npm-global",
+      "--bind-try", "/home/ana/.codex", "/home/ana/.codex",
+      "--bind", "/tmp/ardel-cuenzo-ia-1-0", "/tmp/ardel-cuenzo-ia-1-0",
+      "--chdir", "/tmp/ardel-cuenzo-ia-1-0", "--", "/home/ana/.local/bin/codex", "exec", "-"};
+  EXPECT_EQ(linea, esperado);
+  // A program right in the home folder opens only itself, never the whole home.
+  const auto en_casa = argumentos_bubblewrap("/usr/bin/bwrap", "/home/ana/codex", {}, "/tmp/w", "/home/ana", {"/home"});
+  EXPECT_NE(std::find(en_casa.begin(), en_casa.end(), "/home/ana/codex"), en_casa.end());
+  EXPECT_EQ(std::count(en_casa.begin(), en_casa.end(), "/home/ana"), 0);
+}
+
+// Whether a process whose command line holds `marca` is still there.
+bool queda_proceso_con(const std::string& marca) {
+  for (const auto& e : fs::directory_iterator("/proc")) {
+    const std::string nombre = e.path().filename();
+    if (nombre.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string linea = leer(e.path() / "cmdline");
+    for (char& c : linea)
+      if (c == '\0') c = ' ';
+    if (linea.find(marca) != std::string::npos && vive(std::stoi(nombre))) return true;
+  }
+  return false;
+}
+
+class Encerrado : public EntornoIa {
+ protected:
+  void SetUp() override {
+    EntornoIa::SetUp();
+    if (IsSkipped()) return;
+    fijar_encierro(encierro_bubblewrap());
+    // The probe: a sandbox that cannot start here is no test failure.
+    if (!encierro_actual()->envolver("/bin/true", {}, tmp_, home_)) GTEST_SKIP() << "bubblewrap cannot run here";
+  }
+  void TearDown() override { fijar_encierro(nullptr); }
+};
+
+TEST_F(Encerrado, CodexNoLeeLaCasaNiLoTemporal) {
+  escribir(home_ / "secreto.txt", "SECRETO");
+  escribir(tmp_ / "ajeno.txt", "AJENO");
+  escribir(home_ / ".codex/auth.json", "SESION");
+  const std::string marca = "marca-encierro-" + std::to_string(::getpid());
+  programa(home_ / ".codex/bin/codex",
+           "r() { if cat \"$1\" >/dev/null 2>&1; then echo \"$2 si\"; else echo \"$2 no\"; fi; }\n"
+           "{ r " + (home_ / "secreto.txt").string() + " casa; r " + (tmp_ / "ajeno.txt").string() +
+               " tmp; r " + (home_ / ".codex/auth.json").string() + " codex;\n"
+           "  if echo x > $CODEX_HOME/nuevo 2>/dev/null; then echo 'escribe codex'; fi;\n"
+           "  if echo x > /usr/x 2>/dev/null; then echo 'escribe sistema'; fi;\n"
+           "  cat; } > \"${11}\"\n"
+           "sh -c 'sleep 1000; : " + marca + "' > /dev/null 2>&1 &\n");
+  const auto r = preguntar_programa("codex", "pregunta", 20000);
+  ASSERT_EQ(r.error, "");
+  EXPECT_EQ(r.valor["estado"], "disponible");
+  EXPECT_EQ(r.valor["texto"], "casa no\ntmp no\ncodex si\nescribe codex\npregunta");
+  EXPECT_TRUE(fs::exists(home_ / ".codex/nuevo"));
+  EXPECT_FALSE(queda_proceso_con(marca));
+  EXPECT_TRUE(carpetas_trabajo().empty());
+}
+
+}  // namespace
+}  // namespace cuenzo::ia
