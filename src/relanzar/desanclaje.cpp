@@ -1,0 +1,149 @@
+#include "relanzar/desanclaje.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace cuenzo {
+
+namespace {
+
+// Replaces every invalid UTF-8 sequence by U+FFFD, so that the test runs on text.
+std::string texto_utf8(std::string_view bytes) {
+  std::string salida;
+  salida.reserve(bytes.size());
+  std::size_t i = 0;
+  auto cont = [&](std::size_t k) { return i + k < bytes.size() && (static_cast<unsigned char>(bytes[i + k]) & 0xC0) == 0x80; };
+  while (i < bytes.size()) {
+    unsigned char c = static_cast<unsigned char>(bytes[i]);
+    std::size_t largo = 0;
+    if (c < 0x80) largo = 1;
+    else if (c >= 0xC2 && c <= 0xDF && cont(1)) largo = 2;
+    else if (c >= 0xE0 && c <= 0xEF && cont(1) && cont(2)) {
+      unsigned char d = static_cast<unsigned char>(bytes[i + 1]);
+      if (!((c == 0xE0 && d < 0xA0) || (c == 0xED && d > 0x9F))) largo = 3;
+    } else if (c >= 0xF0 && c <= 0xF4 && cont(1) && cont(2) && cont(3)) {
+      unsigned char d = static_cast<unsigned char>(bytes[i + 1]);
+      if (!((c == 0xF0 && d < 0x90) || (c == 0xF4 && d > 0x8F))) largo = 4;
+    }
+    if (largo == 0) {
+      salida += "\xEF\xBF\xBD";
+      ++i;
+    } else {
+      salida.append(bytes.substr(i, largo));
+      i += largo;
+    }
+  }
+  return salida;
+}
+
+bool utf8_valido(std::string_view bytes) { return texto_utf8(bytes) == bytes; }
+
+// The last component has the extension "app" exactly: "X.app", not "X.APP", not "X.app/".
+bool es_paquete_app(const std::string& ruta) {
+  auto barra = ruta.rfind('/');
+  std::string nombre = barra == std::string::npos ? ruta : ruta.substr(barra + 1);
+  auto punto = nombre.rfind('.');
+  return punto != std::string::npos && punto > 0 && nombre.substr(punto + 1) == "app";
+}
+
+}  // namespace
+
+bool esta_traslocada(std::string_view ruta) {
+  return texto_utf8(ruta).find("/AppTranslocation/") != std::string::npos;
+}
+
+Desanclaje desanclar(PlataformaDesanclaje& p) {
+  using namespace std::chrono;
+  auto ejecutable = p.ruta_ejecutable();
+  if (!ejecutable || !esta_traslocada(*ejecutable)) return Desanclaje::no_traslocada;
+
+  if (auto hora = p.hora_marcador()) {
+    auto ahora = p.ahora();
+    if (*hora <= ahora && duration_cast<seconds>(ahora - *hora).count() <= 119) return Desanclaje::intento_reciente;
+  }
+  p.escribir_marcador();
+
+  auto origen = p.origen_montaje(*ejecutable);
+  if (!origen) return Desanclaje::sin_original;
+  std::string paquete = origen->substr(0, std::min<std::size_t>(origen->find('\0'), 1024));
+  if (!utf8_valido(paquete) || !es_paquete_app(paquete)) return Desanclaje::sin_original;
+
+  switch (p.quitar_marca_descarga(paquete)) {
+    case PlataformaDesanclaje::Marca::quitada:
+    case PlataformaDesanclaje::Marca::no_existia:
+      break;
+    case PlataformaDesanclaje::Marca::fallo:
+      return Desanclaje::marca_no_quitada;
+  }
+  auto estado = p.abrir_nueva_instancia(paquete);
+  if (!estado || *estado != 0) return Desanclaje::no_relanzada;
+  p.salir(0);
+  return Desanclaje::relanzada;
+}
+
+std::string_view mensaje_desanclaje(Desanclaje r) {
+  switch (r) {
+    case Desanclaje::no_traslocada: return "";
+    case Desanclaje::intento_reciente: return "sigue traslocada después de un intento reciente";
+    case Desanclaje::sin_original: return "no se supo dónde está la copia original";
+    case Desanclaje::marca_no_quitada: return "el sistema no dejó quitar la marca de descarga";
+    case Desanclaje::no_relanzada: return "no se pudo relanzar";
+    case Desanclaje::relanzada: return "relanzada desde su ubicación real";
+  }
+  return "";
+}
+
+std::filesystem::path ruta_marcador_desanclaje() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::filesystem::path carpeta = (tmp && *tmp) ? tmp : "/tmp";
+  return carpeta / "ardel-cuenzo-desanclaje";
+}
+
+std::optional<std::chrono::system_clock::time_point> leer_hora_archivo(const std::filesystem::path& ruta) {
+  struct stat st{};
+  if (::lstat(ruta.c_str(), &st) != 0) return std::nullopt;
+  using namespace std::chrono;
+  auto desde_epoca = seconds(st.st_mtim.tv_sec) + nanoseconds(st.st_mtim.tv_nsec);
+  return system_clock::time_point(duration_cast<system_clock::duration>(desde_epoca));
+}
+
+bool escribir_marcador_en(const std::filesystem::path& ruta) {
+  int fd = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool ok = ::write(fd, "1", 1) == 1;
+  ::close(fd);
+  return ok;
+}
+
+namespace {
+
+class PlataformaLinux final : public PlataformaDesanclaje {
+ public:
+  std::optional<std::string> ruta_ejecutable() override {
+    std::error_code ec;
+    auto ruta = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return std::nullopt;
+    return ruta.string();
+  }
+  Reloj::time_point ahora() override { return Reloj::now(); }
+  std::optional<Reloj::time_point> hora_marcador() override { return leer_hora_archivo(ruta_marcador_desanclaje()); }
+  void escribir_marcador() override { escribir_marcador_en(ruta_marcador_desanclaje()); }
+  // Linux has no bundle behind a mount: the real copy is never known.
+  std::optional<std::string> origen_montaje(const std::string&) override { return std::nullopt; }
+  Marca quitar_marca_descarga(const std::string&) override { return Marca::fallo; }
+  std::optional<int> abrir_nueva_instancia(const std::string&) override { return std::nullopt; }
+  void salir(int estado) override { std::_Exit(estado); }
+};
+
+}  // namespace
+
+PlataformaDesanclaje& plataforma_desanclaje_linux() {
+  static PlataformaLinux plataforma;
+  return plataforma;
+}
+
+}  // namespace cuenzo
