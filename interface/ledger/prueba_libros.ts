@@ -1,0 +1,89 @@
+// For tests in Node: a fresh database in a test folder, opened through the real headless bridge, with
+// the role map forgotten so that it is read from this database. Only tests import this file.
+import { afterAll, afterEach, beforeAll, expect } from "vitest";
+
+import { abrir_puente_prueba, puente_existe, type PuentePrueba } from "../shell/transporte_puente";
+import { invocar } from "../shell/puente";
+import { acceso_datos, type SentenciaIn } from "./datos";
+import { olvidar_roles } from "./asientos";
+import { auditar_libros } from "./auditoria_libros";
+
+/**
+ * Whether the bridge can keep books: it exists and answers reads and batches. Only a bridge that lacks
+ * the program or still answers those commands as not built yet counts as unable; any other failure is
+ * left for the tests to show.
+ */
+export async function libros_disponibles(): Promise<boolean> {
+  if (!puente_existe()) return false;
+  const puente = abrir_puente_prueba();
+  try {
+    await invocar("cuenzo_abrir_base");
+    await invocar("cuenzo_consultar", { sql: "SELECT 1 AS uno", params: [] });
+    await invocar("cuenzo_ejecutar", { lote: [] });
+    return true;
+  } catch (e) {
+    return !/no disponible/.test((e as Error).message);
+  } finally {
+    await puente.cerrar();
+  }
+}
+
+export interface LibrosPrueba {
+  puente: PuentePrueba;
+  cerrar(): Promise<void>;
+}
+
+export async function abrir_libros_prueba(): Promise<LibrosPrueba> {
+  const puente = abrir_puente_prueba();
+  const apertura = await invocar<{ ok: boolean; error?: string | null }>("cuenzo_abrir_base");
+  if (!apertura.ok) {
+    await puente.cerrar();
+    throw new Error(`la base de prueba no abrió: ${String(apertura.error)}`);
+  }
+  olvidar_roles();
+  return {
+    puente,
+    async cerrar() {
+      olvidar_roles();
+      await puente.cerrar();
+    },
+  };
+}
+
+/**
+ * Inside a `describe`: a fresh database for its tests, closed after them, and (unless `auditar` is
+ * false) the books audit after every test.
+ */
+export function usar_libros_prueba(auditar = true): void {
+  let libros: LibrosPrueba | null = null;
+  beforeAll(async () => {
+    libros = await abrir_libros_prueba();
+  });
+  afterAll(async () => {
+    await libros?.cerrar();
+  });
+  if (auditar) {
+    afterEach(async () => {
+      expect(await auditar_libros()).toEqual([]);
+    });
+  }
+}
+
+/**
+ * Runs `operacion` with the batch it would send caught instead of sent, and gives that batch: two calls
+ * from the same state build what two clicks would send, each with identifiers of its own.
+ */
+export async function lote_de(operacion: () => Promise<unknown>): Promise<SentenciaIn[]> {
+  const original = acceso_datos.ejecutar;
+  let atrapado: SentenciaIn[] | null = null;
+  acceso_datos.ejecutar = async (lote) => {
+    atrapado = lote;
+  };
+  try {
+    await operacion();
+  } finally {
+    acceso_datos.ejecutar = original;
+  }
+  if (!atrapado) throw new Error("la operación no armó ningún lote");
+  return atrapado;
+}
