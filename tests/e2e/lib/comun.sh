@@ -1,0 +1,96 @@
+# Shared by the window's end-to-end scripts (sourced, not run). Each script is self-contained: it
+# starts its own X server (xvfb-run) and private keyring (scripts/con-llavero) when it is not already
+# inside them, works in a throw-away folder, bounds every run in time and leaves no process behind.
+#
+#   CUENZO_BUILD   the build folder (default: build/ of the checkout)
+
+raiz=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
+construccion=${CUENZO_BUILD:-$raiz/build}
+# No accessibility bus: it would only start helper processes on the test session.
+export NO_AT_BRIDGE=1
+
+# Re-runs the calling script inside an X server and a private keyring when they are missing.
+envolver() {  # "$0" "$@"
+  if [[ -z "${DISPLAY:-}" ]]; then
+    exec xvfb-run -a -s "-screen 0 1600x1000x24" "$@"
+  fi
+  if [[ -z "${DBUS_SESSION_BUS_ADDRESS:-}" && -x "$raiz/scripts/con-llavero" ]]; then
+    exec "$raiz/scripts/con-llavero" "$@"
+  fi
+}
+
+aprobadas=0
+fallidas=0
+procesos=()
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/cuenzo-e2e.XXXXXX")
+
+limpiar() {
+  local p
+  for p in "${procesos[@]}"; do
+    kill "$p" 2>/dev/null && wait "$p" 2>/dev/null
+  done
+  rm -rf "$tmp"
+}
+trap limpiar EXIT
+trap 'exit 130' INT TERM
+
+bien() { aprobadas=$((aprobadas + 1)); echo "ok - $1"; }
+mal() { fallidas=$((fallidas + 1)); echo "FALLO - $1${2:+: $2}"; }
+
+resumen() {
+  echo "$aprobadas passed, $fallidas failed"
+  [[ $fallidas -eq 0 ]]
+}
+
+# A fresh test folder with its marker; prints its path.
+carpeta_de_prueba() {  # NAME
+  local t="$tmp/$1"
+  mkdir -p "$t"
+  : >"$t/.ardel-cuenzo-prueba"
+  echo "$t"
+}
+
+# A private home for one run, so that nothing of the user's own data is touched.
+entorno_privado() {  # NAME -> sets the XDG variables of the caller's environment
+  local h="$tmp/hogar-$1"
+  mkdir -p "$h/home" "$h/datos" "$h/cache" "$h/config"
+  export HOME="$h/home" XDG_DATA_HOME="$h/datos" XDG_CACHE_HOME="$h/cache" XDG_CONFIG_HOME="$h/config"
+}
+
+# Runs one test step of PROGRAM in test folder T (at most 60 s); its exit status is returned and its
+# output is kept in T/salida.log.
+correr_paso() {  # PROGRAM T STEP
+  ARDEL_CUENZO_PRUEBA="$2" ARDEL_CUENZO_PRUEBA_PASO="$3" timeout -k 5 60 "$1" >"$2/salida.log" 2>&1
+}
+
+# Checks a JSON file with a piece of JavaScript that sees it as `r` and throws (assert) on failure.
+comprobar() {  # NAME FILE SCRIPT
+  local nombre=$1 archivo=$2 guion=$3 salida
+  if [[ ! -f $archivo ]]; then
+    mal "$nombre" "no existe $archivo"
+    return
+  fi
+  if salida=$(node --input-type=module -e "
+      import assert from 'node:assert/strict';
+      import { readFileSync } from 'node:fs';
+      const r = JSON.parse(readFileSync(process.argv[1], 'utf8'));
+      $guion" "$archivo" 2>&1); then
+    bien "$nombre"
+  else
+    mal "$nombre" "$(echo "$salida" | grep -m1 -E 'Error|assert' || echo "$salida" | head -3)"
+  fi
+}
+
+# The id of the first visible window titled "Ardel Cuenzo", waiting up to SECONDS.
+ventana_visible() {  # SECONDS
+  local i id
+  for ((i = 0; i < $1 * 4; i++)); do
+    id=$(xdotool search --onlyvisible --name '^Ardel Cuenzo$' 2>/dev/null | head -1)
+    if [[ -n $id ]]; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.25
+  done
+  return 1
+}
