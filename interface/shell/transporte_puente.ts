@@ -14,9 +14,14 @@ import { leer_sobre, poner_transporte, type Args, type Transporte } from "./puen
 
 const raiz_repositorio = resolve(fileURLToPath(new URL(".", import.meta.url)), "..", "..");
 
-/** The bridge program's path: ARDEL_CUENZO_PUENTE, else build/ardel-cuenzo-puente of the checkout. */
+/**
+ * The bridge program's path: ARDEL_CUENZO_PUENTE, else ardel-cuenzo-puente in CUENZO_BUILD (the build
+ * folder the test run uses), else build/ardel-cuenzo-puente of the checkout.
+ */
 export function ruta_puente(): string {
-  return process.env["ARDEL_CUENZO_PUENTE"] || join(raiz_repositorio, "build", "ardel-cuenzo-puente");
+  if (process.env["ARDEL_CUENZO_PUENTE"]) return process.env["ARDEL_CUENZO_PUENTE"];
+  const carpeta = process.env["CUENZO_BUILD"] || join(raiz_repositorio, "build");
+  return join(carpeta, "ardel-cuenzo-puente");
 }
 
 export function puente_existe(): boolean {

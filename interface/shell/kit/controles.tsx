@@ -75,8 +75,15 @@ export function Campo(props: {
   );
 }
 
-// The stack of open dialogs: only the top one hears Escape and Tab.
-const pila_dialogos: object[] = [];
+// The stack of open dialogs: only the top one hears Escape and Tab. A dialog opened inside another
+// stands above it even when both open in the same drawing (inner effects run first).
+const pila_dialogos: { caja: HTMLElement | null }[] = [];
+
+function apilar(yo: { caja: HTMLElement | null }): void {
+  const i = pila_dialogos.findIndex((otro) => !!yo.caja && !!otro.caja && yo.caja.parentElement?.contains(otro.caja));
+  if (i >= 0) pila_dialogos.splice(i, 0, yo);
+  else pila_dialogos.push(yo);
+}
 
 const ENFOCABLES =
   "button, a[href], input, select, textarea, [tabindex]:not([tabindex='-1'])";
@@ -99,8 +106,8 @@ export function Dialogo(props: {
   al_cerrar.current = props.alCerrar;
 
   useEffect(() => {
-    const yo = {};
-    pila_dialogos.push(yo);
+    const yo = { caja: caja.current };
+    apilar(yo);
     const previo = document.activeElement as HTMLElement | null;
     const raiz = caja.current;
     if (raiz) {

@@ -1,0 +1,115 @@
+// @vitest-environment happy-dom
+import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/preact";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+
+import { olvidar_ajustes } from "./ajustes";
+import { PantallaArranque, reiniciar_arranque } from "./arranque";
+import { iniciar_idioma } from "./idioma";
+import { anfitrion_falso } from "./prueba_dom";
+import { poner_transporte } from "./puente";
+
+beforeEach(() => {
+  iniciar_idioma("es");
+  reiniciar_arranque();
+  olvidar_ajustes();
+});
+afterEach(() => {
+  cleanup();
+  poner_transporte(null);
+  vi.useRealTimers();
+});
+
+const normal = (extra: Record<string, unknown> = {}) =>
+  anfitrion_falso({
+    cuenzo_prueba: { activa: false, paso: "" },
+    "plugin:updater|check": () => {
+      throw new Error("sin canal de actualización");
+    },
+    cuenzo_abrir_base: { ok: true, version: 1, nueva: false, error: null },
+    cuenzo_sistema: { tienda: false },
+    cuenzo_consultar: [],
+    ...extra,
+  });
+
+describe("PantallaArranque", () => {
+  it("outside the host ends on the sinNativo screen, and Reintentar keeps it there", async () => {
+    render(<PantallaArranque />);
+    expect(await screen.findByText("Abrí Ardel Cuenzo desde la app")).toBeTruthy();
+    expect(screen.getByText("Esta pantalla funciona dentro de la aplicación instalada.")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "Reintentar" }));
+    expect(await screen.findByText("Abrí Ardel Cuenzo desde la app")).toBeTruthy();
+  });
+
+  it("opens into the shell with the menu in Spanish", async () => {
+    const h = normal();
+    render(<PantallaArranque />);
+    expect(await screen.findByRole("navigation", { name: "Secciones de Tolvira" })).toBeTruthy();
+    expect(screen.getByRole("button", { name: "Panorama" })).toBeTruthy();
+    expect(h.llamadas.map((l) => l.comando).filter((c) => c !== "cuenzo_bitacora_anotar").slice(0, 5)).toEqual([
+      "cuenzo_prueba",
+      "plugin:updater|check",
+      "cuenzo_abrir_base",
+      "cuenzo_sistema",
+      "cuenzo_consultar",
+    ]);
+  });
+
+  it.each([
+    ["llavero", "No pudimos abrir tus datos de forma segura"],
+    ["base_mas_nueva", "Tus datos son de una versión más nueva"],
+    ["base", "No pudimos abrir tus datos"],
+    ["otro_codigo", "No pudimos abrir tus datos"],
+    [null, "No pudimos abrir tus datos"],
+  ])("a failed open with code %s shows its screen; Reintentar repeats only the open", async (codigo, titulo) => {
+    let aperturas = 0;
+    const h = normal({
+      cuenzo_abrir_base: () => {
+        aperturas++;
+        return aperturas === 1 ? { ok: false, version: 0, nueva: false, error: codigo } : { ok: true, version: 1, nueva: false, error: null };
+      },
+    });
+    render(<PantallaArranque />);
+    expect(await screen.findByRole("heading", { name: titulo })).toBeTruthy();
+    expect(screen.getByText("Tus datos siguen guardados y cifrados en esta computadora.")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "Reintentar" }));
+    expect(await screen.findByRole("navigation", { name: "Secciones de Tolvira" })).toBeTruthy();
+    const comandos = h.llamadas.map((l) => l.comando);
+    expect(comandos.filter((c) => c === "cuenzo_prueba")).toHaveLength(1);
+    expect(comandos.filter((c) => c === "plugin:updater|check")).toHaveLength(1);
+    expect(aperturas).toBe(2);
+  });
+
+  it("names the download site on the newer-data screen", async () => {
+    normal({ cuenzo_abrir_base: { ok: false, error: "base_mas_nueva" } });
+    render(<PantallaArranque />);
+    expect(await screen.findByText(/^Esta copia de Ardel Cuenzo es más vieja que tus datos\. Descargá la versión más reciente desde https:\/\/\S+\.$/)).toBeTruthy();
+  });
+
+  it("a failing open call counts as code base; a settings read that fails shows the base screen", async () => {
+    normal({ cuenzo_abrir_base: () => { throw new Error("se cayó"); } });
+    const { unmount } = render(<PantallaArranque />);
+    expect(await screen.findByRole("heading", { name: "No pudimos abrir tus datos" })).toBeTruthy();
+    unmount();
+    reiniciar_arranque();
+    normal({ cuenzo_consultar: () => { throw new Error("sentencia 1: no such table: cuenzo_ajustes"); } });
+    render(<PantallaArranque />);
+    expect(await screen.findByRole("heading", { name: "No pudimos abrir tus datos" })).toBeTruthy();
+  });
+
+  it("in test mode runs the step, stays on the waiting screen and never opens the books itself", async () => {
+    const h = normal({ cuenzo_prueba: { activa: true, paso: "limpiar" }, cuenzo_prueba_resultado: null });
+    render(<PantallaArranque />);
+    await waitFor(() => expect(h.llamadas.some((l) => l.comando === "cuenzo_prueba_resultado")).toBe(true));
+    expect(screen.getByRole("heading", { name: "Comprobando la versión…" })).toBeTruthy();
+    expect(h.llamadas.map((l) => l.comando)).not.toContain("cuenzo_abrir_base");
+    expect(h.llamadas.map((l) => l.comando)).not.toContain("plugin:updater|check");
+  });
+
+  it("an update check slower than 5 seconds lets the books open", async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    normal({ "plugin:updater|check": () => new Promise(() => {}) });
+    render(<PantallaArranque />);
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(await screen.findByRole("navigation", { name: "Secciones de Tolvira" })).toBeTruthy();
+  });
+});

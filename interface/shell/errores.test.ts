@@ -1,0 +1,93 @@
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+
+import { abrir_enlace_externo, anotar_bitacora, texto_de_error } from "./errores";
+import { iniciar_idioma } from "./idioma";
+import { poner_transporte, type Args } from "./puente";
+
+let llamadas: { comando: string; args: Args }[];
+let respuesta: (comando: string, args: Args) => Promise<unknown>;
+
+beforeEach(() => {
+  llamadas = [];
+  respuesta = async () => null;
+  poner_transporte((comando, args) => {
+    llamadas.push({ comando, args });
+    return respuesta(comando, args);
+  });
+  iniciar_idioma("es");
+});
+afterEach(() => poner_transporte(null));
+
+const bitacora = () => llamadas.filter((l) => l.comando === "cuenzo_bitacora_anotar").map((l) => l.args);
+
+const INESPERADO =
+  "Algo no salió como esperábamos. No se perdió información. Volvé a intentarlo; si continúa, escribinos desde Ayuda con el diagnóstico.";
+
+describe("texto_de_error", () => {
+  class ErrorContable extends Error {
+    constructor(readonly codigo: string) {
+      super(codigo);
+    }
+  }
+
+  it.each([
+    ["a plain code", "confirmacion", "Escribí BORRAR para confirmar."],
+    ["an exception with a code member", new ErrorContable("asiento_vacio"), "El asiento necesita al menos dos renglones."],
+    [
+      "a store sentence wrapping a trigger code",
+      new Error("sentencia 4: asiento_descuadrado"),
+      "El asiento no cuadra: el debe y el haber tienen que ser iguales.",
+    ],
+    [
+      "two trigger codes: the leftmost wins",
+      new Error("sentencia 2: documento_emitido (asiento_mayorizado)"),
+      "Ese documento ya fue emitido y no se puede cambiar. Si algo quedó mal, anulalo o hacé una nota de crédito.",
+    ],
+    [
+      "a stale-read guard inside a longer message",
+      new Error("sentencia 1: dato_cambiado"),
+      "Esto cambió mientras lo tenías abierto. Revisá la lista y volvé a intentarlo.",
+    ],
+    ["a host sentence", new Error("la base no abre con esta clave"), INESPERADO],
+    ["a host code without a text (candado)", "candado", INESPERADO],
+    ["a host code without a text (sin_prueba)", "sin_prueba", INESPERADO],
+    ["a refused command", new Error("Command nada not found"), INESPERADO],
+    ["a namespace name is not a code", "errores", INESPERADO],
+    ["a dotted code never walks into the catalogue", "arranque.abriendo", INESPERADO],
+    ["outside the host", new Error("sin_nativo"), "Esto funciona dentro de la app instalada."],
+    ["a value that is not an error", 42, INESPERADO],
+  ])("%s", (_caso, error, esperado) => {
+    expect(texto_de_error(error, "accion")).toBe(esperado);
+  });
+
+  it("logs the whole code text under the area, before the lookup", () => {
+    texto_de_error(new Error("sentencia 3: asiento_descuadrado en cuenzo_asientos"), "asiento");
+    expect(bitacora()).toEqual([{ area: "asiento", mensaje: "sentencia 3: asiento_descuadrado en cuenzo_asientos" }]);
+  });
+
+  it("follows the current language", () => {
+    iniciar_idioma("en");
+    expect(texto_de_error("confirmacion", "borrar")).toBe("Type BORRAR to confirm.");
+  });
+});
+
+describe("anotar_bitacora and abrir_enlace_externo", () => {
+  it("cuts a log message to 1,500 characters and never raises", async () => {
+    respuesta = async () => {
+      throw new Error("el registro falló");
+    };
+    expect(() => anotar_bitacora("carga", new Error("x".repeat(2000)))).not.toThrow();
+    expect(bitacora()[0]).toEqual({ area: "carga", mensaje: "x".repeat(1500) });
+    await new Promise((r) => setTimeout(r, 0)); // the rejection is swallowed
+  });
+
+  it("logs a refused link under 'enlace' and resolves", async () => {
+    respuesta = async (comando) => {
+      if (comando === "cuenzo_abrir_enlace") throw new Error("enlace_no_permitido");
+      return null;
+    };
+    await expect(abrir_enlace_externo("https://otro.example")).resolves.toBeUndefined();
+    expect(llamadas[0]).toEqual({ comando: "cuenzo_abrir_enlace", args: { url: "https://otro.example" } });
+    expect(bitacora()).toEqual([{ area: "enlace", mensaje: "enlace_no_permitido" }]);
+  });
+});

@@ -1,0 +1,193 @@
+// @vitest-environment happy-dom
+import { cleanup, fireEvent, render, screen } from "@testing-library/preact";
+import { useState } from "preact/hooks";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+
+import { iniciar_idioma } from "../idioma";
+import { poner_transporte } from "../puente";
+import { anfitrion_falso } from "../prueba_dom";
+import { tema_inicial } from "../tema";
+import { avance_pct, BarraAvance, BarreraErrores, BotonTema, ConfirmarConMotivo, Dialogo } from "./index";
+
+beforeEach(() => iniciar_idioma("es"));
+afterEach(() => {
+  cleanup();
+  poner_transporte(null);
+  localStorage.clear();
+  document.documentElement.removeAttribute("data-theme");
+});
+
+describe("BarraAvance", () => {
+  it.each<[number | null | undefined, number | null | undefined, number | null]>([
+    [5, 0, null],
+    [5, undefined, null],
+    [null, 10, null],
+    [150, 100, 100],
+    [1, 3, 33],
+    [0, 10, 0],
+  ])("%s of %s → %s", (hechos, total, pct) => {
+    expect(avance_pct(hechos, total)).toBe(pct);
+  });
+
+  it("draws an indeterminate bar without a total", () => {
+    render(<BarraAvance etiqueta="Bajando" />);
+    const barra = screen.getByRole("progressbar", { name: "Bajando" });
+    expect(barra.classList.contains("indeterminada")).toBe(true);
+    expect(barra.getAttribute("aria-valuenow")).toBeNull();
+  });
+});
+
+describe("Dialogo", () => {
+  const tecla = (key: string, shiftKey = false) => fireEvent.keyDown(document, { key, shiftKey });
+
+  it("focuses the first field, keeps Tab inside, closes on Escape and gives the focus back", () => {
+    const cerrar = vi.fn();
+    function Prueba() {
+      const [abierto, poner] = useState(false);
+      return (
+        <>
+          <button onClick={() => poner(true)}>abrir</button>
+          {abierto ? (
+            <Dialogo
+              titulo="Nuevo"
+              alCerrar={() => {
+                cerrar();
+                poner(false);
+              }}
+              pie={<button>Guardar</button>}
+            >
+              <input aria-label="nombre" />
+              <button disabled>inactivo</button>
+            </Dialogo>
+          ) : null}
+        </>
+      );
+    }
+    render(<Prueba />);
+    const abrir = screen.getByRole("button", { name: "abrir" });
+    abrir.focus();
+    fireEvent.click(abrir);
+    const nombre = screen.getByLabelText("nombre");
+    expect(document.activeElement).toBe(nombre);
+    const guardar = screen.getByRole("button", { name: "Guardar" });
+    guardar.focus();
+    tecla("Tab");
+    expect(document.activeElement).toBe(screen.getByRole("button", { name: "Cerrar" }));
+    tecla("Tab", true);
+    expect(document.activeElement).toBe(guardar);
+    tecla("Escape");
+    expect(cerrar).toHaveBeenCalledTimes(1);
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(document.activeElement).toBe(abrir);
+  });
+
+  it("with nested dialogs only the top one hears Escape; a press on the veil closes", () => {
+    const exterior = vi.fn();
+    const interior = vi.fn();
+    render(
+      <Dialogo titulo="Exterior" alCerrar={exterior}>
+        <Dialogo titulo="Interior" alCerrar={interior}>
+          <p>dentro</p>
+        </Dialogo>
+      </Dialogo>,
+    );
+    tecla("Escape");
+    expect(interior).toHaveBeenCalledTimes(1);
+    expect(exterior).not.toHaveBeenCalled();
+    fireEvent.mouseDown(screen.getByText("dentro"));
+    expect(interior).toHaveBeenCalledTimes(1);
+    const velos = document.querySelectorAll(".velo");
+    fireEvent.mouseDown(velos[0]!);
+    expect(exterior).toHaveBeenCalledTimes(1);
+  });
+
+  it("with one focusable element Tab and Shift+Tab stay on it", () => {
+    render(
+      <Dialogo titulo="Solo" alCerrar={() => {}}>
+        <p>texto</p>
+      </Dialogo>,
+    );
+    const cerrar = screen.getByRole("button", { name: "Cerrar" });
+    cerrar.focus();
+    tecla("Tab");
+    expect(document.activeElement).toBe(cerrar);
+    tecla("Tab", true);
+    expect(document.activeElement).toBe(cerrar);
+  });
+});
+
+describe("ConfirmarConMotivo", () => {
+  it("stays disabled for a short reason and hands over the trimmed reason", () => {
+    const confirmar = vi.fn();
+    const cerrar = vi.fn();
+    render(
+      <ConfirmarConMotivo
+        titulo="Anular"
+        boton="Anular factura"
+        peligro
+        pideMotivo={{ etiqueta: "Motivo", minimo: 5 }}
+        alConfirmar={confirmar}
+        alCerrar={cerrar}
+      />,
+    );
+    const boton = screen.getByRole("button", { name: "Anular factura" }) as HTMLButtonElement;
+    const motivo = screen.getByRole("textbox");
+    expect(screen.getByText("Al menos 5 letras.")).toBeTruthy();
+    fireEvent.input(motivo, { target: { value: "  abc   " } });
+    expect(boton.disabled).toBe(true);
+    fireEvent.input(motivo, { target: { value: "  error  " } });
+    expect(boton.disabled).toBe(false);
+    expect(boton.classList.contains("peligro")).toBe(true);
+    fireEvent.click(boton);
+    expect(confirmar).toHaveBeenCalledWith("error");
+    expect(cerrar).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("BarreraErrores", () => {
+  it("logs the failure under pantalla and draws the content again on its button", () => {
+    const h = anfitrion_falso({});
+    let fallar = true;
+    function Fragil() {
+      if (fallar) throw new Error("no dibuja");
+      return <p>dibujado</p>;
+    }
+    const consola = vi.spyOn(console, "error").mockImplementation(() => {});
+    render(
+      <BarreraErrores titulo="Algo falló" texto="Nada se perdió" boton="Reintentar">
+        <Fragil />
+      </BarreraErrores>,
+    );
+    expect(screen.getByRole("alert").textContent).toContain("Algo falló");
+    expect(h.llamadas).toContainEqual({ comando: "cuenzo_bitacora_anotar", args: { area: "pantalla", mensaje: "no dibuja" } });
+    fallar = false;
+    fireEvent.click(screen.getByRole("button", { name: "Reintentar" }));
+    expect(screen.getByText("dibujado")).toBeTruthy();
+    consola.mockRestore();
+  });
+});
+
+describe("theme", () => {
+  const preferir_oscuro = (oscuro: boolean) =>
+    vi.spyOn(window, "matchMedia").mockImplementation(
+      (q: string) => ({ matches: oscuro && q.includes("dark"), media: q }) as MediaQueryList,
+    );
+
+  it("ignores a stored theme other than light and dark", () => {
+    const m = preferir_oscuro(true);
+    localStorage.setItem("ardel_cuenzo_tema", "azul");
+    expect(tema_inicial()).toBe("dark");
+    localStorage.setItem("ardel_cuenzo_tema", "light");
+    expect(tema_inicial()).toBe("light");
+    m.mockRestore();
+  });
+
+  it("the theme button switches, stores and applies the other theme", () => {
+    document.documentElement.setAttribute("data-theme", "light");
+    render(<BotonTema />);
+    fireEvent.click(screen.getByRole("button", { name: "Usar modo oscuro" }));
+    expect(document.documentElement.getAttribute("data-theme")).toBe("dark");
+    expect(localStorage.getItem("ardel_cuenzo_tema")).toBe("dark");
+    expect(screen.getByRole("button", { name: "Usar modo claro" })).toBeTruthy();
+  });
+});

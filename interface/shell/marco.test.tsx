@@ -1,0 +1,129 @@
+// @vitest-environment happy-dom
+import { cleanup, fireEvent, render, screen } from "@testing-library/preact";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+
+import type { Perfil } from "./ajustes";
+import { usar_contexto } from "./contexto";
+import { iniciar_idioma } from "./idioma";
+import { MarcoPrincipal, pantallas, secciones_visibles } from "./marco";
+import { anfitrion_falso, ConAjustes } from "./prueba_dom";
+import { poner_transporte } from "./puente";
+
+beforeEach(() => iniciar_idioma("es"));
+afterEach(() => {
+  cleanup();
+  poner_transporte(null);
+});
+
+const TODAS = [
+  "panorama", "clientes", "catalogo", "ventasYCobros", "gastosYPagos", "bancos", "facturaElectronica",
+  "reportes", "impuestos", "presupuesto", "contabilidad", "asistente",
+];
+
+describe("secciones_visibles", () => {
+  it.each<[Perfil | null, boolean, string[]]>([
+    ["personal", false, ["panorama", "gastosYPagos", "bancos", "reportes", "impuestos", "presupuesto", "asistente"]],
+    ["individual", false, TODAS.filter((s) => s !== "contabilidad")],
+    ["empresa", false, TODAS],
+    [null, false, TODAS],
+    ["personal", true, ["panorama", "gastosYPagos", "bancos", "reportes", "impuestos", "presupuesto"]],
+    ["empresa", true, TODAS.filter((s) => s !== "asistente")],
+    [null, true, TODAS.filter((s) => s !== "asistente")],
+  ])("profile %s, store build %s", (perfil, tienda, esperado) => {
+    expect(secciones_visibles(perfil, tienda).map((s) => s.clave)).toEqual(esperado);
+  });
+});
+
+describe("MarcoPrincipal", () => {
+  const nombres_menu = () =>
+    screen.getAllByRole("button").filter((b) => b.classList.contains("menu-boton")).map((b) => b.textContent);
+
+  it("draws the personal menu with the foot group, and a hidden section still opens through irA", async () => {
+    anfitrion_falso({ cuenzo_ia_estado: { estado: "disponible" } });
+    let ir: ((s: string) => void) | null = null;
+    const original = pantallas["contabilidad"]!;
+    pantallas["contabilidad"] = () => {
+      ir = usar_contexto().irA;
+      return <p>libro diario</p>;
+    };
+    const Espia = () => {
+      ir = usar_contexto().irA;
+      return null;
+    };
+    try {
+      render(
+        <ConAjustes ajustes={{ perfil: "personal" }}>
+          <Espia />
+          <MarcoPrincipal />
+        </ConAjustes>,
+      );
+      expect(nombres_menu()).toEqual([
+        "Panorama", "Gastos y pagos", "Bancos y movimientos", "Reportes", "Impuestos",
+        "Presupuesto y proyección", "Asistente", "Ayuda", "Ajustes",
+      ]);
+      const actual = screen.getByRole("button", { name: "Panorama" });
+      expect(actual.getAttribute("aria-current")).toBe("page");
+      expect(actual.classList.contains("activa")).toBe(true);
+      ir!("contabilidad");
+      expect(await screen.findByText("libro diario")).toBeTruthy();
+    } finally {
+      pantallas["contabilidad"] = original;
+    }
+  });
+
+  it("shows the barrier for a screen that throws, and draws it again when the user comes back", async () => {
+    anfitrion_falso({});
+    let fallar = true;
+    const original = pantallas["reportes"]!;
+    pantallas["reportes"] = () => {
+      if (fallar) throw new Error("se rompió");
+      return <p>reportes listos</p>;
+    };
+    const consola = vi.spyOn(console, "error").mockImplementation(() => {});
+    try {
+      render(
+        <ConAjustes>
+          <MarcoPrincipal />
+        </ConAjustes>,
+      );
+      fireEvent.click(screen.getByRole("button", { name: "Reportes" }));
+      expect(await screen.findByText("No se perdió información. Volvé a intentarlo; si continúa, cerrá y abrí la app.")).toBeTruthy();
+      // the menu still works
+      fireEvent.click(screen.getByRole("button", { name: "Panorama" }));
+      fallar = false;
+      fireEvent.click(screen.getByRole("button", { name: "Reportes" }));
+      expect(await screen.findByText("reportes listos")).toBeTruthy();
+    } finally {
+      pantallas["reportes"] = original;
+      consola.mockRestore();
+    }
+  });
+
+  it("hides the AI chip in the store build and shows the chip's state otherwise", async () => {
+    anfitrion_falso({ cuenzo_ia_estado: () => ({ estado: "disponible" }) });
+    const { unmount } = render(
+      <ConAjustes ajustes={{ ia: "claude" }}>
+        <MarcoPrincipal />
+      </ConAjustes>,
+    );
+    expect(await screen.findByText("Claude conectado")).toBeTruthy();
+    unmount();
+    render(
+      <ConAjustes ajustes={{ ia: "claude" }} tienda>
+        <MarcoPrincipal />
+      </ConAjustes>,
+    );
+    expect(screen.queryByText("Claude conectado")).toBeNull();
+    expect(screen.queryByText("Conectá tu IA")).toBeNull();
+  });
+
+  it("a failing status call asks to check the AI", async () => {
+    anfitrion_falso({ cuenzo_ia_estado: () => { throw new Error("x"); } });
+    render(
+      <ConAjustes ajustes={{ ia: "codex" }}>
+        <MarcoPrincipal />
+      </ConAjustes>,
+    );
+    expect(await screen.findByText("Revisá tu IA")).toBeTruthy();
+  });
+});
