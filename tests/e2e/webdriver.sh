@@ -1,0 +1,45 @@
+#!/bin/bash
+# The real program driven by WebKitWebDriver (package webkit2gtk-driver): build/ardel-cuenzo in test
+# mode with --automation (shown, the page starts as for a user, data in the test folder), a click on
+# the real interface's menu and the text it then shows (with a host-only build: the minimal page).
+set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/lib/comun.sh"
+envolver "$0" "$@"
+
+programa="$construccion/ardel-cuenzo"
+if [[ ! -x $programa ]]; then
+  mal "construcción" "falta $programa (make build)"
+  resumen
+  exit 1
+fi
+if ! command -v WebKitWebDriver >/dev/null; then
+  mal "WebKitWebDriver" "falta el paquete webkit2gtk-driver"
+  resumen
+  exit 1
+fi
+if [[ -f $raiz/interface/dist/index.html ]] &&
+  grep -q '^CUENZO_INTERFAZ_DIST:PATH=$' "$construccion/CMakeCache.txt" 2>/dev/null; then
+  echo "# aviso: $construccion se construyó sin la interfaz aunque interface/dist existe (make build la incluye)"
+fi
+
+entorno_privado webdriver
+export ARDEL_CUENZO_PRUEBA
+ARDEL_CUENZO_PRUEBA=$(carpeta_de_prueba webdriver)
+puerto=$(node -e 'const s=require("net").createServer().listen(0,"127.0.0.1",()=>{console.log(s.address().port);s.close();});')
+WebKitWebDriver --port="$puerto" --host=127.0.0.1 >"$tmp/webdriver.log" 2>&1 &
+procesos+=("$!")
+
+mkdir -p "$construccion/e2e"
+salida=$(timeout -k 5 120 node "$raiz/tests/e2e/lib/webdriver.mjs" "$puerto" "$programa" "$construccion/e2e/webdriver.png")
+estado=$?
+echo "$salida"
+aprobadas=$((aprobadas + $(grep -c '^ok - ' <<<"$salida")))
+fallidas=$((fallidas + $(grep -c '^FALLO - ' <<<"$salida")))
+if [[ $estado -ne 0 && $(grep -c '^FALLO - ' <<<"$salida") -eq 0 ]]; then
+  mal "recorrido con WebDriver" "terminó con estado $estado"
+fi
+[[ -d $ARDEL_CUENZO_PRUEBA/datos && ! -e $XDG_DATA_HOME/com.velnor.ardelCuenzo ]] &&
+  bien "con --automation los datos quedan en la carpeta de prueba" ||
+  mal "con --automation los datos quedan en la carpeta de prueba"
+
+resumen
