@@ -30,10 +30,21 @@ struct IngresoEnCurso {
   std::optional<Consulta> final;  // the end, once seen
 };
 
-std::mutex ingreso_actual;
-std::optional<IngresoEnCurso> ingreso;
-
 // Stops a login's program group, closes its pipe and reaps it.
+void detener(IngresoEnCurso& viejo);
+
+// The slot; a login still in it when the host ends is stopped, so its program does not outlive the host.
+struct Ranura {
+  std::optional<IngresoEnCurso> valor;
+  ~Ranura() {
+    if (valor) detener(*valor);
+  }
+};
+
+std::mutex ingreso_actual;
+Ranura ranura;
+std::optional<IngresoEnCurso>& ingreso = ranura.valor;
+
 void detener(IngresoEnCurso& viejo) { terminar_grupo(viejo.proceso); }
 
 void guardar_si_hay(const std::string& linea, Direccion& direccion) {

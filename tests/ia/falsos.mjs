@@ -1,0 +1,105 @@
+// Helpers of the AI tests through the bridge: a test folder with its own HOME, TMPDIR and PATH, fake
+// `claude` and `codex` programs written as shell scripts, and checks that no process is left.
+import { chmodSync, existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { Puente, carpetaPrueba } from '../puente/puente.mjs';
+
+// A bridge in test mode whose children find only the fakes of this test.
+export function puenteIa(t, extra = {}) {
+  const prueba = carpetaPrueba(t);
+  const casa = join(prueba, 'casa');
+  const tmp = join(prueba, 'tmp');
+  mkdirSync(casa);
+  mkdirSync(tmp);
+  const entorno = {
+    ARDEL_CUENZO_PRUEBA: prueba,
+    HOME: casa,
+    TMPDIR: tmp,
+    PATH: '/usr/bin:/bin',
+    http_proxy: undefined,
+    https_proxy: undefined,
+    HTTPS_PROXY: undefined,
+    ALL_PROXY: undefined,
+    all_proxy: undefined,
+    ...extra,
+  };
+  const puente = new Puente(entorno);
+  const pids = [];
+  t.after(async () => {
+    puente.proceso.kill();
+    await puente.salida;
+    // Every process a fake started (it writes its pid into a file named *.pid) is gone.
+    for (const archivo of pids) assert_sin_proceso(archivo);
+  });
+  let id = 0;
+  return {
+    puente,
+    prueba,
+    casa,
+    tmp,
+    datos: join(prueba, 'datos'),
+    // Calls a command: the result, or throws with the error text.
+    async llamar(comando, args = {}) {
+      const r = await puente.llamar(++id, comando, args);
+      if ('error' in r) throw new Error(r.error);
+      return r.ok;
+    },
+    async error(comando, args = {}) {
+      const r = await puente.llamar(++id, comando, args);
+      return r.error;
+    },
+    // A fake program at `ruta` (relative to HOME) running `guion`.
+    falso(ruta, guion) {
+      const archivo = join(casa, ruta);
+      mkdirSync(dirname(archivo), { recursive: true });
+      writeFileSync(archivo, '#!/bin/sh\n' + guion + '\n');
+      chmodSync(archivo, 0o755);
+      return archivo;
+    },
+    // A pid file to check after the test.
+    pid(nombre) {
+      const archivo = join(prueba, nombre + '.pid');
+      pids.push(archivo);
+      return archivo;
+    },
+    bitacora() {
+      const archivo = join(prueba, 'datos', 'bitacora.log');
+      return existsSync(archivo) ? readFileSync(archivo, 'utf8') : '';
+    },
+    carpetasTrabajo() {
+      return readdirSync(tmp).filter((n) => n.startsWith('ardel-cuenzo-ia-'));
+    },
+  };
+}
+
+export function vive(pid) {
+  try {
+    const estado = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return estado.slice(estado.lastIndexOf(')') + 2)[0] !== 'Z';
+  } catch {
+    return false;
+  }
+}
+
+function assert_sin_proceso(archivo) {
+  if (!existsSync(archivo)) return;
+  for (const pid of readFileSync(archivo, 'utf8').split(/\s+/).filter(Boolean)) {
+    if (vive(Number(pid))) {
+      process.kill(Number(pid), 'SIGKILL');
+      throw new Error(`a process was left behind: ${pid} (${archivo})`);
+    }
+  }
+}
+
+export const esperar = (ms) => new Promise((ok) => setTimeout(ok, ms));
+
+// Polls `fn` until it answers something true, at most `ms`.
+export async function hasta(fn, ms = 10000, paso = 50) {
+  const fin = Date.now() + ms;
+  for (;;) {
+    const valor = await fn();
+    if (valor) return valor;
+    if (Date.now() > fin) throw new Error('the condition did not hold in time');
+    await esperar(paso);
+  }
+}
