@@ -4,7 +4,7 @@ BUILD := build
 # The built interface is embedded when interface/ exists; otherwise the host builds on its own.
 INTERFAZ_DIST := $(if $(wildcard interface/package.json),$(CURDIR)/interface/dist,)
 
-.PHONY: all dependencias build run test bench clean
+.PHONY: all dependencias build run test bench install clean
 
 all: build
 
@@ -25,6 +25,14 @@ test: build
 
 bench: build
 	@CUENZO_BUILD=$(CURDIR)/$(BUILD) scripts/medir
+
+# The program, its desktop entry and its icons under PREFIX (default /usr/local); DESTDIR for packaging.
+PREFIX ?= /usr/local
+install: build
+	@cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX="$(PREFIX)" >/dev/null
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD)
+	@if [[ -z "$(DESTDIR)" ]] && command -v gtk-update-icon-cache >/dev/null; then \
+	  gtk-update-icon-cache -q -t "$(PREFIX)/share/icons/hicolor" || true; fi
 
 clean:
 	rm -rf $(BUILD)

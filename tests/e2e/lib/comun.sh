@@ -29,7 +29,8 @@ limpiar() {
   for p in "${procesos[@]}"; do
     kill "$p" 2>/dev/null && wait "$p" 2>/dev/null
   done
-  rm -rf "$tmp"
+  # A program that is still ending may write its caches for a moment longer.
+  rm -rf "$tmp" 2>/dev/null || { sleep 2; rm -rf "$tmp"; }
 }
 trap limpiar EXIT
 trap 'exit 130' INT TERM

@@ -4,7 +4,7 @@
 // With the real interface it waits for the shell's menu, opens a section and checks that it is shown;
 // with the minimal page of a host-only build it presses "Probar la conexión" and reads the answer.
 // Prints one "ok - ..." or "FALLO - ..." line per check; exits 1 when any failed.
-import { writeFileSync } from "node:fs";
+import { spawnSync } from "node:child_process";
 
 const [puerto, programa, captura] = process.argv.slice(2);
 const base = `http://127.0.0.1:${puerto}`;
@@ -108,9 +108,9 @@ try {
     contenido.length > 0 ? bien(`la sección muestra texto: «${contenido.split("\n")[0]}»`) : mal("la sección muestra texto");
   }
 
-  const png = await pedir("GET", `${s}/screenshot`);
-  writeFileSync(captura, Buffer.from(png, "base64"));
-  console.log(`# captura: ${captura}`);
+  // What a person sees: the X screen, with the window as the session left it.
+  await esperar(1500);
+  if (spawnSync("import", ["-window", "root", captura]).status === 0) console.log(`# captura: ${captura}`);
 } catch (e) {
   mal("recorrido con WebDriver", e.message);
 } finally {
