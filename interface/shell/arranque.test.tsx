@@ -47,10 +47,10 @@ describe("PantallaArranque", () => {
     expect(screen.getByRole("button", { name: "Panorama" })).toBeTruthy();
     expect(h.llamadas.map((l) => l.comando).filter((c) => c !== "cuenzo_bitacora_anotar").slice(0, 5)).toEqual([
       "cuenzo_prueba",
+      "cuenzo_sistema",
       "plugin:updater|check",
       "cuenzo_abrir_base",
       "cuenzo_sistema",
-      "cuenzo_consultar",
     ]);
   });
 

@@ -5,6 +5,9 @@ import { useEffect, useState } from "preact/hooks";
 
 import icono from "./icono.png";
 import { buscar_actualizacion, type Actualizacion } from "./actualizacion";
+import { PantallaAyuda } from "./ayuda/pantalla_ayuda";
+import { PantallaActualizacion } from "./flujo_actualizacion/pantalla_actualizacion";
+import { PantallaAjustes } from "./pantallas_ajustes/pantalla_ajustes";
 import type { Perfil } from "./ajustes";
 import { usar_contexto } from "./contexto";
 import { t } from "./idioma";
@@ -93,33 +96,12 @@ export const pantallas: Record<string, ComponentType> = {
   presupuesto: PantallaEnConstruccion,
   contabilidad: PantallaContabilidad,
   asistente: PantallaEnConstruccion,
-  ayuda: PantallaEnConstruccion,
-  ajustes: PantallaEnConstruccion,
+  ayuda: PantallaAyuda,
+  ajustes: PantallaAjustes,
 };
 
-/**
- * The update screen. The update flow replaces this with the full screen (download, progress, manual
- * installer); until the host has an update channel no update is ever found.
- */
-export function PantallaActualizacion(props: { actualizacion: Actualizacion; alCerrar?: () => void }) {
-  return (
-    <div class="caja tarjeta" role="dialog" aria-modal="true">
-      <img class="logo" src={icono} alt="" width={64} height={64} />
-      <h1>{t("actualizacion.disponible")}</h1>
-      <p>{t("actualizacion.texto")}</p>
-      <p>
-        <strong>{t("actualizacion.nueva")}</strong> {props.actualizacion.version}
-      </p>
-      {props.alCerrar ? (
-        <div class="fila">
-          <Boton tipo="fantasma" accion={props.alCerrar}>
-            {t("actualizacion.masTarde")}
-          </Boton>
-        </div>
-      ) : null}
-    </div>
-  );
-}
+/** The update screen (download, progress, manual installer) of the update flow. */
+export { PantallaActualizacion };
 
 export const INTERVALO_ACTUALIZACION_MS = 1_800_000;
 
