@@ -10,6 +10,7 @@
 #include "ia/estados.h"
 #include "ia/programas.h"
 #include "ia/texto_ia.h"
+#include "nucleo/bitacora.h"
 #include "util_ia.h"
 
 namespace cuenzo::ia {
@@ -122,6 +123,20 @@ TEST(Bubblewrap, LineaDeArgumentos) {
   const auto en_casa = argumentos_bubblewrap("/usr/bin/bwrap", "/home/ana/codex", {}, "/tmp/w", "/home/ana", {"/home"});
   EXPECT_NE(std::find(en_casa.begin(), en_casa.end(), "/home/ana/codex"), en_casa.end());
   EXPECT_EQ(std::count(en_casa.begin(), en_casa.end(), "/home/ana"), 0);
+}
+
+TEST(Bubblewrap, SinLaHerramientaCorreSinEncierroYLoAnotaUnaVez) {
+  cuenzo::prueba::CarpetaTemporal carpeta;
+  olvidar_carpeta_bitacora_para_pruebas();
+  ASSERT_TRUE(fijar_carpeta_bitacora(carpeta.ruta()));
+  auto encierro = encierro_bubblewrap(carpeta.ruta() / "no-hay-bwrap");
+  EXPECT_EQ(encierro->envolver("/bin/true", {}, carpeta.ruta(), carpeta.ruta()), std::nullopt);
+  EXPECT_EQ(encierro->envolver("/bin/true", {}, carpeta.ruta(), carpeta.ruta()), std::nullopt);
+  const std::string bitacora = leer(*ruta_bitacora());
+  olvidar_carpeta_bitacora_para_pruebas();
+  const std::string linea = "[ia] las preguntas a codex corren sin encierro: bubblewrap no está instalado";
+  ASSERT_NE(bitacora.find(linea), std::string::npos) << bitacora;
+  EXPECT_EQ(bitacora.find(linea), bitacora.rfind(linea));
 }
 
 // Whether a process whose command line holds `marca` is still there.
