@@ -115,6 +115,16 @@ comprobar "la página oculta corre sus temporizadores y responde" "$t/resultado-
   assert.equal(r.datos.temporizador, true);'
 [[ $estado -eq 0 ]] && bien "la página oculta termina el programa" || mal "la página oculta termina el programa" "estado $estado"
 
+# --- The program itself in test mode: hidden, its page runs the step, writes the result and ends it
+# (with a host-only build, the minimal page reports that there is no interface to run it with).
+t=$(carpeta_de_prueba programa)
+correr_paso "$programa" "$t" primer-uso
+estado=$?
+[[ $estado -eq 0 ]] && bien "el programa en modo de prueba termina con estado 0" ||
+  mal "el programa en modo de prueba termina con estado 0" "estado $estado; $(tail -3 "$t/salida.log")"
+comprobar "el programa en modo de prueba escribe resultado-primer-uso.json" "$t/resultado-primer-uso.json" '
+  assert.equal(typeof r.ok, "boolean", JSON.stringify(r));'
+
 # --- Normal use: the window opens at 1240x820 and cannot be made smaller than 900x600.
 entorno_privado normal
 "$programa" >"$tmp/normal.log" 2>&1 &
