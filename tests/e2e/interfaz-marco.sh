@@ -1,0 +1,133 @@
+#!/bin/bash
+# End-to-end checks of the interface shell under Xvfb, through WebKitWebDriver: the real program
+# starts into the shell with its menu in Spanish; light and dark screenshots; switching theme and
+# language works and survives a restart; each start-up error screen appears for its code (keyring
+# unreachable, data of a newer version, a damaged database, the page outside the program).
+set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/lib/comun.sh"
+envolver "$0" "$@"
+
+programa="$construccion/ardel-cuenzo"
+puente="$construccion/ardel-cuenzo-puente"
+for ejecutable in "$programa" "$puente"; do
+  if [[ ! -x $ejecutable ]]; then
+    mal "construcción" "falta $ejecutable (make build)"
+    resumen
+    exit 1
+  fi
+done
+if ! command -v WebKitWebDriver >/dev/null; then
+  mal "WebKitWebDriver" "falta el paquete webkit2gtk-driver"
+  resumen
+  exit 1
+fi
+if ! grep -q '^CUENZO_INTERFAZ_DIST:PATH=/' "$construccion/CMakeCache.txt" 2>/dev/null; then
+  mal "construcción" "$construccion se construyó sin la interfaz (make build la incluye)"
+  resumen
+  exit 1
+fi
+capturas="$construccion/e2e"
+mkdir -p "$capturas"
+
+puerto_libre() { node -e 'const s=require("net").createServer().listen(0,"127.0.0.1",()=>{console.log(s.address().port);s.close();});'; }
+
+# Runs one scenario of interfaz-marco.mjs with the program in test folder T; the WebDriver server
+# (and so the program) gets the environment of the array entorno_extra. Prints the driver's output;
+# run in a subshell, the caller counts its "ok"/"FALLO" lines.
+escenario() {  # T SCENARIO [URL] [BINARY]
+  local t=$1 nombre=$2 url=${3:-} binario=${4:-$programa} puerto pid salida estado
+  puerto=$(puerto_libre)
+  env ARDEL_CUENZO_PRUEBA="$t" "${entorno_extra[@]}" WebKitWebDriver --port="$puerto" --host=127.0.0.1 \
+    >"$t/webdriver-$nombre.log" 2>&1 &
+  pid=$!
+  procesos+=("$pid")
+  salida=$(timeout -k 5 120 node "$raiz/tests/e2e/interfaz-marco.mjs" "$puerto" "$binario" "$capturas" "$nombre" $url)
+  estado=$?
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  echo "$salida"
+  if [[ $estado -ne 0 && $(grep -c '^FALLO - ' <<<"$salida") -eq 0 ]]; then
+    echo "FALLO - escenario $nombre: terminó con estado $estado"
+  fi
+}
+
+# Runs a scenario in this shell and counts its checks.
+recorrido() {  # T SCENARIO
+  local salida
+  salida=$(escenario "$@")
+  echo "$salida"
+  aprobadas=$((aprobadas + $(grep -c '^ok - ' <<<"$salida")))
+  fallidas=$((fallidas + $(grep -c '^FALLO - ' <<<"$salida")))
+}
+
+# The heading of the start-up error screen of one scenario must be the given one; its screenshot is
+# kept as interfaz-portada-SUFFIX.png.
+portada() {  # NAME T EXPECTED URL BINARY SUFFIX
+  local nombre=$1 t=$2 esperado=$3 salida
+  salida=$(escenario "$t" portada "$4" "$5")
+  echo "$salida" | grep '^# \|^FALLO - '
+  aprobadas=$((aprobadas + $(grep -c '^ok - ' <<<"$salida")))
+  fallidas=$((fallidas + $(grep -c '^FALLO - ' <<<"$salida")))
+  if grep -qxF "# portada: $esperado" <<<"$salida"; then
+    bien "$nombre"
+    [[ -f $capturas/interfaz-portada.png ]] && mv "$capturas/interfaz-portada.png" "$capturas/interfaz-portada-$6.png"
+  else
+    mal "$nombre" "$(grep -m1 '^# portada\|^FALLO' <<<"$salida")"
+  fi
+}
+
+# --- The shell, in Spanish; theme and language switched, and kept across a restart.
+entorno_privado marco
+entorno_extra=(LANGUAGE=es_CR:es LANG=es_CR.UTF-8)
+t=$(carpeta_de_prueba marco)
+recorrido "$t" marco
+recorrido "$t" reinicio
+
+# --- Start-up error screens by code.
+entorno_extra=(LANGUAGE=es_CR:es LANG=es_CR.UTF-8 DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/bus)
+t=$(carpeta_de_prueba llavero)
+portada "sin llavero: «No pudimos abrir tus datos de forma segura»" "$t" \
+  "No pudimos abrir tus datos de forma segura" "" "" llavero
+
+entorno_extra=(LANGUAGE=es_CR:es LANG=es_CR.UTF-8)
+t=$(carpeta_de_prueba mas-nueva)
+respuesta=$(printf '%s\n' '{"id":1,"comando":"cuenzo_abrir_base","args":{}}' \
+  '{"id":2,"comando":"cuenzo_ejecutar","args":{"lote":[{"sql":"INSERT INTO cuenzo_migraciones (version, nombre) VALUES (999, ?)","params":["de una versión futura"]}]}}' |
+  ARDEL_CUENZO_PRUEBA="$t" timeout 30 "$puente" 2>/dev/null)
+if grep -q '"id":2,"ok"' <<<"$respuesta"; then
+  portada "datos de una versión más nueva: «Tus datos son de una versión más nueva»" "$t" \
+    "Tus datos son de una versión más nueva" "" "" mas-nueva
+else
+  mal "preparar datos de una versión más nueva" "$respuesta"
+fi
+
+t=$(carpeta_de_prueba base)
+mkdir -p "$t/datos" && chmod 700 "$t/datos"
+head -c 8192 /dev/urandom >"$t/datos/cuenzo.db"
+cp "$t/datos/cuenzo.db" "$tmp/danada.db"
+portada "base dañada: «No pudimos abrir tus datos»" "$t" "No pudimos abrir tus datos" "" "" base
+cmp -s "$t/datos/cuenzo.db" "$tmp/danada.db" && bien "la base dañada queda intacta" || mal "la base dañada queda intacta"
+
+# --- The built page outside the program (a plain web view of the same engine).
+navegador=$(ls /usr/lib/*/webkit2gtk-4.1/MiniBrowser 2>/dev/null | head -1)
+if [[ -n $navegador ]]; then
+  t=$(carpeta_de_prueba sin-nativo)
+  puerto_web=$(puerto_libre)
+  node -e '
+    const http = require("http"), fs = require("fs"), path = require("path");
+    const raiz = process.argv[1];
+    const tipos = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".png": "image/png" };
+    http.createServer((q, r) => {
+      const f = path.join(raiz, path.normalize(decodeURIComponent(q.url.split("?")[0])).replace(/^([.][.][\/\\])+/, ""));
+      fs.readFile(f, (e, d) => { if (e) { r.writeHead(404); r.end(); return; }
+        r.writeHead(200, { "content-type": tipos[path.extname(f)] || "application/octet-stream" }); r.end(d); });
+    }).listen(Number(process.argv[2]), "127.0.0.1");' "$raiz/interface/dist" "$puerto_web" &
+  procesos+=("$!")
+  sleep 0.5
+  portada "fuera del programa: «Abrí Ardel Cuenzo desde la app»" "$t" "Abrí Ardel Cuenzo desde la app" \
+    "http://127.0.0.1:$puerto_web/index.html" "$navegador" sin-nativo
+else
+  echo "# sin MiniBrowser: la página fuera del programa no se prueba aquí"
+fi
+
+resumen
