@@ -51,6 +51,24 @@ std::string ejecutar_script(sqlite3* conexion, const std::string& sql);
 // The connection's current error message.
 std::string mensaje_base(sqlite3* conexion);
 
+// A prepared statement, finalized on every path.
+struct Preparada {
+  sqlite3_stmt* st = nullptr;
+  Preparada() = default;
+  Preparada(const Preparada&) = delete;
+  Preparada& operator=(const Preparada&) = delete;
+  ~Preparada() { sqlite3_finalize(st); }
+};
+
+// A transaction of the host: rolled back when it leaves scope unless it was committed.
+struct Transaccion {
+  sqlite3* db;
+  bool abierta = false;
+  ~Transaccion() {
+    if (abierta) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+};
+
 // The body of "cuenzo_abrir_base": the AperturaBase answer {ok, version, nueva, error}.
 Json cuenzo_abrir_base(Estado& estado);
 

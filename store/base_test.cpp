@@ -60,7 +60,9 @@ TEST_F(Apertura, PrimeraYSegundaVez) {
   EXPECT_NE(leer_archivo(ruta).substr(0, 16), std::string("SQLite format 3\0", 16));
   for (const char* s : {"", "-wal", "-shm"}) {
     const auto p = std::filesystem::path(ruta.string() + s);
-    if (std::filesystem::exists(p)) EXPECT_EQ(modo(p), 0600) << p;
+    if (std::filesystem::exists(p)) {
+      EXPECT_EQ(modo(p), 0600) << p;
+    }
   }
   auto abierta = estado->base_abierta();
   ASSERT_TRUE(abierta);

@@ -13,19 +13,9 @@ namespace {
 using prueba::escalar;
 using prueba::filas;
 
-class Esquema : public ::testing::Test {
+class Esquema : public prueba::ConBase {
  protected:
-  void SetUp() override {
-    auto r = abrir_base(carpeta.ruta / "cuenzo.db", prueba::kClave);
-    ASSERT_TRUE(std::holds_alternative<std::shared_ptr<BaseAbierta>>(r)) << std::get<std::string>(r);
-    base = std::get<std::shared_ptr<BaseAbierta>>(r);
-    db = base->conexion;
-  }
   std::string correr(const std::string& sql) { return ejecutar_script(db, sql); }
-
-  prueba::CarpetaTemporal carpeta;
-  std::shared_ptr<BaseAbierta> base;
-  sqlite3* db = nullptr;
 };
 
 TEST_F(Esquema, Censo) {

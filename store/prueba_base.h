@@ -73,4 +73,18 @@ inline sqlite3* conexion_con_clave(const std::filesystem::path& ruta, const std:
   return db;
 }
 
+// A test fixture with a freshly created, keyed and migrated database in a throw-away folder.
+class ConBase : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto r = abrir_base(carpeta.ruta / "cuenzo.db", kClave);
+    ASSERT_TRUE(std::holds_alternative<std::shared_ptr<BaseAbierta>>(r)) << std::get<std::string>(r);
+    base = std::get<std::shared_ptr<BaseAbierta>>(r);
+    db = base->conexion;
+  }
+  CarpetaTemporal carpeta;
+  std::shared_ptr<BaseAbierta> base;
+  sqlite3* db = nullptr;
+};
+
 }  // namespace cuenzo::prueba

@@ -1,0 +1,168 @@
+#include "archivos.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "base.h"
+#include "nucleo/bitacora.h"
+#include "nucleo/estado.h"
+#include "nucleo/servicios.h"
+#include "nucleo/utf8.h"
+
+namespace cuenzo {
+
+namespace {
+
+// The length of a Unicode White_Space character at i, or 0.
+std::size_t blanco_en(std::string_view s, std::size_t i) {
+  const auto b = [&](std::size_t k) { return k < s.size() ? static_cast<unsigned char>(s[k]) : 0u; };
+  const unsigned c = b(i);
+  if ((c >= 0x09 && c <= 0x0D) || c == 0x20) return 1;
+  if (c == 0xC2 && (b(i + 1) == 0x85 || b(i + 1) == 0xA0)) return 2;
+  if (c == 0xE1 && b(i + 1) == 0x9A && b(i + 2) == 0x80) return 3;  // U+1680
+  if (c == 0xE2 && b(i + 1) == 0x80 && ((b(i + 2) >= 0x80 && b(i + 2) <= 0x8A) || b(i + 2) == 0xA8 ||
+                                        b(i + 2) == 0xA9 || b(i + 2) == 0xAF)) {
+    return 3;  // U+2000-200A, U+2028, U+2029, U+202F
+  }
+  if (c == 0xE2 && b(i + 1) == 0x81 && b(i + 2) == 0x9F) return 3;  // U+205F
+  if (c == 0xE3 && b(i + 1) == 0x80 && b(i + 2) == 0x80) return 3;  // U+3000
+  return 0;
+}
+
+std::string_view recortar(std::string_view s) {
+  std::size_t n;
+  while (!s.empty() && (n = blanco_en(s, 0)) > 0) s.remove_prefix(n);
+  // From the end: try each width of a trailing blank.
+  bool quitado = true;
+  while (quitado && !s.empty()) {
+    quitado = false;
+    for (std::size_t w = 1; w <= 3 && w <= s.size(); ++w) {
+      if (blanco_en(s, s.size() - w) == w) {
+        s.remove_suffix(w);
+        quitado = true;
+        break;
+      }
+    }
+  }
+  return s;
+}
+
+std::string texto_del_sistema() { return std::strerror(errno); }
+
+}  // namespace
+
+Respuesta borrar_todo(Estado& estado, const std::string& confirmacion) {
+  if (recortar(confirmacion) != "BORRAR") return Respuesta::fallo("confirmacion");
+  estado.vaciar_base();
+  const std::filesystem::path carpeta = estado.carpeta_datos();
+  // Without a data folder nothing is deleted: never files of the working folder.
+  if (!carpeta.empty()) {
+    for (const char* sufijo : {"", "-wal", "-shm"}) {
+      std::error_code ec;
+      std::filesystem::remove(carpeta / (std::string(kNombreBase) + sufijo), ec);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(carpeta / "adjuntos", ec);
+  }
+  anotar("datos", "la persona borró sus datos de esta computadora");
+  return Respuesta::exito(nullptr);
+}
+
+std::string latin1_a_texto(std::string_view bytes) {
+  std::string r;
+  r.reserve(bytes.size() * 2);
+  for (unsigned char c : bytes) {
+    if (c < 0x80) {
+      r += static_cast<char>(c);
+    } else {
+      r += static_cast<char>(0xC0 | (c >> 6));
+      r += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return r;
+}
+
+std::string decodificar_texto(std::string_view bytes) {
+  std::string texto = es_utf8_valido(bytes) ? std::string(bytes) : latin1_a_texto(bytes);
+  std::size_t inicio = 0;
+  while (texto.compare(inicio, 3, "\xEF\xBB\xBF") == 0) inicio += 3;
+  return texto.substr(inicio);
+}
+
+std::string extension_de(const std::string& nombre) {
+  const std::string ultimo = std::filesystem::path(nombre).filename().string();
+  const std::size_t punto = ultimo.rfind('.');
+  if (punto == std::string::npos || punto == 0 || punto + 1 == ultimo.size()) return "csv";
+  return ultimo.substr(punto + 1);
+}
+
+Respuesta leer_texto(Dialogos& dialogos) {
+  const auto ruta = dialogos.abrir("", {FiltroArchivo{"CSV", {"csv", "txt"}}});
+  if (!ruta) return Respuesta::exito(nullptr);
+  const int fd = ::open(ruta->c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Respuesta::fallo(texto_del_sistema());
+  struct stat datos {};
+  if (::fstat(fd, &datos) != 0) {
+    const std::string e = texto_del_sistema();
+    ::close(fd);
+    return Respuesta::fallo(e);
+  }
+  if (!S_ISREG(datos.st_mode)) {
+    ::close(fd);
+    return Respuesta::fallo(std::strerror(EINVAL));
+  }
+  if (static_cast<std::uintmax_t>(datos.st_size) > kLimiteLectura) {
+    ::close(fd);
+    return Respuesta::fallo("archivo_grande");
+  }
+  // Bounded read: a file that grew since its size was read still cannot pass the limit.
+  std::string bytes(kLimiteLectura + 1, '\0');
+  std::size_t leidos = 0;
+  while (leidos < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + leidos, bytes.size() - leidos);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const std::string e = texto_del_sistema();
+      ::close(fd);
+      return Respuesta::fallo(e);
+    }
+    if (n == 0) break;
+    leidos += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  if (leidos > kLimiteLectura) return Respuesta::fallo("archivo_grande");
+  bytes.resize(leidos);
+  Json r = Json::array();
+  r.push_back(reparar_utf8(ruta->filename().string()));
+  r.push_back(decodificar_texto(bytes));
+  return Respuesta::exito(std::move(r));
+}
+
+Respuesta exportar(Dialogos& dialogos, const std::string& nombre, const std::string& contenido) {
+  const std::string extension = extension_de(nombre);
+  const auto ruta = dialogos.guardar("", nombre, {FiltroArchivo{extension, {extension}}});
+  if (!ruta) return Respuesta::exito(false);
+  const std::string bytes = extension == "csv" ? "\xEF\xBB\xBF" + contenido : contenido;
+  const int fd = ::open(ruta->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return Respuesta::fallo(texto_del_sistema());
+  std::size_t escritos = 0;
+  while (escritos < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + escritos, bytes.size() - escritos);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const std::string e = texto_del_sistema();
+      ::close(fd);
+      return Respuesta::fallo(e);
+    }
+    escritos += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0) return Respuesta::fallo(texto_del_sistema());
+  return Respuesta::exito(true);
+}
+
+}  // namespace cuenzo

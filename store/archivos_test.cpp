@@ -1,0 +1,160 @@
+#include "archivos.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "nucleo/bitacora.h"
+#include "nucleo/estado.h"
+#include "nucleo/servicios.h"
+#include "prueba_base.h"
+
+namespace cuenzo {
+namespace {
+
+using prueba::leer_archivo;
+
+struct DialogosFalsos : Dialogos {
+  std::optional<std::filesystem::path> respuesta;
+  std::string sugerido;
+  std::vector<FiltroArchivo> filtros;
+  std::optional<std::filesystem::path> guardar(const std::string&, const std::string& nombre,
+                                               const std::vector<FiltroArchivo>& f) override {
+    sugerido = nombre;
+    filtros = f;
+    return respuesta;
+  }
+  std::optional<std::filesystem::path> abrir(const std::string&, const std::vector<FiltroArchivo>& f) override {
+    filtros = f;
+    return respuesta;
+  }
+};
+
+TEST(Textos, Decodificar) {
+  struct Caso {
+    std::string bytes, texto;
+  };
+  const std::vector<Caso> casos = {
+      {"Caf\xC3\xA9\n", "Caf\xC3\xA9\n"},
+      {"\xEF\xBB\xBF" "a;b", "a;b"},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF" "A", "A"},
+      {"A\xEF\xBB\xBF", "A\xEF\xBB\xBF"},             // only leading marks go
+      {"Caf\xE9\n", "Caf\xC3\xA9\n"},                  // Latin-1
+      {"\xC3\xA9 y \xE9", "\xC3\x83\xC2\xA9 y \xC3\xA9"},  // mixed: all of it as Latin-1
+      {"\x80\x9F", "\xC2\x80\xC2\x9F"},                // C1 controls, not the Windows code page
+      {"", ""},
+  };
+  for (const Caso& c : casos) EXPECT_EQ(decodificar_texto(c.bytes), c.texto) << c.bytes;
+}
+
+TEST(Textos, Extension) {
+  const std::vector<std::pair<std::string, std::string>> casos = {
+      {"informe.csv", "csv"}, {"informe.CSV", "CSV"}, {"informe.txt", "txt"}, {"informe", "csv"},
+      {".oculto", "csv"},     {"informe.", "csv"},    {"a.b.json", "json"},   {"dir.x/informe", "csv"}};
+  for (const auto& [nombre, ext] : casos) EXPECT_EQ(extension_de(nombre), ext) << nombre;
+}
+
+TEST(Textos, LeerConDialogo) {
+  prueba::CarpetaTemporal c;
+  DialogosFalsos d;
+  EXPECT_TRUE(leer_texto(d).valor().is_null());  // cancelled
+  ASSERT_EQ(d.filtros.size(), 1u);
+  EXPECT_EQ(d.filtros[0].nombre, "CSV");
+  EXPECT_EQ(d.filtros[0].extensiones, (std::vector<std::string>{"csv", "txt"}));
+
+  const auto escribir = [&](const char* nombre, const std::string& bytes) {
+    const auto p = c.ruta / nombre;
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p;
+  };
+  d.respuesta = escribir("f.csv", "Caf\xE9\n");
+  EXPECT_EQ(leer_texto(d).valor().dump(), "[\"f.csv\",\"Caf\xC3\xA9\\n\"]");
+  d.respuesta = escribir("vacio.txt", "");
+  EXPECT_EQ(leer_texto(d).valor().dump(), R"(["vacio.txt",""])");
+  d.respuesta = escribir("justo.csv", std::string(kLimiteLectura, 'a'));
+  EXPECT_EQ(leer_texto(d).valor()[1].get<std::string>().size(), kLimiteLectura);
+  d.respuesta = escribir("grande.csv", std::string(kLimiteLectura + 1, 'a'));
+  EXPECT_EQ(leer_texto(d).error(), "archivo_grande");
+  d.respuesta = c.ruta / "no-existe.csv";
+  EXPECT_EQ(leer_texto(d).error(), "No such file or directory");
+  d.respuesta = "/dev/zero";  // no size to read first, and endless
+  EXPECT_FALSE(leer_texto(d).ok());
+  d.respuesta = escribir("n\xFFo.csv", "x");
+  EXPECT_EQ(leer_texto(d).valor()[0], "n\xEF\xBF\xBDo.csv");
+}
+
+TEST(Textos, ExportarConDialogo) {
+  prueba::CarpetaTemporal c;
+  DialogosFalsos d;
+  EXPECT_EQ(exportar(d, "informe.csv", "a;b").valor(), false);
+  struct Caso {
+    std::string nombre, filtro, bytes;
+  };
+  const std::vector<Caso> casos = {
+      {"informe.csv", "csv", "\xEF\xBB\xBF" "a;b"},
+      {"informe.CSV", "CSV", "a;b"},
+      {"informe.txt", "txt", "a;b"},
+      {"informe", "csv", "\xEF\xBB\xBF" "a;b"},
+  };
+  for (const Caso& caso : casos) {
+    const auto destino = c.ruta / "salida";
+    { std::ofstream(destino) << "lo que había, más largo que lo nuevo"; }
+    d.respuesta = destino;
+    ASSERT_EQ(exportar(d, caso.nombre, "a;b").valor(), true) << caso.nombre;
+    EXPECT_EQ(d.sugerido, caso.nombre);
+    ASSERT_EQ(d.filtros.size(), 1u);
+    EXPECT_EQ(d.filtros[0].nombre, caso.filtro);
+    EXPECT_EQ(d.filtros[0].extensiones, std::vector<std::string>{caso.filtro});
+    EXPECT_EQ(leer_archivo(destino), caso.bytes) << caso.nombre;
+  }
+  d.respuesta = c.ruta / "no-existe" / "x.csv";
+  EXPECT_EQ(exportar(d, "x.csv", "a").error(), "No such file or directory");
+}
+
+class BorrarTodo : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    datos = carpeta.ruta / "datos";
+    std::filesystem::create_directories(datos / "adjuntos");
+    olvidar_carpeta_bitacora_para_pruebas();
+    fijar_carpeta_bitacora(datos);
+    estado.guardar_carpeta_datos(datos);
+    for (const char* f : {"cuenzo.db", "cuenzo.db-wal", "cuenzo.db-shm", "adjuntos/ab.bin"}) {
+      std::ofstream(datos / f) << "x";
+    }
+    std::filesystem::create_directories(datos / "programas");
+  }
+  void TearDown() override { olvidar_carpeta_bitacora_para_pruebas(); }
+  prueba::CarpetaTemporal carpeta;
+  std::filesystem::path datos;
+  Estado estado;
+};
+
+TEST_F(BorrarTodo, ConfirmacionExacta) {
+  for (const char* mala : {"borrar", "BORRAR.", "BOR RAR", "", "BORRARR"}) {
+    EXPECT_EQ(borrar_todo(estado, mala).error(), "confirmacion") << mala;
+    EXPECT_TRUE(std::filesystem::exists(datos / "cuenzo.db")) << mala;
+  }
+  for (const char* buena : {" BORRAR\n", "\xC2\xA0" "BORRAR\t", "BORRAR"}) {
+    ASSERT_TRUE(borrar_todo(estado, buena).ok()) << buena;
+    EXPECT_TRUE(borrar_todo(estado, buena).valor().is_null());
+  }
+  for (const char* f : {"cuenzo.db", "cuenzo.db-wal", "cuenzo.db-shm", "adjuntos"}) {
+    EXPECT_FALSE(std::filesystem::exists(datos / f)) << f;
+  }
+  EXPECT_TRUE(std::filesystem::exists(datos / "programas"));
+  EXPECT_TRUE(std::filesystem::exists(datos / "bitacora.log"));
+  EXPECT_NE(leer_archivo(datos / "bitacora.log").find("[datos] la persona borró sus datos de esta computadora"),
+            std::string::npos);
+  EXPECT_EQ(estado.base_abierta().error, "base_no_abierta");
+}
+
+TEST(BorrarTodoSinCarpeta, NoTocaLaCarpetaDeTrabajo) {
+  Estado estado;
+  const auto aqui = std::filesystem::current_path() / "cuenzo.db";
+  const bool habia = std::filesystem::exists(aqui);
+  EXPECT_TRUE(borrar_todo(estado, "BORRAR").ok());
+  EXPECT_EQ(std::filesystem::exists(aqui), habia);
+}
+
+}  // namespace
+}  // namespace cuenzo

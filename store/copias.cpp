@@ -1,0 +1,206 @@
+#define SQLITE_HAS_CODEC 1  // declares sqlite3_key_v2
+#include "copias.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+#include "filtro.h"
+#include "migraciones.h"
+
+namespace cuenzo {
+
+namespace {
+
+const char* const kClaveCorta = "copia_clave_corta";
+const char* const kInvalida = "copia_invalida";
+const char* const kMasNueva = "copia_mas_nueva";
+
+std::size_t puntos_de_codigo(const std::string& s) {
+  std::size_t n = 0;
+  for (unsigned char c : s)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+// A name quoted as an identifier: in double quotes, each double quote inside doubled.
+std::string identificador(const std::string& nombre) {
+  std::string r = "\"";
+  for (char c : nombre) {
+    r += c;
+    if (c == '"') r += '"';
+  }
+  return r + "\"";
+}
+
+// ATTACH DATABASE ?1 AS copia KEY ?2, with the path's own bytes.
+std::string adjuntar(sqlite3* db, const std::filesystem::path& ruta, const std::string& contrasena) {
+  Preparada p;
+  if (sqlite3_prepare_v2(db, "ATTACH DATABASE ?1 AS copia KEY ?2", -1, &p.st, nullptr) != SQLITE_OK) {
+    return mensaje_base(db);
+  }
+  const std::string texto = ruta.string();
+  sqlite3_bind_text64(p.st, 1, texto.data(), texto.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  sqlite3_bind_text64(p.st, 2, contrasena.data(), contrasena.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  if (sqlite3_step(p.st) != SQLITE_DONE) return mensaje_base(db);
+  return {};
+}
+
+bool mismo_archivo(const std::filesystem::path& a, const std::filesystem::path& b) {
+  struct stat x {}, y {};
+  if (::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0) return x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+  std::error_code e1, e2;
+  const auto ca = std::filesystem::weakly_canonical(a, e1);
+  const auto cb = std::filesystem::weakly_canonical(b, e2);
+  return !e1 && !e2 && ca == cb;
+}
+
+// The open database and its companions (which may not exist yet) are never a backup's target.
+bool es_la_base_abierta(const BaseAbierta& base, const std::filesystem::path& ruta) {
+  for (const char* sufijo : {"", "-wal", "-shm", "-journal"}) {
+    if (mismo_archivo(ruta, base.ruta_base.string() + sufijo)) return true;
+  }
+  return false;
+}
+
+// Runs one schema text of the copy: exactly one statement, under the restore's authorizer.
+// Empty on success, `copia_invalida` for a text that is not one permitted statement, else the
+// engine's message.
+std::string correr_texto_de_copia(sqlite3* db, const std::string& sql) {
+  if (primera_palabra(sql) != "CREATE") return kInvalida;
+  GuardaRestauracion guarda(db);
+  Preparada p;
+  if (const std::string e = preparar_una(db, sql, p); !e.empty()) {
+    // A refusal of the authorizer, a second statement or an empty text: the copy was made to do
+    // more than describe its tables.
+    const bool rechazada = p.st != nullptr || e == "sentencia vacía" || sqlite3_errcode(db) == SQLITE_AUTH;
+    return rechazada ? kInvalida : e;
+  }
+  const int paso = sqlite3_step(p.st);
+  if (paso == SQLITE_DONE) return {};
+  return sqlite3_errcode(db) == SQLITE_AUTH ? kInvalida : mensaje_base(db);
+}
+
+// The copy's version, read on a read-only connection of its own; -1 when it cannot be read.
+std::int64_t version_de_copia(const std::filesystem::path& ruta, const std::string& contrasena) {
+  sqlite3* db = nullptr;
+  std::int64_t version = -1;
+  if (sqlite3_open_v2(ruta.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+      sqlite3_key_v2(db, "main", contrasena.data(), static_cast<int>(contrasena.size())) == SQLITE_OK) {
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    GuardaRestauracion guarda(db);
+    Preparada p;
+    if (sqlite3_prepare_v2(db, "SELECT max(version) FROM cuenzo_migraciones", -1, &p.st, nullptr) == SQLITE_OK &&
+        sqlite3_step(p.st) == SQLITE_ROW && sqlite3_column_type(p.st, 0) == SQLITE_INTEGER) {
+      version = sqlite3_column_int64(p.st, 0);
+    }
+  }
+  sqlite3_close_v2(db);
+  return version;
+}
+
+// Whatever happens after the attach: foreign keys on again and the copy detached.
+struct DesprenderCopia {
+  sqlite3* db;
+  ~DesprenderCopia() { sqlite3_exec(db, "PRAGMA foreign_keys = ON; DETACH DATABASE copia;", nullptr, nullptr, nullptr); }
+};
+
+std::string reemplazar_tablas(sqlite3* db) {
+  auto copia = consultar_lista(db, "SELECT name FROM copia.sqlite_master WHERE type='table' AND name LIKE 'cuenzo_%'");
+  if (auto* e = std::get_if<std::string>(&copia)) return *e;
+  const auto& tablas = std::get<std::vector<std::string>>(copia);
+  if (std::find(tablas.begin(), tablas.end(), "cuenzo_migraciones") == tablas.end()) return kInvalida;
+
+  if (std::string e = ejecutar_script(db, "PRAGMA foreign_keys = OFF;"); !e.empty()) return e;
+  Transaccion tx{db};
+  if (sqlite3_exec(db, "BEGIN DEFERRED", nullptr, nullptr, nullptr) != SQLITE_OK) return mensaje_base(db);
+  tx.abierta = true;
+
+  auto propias = consultar_lista(db, "SELECT name FROM main.sqlite_master WHERE type='table' AND name LIKE 'cuenzo_%'");
+  if (auto* e = std::get_if<std::string>(&propias)) return *e;
+  for (const std::string& t : std::get<std::vector<std::string>>(propias)) {
+    if (std::string e = ejecutar_script(db, "DROP TABLE IF EXISTS main." + identificador(t)); !e.empty()) return e;
+  }
+  for (const std::string& t : tablas) {
+    Preparada p;
+    if (sqlite3_prepare_v2(db, "SELECT sql FROM copia.sqlite_master WHERE type='table' AND name=?1", -1, &p.st,
+                           nullptr) != SQLITE_OK) {
+      return mensaje_base(db);
+    }
+    sqlite3_bind_text64(p.st, 1, t.data(), t.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    if (sqlite3_step(p.st) != SQLITE_ROW || sqlite3_column_type(p.st, 0) != SQLITE_TEXT) return kInvalida;
+    const std::string crear(reinterpret_cast<const char*>(sqlite3_column_text(p.st, 0)),
+                            static_cast<std::size_t>(sqlite3_column_bytes(p.st, 0)));
+    if (std::string e = correr_texto_de_copia(db, crear); !e.empty()) return e;
+    const std::string copiar = "INSERT INTO main." + identificador(t) + " SELECT * FROM copia." + identificador(t);
+    if (std::string e = ejecutar_script(db, copiar); !e.empty()) return e;
+  }
+  auto resto = consultar_lista(db,
+                               "SELECT sql FROM copia.sqlite_master WHERE type IN ('index','trigger','view') "
+                               "AND sql IS NOT NULL AND name NOT LIKE 'sqlite_%'");
+  if (auto* e = std::get_if<std::string>(&resto)) return *e;
+  for (const std::string& texto : std::get<std::vector<std::string>>(resto)) {
+    if (std::string e = correr_texto_de_copia(db, texto); !e.empty()) return e;
+  }
+  if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return mensaje_base(db);
+  tx.abierta = false;
+  return {};
+}
+
+}  // namespace
+
+std::string nombre_de_copia(const std::string& nombre) {
+  const std::string fin = std::string(".") + kExtensionCopia;
+  if (nombre.size() >= fin.size() && nombre.compare(nombre.size() - fin.size(), fin.size(), fin) == 0) return nombre;
+  return nombre + fin;
+}
+
+std::string guardar_copia(BaseAbierta& base, const std::string& contrasena, const std::filesystem::path& ruta) {
+  if (puntos_de_codigo(contrasena) < 8) return kClaveCorta;
+  std::lock_guard<std::mutex> candado(base.candado);
+  sqlite3* db = base.conexion;
+  if (es_la_base_abierta(base, ruta)) return "no se pudo crear la copia: ese archivo es la base abierta";
+
+  ::unlink(ruta.c_str());
+  // The new file is private from its first byte on.
+  const int fd = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return std::string("no se pudo crear la copia: ") + std::strerror(errno);
+  ::close(fd);
+  if (std::string e = adjuntar(db, ruta, contrasena); !e.empty()) return "no se pudo crear la copia: " + e;
+
+  std::string error;
+  {
+    Preparada p;
+    if (sqlite3_prepare_v2(db, "SELECT sqlcipher_export('copia')", -1, &p.st, nullptr) != SQLITE_OK ||
+        sqlite3_step(p.st) != SQLITE_ROW) {
+      error = "no se pudo copiar la base: " + mensaje_base(db);
+    }
+  }
+  sqlite3_exec(db, "DETACH DATABASE copia;", nullptr, nullptr, nullptr);
+  if (error.empty()) restringir_permisos(ruta);
+  return error;
+}
+
+std::string restaurar_copia(BaseAbierta& base, const std::string& contrasena, const std::filesystem::path& ruta) {
+  const std::int64_t version = version_de_copia(ruta, contrasena);
+  if (version < 0) return kInvalida;
+  if (version > version_conocida()) return kMasNueva;
+
+  std::lock_guard<std::mutex> candado(base.candado);
+  sqlite3* db = base.conexion;
+  if (std::string e = adjuntar(db, ruta, contrasena); !e.empty()) return "no se pudo leer la copia: " + e;
+  std::string resultado;
+  {
+    DesprenderCopia desprender{db};
+    resultado = reemplazar_tablas(db);
+  }
+  if (resultado.empty()) resultado = aplicar_migraciones(db);
+  return resultado;
+}
+
+}  // namespace cuenzo

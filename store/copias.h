@@ -1,0 +1,26 @@
+#pragma once
+// Backups (an SQLCipher 4 file in the default format keyed by the user's password) and restore.
+#include <filesystem>
+#include <string>
+
+#include "base.h"
+
+namespace cuenzo {
+
+inline constexpr const char* kExtensionCopia = "ardelcuenzo";
+
+// The name offered in the save dialog: `nombre`, with ".ardelcuenzo" added unless it ends in it.
+std::string nombre_de_copia(const std::string& nombre);
+
+// Writes the whole open database to `ruta`. Empty text on success, else `copia_clave_corta`,
+// "no se pudo crear la copia: ..." or "no se pudo copiar la base: ...". The open database itself
+// (or one of its companion files) is never a valid target.
+std::string guardar_copia(BaseAbierta& base, const std::string& contrasena, const std::filesystem::path& ruta);
+
+// Replaces the `cuenzo_` tables of the open database with those of the copy, then migrates. Empty
+// text on success, else `copia_invalida`, `copia_mas_nueva`, "no se pudo leer la copia: ..." or the
+// engine's message; on failure the open database is as it was. Text from the copy's schema runs
+// only one CREATE statement at a time under the restore's authorizer.
+std::string restaurar_copia(BaseAbierta& base, const std::string& contrasena, const std::filesystem::path& ruta);
+
+}  // namespace cuenzo

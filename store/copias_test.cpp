@@ -1,0 +1,193 @@
+#include "copias.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "lecturas.h"
+#include "prueba_base.h"
+
+namespace cuenzo {
+namespace {
+
+using prueba::escalar;
+using prueba::filas;
+
+const std::string kContrasena = "contraseña8";
+
+class Copias : public prueba::ConBase {
+ protected:
+  void SetUp() override {
+    ConBase::SetUp();
+    ASSERT_EQ(ejecutar_script(db, "INSERT INTO cuenzo_clientes (id, nombre) VALUES ('c1', 'Ana');"
+                                  "INSERT INTO cuenzo_asientos (id, numero, fecha, descripcion, estado, origen) "
+                                  "VALUES ('a', 1, '2024-01-01', 'x', 'borrador', 'manual');"
+                                  "INSERT INTO cuenzo_asiento_lineas (id, asiento_id, cuenta_id, debe_c) "
+                                  "VALUES ('l1', 'a', 'cc-1.1.01', 5), ('l2', 'a', 'cc-3.1', 0);"
+                                  "UPDATE cuenzo_asiento_lineas SET haber_c = 5 WHERE id = 'l2';"
+                                  "UPDATE cuenzo_asientos SET estado = 'mayorizado' WHERE id = 'a';"),
+              "");
+  }
+  // Everything the books hold, as text, to compare before and after.
+  std::string libros() {
+    std::string r;
+    const auto tablas = consultar_lista(
+        db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name");
+    for (const std::string& t : std::get<std::vector<std::string>>(tablas)) {
+      r += t + ":" + filas(db, "SELECT * FROM \"" + t + "\" ORDER BY rowid") + "\n";
+    }
+    return r + filas(db, "SELECT type, name, sql FROM sqlite_master ORDER BY name");
+  }
+  std::filesystem::path copia_valida() {
+    const auto ruta = carpeta.ruta / "c.ardelcuenzo";
+    EXPECT_EQ(guardar_copia(*base, kContrasena, ruta), "");
+    return ruta;
+  }
+  // Opens a copy outside the store, keyed with its password, for crafting.
+  sqlite3* abrir_copia(const std::filesystem::path& ruta) {
+    sqlite3* c = nullptr;
+    sqlite3_open_v2(ruta.c_str(), &c, SQLITE_OPEN_READWRITE, nullptr);
+    ejecutar_script(c, "PRAGMA key = '" + kContrasena + "';");
+    return c;
+  }
+
+};
+
+int modo(const std::filesystem::path& p) {
+  struct stat s {};
+  return ::stat(p.c_str(), &s) == 0 ? static_cast<int>(s.st_mode & 0777) : -1;
+}
+
+TEST(NombreDeCopia, Extension) {
+  EXPECT_EQ(nombre_de_copia("x"), "x.ardelcuenzo");
+  EXPECT_EQ(nombre_de_copia("x.ardelcuenzo"), "x.ardelcuenzo");
+  EXPECT_EQ(nombre_de_copia("x.ARDELCUENZO"), "x.ARDELCUENZO.ardelcuenzo");
+}
+
+TEST_F(Copias, GuardarYRestaurar) {
+  const auto ruta = carpeta.ruta / "c.ardelcuenzo";
+  { std::ofstream(ruta) << "lo que había antes"; }
+  ::chmod(ruta.c_str(), 0644);
+  ASSERT_EQ(guardar_copia(*base, kContrasena, ruta), "");
+  EXPECT_EQ(modo(ruta), 0600);
+
+  // The copy is a default SQLCipher 4 file under the password, with the whole schema.
+  sqlite3* c = abrir_copia(ruta);
+  EXPECT_EQ(escalar(c, "SELECT count(*) FROM sqlite_master WHERE type = 'table'"), "25");
+  EXPECT_EQ(escalar(c, "SELECT version FROM cuenzo_migraciones"), "1");
+  EXPECT_EQ(escalar(c, "PRAGMA kdf_iter"), "256000");
+  EXPECT_EQ(escalar(c, "PRAGMA cipher_page_size"), "4096");
+  EXPECT_EQ(escalar(c, "PRAGMA journal_mode"), "delete");
+  sqlite3_close_v2(c);
+
+  const std::string antes = libros();
+  ASSERT_EQ(ejecutar_script(db, "INSERT INTO cuenzo_clientes (id, nombre) VALUES ('c2', 'Luis'); "
+                                "CREATE TABLE cuenzo_solo_aqui (x); DROP TABLE cuenzo_adjuntos;"),
+            "");
+  ASSERT_EQ(restaurar_copia(*base, kContrasena, ruta), "");
+  EXPECT_EQ(libros(), antes);
+  EXPECT_EQ(escalar(db, "PRAGMA foreign_keys"), "1");
+  EXPECT_EQ(escalar(db, "SELECT count(*) FROM pragma_database_list WHERE name = 'copia'"), "0");
+  // The triggers are back: a posted entry refuses changes.
+  EXPECT_EQ(ejecutar_script(db, "UPDATE cuenzo_asientos SET descripcion = 'y' WHERE id = 'a'"), "asiento_mayorizado");
+}
+
+TEST_F(Copias, GuardarRechaza) {
+  const auto ruta = carpeta.ruta / "corta.ardelcuenzo";
+  EXPECT_EQ(guardar_copia(*base, "1234567", ruta), "copia_clave_corta");
+  EXPECT_EQ(guardar_copia(*base, "ñññññññ", ruta), "copia_clave_corta");  // 7 characters, 14 bytes
+  EXPECT_FALSE(std::filesystem::exists(ruta));
+  EXPECT_EQ(guardar_copia(*base, "ññññ😀😀😀😀", ruta), "");  // 8 characters
+
+  // The open database and its companions are never the target.
+  const std::string antes = libros();
+  for (const char* sufijo : {"", "-wal", "-shm"}) {
+    EXPECT_EQ(guardar_copia(*base, kContrasena, base->ruta_base.string() + sufijo),
+              "no se pudo crear la copia: ese archivo es la base abierta")
+        << sufijo;
+  }
+  EXPECT_EQ(guardar_copia(*base, kContrasena, carpeta.ruta / "." / "cuenzo.db"),
+            "no se pudo crear la copia: ese archivo es la base abierta");
+  EXPECT_EQ(libros(), antes);
+  EXPECT_EQ(guardar_copia(*base, kContrasena, carpeta.ruta / "no-existe" / "c.ardelcuenzo").substr(0, 27),
+            "no se pudo crear la copia: ");
+}
+
+TEST_F(Copias, RestaurarCopiasQueNoSirven) {
+  const auto valida = copia_valida();
+  const auto texto = carpeta.ruta / "texto.ardelcuenzo";
+  { std::ofstream(texto) << "hola, esto es texto y no una copia\n"; }
+  const auto futura = carpeta.ruta / "futura.ardelcuenzo";
+  std::filesystem::copy_file(valida, futura);
+  sqlite3* c = abrir_copia(futura);
+  ASSERT_EQ(ejecutar_script(c, "INSERT INTO cuenzo_migraciones (version, nombre) VALUES (2, 'futura')"), "");
+  sqlite3_close_v2(c);
+  const auto sin_migraciones = carpeta.ruta / "sin.ardelcuenzo";
+  std::filesystem::copy_file(valida, sin_migraciones);
+  c = abrir_copia(sin_migraciones);
+  ASSERT_EQ(ejecutar_script(c, "DELETE FROM cuenzo_migraciones"), "");
+  sqlite3_close_v2(c);
+
+  const std::string antes = libros();
+  EXPECT_EQ(restaurar_copia(*base, "otra-clave", valida), "copia_invalida");
+  EXPECT_EQ(restaurar_copia(*base, kContrasena, texto), "copia_invalida");
+  EXPECT_EQ(restaurar_copia(*base, kContrasena, carpeta.ruta / "no-existe"), "copia_invalida");
+  EXPECT_EQ(restaurar_copia(*base, kContrasena, futura), "copia_mas_nueva");
+  EXPECT_EQ(restaurar_copia(*base, kContrasena, sin_migraciones), "copia_invalida");
+  EXPECT_EQ(libros(), antes);
+}
+
+// A failure after the transaction began leaves the books exactly as they were.
+TEST_F(Copias, FalloAMitadNoCambiaNada) {
+  const auto ruta = copia_valida();
+  sqlite3* c = abrir_copia(ruta);
+  ASSERT_EQ(ejecutar_script(c, "CREATE INDEX otra ON cuenzo_clientes (nombre)"), "");  // clashes in main
+  sqlite3_close_v2(c);
+  ASSERT_EQ(ejecutar_script(db, "CREATE TABLE otra (x); INSERT INTO cuenzo_clientes (id, nombre) VALUES ('c3', 'Eva')"),
+            "");
+  const std::string antes = libros();
+  EXPECT_EQ(restaurar_copia(*base, kContrasena, ruta), "there is already a table named otra");
+  EXPECT_EQ(libros(), antes);
+  EXPECT_EQ(escalar(db, "PRAGMA foreign_keys"), "1");
+  EXPECT_EQ(escalar(db, "SELECT count(*) FROM pragma_database_list WHERE name = 'copia'"), "0");
+  EXPECT_EQ(sqlite3_get_autocommit(db), 1);
+}
+
+// A copy whose schema texts were rewritten to do more than describe tables: refused, nothing is
+// written outside the database, the books are unchanged.
+TEST_F(Copias, CopiaManipulada) {
+  const auto fuera = carpeta.ruta / "fuera.db";
+  const std::string antes = libros();
+  const std::vector<std::pair<std::string, std::string>> trampas = {
+      {"cuenzo_ajustes",
+       "CREATE TABLE cuenzo_ajustes (clave TEXT PRIMARY KEY, valor TEXT NOT NULL, cambiado TEXT NOT NULL); COMMIT; "
+       "ATTACH '" + fuera.string() + "' AS e KEY ''; CREATE TABLE e.t AS SELECT * FROM cuenzo_contadores; BEGIN"},
+      {"cuenzo_adjuntos_entidad",
+       "CREATE INDEX cuenzo_adjuntos_entidad ON cuenzo_adjuntos (entidad, entidad_id); ATTACH '" + fuera.string() +
+           "' AS e KEY ''"},
+      {"cuenzo_asiento_inmutable",
+       "CREATE TEMP TRIGGER cuenzo_asiento_inmutable BEFORE UPDATE ON cuenzo_asientos BEGIN SELECT 1; END"},
+  };
+  for (const auto& [nombre, sql] : trampas) {
+    const auto ruta = carpeta.ruta / ("trampa-" + nombre + ".ardelcuenzo");
+    ASSERT_EQ(guardar_copia(*base, kContrasena, ruta), "");
+    sqlite3* c = abrir_copia(ruta);
+    sqlite3_db_config(c, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
+    ASSERT_EQ(ejecutar_script(c, "PRAGMA writable_schema = ON"), "");
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(c, "UPDATE sqlite_master SET sql = ?1 WHERE name = ?2", -1, &st, nullptr), SQLITE_OK);
+    sqlite3_bind_text(st, 1, sql.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, nombre.c_str(), -1, SQLITE_TRANSIENT);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+    ASSERT_EQ(sqlite3_changes(c), 1);
+    sqlite3_finalize(st);
+    sqlite3_close_v2(c);
+
+    EXPECT_EQ(restaurar_copia(*base, kContrasena, ruta), "copia_invalida") << nombre;
+    EXPECT_FALSE(std::filesystem::exists(fuera)) << nombre;
+    EXPECT_EQ(libros(), antes) << nombre;
+    EXPECT_EQ(sqlite3_get_autocommit(db), 1);
+  }
+}
+
+}  // namespace
+}  // namespace cuenzo

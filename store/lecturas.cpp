@@ -1,0 +1,158 @@
+#include "lecturas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <vector>
+
+#include "filtro.h"
+#include "nucleo/utf8.h"
+
+namespace cuenzo {
+
+namespace {
+
+std::string ligar(sqlite3* db, sqlite3_stmt* st, const Json& params) {
+  const int esperados = sqlite3_bind_parameter_count(st);
+  const std::size_t recibidos = params.is_array() ? params.size() : 0;
+  if (static_cast<std::size_t>(esperados) != recibidos) {
+    return "la sentencia espera " + std::to_string(esperados) + " parámetros y recibió " + std::to_string(recibidos);
+  }
+  for (std::size_t i = 0; i < recibidos; ++i) {
+    if (ligar_valor(st, static_cast<int>(i + 1), params[i]) != SQLITE_OK) return mensaje_base(db);
+  }
+  return {};
+}
+
+Json valor_columna(sqlite3_stmt* st, int i) {
+  switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER:
+      return Json(static_cast<std::int64_t>(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT: {
+      const double d = sqlite3_column_double(st, i);
+      return std::isfinite(d) ? Json(d) : Json(nullptr);
+    }
+    case SQLITE_TEXT: {
+      const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+      const std::string_view texto(t, static_cast<std::size_t>(sqlite3_column_bytes(st, i)));
+      return es_utf8_valido(texto) ? Json(std::string(texto)) : Json(reparar_utf8(texto));
+    }
+    default:  // NULL and BLOB
+      return Json(nullptr);
+  }
+}
+
+struct SentenciaIn {
+  const std::string* sql = nullptr;
+  const Json* params = nullptr;  // null: none
+};
+
+SentenciaIn decodificar(const Json& s) {
+  SentenciaIn r;
+  if (s.is_object()) {
+    auto sql = s.find("sql");
+    if (sql != s.end() && sql->is_string()) r.sql = &sql->get_ref<const std::string&>();
+    auto params = s.find("params");
+    if (params != s.end() && params->is_array()) r.params = &*params;
+  } else if (s.is_array() && !s.empty() && s.size() <= 2 && s[0].is_string()) {
+    r.sql = &s[0].get_ref<const std::string&>();
+    if (s.size() == 2 && s[1].is_array()) r.params = &s[1];
+    if (s.size() == 2 && !s[1].is_array()) r.sql = nullptr;
+  }
+  return r;
+}
+
+}  // namespace
+
+Resultado<Json> consultar_filas(BaseAbierta& base, const std::string& sql, const Json& params) {
+  if (std::string e = filtrar_sentencia(sql); !e.empty()) return e;
+  std::lock_guard<std::mutex> candado(base.candado);
+  sqlite3* db = base.conexion;
+  GuardaInterfaz guarda(db);
+  Preparada p;
+  if (std::string e = preparar_una(db, sql, p); !e.empty()) return e;
+  if (!sqlite3_stmt_readonly(p.st)) return std::string("una lectura no puede escribir");
+
+  // The members of a row object: names in byte order, one per name, the later column winning.
+  const int columnas = sqlite3_column_count(p.st);
+  std::vector<std::pair<std::string, int>> plan;
+  plan.reserve(static_cast<std::size_t>(columnas));
+  for (int i = 0; i < columnas; ++i) {
+    const char* n = sqlite3_column_name(p.st, i);
+    plan.emplace_back(n == nullptr ? std::string() : reparar_utf8(n), i);
+  }
+  std::stable_sort(plan.begin(), plan.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::pair<std::string, int>> miembros;
+  for (std::size_t k = 0; k < plan.size(); ++k) {
+    if (k + 1 < plan.size() && plan[k + 1].first == plan[k].first) continue;  // a later one wins
+    miembros.push_back(plan[k]);
+  }
+
+  if (std::string e = ligar(db, p.st, params); !e.empty()) return e;
+  Json filas = Json::array();
+  auto& lista = filas.get_ref<Json::array_t&>();
+  int paso;
+  while ((paso = sqlite3_step(p.st)) == SQLITE_ROW) {
+    Json fila = Json::object();
+    auto& objeto = static_cast<Json::object_t::Container&>(fila.get_ref<Json::object_t&>());
+    objeto.reserve(miembros.size());
+    for (const auto& [nombre, i] : miembros) objeto.emplace_back(nombre, valor_columna(p.st, i));
+    lista.push_back(std::move(fila));
+  }
+  if (paso != SQLITE_DONE) return mensaje_base(db);
+  return filas;
+}
+
+Resultado<Json> ejecutar_lote(BaseAbierta& base, const Json& lote) {
+  std::vector<SentenciaIn> sentencias;
+  for (const Json& s : lote) {
+    SentenciaIn d = decodificar(s);
+    if (d.sql == nullptr) return std::string("la sentencia no tiene la forma esperada");
+    sentencias.push_back(d);
+  }
+  for (const SentenciaIn& s : sentencias) {
+    if (std::string e = filtrar_sentencia(*s.sql); !e.empty()) return e;
+  }
+
+  std::lock_guard<std::mutex> candado(base.candado);
+  sqlite3* db = base.conexion;
+  Transaccion tx{db};
+  if (sqlite3_exec(db, "BEGIN DEFERRED", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    return "no se pudo empezar: " + mensaje_base(db);
+  }
+  tx.abierta = true;
+  Json salida = Json::array();
+  for (std::size_t n = 0; n < sentencias.size(); ++n) {
+    const auto fallo = [n](const std::string& texto) { return "sentencia " + std::to_string(n + 1) + ": " + texto; };
+    Preparada p;
+    {
+      GuardaInterfaz guarda(db);
+      if (std::string e = preparar_una(db, *sentencias[n].sql, p); !e.empty()) return fallo(e);
+      const Json vacia = Json::array();
+      if (std::string e = ligar(db, p.st, sentencias[n].params ? *sentencias[n].params : vacia); !e.empty()) {
+        return fallo(e);
+      }
+      const int paso = sqlite3_step(p.st);
+      if (paso == SQLITE_ROW) {
+        // A guard statement names its code in the first value of the row it returns.
+        if (sqlite3_column_count(p.st) > 0 && sqlite3_column_type(p.st, 0) == SQLITE_TEXT) {
+          const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(p.st, 0));
+          return fallo(reparar_utf8(std::string_view(t, static_cast<std::size_t>(sqlite3_column_bytes(p.st, 0)))));
+        }
+        return fallo("la sentencia devolvió filas");
+      }
+      if (paso != SQLITE_DONE) return fallo(mensaje_base(db));
+    }
+    Json r = Json::object();
+    r["filas"] = static_cast<std::uint64_t>(sqlite3_changes64(db));
+    r["ultimoId"] = static_cast<std::int64_t>(sqlite3_last_insert_rowid(db));
+    salida.push_back(std::move(r));
+  }
+  if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    return "no se pudo guardar: " + mensaje_base(db);  // the guard rolls back
+  }
+  tx.abierta = false;
+  return salida;
+}
+
+}  // namespace cuenzo

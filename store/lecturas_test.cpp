@@ -1,0 +1,102 @@
+#include "lecturas.h"
+
+#include <gtest/gtest.h>
+
+#include <future>
+
+#include "prueba_base.h"
+
+namespace cuenzo {
+namespace {
+
+class Lotes : public prueba::ConBase {
+ protected:
+  std::string lote(const char* json) {
+    auto r = ejecutar_lote(*base, Json::parse(json));
+    if (auto* e = std::get_if<std::string>(&r)) return "ERROR: " + *e;
+    return std::get<Json>(r).dump();
+  }
+  std::string ajustes() { return prueba::filas(base->conexion, "SELECT clave, valor FROM cuenzo_ajustes ORDER BY clave"); }
+
+};
+
+TEST_F(Lotes, FormasYResultados) {
+  const std::string r = lote(R"J([
+      ["INSERT INTO cuenzo_ajustes (clave, valor) VALUES (?1, ?2)", ["moneda", "\"CRC\""]],
+      {"sql": "UPDATE cuenzo_ajustes SET valor = valor", "otro": 1},
+      {"sql": "INSERT INTO cuenzo_ajustes (clave, valor) VALUES ('b', '1')", "params": null},
+      ["DELETE FROM cuenzo_ajustes WHERE clave = 'nada'", []]])J");
+  const Json j = Json::parse(r);
+  ASSERT_EQ(j.size(), 4u) << r;
+  EXPECT_EQ(j[0]["filas"], 1);
+  EXPECT_EQ(j[1]["filas"], 1);
+  EXPECT_EQ(j[1]["ultimoId"], j[0]["ultimoId"]);  // an update repeats the last insert's id
+  EXPECT_EQ(j[2]["ultimoId"].get<std::int64_t>(), j[0]["ultimoId"].get<std::int64_t>() + 1);
+  EXPECT_EQ(j[3]["filas"], 0);
+  EXPECT_EQ(j[0].dump().substr(0, 9), R"({"filas":)");  // key order
+  EXPECT_EQ(ajustes(), "b|1\nmoneda|\"CRC\"");
+  EXPECT_EQ(lote("[]"), "[]");
+}
+
+TEST_F(Lotes, TodoONada) {
+  struct Caso {
+    const char* lote;
+    std::string error;
+  };
+  const std::vector<Caso> casos = {
+      {R"J([["INSERT INTO cuenzo_ajustes (clave, valor) VALUES ('a', '1')"],
+           ["INSERT INTO cuenzo_ajustes (clave, valor) VALUES ('a', '2')"]])J",
+       "sentencia 2: UNIQUE constraint failed: cuenzo_ajustes.clave"},
+      {R"J([["INSERT INTO cuenzo_ajustes (clave, valor) VALUES ('a', '1')"],
+           ["INSERT INTO cuenzo_ajustes (clave, valor) VALUES ('b', '1')"],
+           ["PRAGMA foreign_keys = OFF"]])J",
+       "esa sentencia no se acepta: PRAGMA"},
+      {R"J([["INSERT INTO cuenzo_ajustes (clave, valor) VALUES ('a', '1')"], ["SELECT clave FROM cuenzo_ajustes"]])J",
+       "sentencia 2: a"},
+      {R"J([["INSERT INTO cuenzo_ajustes (clave, valor) VALUES ('a', '1')"],
+           ["SELECT 'dato_cambiado' WHERE changes() = 0"], ["UPDATE cuenzo_ajustes SET valor = '2' WHERE clave = 'zz'"],
+           ["SELECT 'dato_cambiado' WHERE changes() = 0"]])J",
+       "sentencia 4: dato_cambiado"},
+      {R"J([["INSERT INTO cuenzo_ajustes (clave, valor) VALUES ('a', '1')"], ["SELECT 42"]])J",
+       "sentencia 2: la sentencia devolvió filas"},
+      {R"J([["INSERT INTO cuenzo_ajustes (clave, valor) VALUES ('a', '1')"], ["INSERT INTO nada VALUES (1)"]])J",
+       "sentencia 2: no such table: nada"},
+      {R"J([["INSERT INTO cuenzo_ajustes (clave, valor) VALUES ('a', ?1)"]])J",
+       "sentencia 1: la sentencia espera 1 parámetros y recibió 0"},
+      {R"J([["INSERT INTO cuenzo_ajustes (clave, valor) VALUES ('a', '1'); DELETE FROM cuenzo_ajustes"]])J",
+       "sentencia 1: solo se acepta una sentencia por texto"},
+      {R"J([["INSERT INTO cuenzo_ajustes (clave, valor) VALUES ('a', '1')"], ["EXPLAIN PRAGMA foreign_keys = OFF"]])J",
+       "sentencia 2: not authorized"},
+  };
+  for (const Caso& c : casos) {
+    EXPECT_EQ(lote(c.lote), "ERROR: " + c.error) << c.lote;
+    EXPECT_EQ(ajustes(), "") << c.lote;
+    EXPECT_EQ(sqlite3_get_autocommit(base->conexion), 1) << "left inside a transaction: " << c.lote;
+  }
+  // The connection is usable afterwards.
+  EXPECT_EQ(lote(R"J([["INSERT INTO cuenzo_ajustes (clave, valor) VALUES ('a', '1')"]])J").substr(0, 10), "[{\"filas\":");
+}
+
+TEST_F(Lotes, CodigoDelDisparadorEnElTexto) {
+  const std::string r = lote(R"J([
+      ["INSERT INTO cuenzo_asientos (id, numero, fecha, descripcion, estado, origen) VALUES ('a', 1, '2024-01-01', 'x', 'borrador', 'manual')"],
+      ["INSERT INTO cuenzo_asiento_lineas (id, asiento_id, cuenta_id, debe_c) VALUES ('l1', 'a', 'cc-1.1.01', 10000)"],
+      ["INSERT INTO cuenzo_asiento_lineas (id, asiento_id, cuenta_id, haber_c) VALUES ('l2', 'a', 'cc-3.1', 9999)"],
+      ["UPDATE cuenzo_asientos SET estado = 'mayorizado' WHERE id = ?1", ["a"]]])J");
+  EXPECT_EQ(r, "ERROR: sentencia 4: asiento_descuadrado");
+  EXPECT_EQ(prueba::escalar(base->conexion, "SELECT count(*) FROM cuenzo_asientos"), "0");
+}
+
+// The filter runs before the lock, so a refused statement never waits for a long operation.
+TEST_F(Lotes, RechazoNoEsperaElCandado) {
+  std::unique_lock<std::mutex> ocupado(base->candado);
+  auto lectura = std::async(std::launch::async, [&] { return consultar_filas(*base, "PRAGMA x", Json::array()); });
+  auto escritura = std::async(std::launch::async, [&] { return ejecutar_lote(*base, Json::parse(R"J([["BEGIN"]])J")); });
+  ASSERT_EQ(lectura.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  ASSERT_EQ(escritura.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  EXPECT_EQ(std::get<std::string>(lectura.get()), "esa sentencia no se acepta: PRAGMA");
+  EXPECT_EQ(std::get<std::string>(escritura.get()), "esa sentencia no se acepta: BEGIN");
+}
+
+}  // namespace
+}  // namespace cuenzo
