@@ -4,6 +4,13 @@
 
 namespace cuenzo::ventana {
 
+GtkFileFilter* crear_filtro(const FiltroArchivo& f) {
+  GtkFileFilter* filtro = gtk_file_filter_new();
+  gtk_file_filter_set_name(filtro, f.nombre.c_str());
+  for (const auto& ext : f.extensiones) gtk_file_filter_add_pattern(filtro, patron_extension(ext).c_str());
+  return filtro;
+}
+
 struct DialogosGtk::Pedido {
   DialogosGtk* servicio;
   bool guardar;
@@ -50,12 +57,7 @@ static gboolean abrir_en_principal(gpointer datos) {
     gtk_file_chooser_set_do_overwrite_confirmation(selector, TRUE);
     if (!p->nombre_sugerido.empty()) gtk_file_chooser_set_current_name(selector, p->nombre_sugerido.c_str());
   }
-  for (const auto& f : p->filtros) {
-    GtkFileFilter* filtro = gtk_file_filter_new();
-    gtk_file_filter_set_name(filtro, f.nombre.c_str());
-    for (const auto& ext : f.extensiones) gtk_file_filter_add_pattern(filtro, patron_extension(ext).c_str());
-    gtk_file_chooser_add_filter(selector, filtro);  // takes the floating reference
-  }
+  for (const auto& f : p->filtros) gtk_file_chooser_add_filter(selector, crear_filtro(f));  // takes the floating reference
   g_signal_connect(p->dialogo, "response", G_CALLBACK(al_responder), p);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(p->dialogo));
   return G_SOURCE_REMOVE;

@@ -17,6 +17,9 @@
 
 namespace cuenzo::ventana {
 
+// The GTK filter of a dialog filter: its name, and each extension matched in any case.
+GtkFileFilter* crear_filtro(const FiltroArchivo& filtro);
+
 class DialogosGtk final : public Dialogos {
  public:
   explicit DialogosGtk(std::thread::id hilo_principal) : hilo_principal_(hilo_principal) {}

@@ -1,0 +1,120 @@
+#!/bin/bash
+# The real file dialogs (GtkFileChooserNative; GTK's own dialog when no desktop portal runs) driven
+# with xdotool under Xvfb through build/pruebas/cuenzo-prueba-dialogos: a worker thread waits for the
+# answer while the main loop keeps running (no nested loop), a save over an existing file asks first,
+# and filters match extensions in any case.
+set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/lib/comun.sh"
+envolver "$0" "$@"
+
+herramienta="$construccion/pruebas/cuenzo-prueba-dialogos"
+if [[ ! -x $herramienta ]]; then
+  mal "construcción" "falta $herramienta (make build)"
+  resumen
+  exit 1
+fi
+entorno_privado dialogos
+carpeta="$tmp/archivos"
+mkdir -p "$carpeta"
+
+# Starts the tool in the background (pid in $pid) and waits for its dialog (id in $dialogo).
+abrir_dialogo() {  # MODE TITLE [NAME]
+  "$herramienta" "$@" >"$tmp/dialogo.json" 2>"$tmp/dialogo.log" &
+  pid=$!
+  procesos+=("$pid")
+  dialogo=""
+  local i
+  for ((i = 0; i < 80; i++)); do
+    dialogo=$(xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | head -1)
+    [[ -n $dialogo ]] && break
+    sleep 0.25
+  done
+  sleep 0.5
+  [[ -n $dialogo ]]
+}
+
+escribir_ruta() {  # PATH [abrir]
+  xdotool windowfocus --sync "$dialogo"
+  if [[ ${2:-} == abrir ]]; then
+    xdotool key --clearmodifiers ctrl+l  # the location field of an open dialog
+  else
+    xdotool key --clearmodifiers ctrl+a  # the whole suggested name of a save dialog
+  fi
+  sleep 0.3
+  xdotool type --delay 5 "$1"
+  sleep 0.5  # let the field's completion settle before Return
+  xdotool key Return
+}
+
+# Waits up to 10 s for the tool to print its answer.
+respuesta() {
+  local i
+  for ((i = 0; i < 40; i++)); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.25
+  done
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+}
+
+# --- Saving to a new file.
+destino="$carpeta/copia.ardelcuenzo"
+if abrir_dialogo guardar "Guardar copia" "copia.ardelcuenzo"; then
+  escribir_ruta "$destino"
+  respuesta
+  comprobar "guardar: el trabajador recibe la ruta y el ciclo principal sigue, sin ciclo anidado" "$tmp/dialogo.json" "
+    assert.equal(r.ruta, '$destino');
+    assert.equal(r.nivel, 1);
+    assert.ok(r.latidos >= 5, 'latidos ' + r.latidos);
+    assert.equal(r.principal, 'cancelado');"
+else
+  mal "guardar: el diálogo aparece" "$(head -3 "$tmp/dialogo.log")"
+fi
+
+# --- Saving over an existing file asks first; cancelling the question and the dialog cancels.
+echo viejo >"$destino"
+if abrir_dialogo guardar "Guardar copia" "copia.ardelcuenzo"; then
+  escribir_ruta "$destino"
+  sleep 1
+  kill -0 "$pid" 2>/dev/null && bien "sobrescribir: se pide confirmación antes de responder" ||
+    mal "sobrescribir: se pide confirmación antes de responder"
+  xdotool key Escape
+  sleep 0.5
+  kill -0 "$pid" 2>/dev/null && bien "sobrescribir: rechazar la confirmación vuelve al diálogo" ||
+    mal "sobrescribir: rechazar la confirmación vuelve al diálogo"
+  xdotool windowfocus --sync "$dialogo"
+  xdotool key Escape
+  respuesta
+  comprobar "sobrescribir: cancelar responde null" "$tmp/dialogo.json" 'assert.equal(r.ruta, null);'
+  [[ $(cat "$destino") == viejo ]] && bien "sobrescribir: el archivo queda igual" || mal "sobrescribir: el archivo queda igual"
+else
+  mal "sobrescribir: el diálogo aparece"
+fi
+
+# --- Confirming the replacement answers the path.
+if abrir_dialogo guardar "Guardar copia" "copia.ardelcuenzo"; then
+  escribir_ruta "$destino"
+  sleep 1
+  xdotool key Return
+  respuesta
+  comprobar "sobrescribir: confirmar responde la ruta" "$tmp/dialogo.json" "assert.equal(r.ruta, '$destino');"
+else
+  mal "sobrescribir: el diálogo aparece"
+fi
+
+# --- Opening a file whose extension is in capitals.
+: >"$carpeta/EXTRACTO.CSV"
+if abrir_dialogo abrir "Elegir extracto"; then
+  escribir_ruta "$carpeta/EXTRACTO.CSV" abrir
+  respuesta
+  comprobar "abrir: la ruta elegida llega al trabajador" "$tmp/dialogo.json" "assert.equal(r.ruta, '$carpeta/EXTRACTO.CSV');"
+else
+  mal "abrir: el diálogo aparece"
+fi
+
+# --- Filters match extensions in any case, and only the extension.
+"$herramienta" filtros a.csv B.CSV c.Txt d.ardelcuenzo e.csv.bak csv >"$tmp/filtros.json" 2>&1
+comprobar "los filtros no distinguen mayúsculas" "$tmp/filtros.json" '
+  assert.deepEqual(r, { "a.csv": true, "B.CSV": true, "c.Txt": true, "d.ardelcuenzo": false, "e.csv.bak": false, csv: false });'
+
+resumen
