@@ -1,0 +1,103 @@
+// A small WebDriver client for the end-to-end walks through the real program: a session on
+// build/ardel-cuenzo --automation and the few element commands the walks use.
+export const ELEMENTO = "element-6066-11e4-a52e-4f735466cecf";
+
+export const esperar = (ms) => new Promise((r) => setTimeout(r, ms));
+
+/** Retries `prueba` until it gives a true value (which is returned) or `ms` pass. */
+export async function hasta(descripcion, prueba, ms = 30000) {
+  const fin = Date.now() + ms;
+  let ultimo;
+  while (Date.now() < fin) {
+    try {
+      ultimo = await prueba();
+      if (ultimo) return ultimo;
+    } catch (e) {
+      ultimo = e.message;
+    }
+    await esperar(200);
+  }
+  throw new Error(`${descripcion}: no ocurrió a tiempo (${JSON.stringify(ultimo)})`);
+}
+
+export class SesionWebDriver {
+  constructor(puerto) {
+    this.base = `http://127.0.0.1:${puerto}`;
+    this.id = null;
+  }
+
+  async pedir(metodo, ruta, cuerpo) {
+    const r = await fetch(this.base + ruta, {
+      method: metodo,
+      headers: { "content-type": "application/json" },
+      body: cuerpo === undefined ? undefined : JSON.stringify(cuerpo),
+      signal: AbortSignal.timeout(30000),
+    });
+    const j = await r.json();
+    if (!r.ok) throw new Error(`${metodo} ${ruta}: ${JSON.stringify(j.value ?? j)}`);
+    return j.value;
+  }
+
+  /** Waits for the driver and starts the program under it. */
+  async abrir(programa) {
+    await hasta("WebKitWebDriver listo", async () => (await this.pedir("GET", "/status")).ready);
+    const nueva = await this.pedir("POST", "/session", {
+      capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary: programa, args: ["--automation"] } } },
+    });
+    this.id = nueva.sessionId;
+  }
+
+  /** Ends the session, which closes the program. */
+  async cerrar() {
+    if (this.id) await this.pedir("DELETE", `/session/${this.id}`).catch(() => {});
+    this.id = null;
+  }
+
+  de_sesion(metodo, ruta, cuerpo) {
+    return this.pedir(metodo, `/session/${this.id}${ruta}`, cuerpo);
+  }
+
+  ejecutar(script, ...args) {
+    return this.de_sesion("POST", "/execute/sync", { script, args });
+  }
+
+  /** The elements an XPath finds (an empty list when none). */
+  async todos(xpath) {
+    const lista = await this.de_sesion("POST", "/elements", { using: "xpath", value: xpath });
+    return lista.map((e) => e[ELEMENTO]);
+  }
+
+  /** The first element an XPath finds, waiting for it to appear. */
+  async uno(xpath, ms = 15000) {
+    return hasta(`aparece ${xpath}`, async () => (await this.todos(xpath))[0], ms);
+  }
+
+  texto(id) {
+    return this.de_sesion("GET", `/element/${id}/text`);
+  }
+
+  pulsar(id) {
+    return this.de_sesion("POST", `/element/${id}/click`, {});
+  }
+
+  escribir(id, texto) {
+    return this.de_sesion("POST", `/element/${id}/value`, { text: texto });
+  }
+
+  habilitado(id) {
+    return this.de_sesion("GET", `/element/${id}/enabled`);
+  }
+
+  /** Chooses an option of a select by its value, as a user's choice does (a change event). */
+  elegir(id, valor) {
+    return this.ejecutar(
+      "const s = arguments[0]; s.value = arguments[1]; s.dispatchEvent(new Event('change', { bubbles: true }));",
+      { [ELEMENTO]: id },
+      valor,
+    );
+  }
+
+  async captura() {
+    return Buffer.from(await this.de_sesion("GET", "/screenshot"), "base64");
+  }
+}
