@@ -125,6 +125,16 @@ estado=$?
 comprobar "el programa en modo de prueba escribe resultado-primer-uso.json" "$t/resultado-primer-uso.json" '
   assert.equal(typeof r.ok, "boolean", JSON.stringify(r));'
 
+# --- A data folder that cannot be created stops the start before anything is shown or logged.
+t=$(carpeta_de_prueba sin-datos)
+echo "no es una carpeta" >"$t/datos"
+correr_paso "$programa" "$t" primer-uso
+estado=$?
+[[ $estado -ne 0 ]] && grep -q "^no se pudo abrir Ardel Cuenzo: " "$t/salida.log" && [[ ! -e $t/resultado-primer-uso.json ]] &&
+  ! find "$t" "$XDG_DATA_HOME" -name bitacora.log | grep -q . &&
+  bien "sin carpeta de datos el programa no arranca" ||
+  mal "sin carpeta de datos el programa no arranca" "estado $estado; $(head -2 "$t/salida.log")"
+
 # --- Normal use: the window opens at 1240x820 and cannot be made smaller than 900x600.
 entorno_privado normal
 "$programa" >"$tmp/normal.log" 2>&1 &
