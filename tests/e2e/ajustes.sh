@@ -1,0 +1,75 @@
+#!/bin/bash
+# The settings screens clicked through the real program with WebKitWebDriver (lib/ajustes.mjs): a backup
+# saved through the scripted save dialog (after one cancelled), a restore refused for a wrong password
+# and then done, reloading onto the saved data, and delete-all reloading into new, empty books. The
+# backup is then checked to hold the books the walk saved, read back through the headless bridge.
+set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/lib/comun.sh"
+envolver "$0" "$@"
+
+programa="$construccion/ardel-cuenzo"
+puente="$construccion/ardel-cuenzo-puente"
+for falta in "$programa" "$puente"; do
+  if [[ ! -x $falta ]]; then
+    mal "construcción" "falta $falta (make build)"
+    resumen
+    exit 1
+  fi
+done
+if ! command -v WebKitWebDriver >/dev/null; then
+  mal "WebKitWebDriver" "falta el paquete webkit2gtk-driver"
+  resumen
+  exit 1
+fi
+if ! grep -q '^CUENZO_INTERFAZ_DIST:PATH=/' "$construccion/CMakeCache.txt" 2>/dev/null; then
+  echo "# la construcción no lleva la interfaz: no hay pantallas que recorrer"
+  resumen
+  exit 0
+fi
+
+entorno_privado ajustes
+export ARDEL_CUENZO_PRUEBA
+ARDEL_CUENZO_PRUEBA=$(carpeta_de_prueba ajustes)
+mkdir -p "$tmp/copias"
+copia="$tmp/copias/mi-copia.ardelcuenzo"
+# The dialogs in order: the cancelled save, the save, the restore with a wrong password, the restore.
+printf '%s\n' - "$copia" "$copia" "$copia" >"$ARDEL_CUENZO_PRUEBA/dialogos.txt"
+
+puerto=$(node -e 'const s=require("net").createServer().listen(0,"127.0.0.1",()=>{console.log(s.address().port);s.close();});')
+WebKitWebDriver --port="$puerto" --host=127.0.0.1 >"$tmp/webdriver.log" 2>&1 &
+procesos+=("$!")
+
+mkdir -p "$construccion/e2e"
+salida=$(timeout -k 5 240 node "$raiz/tests/e2e/lib/ajustes.mjs" "$puerto" "$programa" "$ARDEL_CUENZO_PRUEBA" "$copia" \
+  "$construccion/e2e/ajustes.png")
+estado=$?
+echo "$salida"
+aprobadas=$((aprobadas + $(grep -c '^ok - ' <<<"$salida")))
+fallidas=$((fallidas + $(grep -c '^FALLO - ' <<<"$salida")))
+if [[ $estado -ne 0 && $(grep -c '^FALLO - ' <<<"$salida") -eq 0 ]]; then
+  mal "recorrido por Ajustes" "terminó con estado $estado"
+fi
+
+# The backup restores through the bridge into another test folder: it holds the name saved before it.
+archivo=$(ls "$tmp/copias"/* 2>/dev/null | head -1)
+if [[ -n $archivo ]]; then
+  otra=$(carpeta_de_prueba restaurar-en-otra)
+  # Two runs of the bridge, so that the read starts after the restore has ended.
+  respuesta=$( {
+    printf '%s\n' '{"id":1,"comando":"cuenzo_abrir_base","args":{}}' "{\"id\":2,\"dialogo\":\"$archivo\"}" \
+      '{"id":3,"comando":"cuenzo_copia_restaurar","args":{"contrasena":"clave de prueba 1"}}' |
+      ARDEL_CUENZO_PRUEBA="$otra" timeout 60 "$puente" 2>/dev/null
+    printf '%s\n' '{"id":4,"comando":"cuenzo_abrir_base","args":{}}' \
+      '{"id":5,"comando":"cuenzo_consultar","args":{"sql":"SELECT valor FROM cuenzo_ajustes WHERE clave = '"'"'empresa'"'"'","params":[]}}' |
+      ARDEL_CUENZO_PRUEBA="$otra" timeout 60 "$puente" 2>/dev/null
+  })
+  if grep -q '"id":3,"ok":true' <<<"$respuesta" && grep '"id":5' <<<"$respuesta" | grep -q 'Antes de la copia'; then
+    bien "la copia guardada se restaura en otra carpeta con los datos de entonces"
+  else
+    mal "la copia guardada se restaura en otra carpeta con los datos de entonces" "$respuesta"
+  fi
+else
+  mal "la copia guardada se restaura en otra carpeta con los datos de entonces" "no hay copia"
+fi
+
+resumen
