@@ -3,6 +3,9 @@ SHELL := /bin/bash
 BUILD := build
 # The built interface is embedded when interface/ exists; otherwise the host builds on its own.
 INTERFAZ_DIST := $(if $(wildcard interface/package.json),$(CURDIR)/interface/dist,)
+# The feedback service's address (https), given to the page and to the window's content policy alike;
+# empty: the build has none (make build COMENTARIOS_URL=https://...).
+COMENTARIOS_URL ?=
 
 .PHONY: all dependencias build run test bench install clean
 
@@ -12,8 +15,8 @@ dependencias:
 	@scripts/instalar-dependencias
 
 build: dependencias
-	@if [[ -f interface/package.json ]]; then npm --prefix interface run build --silent; fi
-	@cmake -S . -B $(BUILD) -G Ninja -DCUENZO_INTERFAZ_DIST="$(INTERFAZ_DIST)" >/dev/null
+	@if [[ -f interface/package.json ]]; then VITE_COMENTARIOS_URL="$(COMENTARIOS_URL)" npm --prefix interface run build --silent; fi
+	@cmake -S . -B $(BUILD) -G Ninja -DCUENZO_INTERFAZ_DIST="$(INTERFAZ_DIST)" -DCUENZO_COMENTARIOS_URL="$(COMENTARIOS_URL)" >/dev/null
 	@cmake --build $(BUILD)
 
 run: build
