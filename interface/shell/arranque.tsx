@@ -120,28 +120,32 @@ export function reiniciar_arranque(): void {
 export function PantallaArranque() {
   const [estado, poner_estado] = useState<Fase>({ fase: "version" });
   const vivo = useRef(true);
-
-  const correr_base = async () => {
-    poner_estado({ fase: "base" });
-    const f = await fase_base();
+  const poner = (f: Fase) => {
     if (vivo.current) poner_estado(f);
   };
 
+  const correr_base = async () => {
+    poner({ fase: "base" });
+    poner(await fase_base());
+  };
+
+  // The phases start with the first drawing itself, not after it: an effect would wait for the next
+  // frame, and start-up time is the user's time.
+  if (!arranque_iniciado) {
+    arranque_iniciado = true;
+    void (async () => {
+      const f = await fase_inicial();
+      if (!f) return;
+      if (f.fase === "base") await correr_base();
+      else poner(f);
+    })();
+  }
+
   useEffect(() => {
     vivo.current = true;
-    if (!arranque_iniciado) {
-      arranque_iniciado = true;
-      void (async () => {
-        const f = await fase_inicial();
-        if (!f || !vivo.current) return;
-        if (f.fase === "base") await correr_base();
-        else poner_estado(f);
-      })();
-    }
     return () => {
       vivo.current = false;
     };
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
   switch (estado.fase) {
