@@ -157,7 +157,7 @@ test('a dialog answer reaches the next command that opens a dialog', async (t) =
     return;
   }
   assert.deepEqual(r, { id: 2, ok: true });
-  assert.equal(readFileSync(destino, 'utf8'), 'a;b\n');
+  assert.equal(readFileSync(destino, 'utf8'), '\ufeffa;b\n');  // a csv file starts with the byte order mark
   // Nothing queued: the dialog is cancelled.
   assert.deepEqual(await puente.llamar(3, 'cuenzo_exportar', { nombre: 'x.csv', contenido: '' }), { id: 3, ok: false });
   assert.equal(await puente.cerrar(), 0);

@@ -1,0 +1,124 @@
+// Backups and restore through the bridge, with the dialog answered from its queue.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { abrir, dialogo, leer, llamar, ok, shell, sinLlavero } from './comun.mjs';
+
+const contrasena = 'contraseña8';
+const clientes = (puente) => leer(puente, 'SELECT id FROM cuenzo_clientes ORDER BY id');
+
+async function conLibros(t) {
+  const abierta = await abrir(t);
+  await ok(abierta.puente, 'cuenzo_ejecutar', {
+    lote: [
+      ["INSERT INTO cuenzo_clientes (id, nombre) VALUES ('c1', 'Ana')"],
+      ["INSERT INTO cuenzo_asientos (id, numero, fecha, descripcion, estado, origen) VALUES ('a', 1, '2024-05-01', 'x', 'borrador', 'manual')"],
+      ["INSERT INTO cuenzo_asiento_lineas (id, asiento_id, cuenta_id, debe_c) VALUES ('l1', 'a', 'cc-1.1.01', 500)"],
+      ["INSERT INTO cuenzo_asiento_lineas (id, asiento_id, cuenta_id, haber_c) VALUES ('l2', 'a', 'cc-3.1', 500)"],
+      ["UPDATE cuenzo_asientos SET estado = 'mayorizado' WHERE id = 'a'"],
+    ],
+  });
+  return abierta;
+}
+
+async function guardar(puente, ruta, clave = contrasena, nombre = 'libros') {
+  await dialogo(puente, ruta);
+  return llamar(puente, 'cuenzo_copia_guardar', { contrasena: clave, nombre });
+}
+
+async function restaurar(puente, ruta, clave = contrasena) {
+  await dialogo(puente, ruta);
+  return llamar(puente, 'cuenzo_copia_restaurar', { contrasena: clave });
+}
+
+test('a backup opens in the sqlcipher shell and restores the books', { skip: sinLlavero }, async (t) => {
+  const { puente, carpeta } = await conLibros(t);
+  const copia = join(carpeta, 'libros.ardelcuenzo');
+  assert.deepEqual(await guardar(puente, copia), { id: puente.respuestas().at(-1).id, ok: true });
+  assert.equal(statSync(copia).mode & 0o777, 0o600);
+
+  const r = shell(copia, `PRAGMA key = '${contrasena}';`, 'PRAGMA cipher_settings;',
+    "SELECT count(*) FROM sqlite_master WHERE type = 'table';", 'SELECT version FROM cuenzo_migraciones;',
+    'SELECT id FROM cuenzo_clientes;');
+  assert.equal(r.status, 0, r.stderr);
+  for (const ajuste of ['kdf_iter = 256000', 'cipher_page_size = 4096', 'cipher_hmac_algorithm = HMAC_SHA512',
+    'cipher_kdf_algorithm = PBKDF2_HMAC_SHA512']) {
+    assert.ok(r.stdout.includes(`PRAGMA ${ajuste};`) || r.stdout.includes(ajuste), `${ajuste}\n${r.stdout}`);
+  }
+  assert.ok(r.stdout.trimEnd().endsWith('25\n1\nc1'), r.stdout);
+  assert.notEqual(shell(copia, "PRAGMA key = 'otra-clave';", 'SELECT count(*) FROM sqlite_master;').status, 0);
+
+  await ok(puente, 'cuenzo_ejecutar', { lote: [["INSERT INTO cuenzo_clientes (id, nombre) VALUES ('c2', 'Luis')"]] });
+  assert.deepEqual(await clientes(puente), [{ id: 'c1' }, { id: 'c2' }]);
+  assert.equal((await restaurar(puente, copia)).ok, true);
+  assert.deepEqual(await clientes(puente), [{ id: 'c1' }]);
+  assert.deepEqual(await leer(puente, 'SELECT version, nombre FROM cuenzo_migraciones'), [{ nombre: 'inicial', version: 1 }]);
+  // The triggers were made again, after the rows.
+  const cambio = await llamar(puente, 'cuenzo_ejecutar', { lote: [["UPDATE cuenzo_asientos SET descripcion = 'y' WHERE id = 'a'"]] });
+  assert.equal(cambio.error, 'sentencia 1: asiento_mayorizado');
+});
+
+test('backup refusals', { skip: sinLlavero }, async (t) => {
+  const { puente, carpeta, base } = await conLibros(t);
+  const corta = join(carpeta, 'corta.ardelcuenzo');
+  assert.equal((await guardar(puente, corta, '1234567')).error, 'copia_clave_corta');
+  assert.equal(existsSync(corta), false);
+  assert.equal((await guardar(puente, null)).ok, false);  // the dialog was cancelled
+  // The open database is never the target of a save.
+  const antes = readFileSync(base);
+  assert.equal((await guardar(puente, base)).error, 'no se pudo crear la copia: ese archivo es la base abierta');
+  assert.deepEqual(await clientes(puente), [{ id: 'c1' }]);
+  assert.equal(await puente.cerrar(), 0);
+  assert.ok(readFileSync(base).length >= antes.length);
+  const otra = await abrir(t, carpeta);
+  assert.deepEqual(await clientes(otra.puente), [{ id: 'c1' }]);
+});
+
+test('a copy that does not serve leaves the books as they are', { skip: sinLlavero }, async (t) => {
+  const { puente, carpeta } = await conLibros(t);
+  const copia = join(carpeta, 'buena.ardelcuenzo');
+  assert.equal((await guardar(puente, copia)).ok, true);
+  await ok(puente, 'cuenzo_ejecutar', { lote: [["INSERT INTO cuenzo_clientes (id, nombre) VALUES ('c2', 'Luis')"]] });
+
+  const texto = join(carpeta, 'texto.ardelcuenzo');
+  writeFileSync(texto, 'esto no es una copia\n');
+  const danada = join(carpeta, 'danada.ardelcuenzo');
+  const bytes = readFileSync(copia);
+  bytes.fill(0x5a, 0, 4096);  // the first page, which holds the schema
+  writeFileSync(danada, bytes);
+  const futura = join(carpeta, 'futura.ardelcuenzo');
+  writeFileSync(futura, readFileSync(copia));
+  const r = shell(futura, `PRAGMA key = '${contrasena}';`, "INSERT INTO cuenzo_migraciones (version, nombre) VALUES (2, 'futura');");
+  assert.equal(r.status, 0, r.stderr);
+
+  const casos = [[copia, 'otra-clave', 'copia_invalida'], [texto, contrasena, 'copia_invalida'],
+    [danada, contrasena, 'copia_invalida'], [futura, contrasena, 'copia_mas_nueva']];
+  for (const [ruta, clave, error] of casos) {
+    assert.equal((await restaurar(puente, ruta, clave)).error, error, ruta);
+    assert.deepEqual(await clientes(puente), [{ id: 'c1' }, { id: 'c2' }], ruta);
+  }
+  assert.equal((await restaurar(puente, null)).ok, false);
+});
+
+// A copy whose schema text was rewritten (with writable_schema) to attach a file and write to it.
+test('a crafted copy cannot write outside the database', { skip: sinLlavero }, async (t) => {
+  const { puente, carpeta } = await conLibros(t);
+  const copia = join(carpeta, 'trampa.ardelcuenzo');
+  const fuera = join(carpeta, 'fuera.db');
+  assert.equal((await guardar(puente, copia)).ok, true);
+  const trampa = 'CREATE TABLE cuenzo_ajustes (clave TEXT PRIMARY KEY, valor TEXT NOT NULL, cambiado TEXT NOT NULL); ' +
+    `COMMIT; ATTACH '${fuera}' AS e KEY ''; CREATE TABLE e.t AS SELECT * FROM cuenzo_clientes; BEGIN`;
+  const r = shell(copia, `PRAGMA key = '${contrasena}';`, '.dbconfig defensive off', 'PRAGMA writable_schema = ON;',
+    `UPDATE sqlite_master SET sql = '${trampa.replaceAll("'", "''")}' WHERE name = 'cuenzo_ajustes';`);
+  assert.equal(r.status, 0, r.stderr);
+  await ok(puente, 'cuenzo_ejecutar', { lote: [["INSERT INTO cuenzo_clientes (id, nombre) VALUES ('c2', 'Luis')"]] });
+
+  assert.equal((await restaurar(puente, copia)).error, 'copia_invalida');
+  assert.equal(existsSync(fuera), false);
+  assert.deepEqual(await clientes(puente), [{ id: 'c1' }, { id: 'c2' }]);
+  // The connection is not left inside a transaction or with the copy attached.
+  assert.deepEqual((await ok(puente, 'cuenzo_ejecutar', { lote: [["DELETE FROM cuenzo_clientes WHERE id = 'c2'"]] }))[0].filas, 1);
+  assert.equal((await llamar(puente, 'cuenzo_consultar', { sql: 'SELECT * FROM copia.cuenzo_clientes', params: [] })).error,
+    'no such table: copia.cuenzo_clientes');
+});
