@@ -7,40 +7,12 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "nucleo/utf8.h"
+
 namespace cuenzo {
 
 namespace {
 
-// Replaces every invalid UTF-8 sequence by U+FFFD, so that the test runs on text.
-std::string texto_utf8(std::string_view bytes) {
-  std::string salida;
-  salida.reserve(bytes.size());
-  std::size_t i = 0;
-  auto cont = [&](std::size_t k) { return i + k < bytes.size() && (static_cast<unsigned char>(bytes[i + k]) & 0xC0) == 0x80; };
-  while (i < bytes.size()) {
-    unsigned char c = static_cast<unsigned char>(bytes[i]);
-    std::size_t largo = 0;
-    if (c < 0x80) largo = 1;
-    else if (c >= 0xC2 && c <= 0xDF && cont(1)) largo = 2;
-    else if (c >= 0xE0 && c <= 0xEF && cont(1) && cont(2)) {
-      unsigned char d = static_cast<unsigned char>(bytes[i + 1]);
-      if (!((c == 0xE0 && d < 0xA0) || (c == 0xED && d > 0x9F))) largo = 3;
-    } else if (c >= 0xF0 && c <= 0xF4 && cont(1) && cont(2) && cont(3)) {
-      unsigned char d = static_cast<unsigned char>(bytes[i + 1]);
-      if (!((c == 0xF0 && d < 0x90) || (c == 0xF4 && d > 0x8F))) largo = 4;
-    }
-    if (largo == 0) {
-      salida += "\xEF\xBF\xBD";
-      ++i;
-    } else {
-      salida.append(bytes.substr(i, largo));
-      i += largo;
-    }
-  }
-  return salida;
-}
-
-bool utf8_valido(std::string_view bytes) { return texto_utf8(bytes) == bytes; }
 
 // The last component has the extension "app" exactly: "X.app", not "X.APP", not "X.app/".
 bool es_paquete_app(const std::string& ruta) {
@@ -53,7 +25,7 @@ bool es_paquete_app(const std::string& ruta) {
 }  // namespace
 
 bool esta_traslocada(std::string_view ruta) {
-  return texto_utf8(ruta).find("/AppTranslocation/") != std::string::npos;
+  return reparar_utf8(ruta).find("/AppTranslocation/") != std::string::npos;
 }
 
 Desanclaje desanclar(PlataformaDesanclaje& p) {
@@ -70,7 +42,7 @@ Desanclaje desanclar(PlataformaDesanclaje& p) {
   auto origen = p.origen_montaje(*ejecutable);
   if (!origen) return Desanclaje::sin_original;
   std::string paquete = origen->substr(0, std::min<std::size_t>(origen->find('\0'), 1024));
-  if (!utf8_valido(paquete) || !es_paquete_app(paquete)) return Desanclaje::sin_original;
+  if (!es_utf8_valido(paquete) || !es_paquete_app(paquete)) return Desanclaje::sin_original;
 
   switch (p.quitar_marca_descarga(paquete)) {
     case PlataformaDesanclaje::Marca::quitada:
