@@ -13,7 +13,6 @@ namespace cuenzo {
 
 namespace {
 
-
 // The last component has the extension "app" exactly: "X.app", not "X.APP", not "X.app/".
 bool es_paquete_app(const std::string& ruta) {
   auto barra = ruta.rfind('/');
