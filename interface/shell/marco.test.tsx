@@ -1,5 +1,5 @@
 // @vitest-environment happy-dom
-import { cleanup, fireEvent, render, screen } from "@testing-library/preact";
+import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/preact";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import type { Perfil } from "./ajustes";
@@ -125,5 +125,52 @@ describe("MarcoPrincipal", () => {
       </ConAjustes>,
     );
     expect(await screen.findByText("Revisá tu IA")).toBeTruthy();
+  });
+});
+
+describe("the periodic update check", () => {
+  it("first asks 30 minutes after the shell shows; Más tarde closes the veil and keeps the section", async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    let preguntas = 0;
+    anfitrion_falso({
+      cuenzo_sistema: { tienda: false, plataforma: "linux" },
+      cuenzo_actualizacion_aptitud: { integradaPosible: true, motivo: "" },
+      "plugin:updater|check": () => {
+        preguntas++;
+        return { version: "0.1.7" };
+      },
+    });
+    try {
+      render(
+        <ConAjustes>
+          <MarcoPrincipal />
+        </ConAjustes>,
+      );
+      fireEvent.click(screen.getByRole("button", { name: "Impuestos" }));
+      await vi.advanceTimersByTimeAsync(1_799_000);
+      expect(preguntas).toBe(0);
+      await vi.advanceTimersByTimeAsync(1_000);
+      const mas_tarde = await screen.findByRole("button", { name: "Más tarde" });
+      expect(screen.getByText("0.1.7")).toBeTruthy();
+      fireEvent.click(mas_tarde);
+      await waitFor(() => expect(screen.queryByRole("button", { name: "Más tarde" })).toBeNull());
+      expect(screen.getByRole("button", { name: "Impuestos" }).getAttribute("aria-current")).toBe("page");
+      await vi.advanceTimersByTimeAsync(1_800_000);
+      expect(preguntas).toBe(2);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+});
+
+describe("usar_contexto", () => {
+  it("throws 'sin contexto' outside the provider", () => {
+    const Suelto = () => {
+      usar_contexto();
+      return null;
+    };
+    const consola = vi.spyOn(console, "error").mockImplementation(() => {});
+    expect(() => render(<Suelto />)).toThrow("sin contexto");
+    consola.mockRestore();
   });
 });
