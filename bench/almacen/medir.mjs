@@ -1,0 +1,175 @@
+// The store benchmark (see run): bridge against the sqlcipher shell on the same encrypted file.
+import { spawn, spawnSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+const puenteEjecutable = join(process.env.CUENZO_BUILD, 'ardel-cuenzo-puente');
+const vueltas = Number(process.env.BENCH_VUELTAS || 5);
+const LINEAS = 100000;
+const LOTE = 10000;
+const LECTURA = 'SELECT * FROM cuenzo_asiento_lineas WHERE asiento_id GLOB ?1 ORDER BY rowid';
+const LECTURA_SHELL = "SELECT * FROM cuenzo_asiento_lineas WHERE asiento_id GLOB 'a*' ORDER BY rowid;";
+
+const tmp = mkdtempSync(join(tmpdir(), 'cuenzo-bench-almacen-'));
+const prueba = join(tmp, 'prueba');
+spawnSync('mkdir', ['-p', prueba]);
+writeFileSync(join(prueba, '.ardel-cuenzo-prueba'), '');
+const archivo = join(prueba, 'datos', 'cuenzo.db');
+
+// A bridge whose answers are read as raw bytes: an answer is complete at its line feed.
+class Puente {
+  constructor() {
+    this.proceso = spawn(puenteEjecutable, [], {
+      env: { ...process.env, ARDEL_CUENZO_PRUEBA: prueba },
+      stdio: ['pipe', 'pipe', 'inherit'],
+    });
+    this.trozos = [];
+    this.espera = null;
+    this.proceso.stdout.on('data', (trozo) => {
+      this.trozos.push(trozo);
+      if (trozo.includes(0x0a) && this.espera) {
+        const linea = Buffer.concat(this.trozos);
+        const fin = linea.indexOf(0x0a);
+        this.trozos = fin + 1 < linea.length ? [linea.subarray(fin + 1)] : [];
+        const listo = this.espera;
+        this.espera = null;
+        listo(linea.subarray(0, fin));
+      }
+    });
+  }
+  // Sends one command; resolves with [milliseconds until the whole answer arrived, answer bytes].
+  llamar(comando, args) {
+    return new Promise((ok) => {
+      const inicio = process.hrtime.bigint();
+      this.espera = (linea) => ok([Number(process.hrtime.bigint() - inicio) / 1e6, linea]);
+      this.proceso.stdin.write(JSON.stringify({ id: 1, comando, args }) + '\n');
+    });
+  }
+  async ok(comando, args) {
+    const [, linea] = await this.llamar(comando, args);
+    const r = JSON.parse(linea);
+    if (!('ok' in r)) throw new Error(`${comando}: ${r.error}`);
+    return r.ok;
+  }
+  cerrar() {
+    this.proceso.stdin.end();
+    return new Promise((ok) => this.proceso.on('close', ok));
+  }
+}
+
+// Runs the shell; resolves with [milliseconds from start to exit, bytes printed].
+function shell(args, entrada) {
+  return new Promise((ok, mal) => {
+    const inicio = process.hrtime.bigint();
+    const p = spawn('sqlcipher', ['-batch', ...args], { stdio: ['pipe', 'pipe', 'pipe'] });
+    let bytes = 0;
+    let error = '';
+    p.stdout.on('data', (t) => (bytes += t.length));
+    p.stderr.on('data', (t) => (error += t));
+    p.on('close', (codigo) => {
+      if (codigo !== 0 || /Error/.test(error)) mal(new Error(`sqlcipher: ${error}`));
+      else ok([Number(process.hrtime.bigint() - inicio) / 1e6, bytes]);
+    });
+    p.stdin.end(entrada ?? '');
+  });
+}
+
+const mediana = (l) => {
+  const s = [...l].sort((a, b) => a - b);
+  const k = s.length >> 1;
+  return s.length % 2 ? s[k] : (s[k - 1] + s[k]) / 2;
+};
+
+const insercion = 'INSERT INTO cuenzo_asiento_lineas (id, asiento_id, orden, cuenta_id, debe_c, haber_c, detalle) ' +
+  'VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)';
+const comillas = (v) => (typeof v === 'string' ? `'${v.replaceAll("'", "''")}'` : String(v));
+function lote(vuelta, quien) {
+  const filas = [];
+  for (let i = 0; i < LOTE; i++) {
+    filas.push([`${quien}${vuelta}-${i}`, 'lote', i, i % 2 ? 'cc-3.1' : 'cc-1.1.01', i % 2 ? 0 : 1250 + i, i % 2 ? 1250 + i : 0,
+      `línea de prueba número ${i}`]);
+  }
+  return filas;
+}
+
+async function principal() {
+  const puente = new Puente();
+  const abierta = await puente.ok('cuenzo_abrir_base', {});
+  if (!abierta.ok) throw new Error(`cuenzo_abrir_base: ${abierta.error}`);
+  // The synthetic book: 25,000 draft entries of 4 lines each.
+  await puente.ok('cuenzo_ejecutar', {
+    lote: [
+      [`INSERT INTO cuenzo_asientos (id, numero, fecha, descripcion, estado, origen)
+        WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${LINEAS / 4})
+        SELECT 'a' || i, i, date('2024-01-01', '+' || (i % 365) || ' days'), 'Asiento de prueba ' || i, 'borrador', 'manual' FROM n`],
+      [`INSERT INTO cuenzo_asiento_lineas (id, asiento_id, orden, cuenta_id, debe_c, haber_c, detalle)
+        WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ${LINEAS - 1})
+        SELECT lower(hex(randomblob(16))), 'a' || (i / 4 + 1), i % 4,
+               CASE i % 4 WHEN 0 THEN 'cc-1.1.01' WHEN 1 THEN 'cc-1.1.02' WHEN 2 THEN 'cc-3.1' ELSE 'cc-4.1.02' END,
+               CASE WHEN i % 4 < 2 THEN 1000 + i ELSE 0 END, CASE WHEN i % 4 >= 2 THEN 1000 + i ELSE 0 END,
+               CASE WHEN i % 3 = 0 THEN NULL ELSE 'Detalle ' || i END FROM n`],
+      ["INSERT INTO cuenzo_asientos (id, numero, fecha, descripcion, estado, origen) VALUES ('lote', 0, '2024-01-01', 'lote', 'borrador', 'manual')"],
+    ],
+  });
+  const cuenta = 'clave-prueba-' + createHash('sha256').update(prueba).digest('hex').slice(0, 12);
+  const clave = spawnSync('secret-tool', ['lookup', 'service', 'com.velnor.ardelCuenzo', 'account', cuenta], { encoding: 'utf8' }).stdout;
+  if (!/^[0-9a-f]{64}$/.test(clave)) throw new Error('no se encontró la clave en el llavero');
+  const claveShell = `PRAGMA key = "x'${clave}'";`;
+
+  // Reads: the bridge's round trip against the shell's whole run.
+  const lecturaPuente = () => puente.llamar('cuenzo_consultar', { sql: LECTURA, params: ['a*'] });
+  const lecturaShell = () => shell(['-cmd', claveShell, '-json', archivo, LECTURA_SHELL]);
+  const [, muestra] = await lecturaPuente();
+  const filas = JSON.parse(muestra).ok.length;
+  if (filas !== LINEAS) throw new Error(`se leyeron ${filas} filas`);
+  await lecturaShell();
+  const lp = [], ls = [];
+  let bytesPuente = 0, bytesShell = 0;
+  for (let v = 0; v < vueltas; v++) {
+    const [tp, linea] = await lecturaPuente();
+    const [ts, b] = await lecturaShell();
+    lp.push(tp);
+    ls.push(ts);
+    bytesPuente = linea.length;
+    bytesShell = b;
+  }
+
+  // Batches: 10,000 inserts with parameters through the bridge; the same rows as literal inserts
+  // in one transaction in the shell.
+  const bp = [], bs = [];
+  for (let v = 0; v <= vueltas; v++) {
+    const mias = lote(v, 'p').map((f) => [insercion, f]);
+    const [tp, linea] = await puente.llamar('cuenzo_ejecutar', { lote: mias });
+    if (!linea.subarray(0, 40).toString().includes('"ok"')) throw new Error(`lote: ${linea.subarray(0, 300)}`);
+    const guion = claveShell + '\nBEGIN;\n' +
+      lote(v, 's').map((f) => `INSERT INTO cuenzo_asiento_lineas (id, asiento_id, orden, cuenta_id, debe_c, haber_c, detalle) VALUES (${f.map(comillas).join(', ')});`).join('\n') +
+      '\nCOMMIT;\n';
+    const [ts] = await shell([archivo], guion);
+    if (v > 0) {  // the first round warms up
+      bp.push(tp);
+      bs.push(ts);
+    }
+  }
+  await puente.cerrar();
+
+  const [mlp, mls, mbp, mbs] = [lp, ls, bp, bs].map(mediana);
+  const rl = mlp / mls, rb = mbp / mbs;
+  console.log(`lectura de ${LINEAS} líneas: puente ${mlp.toFixed(1)} ms (${bytesPuente} bytes), shell .mode json ${mls.toFixed(1)} ms (${bytesShell} bytes)`);
+  console.log(`lote de ${LOTE} inserciones: puente ${mbp.toFixed(1)} ms, shell en una transacción ${mbs.toFixed(1)} ms`);
+  console.log(`razón de lectura ${rl.toFixed(2)} (objetivo: a lo sumo 1.50) — ${rl <= 1.5 ? 'cumplido' : 'NO cumplido'}`);
+  console.log(`razón de lote ${rb.toFixed(2)} (objetivo: a lo sumo 1.20) — ${rb <= 1.2 ? 'cumplido' : 'NO cumplido'}`);
+  return rl <= 1.5 && rb <= 1.2;
+}
+
+principal()
+  .then((bien) => {
+    rmSync(tmp, { recursive: true, force: true });
+    process.exit(bien ? 0 : 1);
+  })
+  .catch((e) => {
+    console.error(e.message);
+    rmSync(tmp, { recursive: true, force: true });
+    process.exit(1);
+  });
