@@ -7,7 +7,11 @@
 //   {"version": "0.1.7", "notes": "...", "pub_date": "2026-01-31T12:00:00Z",
 //    "platforms": {"linux-x86_64": {"url": "https://.../ardel-cuenzo", "signature": "<base64>"}}}
 // The package is the program's single executable; its signature covers `mensaje_firmado` of the
-// platform key, the version and the package's bytes (firma.h).
+// platform key, the version and the package's bytes (firma.h). With OpenSSL's tools:
+//   openssl genpkey -algorithm ed25519 -out clave.pem          (kept by the maker, never in the tree)
+//   openssl pkey -in clave.pem -pubout -outform DER | base64 -w0   (ARDEL_CUENZO_ACTUALIZACION_CLAVE)
+//   { printf 'ardel-cuenzo-actualizacion\n%s\n%s\n' linux-x86_64 0.1.7; cat ardel-cuenzo; } >mensaje
+//   openssl pkeyutl -sign -inkey clave.pem -rawin -in mensaje | base64 -w0   ("signature")
 #include <filesystem>
 #include <mutex>
 #include <string>
