@@ -86,9 +86,11 @@ try {
 
   await guardar_empresa("Antes de la copia");
   bien("el nombre de la empresa se guarda desde Ajustes");
+  writeFileSync(captura.replace(/\.png$/, "-empresa.png"), await w.captura());
 
   // A cancelled save dialog: the fields are emptied, no notice, no file.
   await ir_a("Copia de mis datos");
+  writeFileSync(captura.replace(/\.png$/, "-copia.png"), await w.captura());
   const guardar = tarjeta("Guardar una copia de mis datos");
   await poner(campo("Contraseña de la copia", guardar), "corta");
   await poner(campo("Repetila", guardar), "corta");
@@ -147,7 +149,11 @@ try {
   const acerca = await w.texto(await w.uno(tarjeta("Ardel Cuenzo")));
   comprobar("Acerca de nombra la plataforma real", /Linux · (64 bits|ARM)/.test(acerca), acerca);
   writeFileSync(captura, await w.captura());
-  console.log(`# captura: ${captura}`);
+  await pulsar("//nav[contains(@class,'menu')]" + boton("Ayuda"));
+  await pulsar("//button[contains(@class,'leccion-cabecera')][1]");
+  await w.uno("//button[normalize-space()='Hacerlo ahora']");
+  writeFileSync(captura.replace(/\.png$/, "-ayuda.png"), await w.captura());
+  console.log(`# capturas: ${captura.replace(/\.png$/, "")}{,-empresa,-copia,-ayuda}.png`);
 } catch (e) {
   mal("recorrido por Ajustes", e.message);
 } finally {
