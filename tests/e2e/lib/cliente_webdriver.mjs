@@ -101,3 +101,15 @@ export class SesionWebDriver {
     return Buffer.from(await this.de_sesion("GET", "/screenshot"), "base64");
   }
 }
+
+/** The walk's report: one "ok - ..." or "FALLO - ..." line per check; `fallos()` counts the failures. */
+export function informe() {
+  let fallos = 0;
+  const bien = (n) => console.log(`ok - ${n}`);
+  const mal = (n, d) => {
+    fallos++;
+    console.log(`FALLO - ${n}${d ? ": " + d : ""}`);
+  };
+  const comprobar = (nombre, condicion, detalle) => (condicion ? bien(nombre) : mal(nombre, detalle));
+  return { bien, mal, comprobar, fallos: () => fallos };
+}

@@ -1,0 +1,154 @@
+// A day in Contabilidad, clicked through the real program: an entry typed in the editor and posted, an
+// unbalanced draft refused at posting with the catalogue's text, the entry seen in the general ledger,
+// then reversed, with both entries listed under their numbers.
+//   node contabilidad.mjs PORT PROGRAM SCREENSHOT.png
+// Prints one "ok - ..." or "FALLO - ..." line per check; exits 1 when any failed.
+import { writeFileSync } from "node:fs";
+
+import { ELEMENTO, hasta, informe, SesionWebDriver } from "./cliente_webdriver.mjs";
+
+const [puerto, programa, captura] = process.argv.slice(2);
+const { bien, mal, comprobar, fallos } = informe();
+// The checks below read a row as its cells joined by " | ": "#", date, description, origin, state,
+// amount, actions.
+
+const DIALOGO = "//div[@role='dialog']";
+const boton = (texto, dentro = "") => `${dentro}//button[normalize-space()='${texto}']`;
+const fila = (texto) => `//tbody/tr[td[normalize-space()='${texto}']]`;
+
+const w = new SesionWebDriver(puerto);
+
+/** Waits until no dialog is open (a saved form closes its dialog). */
+const sin_dialogo = () => hasta("el diálogo se cierra", async () => (await w.todos(DIALOGO)).length === 0);
+
+/** Waits for a notice with this text. */
+const aviso = (texto) =>
+  hasta(`el aviso «${texto}»`, async () => (await w.todos(`//div[contains(@class,'aviso') and normalize-space()='${texto}']`)).length > 0);
+
+/** The text of the first row that holds a cell with this text, once it matches `patron` (the list
+ * reloads after each action); gives whether it matched and the text last read. */
+async function fila_que(texto, patron) {
+  let leido = "";
+  try {
+    await hasta(`la fila «${texto}»`, async () => {
+      const [id] = await w.todos(fila(texto));
+      leido = id
+        ? await w.ejecutar(
+            "return Array.from(arguments[0].cells, (c) => c.innerText.replace(/\\s+/g, ' ').trim()).join(' | ');",
+            { [ELEMENTO]: id },
+          )
+        : "";
+      return patron.test(leido);
+    }, 10000);
+    return [true, leido];
+  } catch {
+    return [false, leido];
+  }
+}
+
+/** Types an entry in the open editor: the description, then one [account, debit, credit] per row. */
+async function escribir_asiento(descripcion, renglones) {
+  // The dialog has settled (its first field focused, the accounts loaded) before anything is typed.
+  await hasta("las cuentas del editor", async () => (await w.todos(`${DIALOGO}//option[@value='${renglones[0][0]}']`)).length > 0);
+  await w.escribir(await w.uno(`${DIALOGO}//label[span[normalize-space()='Descripción']]//input`), descripcion);
+  while ((await w.todos(`${DIALOGO}//select[@aria-label='Cuenta']`)).length < renglones.length) {
+    await w.pulsar(await w.uno(boton("Agregar renglón", DIALOGO)));
+  }
+  const cuentas = await w.todos(`${DIALOGO}//select[@aria-label='Cuenta']`);
+  const debes = await w.todos(`${DIALOGO}//input[@aria-label='Debe']`);
+  const haberes = await w.todos(`${DIALOGO}//input[@aria-label='Haber']`);
+  for (const [i, [cuenta, debe, haber]] of renglones.entries()) {
+    await hasta("las cuentas del editor", async () => (await w.todos(`${DIALOGO}//option[@value='${cuenta}']`)).length > 0);
+    await w.elegir(cuentas[i], cuenta);
+    if (debe) await w.escribir(debes[i], debe);
+    if (haber) await w.escribir(haberes[i], haber);
+  }
+}
+
+try {
+  await w.abrir(programa);
+  bien("sesión de WebDriver sobre el programa");
+
+  await w.pulsar(await w.uno("//nav//button[normalize-space()='Contabilidad']", 30000));
+  await w.uno("//h1[normalize-space()='Contabilidad']");
+  bien("la sección Contabilidad se abre desde el menú");
+  await w.uno("//*[normalize-space()='Todavía no hay asientos']");
+  bien("sin asientos muestra su panel vacío");
+
+  // An entry typed in the editor (amounts as a user types them) and posted.
+  await w.pulsar(await w.uno(boton("Nuevo asiento")));
+  await escribir_asiento("Compra de papelería", [
+    ["cc-5.2.08", "1.234,50", ""],
+    ["cc-1.1.01", "", "1234.50"],
+  ]);
+  const mayorizar = await w.uno(boton("Mayorizar", DIALOGO));
+  comprobar("con las sumas iguales se puede mayorizar", await w.habilitado(mayorizar));
+  await w.pulsar(mayorizar);
+  await aviso("Listo, quedó guardado.");
+  await sin_dialogo();
+  comprobar(
+    "el asiento queda mayorizado con el número 1",
+    ...(await fila_que("Compra de papelería", /^1 \| .* \| Compra de papelería \| Asientos manuales \| Mayorizado \| ₡1\s?234,50 \| Revertir$/)),
+  );
+
+  // An entry that does not balance cannot be posted from the editor, and a one-line draft is refused
+  // by the database when it is posted from the list.
+  await w.pulsar(await w.uno(boton("Nuevo asiento")));
+  await escribir_asiento("Borrador descuadrado", [
+    ["cc-5.2.08", "5", ""],
+    ["cc-1.1.01", "", "4"],
+  ]);
+  await w.uno(`${DIALOGO}//*[normalize-space()='El debe y el haber tienen que ser iguales para mayorizar.']`);
+  comprobar("con las sumas distintas no se puede mayorizar", !(await w.habilitado(await w.uno(boton("Mayorizar", DIALOGO)))));
+  // Without its account the second row still counts in the sums but is not saved: a one-line draft.
+  await w.elegir((await w.todos(`${DIALOGO}//select[@aria-label='Cuenta']`))[1], "");
+  await w.pulsar(await w.uno(boton("Guardar borrador", DIALOGO)));
+  await sin_dialogo();
+  await w.pulsar(await w.uno(`${fila("Borrador descuadrado")}${boton("Mayorizar")}`));
+  await aviso("El asiento no cuadra: el debe y el haber tienen que ser iguales.");
+  comprobar(
+    "el borrador de un renglón se rechaza con el texto del catálogo y sigue en borrador",
+    ...(await fila_que("Borrador descuadrado", /^2 \| .* \| Borrador descuadrado \| Asientos manuales \| Borrador \| ₡5,00 \| Mayorizar\s?Eliminar$/)),
+  );
+
+  // The general ledger of the expense account shows the posted entry.
+  await w.pulsar(await w.uno("//button[@role='tab' and normalize-space()='Libro mayor']"));
+  await w.uno("//*[normalize-space()='Elegí una cuenta para ver sus movimientos.']");
+  await w.elegir(await w.uno("//label[span[normalize-space()='Cuenta']]//select[option[@value='cc-5.2.08']]"), "cc-5.2.08");
+  comprobar(
+    "el libro mayor muestra el asiento con su saldo",
+    ...(await fila_que("Compra de papelería", / \| 1 \| Compra de papelería \| ₡1\s?234,50 \|  \| ₡1\s?234,50$/)),
+  );
+
+  // The entry reversed, with a reason.
+  await w.pulsar(await w.uno("//button[@role='tab' and normalize-space()='Asientos']"));
+  await w.pulsar(await w.uno(`${fila("Compra de papelería")}${boton("Revertir")}`));
+  const confirmar = await w.uno(boton("Revertir", DIALOGO));
+  await w.escribir(await w.uno(`${DIALOGO}//input`), "ab");
+  comprobar("un motivo de dos letras no alcanza", !(await w.habilitado(confirmar)));
+  await w.escribir(await w.uno(`${DIALOGO}//input`), "c error de digitación");
+  await w.pulsar(confirmar);
+  await aviso("Listo, quedó guardado.");
+  comprobar("el original queda revertido con su número", ...(await fila_que("Compra de papelería", /^1 \| .* \| Revertido \| ₡1\s?234,50 \| $/)));
+  comprobar(
+    "el espejo queda mayorizado con el número 3",
+    ...(await fila_que("abc error de digitación", /^3 \| .* \| abc error de digitación \| Reversiones \| Mayorizado \| ₡1\s?234,50 \| $/)),
+  );
+  comprobar(
+    "ni el revertido ni el espejo ofrecen revertir",
+    (await w.todos(`${fila("Compra de papelería")}${boton("Revertir")} | ${fila("abc error de digitación")}${boton("Revertir")}`)).length === 0,
+  );
+
+  writeFileSync(captura, await w.captura());
+  console.log(`# captura: ${captura}`);
+} catch (e) {
+  const avisos = await w.todos("//div[contains(@class,'aviso')]").then(
+    (ids) => Promise.all(ids.map((id) => w.texto(id))),
+    () => [],
+  );
+  mal("recorrido por Contabilidad", `${e.message}${avisos.length ? " (avisos: " + avisos.join(" / ") + ")" : ""}`);
+  await w.captura().then((png) => writeFileSync(captura, png), () => {});
+} finally {
+  await w.cerrar();
+}
+process.exit(fallos() ? 1 : 0);
