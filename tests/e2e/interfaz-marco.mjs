@@ -74,6 +74,23 @@ try {
       ),
     );
     bien("un botón del menú abre su sección");
+    // A narrow window (the smallest the program allows): the menu becomes a strip without its foot
+    // group, and the gear of the top bar still opens Ajustes.
+    await w.de_sesion("POST", "/window/rect", { width: 900, height: 700 });
+    const estrecho = await hasta("la ventana angosta", () =>
+      w.ejecutar(
+        "return innerWidth <= 900 ? { ancho: innerWidth, pie: getComputedStyle(document.querySelector('.menu-pie')).display } : null;",
+      ),
+    );
+    comprobar("a 900 px el pie del menú no se muestra", estrecho.pie === "none", JSON.stringify(estrecho));
+    await pulsar(".barra-superior .boton[aria-label='Ajustes']");
+    const ajustes = await hasta("Ajustes abierto desde el engranaje", () =>
+      w.ejecutar("return document.querySelector('#contenido h1')?.textContent === 'Ajustes';"),
+    );
+    comprobar("el engranaje abre Ajustes en la ventana angosta", ajustes === true);
+    await esperar(300);
+    await captura("interfaz-angosta.png");
+    await w.de_sesion("POST", "/window/rect", { width: 1240, height: 820 });
     await w.ejecutar(
       "const s = document.querySelector('.selector-idioma select'); s.value = 'en';" +
         "s.dispatchEvent(new Event('change', { bubbles: true })); return true;",
