@@ -1,8 +1,12 @@
+import { existsSync, readFileSync } from "node:fs";
+import { join } from "node:path";
+
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
 import { abrir_enlace_externo, anotar_bitacora, texto_de_error } from "./errores";
 import { iniciar_idioma } from "./idioma";
-import { poner_transporte, type Args } from "./puente";
+import { invocar, poner_transporte, type Args } from "./puente";
+import { abrir_puente_prueba, puente_existe } from "./transporte_puente";
 
 let llamadas: { comando: string; args: Args }[];
 let respuesta: (comando: string, args: Args) => Promise<unknown>;
@@ -89,5 +93,33 @@ describe("anotar_bitacora and abrir_enlace_externo", () => {
     await expect(abrir_enlace_externo("https://otro.example")).resolves.toBeUndefined();
     expect(llamadas[0]).toEqual({ comando: "cuenzo_abrir_enlace", args: { url: "https://otro.example" } });
     expect(bitacora()).toEqual([{ area: "enlace", mensaje: "enlace_no_permitido" }]);
+  });
+});
+
+describe.skipIf(!puente_existe())("through the real host", () => {
+  it("a refused command and a wrongly typed argument show the generic text; the raw text reaches the log", async () => {
+    const p = abrir_puente_prueba();
+    try {
+      const textos: string[] = [];
+      for (const llamada of [invocar("cuenzo_nada"), invocar("cuenzo_prueba_resultado", { json: "{}", terminar: "sí" })]) {
+        try {
+          await llamada;
+          textos.push("sin error");
+        } catch (e) {
+          textos.push(texto_de_error(e, "accion"));
+        }
+      }
+      expect(textos).toEqual([INESPERADO, INESPERADO]);
+      await invocar("cuenzo_sistema"); // the log calls before it have been answered
+      const bitacora = join(p.carpeta, "datos", "bitacora.log");
+      for (let i = 0; i < 40 && !/cuenzo_nada/.test(existsSync(bitacora) ? readFileSync(bitacora, "utf8") : ""); i++) {
+        await new Promise((r) => setTimeout(r, 50));
+      }
+      const lineas = readFileSync(bitacora, "utf8");
+      expect(lineas).toMatch(/^\d+ \[accion\] Command cuenzo_nada not found$/m);
+      expect(lineas).toMatch(/^\d+ \[accion\] .*terminar/m);
+    } finally {
+      await p.cerrar();
+    }
   });
 });
