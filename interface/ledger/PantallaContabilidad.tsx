@@ -65,7 +65,8 @@ export function texto_origen(origen: string): string {
   return t(`reportes.origenes.${origen}`, { defaultValue: origen });
 }
 
-const COLOR_ESTADO = { mayorizado: "verde", borrador: "gris" } as const;
+/** The badge colour of an entry's state: green posted, grey draft, amber reversed. */
+const color_estado = (estado: string) => (estado === "mayorizado" ? "verde" : estado === "borrador" ? "gris" : "ambar");
 
 /** Which actions an entry offers. */
 export function acciones_asiento(a: Pick<FilaAsiento, "estado" | "origen">): {
@@ -117,7 +118,7 @@ export function ListaAsientos() {
             {
               titulo: t("comun.estado"),
               celda: (a) => (
-                <Etiqueta color={a.estado === "mayorizado" || a.estado === "borrador" ? COLOR_ESTADO[a.estado] : "ambar"}>
+                <Etiqueta color={color_estado(a.estado)}>
                   {t(`estados.${a.estado}`)}
                 </Etiqueta>
               ),
