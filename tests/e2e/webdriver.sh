@@ -25,19 +25,10 @@ fi
 entorno_privado webdriver
 export ARDEL_CUENZO_PRUEBA
 ARDEL_CUENZO_PRUEBA=$(carpeta_de_prueba webdriver)
-puerto=$(node -e 'const s=require("net").createServer().listen(0,"127.0.0.1",()=>{console.log(s.address().port);s.close();});')
-WebKitWebDriver --port="$puerto" --host=127.0.0.1 >"$tmp/webdriver.log" 2>&1 &
-procesos+=("$!")
-
+iniciar_webdriver
 mkdir -p "$construccion/e2e"
-salida=$(timeout -k 5 120 node "$raiz/tests/e2e/lib/webdriver.mjs" "$puerto" "$programa" "$construccion/e2e/webdriver.png")
-estado=$?
-echo "$salida"
-aprobadas=$((aprobadas + $(grep -c '^ok - ' <<<"$salida")))
-fallidas=$((fallidas + $(grep -c '^FALLO - ' <<<"$salida")))
-if [[ $estado -ne 0 && $(grep -c '^FALLO - ' <<<"$salida") -eq 0 ]]; then
-  mal "recorrido con WebDriver" "terminó con estado $estado"
-fi
+correr_recorrido "recorrido con WebDriver" 120 \
+  node "$raiz/tests/e2e/lib/webdriver.mjs" "$puerto" "$programa" "$construccion/e2e/webdriver.png"
 [[ -d $ARDEL_CUENZO_PRUEBA/datos && ! -e $XDG_DATA_HOME/com.velnor.ardelCuenzo ]] &&
   bien "con --automation los datos quedan en la carpeta de prueba" ||
   mal "con --automation los datos quedan en la carpeta de prueba"

@@ -95,3 +95,25 @@ ventana_visible() {  # SECONDS
   done
   return 1
 }
+
+# Starts WebKitWebDriver on a free loopback port (in $puerto); it is ended with the script.
+iniciar_webdriver() {
+  puerto=$(node -e 'const s=require("net").createServer().listen(0,"127.0.0.1",()=>{console.log(s.address().port);s.close();});')
+  WebKitWebDriver --port="$puerto" --host=127.0.0.1 >"$tmp/webdriver.log" 2>&1 &
+  procesos+=("$!")
+}
+
+# Runs a node walk that prints "ok - ..." / "FALLO - ..." lines (at most SECONDS), echoes them and
+# adds them to the counts; a walk that fails without saying why counts as one failure.
+correr_recorrido() {  # NAME SECONDS COMMAND...
+  local nombre=$1 limite=$2 salida estado
+  shift 2
+  salida=$(timeout -k 5 "$limite" "$@")
+  estado=$?
+  echo "$salida"
+  aprobadas=$((aprobadas + $(grep -c '^ok - ' <<<"$salida")))
+  fallidas=$((fallidas + $(grep -c '^FALLO - ' <<<"$salida")))
+  if [[ $estado -ne 0 && $(grep -c '^FALLO - ' <<<"$salida") -eq 0 ]]; then
+    mal "$nombre" "terminó con estado $estado"
+  fi
+}
