@@ -85,6 +85,7 @@ std::optional<std::chrono::system_clock::time_point> leer_hora_archivo(const std
 bool escribir_marcador_en(const std::filesystem::path& ruta) {
   int fd = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return false;
+  ::fchmod(fd, 0600);  // also when an older marker had another mode
   bool ok = ::write(fd, "1", 1) == 1;
   ::close(fd);
   return ok;

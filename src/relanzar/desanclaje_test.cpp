@@ -170,6 +170,12 @@ TEST(Desanclaje, MarcadorEnArchivosReales) {
   ASSERT_TRUE(hora);
   EXPECT_LT(std::chrono::abs(std::chrono::system_clock::now() - *hora), seconds(5));
 
+  // An older marker with another mode is put back to 0600.
+  ::chmod(marcador.c_str(), 0644);
+  ASSERT_TRUE(escribir_marcador_en(marcador));
+  ASSERT_EQ(::stat(marcador.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600);
+
   // A planted link is not followed: its target keeps its content.
   auto victima = carpeta / "victima";
   { std::ofstream(victima) << "keep"; }
