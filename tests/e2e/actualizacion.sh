@@ -15,30 +15,7 @@ envolver "$0" "$@"
 dist=$(sed -n 's/^CUENZO_INTERFAZ_DIST:PATH=//p' "$construccion/CMakeCache.txt" 2>/dev/null)
 if [[ -z $dist || ! -f $dist/index.html ]]; then
   mal "construcción" "$construccion se construyó sin la interfaz (make build la incluye)"
-  # --- The same offer seen by a user: the start-up update screen of the window, through WebDriver.
-if command -v WebKitWebDriver >/dev/null; then
-  firma=$(firmar "$tmp/clave.pem" "$hacia" "$servidor/nueva")
-  printf '{"version":"%s","platforms":{"%s":{"url":"http://127.0.0.1:%s/nueva","signature":"%s"}}}\n' \
-    "$hacia" "$plataforma" "$puerto" "$firma" >"$servidor/latest.json"
-  t=$(carpeta_de_prueba pantalla)
-  printf '{"endpoint":"http://127.0.0.1:%s/latest.json","clavePublica":"%s"}\n' "$puerto" "$publica" >"$t/actualizacion.json"
-  puerto_wd=$(node -e 'const s=require("net").createServer().listen(0,"127.0.0.1",()=>{console.log(s.address().port);s.close();});')
-  ARDEL_CUENZO_PRUEBA="$t" LANGUAGE=es_CR:es LANG=es_CR.UTF-8 WebKitWebDriver --port="$puerto_wd" --host=127.0.0.1 \
-    >"$tmp/webdriver.log" 2>&1 &
-  procesos+=("$!")
-  mkdir -p "$construccion/e2e"
-  salida=$(timeout -k 5 120 node "$raiz/tests/e2e/lib/actualizacion.mjs" "$puerto_wd" "$original" "$hacia" \
-    "$construccion/e2e/actualizacion.png")
-  estado=$?
-  echo "$salida"
-  aprobadas=$((aprobadas + $(grep -c '^ok - ' <<<"$salida")))
-  fallidas=$((fallidas + $(grep -c '^FALLO - ' <<<"$salida")))
-  [[ $estado -ne 0 && $(grep -c '^FALLO - ' <<<"$salida") -eq 0 ]] && mal "pantalla de actualización" "terminó con estado $estado"
-else
-  echo "# sin WebKitWebDriver: la pantalla de actualización no se mira aquí"
-fi
-
-resumen
+  resumen
   exit 1
 fi
 for orden in openssl node; do
@@ -52,30 +29,7 @@ if ! { cmake -S "$raiz" -B "$prueba_build" -G Ninja -DCUENZO_INTERFAZ_DIST="$dis
          -DARDEL_CUENZO_ACTUALIZACION_CANAL_PRUEBA=ON && cmake --build "$prueba_build" --target ardel-cuenzo; } \
        >"$tmp/construccion.log" 2>&1; then
   mal "construcción de prueba" "$(tail -5 "$tmp/construccion.log")"
-  # --- The same offer seen by a user: the start-up update screen of the window, through WebDriver.
-if command -v WebKitWebDriver >/dev/null; then
-  firma=$(firmar "$tmp/clave.pem" "$hacia" "$servidor/nueva")
-  printf '{"version":"%s","platforms":{"%s":{"url":"http://127.0.0.1:%s/nueva","signature":"%s"}}}\n' \
-    "$hacia" "$plataforma" "$puerto" "$firma" >"$servidor/latest.json"
-  t=$(carpeta_de_prueba pantalla)
-  printf '{"endpoint":"http://127.0.0.1:%s/latest.json","clavePublica":"%s"}\n' "$puerto" "$publica" >"$t/actualizacion.json"
-  puerto_wd=$(node -e 'const s=require("net").createServer().listen(0,"127.0.0.1",()=>{console.log(s.address().port);s.close();});')
-  ARDEL_CUENZO_PRUEBA="$t" LANGUAGE=es_CR:es LANG=es_CR.UTF-8 WebKitWebDriver --port="$puerto_wd" --host=127.0.0.1 \
-    >"$tmp/webdriver.log" 2>&1 &
-  procesos+=("$!")
-  mkdir -p "$construccion/e2e"
-  salida=$(timeout -k 5 120 node "$raiz/tests/e2e/lib/actualizacion.mjs" "$puerto_wd" "$original" "$hacia" \
-    "$construccion/e2e/actualizacion.png")
-  estado=$?
-  echo "$salida"
-  aprobadas=$((aprobadas + $(grep -c '^ok - ' <<<"$salida")))
-  fallidas=$((fallidas + $(grep -c '^FALLO - ' <<<"$salida")))
-  [[ $estado -ne 0 && $(grep -c '^FALLO - ' <<<"$salida") -eq 0 ]] && mal "pantalla de actualización" "terminó con estado $estado"
-else
-  echo "# sin WebKitWebDriver: la pantalla de actualización no se mira aquí"
-fi
-
-resumen
+  resumen
   exit 1
 fi
 original="$prueba_build/ardel-cuenzo"
@@ -85,30 +39,7 @@ anterior=$(awk -F. -v OFS=. '{ if ($NF > 0) $NF = $NF - 1; else $(NF-1) = $(NF-1
 plataforma="linux-$(uname -m)"
 if [[ ${#hacia} -ne ${#desde} ]]; then
   mal "versiones" "$desde → $hacia no tienen el mismo largo"
-  # --- The same offer seen by a user: the start-up update screen of the window, through WebDriver.
-if command -v WebKitWebDriver >/dev/null; then
-  firma=$(firmar "$tmp/clave.pem" "$hacia" "$servidor/nueva")
-  printf '{"version":"%s","platforms":{"%s":{"url":"http://127.0.0.1:%s/nueva","signature":"%s"}}}\n' \
-    "$hacia" "$plataforma" "$puerto" "$firma" >"$servidor/latest.json"
-  t=$(carpeta_de_prueba pantalla)
-  printf '{"endpoint":"http://127.0.0.1:%s/latest.json","clavePublica":"%s"}\n' "$puerto" "$publica" >"$t/actualizacion.json"
-  puerto_wd=$(node -e 'const s=require("net").createServer().listen(0,"127.0.0.1",()=>{console.log(s.address().port);s.close();});')
-  ARDEL_CUENZO_PRUEBA="$t" LANGUAGE=es_CR:es LANG=es_CR.UTF-8 WebKitWebDriver --port="$puerto_wd" --host=127.0.0.1 \
-    >"$tmp/webdriver.log" 2>&1 &
-  procesos+=("$!")
-  mkdir -p "$construccion/e2e"
-  salida=$(timeout -k 5 120 node "$raiz/tests/e2e/lib/actualizacion.mjs" "$puerto_wd" "$original" "$hacia" \
-    "$construccion/e2e/actualizacion.png")
-  estado=$?
-  echo "$salida"
-  aprobadas=$((aprobadas + $(grep -c '^ok - ' <<<"$salida")))
-  fallidas=$((fallidas + $(grep -c '^FALLO - ' <<<"$salida")))
-  [[ $estado -ne 0 && $(grep -c '^FALLO - ' <<<"$salida") -eq 0 ]] && mal "pantalla de actualización" "terminó con estado $estado"
-else
-  echo "# sin WebKitWebDriver: la pantalla de actualización no se mira aquí"
-fi
-
-resumen
+  resumen
   exit 1
 fi
 entorno_privado actualizacion
@@ -119,30 +50,7 @@ mkdir -p "$servidor"
 DESDE="$desde" HACIA="$hacia" perl -0777 -pe 's/\Q$ENV{DESDE}\E/$ENV{HACIA}/g' "$original" >"$servidor/nueva"
 if cmp -s "$original" "$servidor/nueva" || ! grep -qaF "$hacia" "$servidor/nueva"; then
   mal "paquete de la versión $hacia" "no se encontró el texto de la versión $desde en el programa"
-  # --- The same offer seen by a user: the start-up update screen of the window, through WebDriver.
-if command -v WebKitWebDriver >/dev/null; then
-  firma=$(firmar "$tmp/clave.pem" "$hacia" "$servidor/nueva")
-  printf '{"version":"%s","platforms":{"%s":{"url":"http://127.0.0.1:%s/nueva","signature":"%s"}}}\n' \
-    "$hacia" "$plataforma" "$puerto" "$firma" >"$servidor/latest.json"
-  t=$(carpeta_de_prueba pantalla)
-  printf '{"endpoint":"http://127.0.0.1:%s/latest.json","clavePublica":"%s"}\n' "$puerto" "$publica" >"$t/actualizacion.json"
-  puerto_wd=$(node -e 'const s=require("net").createServer().listen(0,"127.0.0.1",()=>{console.log(s.address().port);s.close();});')
-  ARDEL_CUENZO_PRUEBA="$t" LANGUAGE=es_CR:es LANG=es_CR.UTF-8 WebKitWebDriver --port="$puerto_wd" --host=127.0.0.1 \
-    >"$tmp/webdriver.log" 2>&1 &
-  procesos+=("$!")
-  mkdir -p "$construccion/e2e"
-  salida=$(timeout -k 5 120 node "$raiz/tests/e2e/lib/actualizacion.mjs" "$puerto_wd" "$original" "$hacia" \
-    "$construccion/e2e/actualizacion.png")
-  estado=$?
-  echo "$salida"
-  aprobadas=$((aprobadas + $(grep -c '^ok - ' <<<"$salida")))
-  fallidas=$((fallidas + $(grep -c '^FALLO - ' <<<"$salida")))
-  [[ $estado -ne 0 && $(grep -c '^FALLO - ' <<<"$salida") -eq 0 ]] && mal "pantalla de actualización" "terminó con estado $estado"
-else
-  echo "# sin WebKitWebDriver: la pantalla de actualización no se mira aquí"
-fi
-
-resumen
+  resumen
   exit 1
 fi
 # The same with one byte changed, in the middle of the program.
