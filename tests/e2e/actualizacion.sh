@@ -13,13 +13,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib/comun.sh"
 envolver "$0" "$@"
 
 dist=$(sed -n 's/^CUENZO_INTERFAZ_DIST:PATH=//p' "$construccion/CMakeCache.txt" 2>/dev/null)
-if [[ -z $dist || ! -f $dist/index.html ]]; then
-  mal "construcción" "$construccion se construyó sin la interfaz (make build la incluye)"
-  resumen
-  exit 1
-fi
+[[ -n $dist && -f $dist/index.html ]] ||
+  abandonar "construcción" "$construccion se construyó sin la interfaz (make build la incluye)"
 for orden in openssl node; do
-  command -v "$orden" >/dev/null || { mal "herramientas" "falta $orden"; resumen; exit 1; }
+  command -v "$orden" >/dev/null || abandonar "herramientas" "falta $orden"
 done
 
 # --- The test build with the test channel (the build itself when it was made with it).
@@ -28,20 +25,14 @@ grep -q '^ARDEL_CUENZO_ACTUALIZACION_CANAL_PRUEBA:BOOL=ON$' "$construccion/CMake
 if ! { cmake -S "$raiz" -B "$prueba_build" -G Ninja -DCUENZO_INTERFAZ_DIST="$dist" \
          -DARDEL_CUENZO_ACTUALIZACION_CANAL_PRUEBA=ON && cmake --build "$prueba_build" --target ardel-cuenzo; } \
        >"$tmp/construccion.log" 2>&1; then
-  mal "construcción de prueba" "$(tail -5 "$tmp/construccion.log")"
-  resumen
-  exit 1
+  abandonar "construcción de prueba" "$(tail -5 "$tmp/construccion.log")"
 fi
 original="$prueba_build/ardel-cuenzo"
 desde=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$prueba_build/CMakeCache.txt")
 hacia=$(awk -F. -v OFS=. '{ $NF = $NF + 1; print }' <<<"$desde")
 anterior=$(awk -F. -v OFS=. '{ if ($NF > 0) $NF = $NF - 1; else $(NF-1) = $(NF-1) - 1; print }' <<<"$desde")
 plataforma="linux-$(uname -m)"
-if [[ ${#hacia} -ne ${#desde} ]]; then
-  mal "versiones" "$desde → $hacia no tienen el mismo largo"
-  resumen
-  exit 1
-fi
+[[ ${#hacia} -eq ${#desde} ]] || abandonar "versiones" "$desde → $hacia no tienen el mismo largo"
 entorno_privado actualizacion
 
 # The next version: the same program with every copy of its version text changed.
@@ -49,9 +40,7 @@ servidor="$tmp/servidor"
 mkdir -p "$servidor"
 DESDE="$desde" HACIA="$hacia" perl -0777 -pe 's/\Q$ENV{DESDE}\E/$ENV{HACIA}/g' "$original" >"$servidor/nueva"
 if cmp -s "$original" "$servidor/nueva" || ! grep -qaF "$hacia" "$servidor/nueva"; then
-  mal "paquete de la versión $hacia" "no se encontró el texto de la versión $desde en el programa"
-  resumen
-  exit 1
+  abandonar "paquete de la versión $hacia" "no se encontró el texto de la versión $desde en el programa"
 fi
 # The same with one byte changed, in the middle of the program.
 node -e 'const fs = require("fs"); const b = fs.readFileSync(process.argv[1]); b[b.length >> 1] ^= 1;
@@ -68,7 +57,7 @@ firmar() {  # KEY VERSION FILE
 }
 
 # The channel: serves the files of $servidor and counts the requests of each path in pedidos.log.
-puerto=$(node -e 'const s=require("net").createServer().listen(0,"127.0.0.1",()=>{console.log(s.address().port);s.close();});')
+puerto=$(puerto_libre)
 node -e '
   const http = require("http"), fs = require("fs"), path = require("path");
   const [raiz, puerto] = process.argv.slice(1);
@@ -142,18 +131,10 @@ if command -v WebKitWebDriver >/dev/null; then
     "$hacia" "$plataforma" "$puerto" "$firma" >"$servidor/latest.json"
   t=$(carpeta_de_prueba pantalla)
   printf '{"endpoint":"http://127.0.0.1:%s/latest.json","clavePublica":"%s"}\n' "$puerto" "$publica" >"$t/actualizacion.json"
-  puerto_wd=$(node -e 'const s=require("net").createServer().listen(0,"127.0.0.1",()=>{console.log(s.address().port);s.close();});')
-  ARDEL_CUENZO_PRUEBA="$t" LANGUAGE=es_CR:es LANG=es_CR.UTF-8 WebKitWebDriver --port="$puerto_wd" --host=127.0.0.1 \
-    >"$tmp/webdriver.log" 2>&1 &
-  procesos+=("$!")
+  iniciar_webdriver ARDEL_CUENZO_PRUEBA="$t" LANGUAGE=es_CR:es LANG=es_CR.UTF-8
   mkdir -p "$construccion/e2e"
-  salida=$(timeout -k 5 120 node "$raiz/tests/e2e/lib/actualizacion.mjs" "$puerto_wd" "$original" "$hacia" \
-    "$construccion/e2e/actualizacion.png")
-  estado=$?
-  echo "$salida"
-  aprobadas=$((aprobadas + $(grep -c '^ok - ' <<<"$salida")))
-  fallidas=$((fallidas + $(grep -c '^FALLO - ' <<<"$salida")))
-  [[ $estado -ne 0 && $(grep -c '^FALLO - ' <<<"$salida") -eq 0 ]] && mal "pantalla de actualización" "terminó con estado $estado"
+  correr_recorrido "pantalla de actualización" 120 node "$raiz/tests/e2e/lib/actualizacion.mjs" "$puerto_webdriver" \
+    "$original" "$hacia" "$construccion/e2e/actualizacion.png"
 else
   echo "# sin WebKitWebDriver: la pantalla de actualización no se mira aquí"
 fi

@@ -9,46 +9,24 @@ envolver "$0" "$@"
 
 programa="$construccion/ardel-cuenzo"
 puente="$construccion/ardel-cuenzo-puente"
-for falta in "$programa" "$puente"; do
-  if [[ ! -x $falta ]]; then
-    mal "construcción" "falta $falta (make build)"
-    resumen
-    exit 1
-  fi
-done
-if ! command -v WebKitWebDriver >/dev/null; then
-  mal "WebKitWebDriver" "falta el paquete webkit2gtk-driver"
-  resumen
-  exit 1
-fi
+exigir_construccion "$programa" "$puente"
+exigir_webdriver
 if ! grep -q '^CUENZO_INTERFAZ_DIST:PATH=/' "$construccion/CMakeCache.txt" 2>/dev/null; then
   echo "# la construcción no lleva la interfaz: no hay pantallas que recorrer"
   resumen
   exit 0
 fi
 
-entorno_privado ajustes
-export ARDEL_CUENZO_PRUEBA
-ARDEL_CUENZO_PRUEBA=$(carpeta_de_prueba ajustes)
+entrar_en_prueba ajustes
 mkdir -p "$tmp/copias"
 copia="$tmp/copias/mi-copia.ardelcuenzo"
 # The dialogs in order: the cancelled save, the save, the restore with a wrong password, the restore.
 printf '%s\n' - "$copia" "$copia" "$copia" >"$ARDEL_CUENZO_PRUEBA/dialogos.txt"
 
-puerto=$(node -e 'const s=require("net").createServer().listen(0,"127.0.0.1",()=>{console.log(s.address().port);s.close();});')
-WebKitWebDriver --port="$puerto" --host=127.0.0.1 >"$tmp/webdriver.log" 2>&1 &
-procesos+=("$!")
-
+iniciar_webdriver
 mkdir -p "$construccion/e2e"
-salida=$(timeout -k 5 240 node "$raiz/tests/e2e/lib/ajustes.mjs" "$puerto" "$programa" "$ARDEL_CUENZO_PRUEBA" "$copia" \
-  "$construccion/e2e/ajustes.png")
-estado=$?
-echo "$salida"
-aprobadas=$((aprobadas + $(grep -c '^ok - ' <<<"$salida")))
-fallidas=$((fallidas + $(grep -c '^FALLO - ' <<<"$salida")))
-if [[ $estado -ne 0 && $(grep -c '^FALLO - ' <<<"$salida") -eq 0 ]]; then
-  mal "recorrido por Ajustes" "terminó con estado $estado"
-fi
+correr_recorrido "recorrido por Ajustes" 240 node "$raiz/tests/e2e/lib/ajustes.mjs" "$puerto_webdriver" "$programa" \
+  "$ARDEL_CUENZO_PRUEBA" "$copia" "$construccion/e2e/ajustes.png"
 
 # The backup restores through the bridge into another test folder: it holds the name saved before it.
 archivo=$(ls "$tmp/copias"/* 2>/dev/null | head -1)

@@ -8,11 +8,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib/comun.sh"
 envolver "$0" "$@"
 
 herramienta="$construccion/pruebas/cuenzo-prueba-dialogos"
-if [[ ! -x $herramienta ]]; then
-  mal "construcción" "falta $herramienta (make build)"
-  resumen
-  exit 1
-fi
+exigir_construccion "$herramienta"
 entorno_privado dialogos
 carpeta="$tmp/archivos"
 mkdir -p "$carpeta"

@@ -9,46 +9,23 @@ envolver "$0" "$@"
 
 programa="$construccion/ardel-cuenzo"
 puente="$construccion/ardel-cuenzo-puente"
-for ejecutable in "$programa" "$puente"; do
-  if [[ ! -x $ejecutable ]]; then
-    mal "construcción" "falta $ejecutable (make build)"
-    resumen
-    exit 1
-  fi
-done
-if ! command -v WebKitWebDriver >/dev/null; then
-  mal "WebKitWebDriver" "falta el paquete webkit2gtk-driver"
-  resumen
-  exit 1
-fi
-if ! grep -q '^CUENZO_INTERFAZ_DIST:PATH=/' "$construccion/CMakeCache.txt" 2>/dev/null; then
-  mal "construcción" "$construccion se construyó sin la interfaz (make build la incluye)"
-  resumen
-  exit 1
-fi
+exigir_construccion "$programa" "$puente"
+exigir_webdriver
+grep -q '^CUENZO_INTERFAZ_DIST:PATH=/' "$construccion/CMakeCache.txt" 2>/dev/null ||
+  abandonar "construcción" "$construccion se construyó sin la interfaz (make build la incluye)"
 capturas="$construccion/e2e"
 mkdir -p "$capturas"
-
-puerto_libre() { node -e 'const s=require("net").createServer().listen(0,"127.0.0.1",()=>{console.log(s.address().port);s.close();});'; }
 
 # Runs one scenario of interfaz-marco.mjs with the program in test folder T; the WebDriver server
 # (and so the program) gets the environment of the array entorno_extra. Prints the driver's output;
 # run in a subshell, the caller counts its "ok"/"FALLO" lines.
 escenario() {  # T SCENARIO [URL] [BINARY]
-  local t=$1 nombre=$2 url=${3:-} binario=${4:-$programa} puerto pid salida estado
-  puerto=$(puerto_libre)
-  env ARDEL_CUENZO_PRUEBA="$t" "${entorno_extra[@]}" WebKitWebDriver --port="$puerto" --host=127.0.0.1 \
-    >"$t/webdriver-$nombre.log" 2>&1 &
-  pid=$!
-  procesos+=("$pid")
-  salida=$(timeout -k 5 120 node "$raiz/tests/e2e/interfaz-marco.mjs" "$puerto" "$binario" "$capturas" "$nombre" $url)
-  estado=$?
-  kill "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
-  echo "$salida"
-  if [[ $estado -ne 0 && $(grep -c '^FALLO - ' <<<"$salida") -eq 0 ]]; then
-    echo "FALLO - escenario $nombre: terminó con estado $estado"
-  fi
+  local t=$1 nombre=$2 url=${3:-} binario=${4:-$programa}
+  iniciar_webdriver ARDEL_CUENZO_PRUEBA="$t" "${entorno_extra[@]}"
+  correr_recorrido "escenario $nombre" 120 \
+    node "$raiz/tests/e2e/interfaz-marco.mjs" "$puerto_webdriver" "$binario" "$capturas" "$nombre" $url
+  kill "$pid_webdriver" 2>/dev/null
+  wait "$pid_webdriver" 2>/dev/null
 }
 
 # Runs a scenario in this shell and counts its checks.
@@ -56,8 +33,7 @@ recorrido() {  # T SCENARIO
   local salida
   salida=$(escenario "$@")
   echo "$salida"
-  aprobadas=$((aprobadas + $(grep -c '^ok - ' <<<"$salida")))
-  fallidas=$((fallidas + $(grep -c '^FALLO - ' <<<"$salida")))
+  contar "$salida"
 }
 
 # The heading of the start-up error screen of one scenario must be the given one; its screenshot is
@@ -66,8 +42,7 @@ portada() {  # NAME T EXPECTED URL BINARY SUFFIX
   local nombre=$1 t=$2 esperado=$3 salida
   salida=$(escenario "$t" portada "$4" "$5")
   echo "$salida" | grep '^# \|^FALLO - '
-  aprobadas=$((aprobadas + $(grep -c '^ok - ' <<<"$salida")))
-  fallidas=$((fallidas + $(grep -c '^FALLO - ' <<<"$salida")))
+  contar "$salida"
   if grep -qxF "# portada: $esperado" <<<"$salida"; then
     bien "$nombre"
     [[ -f $capturas/interfaz-portada.png ]] && mv "$capturas/interfaz-portada.png" "$capturas/interfaz-portada-$6.png"

@@ -9,13 +9,7 @@ envolver "$0" "$@"
 
 e2e="$construccion/pruebas/ardel-cuenzo-e2e"
 programa="$construccion/ardel-cuenzo"
-for ejecutable in "$e2e" "$programa"; do
-  if [[ ! -x $ejecutable ]]; then
-    mal "construcción" "falta $ejecutable (make build)"
-    resumen
-    exit 1
-  fi
-done
+exigir_construccion "$e2e" "$programa"
 entorno_privado e2e
 
 # --- Commands through the page's bridge, in test mode.

@@ -7,28 +7,18 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib/comun.sh"
 envolver "$0" "$@"
 
 programa="$construccion/ardel-cuenzo"
-if [[ ! -x $programa ]]; then
-  mal "construcción" "falta $programa (make build)"
-  resumen
-  exit 1
-fi
-if ! command -v WebKitWebDriver >/dev/null; then
-  mal "WebKitWebDriver" "falta el paquete webkit2gtk-driver"
-  resumen
-  exit 1
-fi
+exigir_construccion "$programa"
+exigir_webdriver
 if [[ -f $raiz/interface/dist/index.html ]] &&
   grep -q '^CUENZO_INTERFAZ_DIST:PATH=$' "$construccion/CMakeCache.txt" 2>/dev/null; then
   echo "# aviso: $construccion se construyó sin la interfaz aunque interface/dist existe (make build la incluye)"
 fi
 
-entorno_privado webdriver
-export ARDEL_CUENZO_PRUEBA
-ARDEL_CUENZO_PRUEBA=$(carpeta_de_prueba webdriver)
+entrar_en_prueba webdriver
 iniciar_webdriver
 mkdir -p "$construccion/e2e"
 correr_recorrido "recorrido con WebDriver" 120 \
-  node "$raiz/tests/e2e/lib/webdriver.mjs" "$puerto" "$programa" "$construccion/e2e/webdriver.png"
+  node "$raiz/tests/e2e/lib/webdriver.mjs" "$puerto_webdriver" "$programa" "$construccion/e2e/webdriver.png"
 [[ -d $ARDEL_CUENZO_PRUEBA/datos && ! -e $XDG_DATA_HOME/com.velnor.ardelCuenzo ]] &&
   bien "con --automation los datos quedan en la carpeta de prueba" ||
   mal "con --automation los datos quedan en la carpeta de prueba"

@@ -43,6 +43,26 @@ resumen() {
   [[ $fallidas -eq 0 ]]
 }
 
+# A failure that stops the script: reported, then the summary, then exit status 1.
+abandonar() {  # NAME [DETAIL]
+  mal "$@"
+  resumen
+  exit 1
+}
+
+# Stops the script when a program of the build is missing.
+exigir_construccion() {  # PROGRAM...
+  local programa
+  for programa in "$@"; do
+    [[ -x $programa ]] || abandonar "construcción" "falta $programa (make build)"
+  done
+}
+
+# Stops the script when WebKitWebDriver is missing.
+exigir_webdriver() {
+  command -v WebKitWebDriver >/dev/null || abandonar "WebKitWebDriver" "falta el paquete webkit2gtk-driver"
+}
+
 # A fresh test folder with its marker; prints its path.
 carpeta_de_prueba() {  # NAME
   local t="$tmp/$1"
@@ -56,6 +76,14 @@ entorno_privado() {  # NAME -> sets the XDG variables of the caller's environmen
   local h="$tmp/hogar-$1"
   mkdir -p "$h/home" "$h/datos" "$h/cache" "$h/config"
   export HOME="$h/home" XDG_DATA_HOME="$h/datos" XDG_CACHE_HOME="$h/cache" XDG_CONFIG_HOME="$h/config"
+}
+
+# A private home and a fresh test folder, both named NAME; the folder is exported as
+# ARDEL_CUENZO_PRUEBA to every program started afterwards.
+entrar_en_prueba() {  # NAME
+  entorno_privado "$1"
+  export ARDEL_CUENZO_PRUEBA
+  ARDEL_CUENZO_PRUEBA=$(carpeta_de_prueba "$1")
 }
 
 # Runs one test step of PROGRAM in test folder T (at most 60 s); its exit status is returned and its
@@ -96,11 +124,25 @@ ventana_visible() {  # SECONDS
   return 1
 }
 
-# Starts WebKitWebDriver on a free loopback port (in $puerto); it is ended with the script.
-iniciar_webdriver() {
-  puerto=$(node -e 'const s=require("net").createServer().listen(0,"127.0.0.1",()=>{console.log(s.address().port);s.close();});')
-  WebKitWebDriver --port="$puerto" --host=127.0.0.1 >"$tmp/webdriver.log" 2>&1 &
-  procesos+=("$!")
+# A free loopback port.
+puerto_libre() {
+  node -e 'const s=require("net").createServer().listen(0,"127.0.0.1",()=>{console.log(s.address().port);s.close();});'
+}
+
+# Starts WebKitWebDriver on a free loopback port (in $puerto_webdriver, its process in $pid_webdriver),
+# with the given variables added to its environment and so to the program it starts; it is ended with
+# the script.
+iniciar_webdriver() {  # [NAME=VALUE...]
+  puerto_webdriver=$(puerto_libre)
+  env "$@" WebKitWebDriver --port="$puerto_webdriver" --host=127.0.0.1 >"$tmp/webdriver.log" 2>&1 &
+  pid_webdriver=$!
+  procesos+=("$pid_webdriver")
+}
+
+# Adds the "ok - ..." and "FALLO - ..." lines of a walk's output to the counts.
+contar() {  # OUTPUT
+  aprobadas=$((aprobadas + $(grep -c '^ok - ' <<<"$1")))
+  fallidas=$((fallidas + $(grep -c '^FALLO - ' <<<"$1")))
 }
 
 # Runs a node walk that prints "ok - ..." / "FALLO - ..." lines (at most SECONDS), echoes them and
@@ -111,8 +153,7 @@ correr_recorrido() {  # NAME SECONDS COMMAND...
   salida=$(timeout -k 5 "$limite" "$@")
   estado=$?
   echo "$salida"
-  aprobadas=$((aprobadas + $(grep -c '^ok - ' <<<"$salida")))
-  fallidas=$((fallidas + $(grep -c '^FALLO - ' <<<"$salida")))
+  contar "$salida"
   if [[ $estado -ne 0 && $(grep -c '^FALLO - ' <<<"$salida") -eq 0 ]]; then
     mal "$nombre" "terminó con estado $estado"
   fi
