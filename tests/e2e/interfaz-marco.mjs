@@ -10,16 +10,10 @@
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 
-import { esperar, hasta, SesionWebDriver } from "./lib/cliente_webdriver.mjs";
+import { esperar, hasta, informe, SesionWebDriver } from "./lib/cliente_webdriver.mjs";
 
 const [puerto, programa, salida, escenario, direccion] = process.argv.slice(2);
-let fallos = 0;
-const bien = (n) => console.log(`ok - ${n}`);
-const mal = (n, d) => {
-  fallos++;
-  console.log(`FALLO - ${n}${d ? ": " + d : ""}`);
-};
-const comprobar = (n, cond, d) => (cond ? bien(n) : mal(n, d));
+const { bien, mal, comprobar, fallos } = informe();
 
 const w = new SesionWebDriver(puerto);
 try {
@@ -122,4 +116,4 @@ try {
 } finally {
   await w.cerrar();
 }
-process.exit(fallos ? 1 : 0);
+process.exit(fallos() ? 1 : 0);

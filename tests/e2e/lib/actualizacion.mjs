@@ -4,16 +4,10 @@
 // Prints one "ok - ..." or "FALLO - ..." line per check; exits 1 when any failed.
 import { writeFileSync } from "node:fs";
 
-import { esperar, SesionWebDriver } from "./cliente_webdriver.mjs";
+import { esperar, informe, SesionWebDriver } from "./cliente_webdriver.mjs";
 
 const [puerto, programa, version, captura] = process.argv.slice(2);
-let fallos = 0;
-const bien = (n) => console.log(`ok - ${n}`);
-const mal = (n, d) => {
-  fallos++;
-  console.log(`FALLO - ${n}${d ? ": " + d : ""}`);
-};
-const comprobar = (nombre, condicion, detalle) => (condicion ? bien(nombre) : mal(nombre, detalle));
+const { mal, comprobar, fallos } = informe();
 
 const w = new SesionWebDriver(puerto);
 try {
@@ -32,4 +26,4 @@ try {
 } finally {
   await w.cerrar();
 }
-process.exit(fallos ? 1 : 0);
+process.exit(fallos() ? 1 : 0);

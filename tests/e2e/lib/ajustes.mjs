@@ -6,16 +6,10 @@
 import { existsSync, readdirSync, statSync, writeFileSync } from "node:fs";
 import { dirname } from "node:path";
 
-import { ELEMENTO, esperar, hasta, SesionWebDriver } from "./cliente_webdriver.mjs";
+import { ELEMENTO, esperar, hasta, informe, SesionWebDriver } from "./cliente_webdriver.mjs";
 
 const [puerto, programa, carpeta, copia, captura] = process.argv.slice(2);
-let fallos = 0;
-const bien = (n) => console.log(`ok - ${n}`);
-const mal = (n, d) => {
-  fallos++;
-  console.log(`FALLO - ${n}${d ? ": " + d : ""}`);
-};
-const comprobar = (nombre, condicion, detalle) => (condicion ? bien(nombre) : mal(nombre, detalle));
+const { bien, mal, comprobar, fallos } = informe();
 
 const DIALOGO = "//div[@role='dialog']";
 const boton = (texto, dentro = "") => `${dentro}//button[normalize-space()='${texto}']`;
@@ -159,4 +153,4 @@ try {
 } finally {
   await w.cerrar();
 }
-process.exit(fallos ? 1 : 0);
+process.exit(fallos() ? 1 : 0);

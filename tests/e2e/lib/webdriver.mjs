@@ -6,15 +6,10 @@
 // Prints one "ok - ..." or "FALLO - ..." line per check; exits 1 when any failed.
 import { spawnSync } from "node:child_process";
 
-import { SesionWebDriver, esperar, hasta } from "./cliente_webdriver.mjs";
+import { SesionWebDriver, esperar, hasta, informe } from "./cliente_webdriver.mjs";
 
 const [puerto, programa, captura] = process.argv.slice(2);
-let fallos = 0;
-const bien = (n) => console.log(`ok - ${n}`);
-const mal = (n, d) => {
-  fallos++;
-  console.log(`FALLO - ${n}${d ? ": " + d : ""}`);
-};
+const { bien, mal, fallos } = informe();
 
 const w = new SesionWebDriver(puerto);
 try {
@@ -73,4 +68,4 @@ try {
 } finally {
   await w.cerrar();
 }
-process.exit(fallos ? 1 : 0);
+process.exit(fallos() ? 1 : 0);
