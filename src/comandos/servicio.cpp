@@ -11,7 +11,7 @@
 #include "nucleo/bitacora.h"
 #include "nucleo/cuerpos.h"
 #include "nucleo/modo_prueba.h"
-#include "nucleo/utf8.h"
+#include "relanzar/desanclaje.h"
 
 namespace cuenzo {
 namespace {
@@ -50,10 +50,6 @@ bool tiene_control(std::string_view texto) {
     }
   }
   return false;
-}
-
-bool esta_traslocada(const std::filesystem::path& ruta) {
-  return reparar_utf8(ruta.native()).find("/AppTranslocation/") != std::string::npos;
 }
 
 std::optional<std::filesystem::path> ejecutable_actual() {
@@ -139,7 +135,7 @@ Json aptitud_para(const std::optional<std::filesystem::path>& ejecutable) {
     return Json{{"integradaPosible", posible}, {"motivo", motivo}};
   };
   if (!ejecutable) return respuesta(true, "desconocida");
-  if (esta_traslocada(*ejecutable)) return respuesta(false, "traslocada");
+  if (esta_traslocada(ejecutable->native())) return respuesta(false, "traslocada");
   const auto carpeta = ejecutable->parent_path();
   // Whether this user may write there: an access check, since write bits alone do not say it.
   if (!carpeta.empty() && ::access(carpeta.c_str(), W_OK) == 0) return respuesta(true, "ok");
