@@ -26,10 +26,13 @@ static bool bajo_candado(Candado& candado, F&& f) {
   return true;
 }
 
-Lectura<std::shared_ptr<BaseAbierta>> Estado::base_abierta() const {
-  Lectura<std::shared_ptr<BaseAbierta>> lectura;
-  std::shared_ptr<BaseAbierta> copia;
-  if (!bajo_candado(candado_base_, [&] { copia = base_; })) {
+// Copies a slot of the open database under its lock: "candado" when the lock is broken,
+// "base_no_abierta" when the slot is empty.
+template <typename T, typename Candado, typename Ranura>
+static Lectura<T> leer_abierta(Candado& candado, const Ranura& ranura) {
+  Lectura<T> lectura;
+  Ranura copia;
+  if (!bajo_candado(candado, [&] { copia = ranura; })) {
     lectura.error = kCandado;
   } else if (!copia) {
     lectura.error = kNoAbierta;
@@ -39,18 +42,11 @@ Lectura<std::shared_ptr<BaseAbierta>> Estado::base_abierta() const {
   return lectura;
 }
 
-Lectura<std::string> Estado::clave_abierta() const {
-  Lectura<std::string> lectura;
-  std::optional<std::string> copia;
-  if (!bajo_candado(candado_clave_, [&] { copia = clave_; })) {
-    lectura.error = kCandado;
-  } else if (!copia) {
-    lectura.error = kNoAbierta;
-  } else {
-    lectura.valor = std::move(copia);
-  }
-  return lectura;
+Lectura<std::shared_ptr<BaseAbierta>> Estado::base_abierta() const {
+  return leer_abierta<std::shared_ptr<BaseAbierta>>(candado_base_, base_);
 }
+
+Lectura<std::string> Estado::clave_abierta() const { return leer_abierta<std::string>(candado_clave_, clave_); }
 
 std::filesystem::path Estado::carpeta_datos() const {
   std::filesystem::path copia;
