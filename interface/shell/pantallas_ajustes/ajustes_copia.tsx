@@ -1,11 +1,12 @@
 // The backup tab: save a copy under a password, restore one, and delete everything on this computer.
+import type { ComponentChildren } from "preact";
 import { useEffect, useRef, useState } from "preact/hooks";
 
 import { hoy } from "../../ledger/fechas";
 import { cuenzo_borrar_todo, cuenzo_copia_guardar, cuenzo_copia_restaurar } from "../comandos";
 import { usar_contexto } from "../contexto";
 import { t } from "../idioma";
-import { Boton, CajaAviso, Campo, ConfirmarConMotivo, Icono } from "../kit";
+import { Boton, CajaAviso, Campo, ConfirmarConMotivo, Icono, type TipoBoton } from "../kit";
 import { recargar_pagina } from "./recarga";
 import { borrado_confirmado, copia_lista, LARGO_MINIMO_CLAVE, largo_clave, nombre_copia } from "./reglas";
 
@@ -71,10 +72,52 @@ function TarjetaGuardar() {
   );
 }
 
+/** A card with one field and a button that runs its action only once a warning dialog confirms it. */
+function TarjetaConfirmada(props: {
+  titulo: string;
+  texto: string;
+  campo: ComponentChildren;
+  boton: string;
+  tipo?: TipoBoton;
+  icono: string;
+  deshabilitado: boolean;
+  tituloAviso: string;
+  aviso: string;
+  alConfirmar: () => void;
+}) {
+  const [confirmando, poner_confirmando] = useState(false);
+  return (
+    <section class="tarjeta">
+      <h2>{props.titulo}</h2>
+      <p class="muted">{props.texto}</p>
+      <div class="formulario">{props.campo}</div>
+      <div class="fila">
+        <Boton
+          tipo={props.tipo}
+          icono={props.icono}
+          deshabilitado={props.deshabilitado}
+          accion={() => poner_confirmando(true)}
+        >
+          {props.boton}
+        </Boton>
+      </div>
+      {confirmando ? (
+        <ConfirmarConMotivo
+          titulo={props.tituloAviso}
+          texto={props.aviso}
+          boton={props.boton}
+          peligro
+          alConfirmar={props.alConfirmar}
+          alCerrar={() => poner_confirmando(false)}
+        />
+      ) : null}
+    </section>
+  );
+}
+
 function TarjetaRestaurar() {
   const { avisar, error } = usar_contexto();
   const [clave, poner_clave] = useState("");
-  const [confirmando, poner_confirmando] = useState(false);
   const [ocupado, poner_ocupado] = useState(false);
   const reloj = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   useEffect(() => () => clearTimeout(reloj.current), []);
@@ -95,41 +138,27 @@ function TarjetaRestaurar() {
   };
 
   return (
-    <section class="tarjeta">
-      <h2>{t("ajustes.copia.restaurarTitulo")}</h2>
-      <p class="muted">{t("ajustes.copia.restaurarTexto")}</p>
-      <div class="formulario">
+    <TarjetaConfirmada
+      titulo={t("ajustes.copia.restaurarTitulo")}
+      texto={t("ajustes.copia.restaurarTexto")}
+      campo={
         <Campo etiqueta={t("ajustes.copia.claveDeLaCopia")}>
           <input type="password" autocomplete="off" value={clave} onInput={(e) => poner_clave(valor_de(e))} />
         </Campo>
-      </div>
-      <div class="fila">
-        <Boton
-          icono="upload"
-          deshabilitado={ocupado || largo_clave(clave) < LARGO_MINIMO_CLAVE}
-          accion={() => poner_confirmando(true)}
-        >
-          {t("ajustes.copia.restaurar")}
-        </Boton>
-      </div>
-      {confirmando ? (
-        <ConfirmarConMotivo
-          titulo={t("ajustes.copia.restaurar")}
-          texto={t("ajustes.copia.restaurarAviso")}
-          boton={t("ajustes.copia.restaurar")}
-          peligro
-          alConfirmar={() => void restaurar()}
-          alCerrar={() => poner_confirmando(false)}
-        />
-      ) : null}
-    </section>
+      }
+      boton={t("ajustes.copia.restaurar")}
+      icono="upload"
+      deshabilitado={ocupado || largo_clave(clave) < LARGO_MINIMO_CLAVE}
+      tituloAviso={t("ajustes.copia.restaurar")}
+      aviso={t("ajustes.copia.restaurarAviso")}
+      alConfirmar={() => void restaurar()}
+    />
   );
 }
 
 function TarjetaBorrar() {
   const { avisar, error } = usar_contexto();
   const [texto, poner_texto] = useState("");
-  const [confirmando, poner_confirmando] = useState(false);
   const [ocupado, poner_ocupado] = useState(false);
 
   const borrar = async () => {
@@ -144,35 +173,22 @@ function TarjetaBorrar() {
   };
 
   return (
-    <section class="tarjeta">
-      <h2>{t("ajustes.borrar.titulo")}</h2>
-      <p class="muted">{t("ajustes.borrar.texto")}</p>
-      <div class="formulario">
+    <TarjetaConfirmada
+      titulo={t("ajustes.borrar.titulo")}
+      texto={t("ajustes.borrar.texto")}
+      campo={
         <Campo etiqueta={t("ajustes.borrar.escribi")}>
           <input type="text" autocomplete="off" value={texto} onInput={(e) => poner_texto(valor_de(e))} />
         </Campo>
-      </div>
-      <div class="fila">
-        <Boton
-          tipo="peligro"
-          icono="trash3"
-          deshabilitado={ocupado || !borrado_confirmado(texto)}
-          accion={() => poner_confirmando(true)}
-        >
-          {t("ajustes.borrar.boton")}
-        </Boton>
-      </div>
-      {confirmando ? (
-        <ConfirmarConMotivo
-          titulo={t("ajustes.borrar.titulo")}
-          texto={t("ajustes.borrar.ultimaVez")}
-          boton={t("ajustes.borrar.boton")}
-          peligro
-          alConfirmar={() => void borrar()}
-          alCerrar={() => poner_confirmando(false)}
-        />
-      ) : null}
-    </section>
+      }
+      boton={t("ajustes.borrar.boton")}
+      tipo="peligro"
+      icono="trash3"
+      deshabilitado={ocupado || !borrado_confirmado(texto)}
+      tituloAviso={t("ajustes.borrar.titulo")}
+      aviso={t("ajustes.borrar.ultimaVez")}
+      alConfirmar={() => void borrar()}
+    />
   );
 }
 
