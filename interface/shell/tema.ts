@@ -27,7 +27,15 @@ export function tema_actual(): Tema {
   return document.documentElement.getAttribute("data-theme") === "dark" ? "dark" : "light";
 }
 
-/** Stores a theme (a storage failure is ignored) and applies it. */
+const oyentes = new Set<(tema: Tema) => void>();
+
+/** Listens to theme changes (every theme button on the page); gives the function that stops listening. */
+export function al_cambiar_tema(f: (tema: Tema) => void): () => void {
+  oyentes.add(f);
+  return () => oyentes.delete(f);
+}
+
+/** Stores a theme (a storage failure is ignored), applies it and tells every listener. */
 export function guardar_tema(tema: Tema): void {
   try {
     globalThis.localStorage?.setItem(CLAVE_TEMA, tema);
@@ -35,4 +43,5 @@ export function guardar_tema(tema: Tema): void {
     // ignored
   }
   aplicar_tema(tema);
+  for (const f of oyentes) f(tema);
 }

@@ -190,4 +190,19 @@ describe("theme", () => {
     expect(localStorage.getItem("ardel_cuenzo_tema")).toBe("dark");
     expect(screen.getByRole("button", { name: "Usar modo claro" })).toBeTruthy();
   });
+
+  it("two theme buttons (top bar and Ajustes) follow each other", () => {
+    document.documentElement.setAttribute("data-theme", "light");
+    render(
+      <>
+        <BotonTema />
+        <BotonTema />
+      </>,
+    );
+    fireEvent.click(screen.getAllByRole("button", { name: "Usar modo oscuro" })[1]!);
+    expect(screen.getAllByRole("button", { name: "Usar modo claro" })).toHaveLength(2);
+    fireEvent.click(screen.getAllByRole("button", { name: "Usar modo claro" })[0]!);
+    expect(document.documentElement.getAttribute("data-theme")).toBe("light");
+    expect(screen.getAllByRole("button", { name: "Usar modo oscuro" })).toHaveLength(2);
+  });
 });

@@ -1,8 +1,8 @@
 // The language menu with its flags, and the theme button.
-import { useState } from "preact/hooks";
+import { useEffect, useState } from "preact/hooks";
 
 import { cambiar_idioma, es_idioma, idioma_actual, idiomas, nombres_idioma, t, type Idioma } from "../idioma";
-import { guardar_tema, tema_actual, type Tema } from "../tema";
+import { al_cambiar_tema, guardar_tema, tema_actual, type Tema } from "../tema";
 import { usar_contexto } from "../contexto";
 import { Icono } from "./iconos";
 
@@ -124,6 +124,11 @@ export function SelectorIdioma() {
 
 export function BotonTema() {
   const [tema, poner_tema] = useState<Tema>(tema_actual());
+  // Another theme button (the top bar's and the one in Ajustes are shown together) may switch it.
+  useEffect(() => {
+    poner_tema(tema_actual());
+    return al_cambiar_tema(poner_tema);
+  }, []);
   const oscuro = tema === "dark";
   const texto = oscuro ? t("comun.modoClaro") : t("comun.modoOscuro");
   return (
