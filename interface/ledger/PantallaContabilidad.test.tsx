@@ -110,6 +110,28 @@ describe("the entries list", () => {
     expect(alta.params.slice(2, 5)).toEqual(["Error de digitación", "reversa", "a5"]);
   });
 
+  it("logs a refused list action under the runner's own area", async () => {
+    const bitacora: unknown[] = [];
+    poner_transporte(async (comando: string, args: Args) => {
+      if (comando === "cuenzo_consultar") return [asiento(6, "borrador", "manual"), asiento(5, "mayorizado", "manual")];
+      if (comando === "cuenzo_ejecutar") throw new Error("sentencia 2: dato_cambiado");
+      if (comando === "cuenzo_bitacora_anotar") bitacora.push(args);
+      return null;
+    });
+    en_app(<ListaAsientos />);
+    await screen.findByText("Asiento 6");
+    fireEvent.click(boton("Mayorizar"));
+    await waitFor(() => expect(bitacora).toEqual([{ area: "accion", mensaje: "sentencia 2: dato_cambiado" }]));
+    fireEvent.click(boton("Eliminar"));
+    await waitFor(() => expect(bitacora).toHaveLength(2));
+    fireEvent.click(boton("Revertir"));
+    const dialogo = screen.getByRole("dialog");
+    fireEvent.input(within(dialogo).getByRole("textbox"), { target: { value: "Error de digitación" } });
+    fireEvent.click(within(dialogo).getByRole("button", { name: "Revertir" }));
+    await waitFor(() => expect(bitacora).toHaveLength(3));
+    expect(bitacora.map((b) => (b as { area: string }).area)).toEqual(["accion", "accion", "accion"]);
+  });
+
   it("shows the empty panel when there is no entry", async () => {
     anfitrion([]);
     en_app(<ListaAsientos />);

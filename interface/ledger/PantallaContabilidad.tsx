@@ -136,7 +136,7 @@ export function ListaAsientos() {
                         chico
                         icono="check-lg"
                         deshabilitado={ocupado}
-                        accion={() => void ejecutar(() => mayorizar_borrador(a.id), t("comun.guardado"), "asiento")}
+                        accion={() => void ejecutar(() => mayorizar_borrador(a.id), t("comun.guardado"))}
                       >
                         {t("contabilidad.mayorizar")}
                       </Boton>
@@ -147,7 +147,7 @@ export function ListaAsientos() {
                         tipo="peligro"
                         icono="trash3"
                         deshabilitado={ocupado}
-                        accion={() => void ejecutar(() => borrar_borrador(a.id), t("comun.eliminado"), "asiento")}
+                        accion={() => void ejecutar(() => borrar_borrador(a.id), t("comun.eliminado"))}
                       >
                         {t("comun.eliminar")}
                       </Boton>
@@ -173,7 +173,7 @@ export function ListaAsientos() {
           boton={t("contabilidad.revertir")}
           pideMotivo={{ etiqueta: t("contabilidad.motivo"), minimo: 3 }}
           alConfirmar={(motivo) =>
-            void ejecutar(() => revertir_asiento(revirtiendo.id, hoy(), motivo), t("comun.guardado"), "asiento")
+            void ejecutar(() => revertir_asiento(revirtiendo.id, hoy(), motivo), t("comun.guardado"))
           }
           alCerrar={() => poner_revirtiendo(null)}
         />
