@@ -8,6 +8,7 @@ import { Boton, Campo, Dialogo, Icono } from "../shell/kit";
 import { escribir_lado, resumir_editor, type RenglonEditor } from "./editor_asiento";
 import { hoy } from "./fechas";
 import { guardar_asiento_manual } from "./libro";
+import { FallaCarga } from "./PantallaContabilidad";
 import { cuentas_imputables } from "./plan_cuentas";
 
 let ultima_clave = 0;
@@ -64,6 +65,7 @@ export function EditorAsiento(props: { alCerrar: () => void }) {
         </>
       }
     >
+      <FallaCarga falla={cuentas.falla} />
       <div class="formulario">
         <Campo etiqueta={t("contabilidad.fecha")}>
           <input type="date" value={fecha} onInput={(e) => poner_fecha(valor(e))} />

@@ -180,6 +180,20 @@ describe("the entry editor", () => {
     await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
   });
 
+  it("says so when the accounts cannot be read", async () => {
+    poner_transporte(async (comando: string, args: Args) => {
+      if (comando === "cuenzo_consultar" && String(args["sql"]).includes("FROM cuenzo_cuentas_contables c")) {
+        throw new Error("base_no_abierta");
+      }
+      return comando === "cuenzo_consultar" ? [] : null;
+    });
+    en_app(<ListaAsientos />);
+    fireEvent.click(await screen.findByRole("button", { name: "Nuevo asiento" }));
+    const aviso = await within(screen.getByRole("dialog")).findByRole("alert");
+    expect(aviso.textContent).toContain("Tus datos todavía no están abiertos.");
+    expect(aviso.textContent).toContain("No se perdió información.");
+  });
+
   it("computes totals, the warning and the buttons from the rows", () => {
     let clave = 0;
     const r = (cuenta_id: string, debe: string, haber: string): RenglonEditor => ({ clave: ++clave, cuenta_id, detalle: "", debe, haber });
