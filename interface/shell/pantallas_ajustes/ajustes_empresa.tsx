@@ -2,6 +2,7 @@
 import { useState } from "preact/hooks";
 
 import { guardar_contador, leer_contadores, type FilaContador } from "../../ledger/asientos";
+import type { Empresa } from "../ajustes";
 import { usar_contexto } from "../contexto";
 import { usar_accion, usar_carga } from "../ganchos";
 import { t } from "../idioma";
@@ -10,10 +11,23 @@ import { ejemplo_numero, plazo_de_texto, PLAZO_MAXIMO, siguiente_de_texto } from
 
 const valor_de = (e: Event) => (e.currentTarget as HTMLInputElement | HTMLTextAreaElement).value;
 
+/** The five company fields as texts; a stored object may lack some (it is taken whole), they start empty. */
+function cinco_campos(guardado: unknown): Empresa {
+  const o = (guardado !== null && typeof guardado === "object" ? guardado : {}) as Record<string, unknown>;
+  const texto = (v: unknown) => (typeof v === "string" ? v : "");
+  return {
+    nombre: texto(o["nombre"]),
+    identificacion: texto(o["identificacion"]),
+    direccion: texto(o["direccion"]),
+    telefono: texto(o["telefono"]),
+    correo: texto(o["correo"]),
+  };
+}
+
 function TarjetaEmpresa() {
   const { ajustes, guardar } = usar_contexto();
   const { ejecutar, ocupado } = usar_accion();
-  const [empresa, poner_empresa] = useState(() => ({ ...ajustes.empresa }));
+  const [empresa, poner_empresa] = useState(() => cinco_campos(ajustes.empresa));
   const [plazo, poner_plazo] = useState(() => String(ajustes.plazoPago));
   const [pie, poner_pie] = useState(() => ajustes.pieFactura);
 
@@ -32,7 +46,7 @@ function TarjetaEmpresa() {
 
   const enviar = () =>
     void ejecutar(async () => {
-      await guardar("empresa", { ...empresa });
+      await guardar("empresa", cinco_campos(empresa));
       await guardar("plazoPago", plazo_de_texto(plazo));
       await guardar("pieFactura", pie);
     }, t("comun.guardado"));

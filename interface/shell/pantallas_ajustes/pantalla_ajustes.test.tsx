@@ -3,7 +3,7 @@ import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/pr
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
 import { hoy } from "../../ledger/fechas";
-import { olvidar_ajustes } from "../ajustes";
+import { olvidar_ajustes, type Ajustes } from "../ajustes";
 import { usar_contexto } from "../contexto";
 import { iniciar_idioma } from "../idioma";
 import { anfitrion_falso, ConAjustes, type AnfitrionFalso } from "../prueba_dom";
@@ -83,6 +83,26 @@ describe("PantallaAjustes", () => {
       ["monedas", JSON.stringify(["USD", "EUR", "CRC"])],
       ["moneda", JSON.stringify("CRC")],
     ]);
+  });
+
+  it("saves the company as its five fields even when the stored object lacks some", async () => {
+    const a = anfitrion_falso({ cuenzo_consultar: [], cuenzo_ejecutar: [] });
+    render(
+      <ConAjustes ajustes={{ empresa: { nombre: "Taller Mora", otra: 1 } as unknown as Ajustes["empresa"] }}>
+        <PantallaAjustes />
+      </ConAjustes>,
+    );
+    expect(entrada("Teléfono").value).toBe("");
+    escribir("Correo", "taller@example.com");
+    fireEvent.click(boton("Guardar"));
+    await screen.findByText("Listo, quedó guardado.");
+    expect(JSON.parse(String(lotes(a)[0]![0]!.params[1]))).toEqual({
+      nombre: "Taller Mora",
+      identificacion: "",
+      direccion: "",
+      telefono: "",
+      correo: "taller@example.com",
+    });
   });
 
   it("shows each counter with its preview and saves its prefix and next number", async () => {
