@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -166,24 +167,38 @@ std::string guardar_copia(BaseAbierta& base, const std::string& contrasena, cons
   sqlite3* db = base.conexion;
   if (es_la_base_abierta(base, ruta)) return "no se pudo crear la copia: ese archivo es la base abierta";
 
-  ::unlink(ruta.c_str());
-  // The new file is private from its first byte on.
-  const int fd = ::open(ruta.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  // The copy is written beside the chosen file and renamed over it only once complete, so a save
+  // that fails leaves an earlier copy at that path as it was, and no partial file behind. The new
+  // file is private from its first byte on.
+  std::string plantilla = ruta.string() + ".parcial-XXXXXX";
+  const int fd = ::mkstemp(plantilla.data());
   if (fd < 0) return std::string("no se pudo crear la copia: ") + std::strerror(errno);
+  ::fchmod(fd, 0600);
   ::close(fd);
-  if (std::string e = adjuntar(db, ruta, contrasena); !e.empty()) return "no se pudo crear la copia: " + e;
-
+  const std::filesystem::path parcial = plantilla;
   std::string error;
-  {
-    Preparada p;
-    if (sqlite3_prepare_v2(db, "SELECT sqlcipher_export('copia')", -1, &p.st, nullptr) != SQLITE_OK ||
-        sqlite3_step(p.st) != SQLITE_ROW) {
-      error = "no se pudo copiar la base: " + mensaje_base(db);
+  if (std::string e = adjuntar(db, parcial, contrasena); !e.empty()) {
+    error = "no se pudo crear la copia: " + e;
+  } else {
+    {
+      Preparada p;
+      if (sqlite3_prepare_v2(db, "SELECT sqlcipher_export('copia')", -1, &p.st, nullptr) != SQLITE_OK ||
+          sqlite3_step(p.st) != SQLITE_ROW) {
+        error = "no se pudo copiar la base: " + mensaje_base(db);
+      }
     }
+    sqlite3_exec(db, "DETACH DATABASE copia;", nullptr, nullptr, nullptr);
   }
-  sqlite3_exec(db, "DETACH DATABASE copia;", nullptr, nullptr, nullptr);
-  if (error.empty()) restringir_permisos(ruta);
-  return error;
+  if (error.empty() && ::rename(parcial.c_str(), ruta.c_str()) != 0) {
+    error = std::string("no se pudo crear la copia: ") + std::strerror(errno);
+  }
+  if (!error.empty()) {
+    ::unlink(parcial.c_str());
+    ::unlink((parcial.string() + "-journal").c_str());
+    return error;
+  }
+  restringir_permisos(ruta);
+  return {};
 }
 
 std::string restaurar_copia(BaseAbierta& base, const std::string& contrasena, const std::filesystem::path& ruta) {

@@ -1,7 +1,12 @@
 #include "copias.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include "lecturas.h"
 #include "prueba_base.h"
@@ -110,6 +115,28 @@ TEST_F(Copias, GuardarRechaza) {
   EXPECT_EQ(libros(), antes);
   EXPECT_EQ(guardar_copia(*base, kContrasena, carpeta.ruta / "no-existe" / "c.ardelcuenzo").substr(0, 27),
             "no se pudo crear la copia: ");
+}
+
+TEST_F(Copias, UnGuardadoFallidoDejaLaCopiaAnterior) {
+  const auto ruta = carpeta.ruta / "c.ardelcuenzo";
+  { std::ofstream(ruta) << "la copia de ayer"; }
+  // A child process whose files may not grow past 16 KiB: the export fails part-way.
+  const pid_t hijo = ::fork();
+  ASSERT_GE(hijo, 0);
+  if (hijo == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit limite {16384, 16384};
+    ::setrlimit(RLIMIT_FSIZE, &limite);
+    const std::string e = guardar_copia(*base, kContrasena, ruta);
+    ::_exit(e.rfind("no se pudo copiar la base: ", 0) == 0 ? 0 : 1);
+  }
+  int estado = 0;
+  ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+  EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
+  EXPECT_EQ(prueba::leer_archivo(ruta), "la copia de ayer");
+  for (const auto& entrada : std::filesystem::directory_iterator(carpeta.ruta)) {
+    EXPECT_EQ(entrada.path().filename().string().find(".parcial-"), std::string::npos) << entrada.path();
+  }
 }
 
 TEST_F(Copias, RestaurarCopiasQueNoSirven) {
