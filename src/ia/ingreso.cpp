@@ -33,7 +33,8 @@ struct IngresoEnCurso {
 // Stops a login's program group, closes its pipe and reaps it.
 void detener(IngresoEnCurso& viejo);
 
-// The slot; a login still in it when the host ends is stopped, so its program does not outlive the host.
+// The slot. A login still in it when static objects are destroyed (the headless bridge's normal exit)
+// is stopped there; the window ends its process at once at quit and stops no AI program.
 struct Ranura {
   std::optional<IngresoEnCurso> valor;
   ~Ranura() {
