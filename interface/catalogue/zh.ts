@@ -128,7 +128,7 @@ export default {
     },
   },
   contabilidad: {
-    texto: "会计模式：分录、会计科目表和总账。应用会自动记账；您可以在这里检查并进行调整。",
+    texto: "会计模式：分录、会计科目表和总账。应用会自动记账；你可以在这里检查并进行调整。",
     vistas: {
       asientos: "分录",
       saldoInicial: "期初余额",
@@ -143,7 +143,7 @@ export default {
     revertirTexto: "将生成一笔冲销它的镜像分录。原分录标记为已冲销；不会删除任何内容。",
     noCuadra: "借方和贷方必须相等才能过账。",
     asientoManual: "手工分录",
-    saldoInicialTexto: "如果您从其他系统转来，请录入开始时的情况：资产以正数录入，负债也以正数录入。差额计入资本。银行和现金账户的期初余额在“银行”中录入。",
+    saldoInicialTexto: "如果你从其他系统转来，请录入开始时的情况：资产以正数录入，负债也以正数录入。差额计入资本。银行和现金账户的期初余额在“银行”中录入。",
     elegiCuenta: "请选择一个科目以查看其明细。",
     protegida: "受保护的科目",
     tipos: {
