@@ -394,6 +394,13 @@ export default {
   ia: {
     frase: "Your data is stored encrypted on your computer. To answer your questions, the app sends your ChatGPT or Claude only what it needs of your figures, with your own account.",
   },
+  tramos: {
+    al_dia: "Current",
+    d1_30: "1 to 30 days",
+    d31_60: "31 to 60 days",
+    d61_90: "61 to 90 days",
+    mas_90: "Over 90 days",
+  },
   errores: {
     inesperado:
       "Something did not go as expected. No information was lost. Try again; if it keeps happening, write to us from Help with the diagnostics.",

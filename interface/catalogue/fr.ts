@@ -400,6 +400,13 @@ export default {
   ia: {
     frase: "Vos données sont enregistrées chiffrées sur votre ordinateur. Pour répondre à vos questions, l'application n'envoie à votre ChatGPT ou à votre Claude que le nécessaire de vos chiffres, avec votre propre compte.",
   },
+  tramos: {
+    al_dia: "À jour",
+    d1_30: "1 à 30 jours",
+    d31_60: "31 à 60 jours",
+    d61_90: "61 à 90 jours",
+    mas_90: "Plus de 90 jours",
+  },
   errores: {
     inesperado:
       "Quelque chose ne s'est pas passé comme prévu. Aucune information n'a été perdue. Réessayez ; si cela continue, écrivez-nous depuis Aide avec le diagnostic.",

@@ -398,6 +398,13 @@ export default {
   ia: {
     frase: "I tuoi dati sono salvati cifrati sul tuo computer. Per rispondere alle tue domande, l'app manda al tuo ChatGPT o Claude solo il necessario dei tuoi numeri, con il tuo account.",
   },
+  tramos: {
+    al_dia: "In regola",
+    d1_30: "Da 1 a 30 giorni",
+    d31_60: "Da 31 a 60 giorni",
+    d61_90: "Da 61 a 90 giorni",
+    mas_90: "Oltre 90 giorni",
+  },
   errores: {
     inesperado:
       "Qualcosa non è andato come previsto. Nessuna informazione è andata persa. Riprova; se continua, scrivici da Aiuto con la diagnostica.",
