@@ -405,6 +405,35 @@ export default {
     d61_90: "61 a 90 días",
     mas_90: "Más de 90 días",
   },
+  contactos: {
+    nombre: "Nombre",
+    tipoId: "Tipo de identificación",
+    tiposId: {
+      fisica: "Cédula física",
+      juridica: "Cédula jurídica",
+      dimex: "DIMEX",
+      nite: "NITE",
+      extranjero: "Extranjero",
+    },
+    identificacion: "Identificación",
+    correo: "Correo",
+    telefono: "Teléfono",
+    contacto: "Persona de contacto",
+    diasCredito: "Días para pagar",
+    diasCreditoAyuda: "El plazo que das o te dan para pagar una factura.",
+    moneda: "Moneda",
+    direccion: "Dirección",
+    notas: "Notas",
+    faltaNombre: "Escribí el nombre.",
+    cliente: {
+      nuevo: "Nuevo cliente",
+      editar: "Editar cliente",
+    },
+    proveedor: {
+      nuevo: "Nuevo proveedor",
+      editar: "Editar proveedor",
+    },
+  },
   errores: {
     inesperado:
       "Algo no salió como esperábamos. No se perdió información. Volvé a intentarlo; si continúa, escribinos desde Ayuda con el diagnóstico.",

@@ -407,6 +407,35 @@ export default {
     d61_90: "61 à 90 jours",
     mas_90: "Plus de 90 jours",
   },
+  contactos: {
+    nombre: "Nom",
+    tipoId: "Type d'identification",
+    tiposId: {
+      fisica: "Pièce personnelle (cédula física)",
+      juridica: "Pièce d'entreprise (cédula jurídica)",
+      dimex: "DIMEX",
+      nite: "NITE",
+      extranjero: "Étranger",
+    },
+    identificacion: "Identification",
+    correo: "E-mail",
+    telefono: "Téléphone",
+    contacto: "Personne à contacter",
+    diasCredito: "Jours pour payer",
+    diasCreditoAyuda: "Le délai que vous accordez ou qu'on vous accorde pour payer une facture.",
+    moneda: "Devise",
+    direccion: "Adresse",
+    notas: "Notes",
+    faltaNombre: "Saisissez le nom.",
+    cliente: {
+      nuevo: "Nouveau client",
+      editar: "Modifier le client",
+    },
+    proveedor: {
+      nuevo: "Nouveau fournisseur",
+      editar: "Modifier le fournisseur",
+    },
+  },
   errores: {
     inesperado:
       "Quelque chose ne s'est pas passé comme prévu. Aucune information n'a été perdue. Réessayez ; si cela continue, écrivez-nous depuis Aide avec le diagnostic.",
