@@ -137,6 +137,11 @@ Resultado<std::shared_ptr<BaseAbierta>> abrir_base(const std::filesystem::path& 
   if (std::string e = ejecutar_script(db, "PRAGMA temp_store = MEMORY; PRAGMA recursive_triggers = ON;"); !e.empty()) {
     return fallar("no se pudo preparar la base: " + e);
   }
+  // A page cache sized for a desktop program (64 MiB, taken only as pages are read): the default of
+  // about 2 MB made every report decrypt the same pages again and again on a book of a few years.
+  if (std::string e = ejecutar_script(db, "PRAGMA cache_size = -65536;"); !e.empty()) {
+    return fallar("no se pudo preparar la base: " + e);
+  }
   sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
 
   if (std::string e = aplicar_migraciones(db); !e.empty()) return fallar(e);

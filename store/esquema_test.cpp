@@ -33,11 +33,18 @@ TEST_F(Esquema, Censo) {
             "cuenzo_lineas_banco|11\ncuenzo_presupuestos|9\ncuenzo_tipos_cambio|6\n"
             "cuenzo_registros_fiscales|11\ncuenzo_adjuntos|7");
   EXPECT_EQ(filas(db, "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY rowid"),
-            "cuenzo_asientos_fecha\ncuenzo_asientos_origen\ncuenzo_asiento_lineas_asiento\n"
-            "cuenzo_asiento_lineas_cuenta\ncuenzo_documentos_cliente\ncuenzo_documentos_fecha\n"
-            "cuenzo_documento_lineas_doc\ncuenzo_aplicaciones_doc\ncuenzo_aplicaciones_origen\n"
-            "cuenzo_gastos_fecha\ncuenzo_gastos_estado\ncuenzo_movimientos_cuenta\n"
-            "cuenzo_movimientos_origen\ncuenzo_adjuntos_entidad");
+            "cuenzo_asientos_fecha\ncuenzo_asientos_origen\ncuenzo_documentos_cliente\n"
+            "cuenzo_documentos_fecha\ncuenzo_documento_lineas_doc\ncuenzo_aplicaciones_doc\n"
+            "cuenzo_aplicaciones_origen\ncuenzo_gastos_fecha\ncuenzo_gastos_estado\n"
+            "cuenzo_movimientos_cuenta\ncuenzo_movimientos_origen\ncuenzo_adjuntos_entidad\n"
+            "cuenzo_asientos_moneda_fecha\ncuenzo_asiento_lineas_asiento\ncuenzo_asiento_lineas_cuenta");
+  // The covering indexes of migration 2, with their columns in order.
+  EXPECT_EQ(filas(db, "SELECT m.name, group_concat(i.name, ',') FROM sqlite_master m, pragma_index_info(m.name) i "
+                      "WHERE m.name IN ('cuenzo_asientos_moneda_fecha', 'cuenzo_asiento_lineas_asiento', "
+                      "'cuenzo_asiento_lineas_cuenta') GROUP BY m.name ORDER BY m.name"),
+            "cuenzo_asiento_lineas_asiento|asiento_id,cuenta_id,debe_c,haber_c\n"
+            "cuenzo_asiento_lineas_cuenta|cuenta_id,asiento_id,debe_c,haber_c\n"
+            "cuenzo_asientos_moneda_fecha|moneda,fecha,estado,id");
   EXPECT_EQ(escalar(db, "SELECT count(*) FROM sqlite_master m, pragma_index_list(m.name) i "
                         "WHERE m.type = 'table' AND i.origin = 'c' AND i.[unique] = 1"),
             "0");
@@ -64,7 +71,7 @@ TEST_F(Esquema, Censo) {
 }
 
 TEST_F(Esquema, Semillas) {
-  EXPECT_EQ(filas(db, "SELECT version, nombre FROM cuenzo_migraciones"), "1|inicial");
+  EXPECT_EQ(filas(db, "SELECT version, nombre FROM cuenzo_migraciones"), "1|inicial\n2|informes");
   EXPECT_EQ(escalar(db, "SELECT aplicada GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:"
                         "[0-9][0-9].[0-9][0-9][0-9]Z' FROM cuenzo_migraciones"),
             "1");
@@ -277,6 +284,39 @@ TEST(Migraciones, ListaMalFormada) {
   sqlite3_close_v2(db);
 }
 
+// A database of schema version 1 opens at version 2 with its rows, and with the same schema as a new one.
+TEST(Migraciones, DeLaVersionUnoALaDos) {
+  prueba::CarpetaTemporal c;
+  sqlite3* vieja = prueba::conexion_con_clave(c.ruta / "vieja.db");
+  ASSERT_EQ(ejecutar_script(vieja, "PRAGMA foreign_keys = ON"), "");
+  ASSERT_EQ(aplicar_migraciones(vieja, {migraciones_incorporadas()[0]}), "");
+  ASSERT_EQ(ejecutar_script(vieja, "INSERT INTO cuenzo_asientos (id, numero, fecha, descripcion, estado, origen, moneda) "
+                                   "VALUES ('a', 1, '2024-05-01', 'x', 'borrador', 'manual', 'CRC');"
+                                   "INSERT INTO cuenzo_asiento_lineas (id, asiento_id, orden, cuenta_id, debe_c, haber_c) "
+                                   "VALUES ('l1', 'a', 0, 'cc-1.1.01', 5, 0), ('l2', 'a', 1, 'cc-3.1', 0, 5);"
+                                   "UPDATE cuenzo_asientos SET estado = 'mayorizado' WHERE id = 'a';"),
+            "");
+  ASSERT_EQ(aplicar_migraciones(vieja), "");
+  EXPECT_EQ(filas(vieja, "SELECT version, nombre FROM cuenzo_migraciones ORDER BY version"), "1|inicial\n2|informes");
+  EXPECT_EQ(filas(vieja, "SELECT id, cuenta_id, debe_c, haber_c FROM cuenzo_asiento_lineas ORDER BY id"),
+            "l1|cc-1.1.01|5|0\nl2|cc-3.1|0|5");
+
+  sqlite3* nueva = prueba::conexion_con_clave(c.ruta / "nueva.db");
+  ASSERT_EQ(ejecutar_script(nueva, "PRAGMA foreign_keys = ON"), "");
+  ASSERT_EQ(aplicar_migraciones(nueva), "");
+  const std::string esquema = "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY name";
+  EXPECT_EQ(filas(vieja, esquema), filas(nueva, esquema));
+  // The reports' sums read covering indexes only: no table row is fetched.
+  const std::string plan = filas(nueva, "EXPLAIN QUERY PLAN SELECT l.cuenta_id, sum(l.debe_c), sum(l.haber_c) "
+      "FROM cuenzo_asientos a CROSS JOIN cuenzo_asiento_lineas l ON l.asiento_id = a.id "
+      "WHERE a.estado IN ('mayorizado', 'revertido') AND a.moneda = 'CRC' AND a.fecha >= '' "
+      "AND a.fecha <= '2026-12-31' GROUP BY l.cuenta_id");
+  EXPECT_NE(plan.find("SEARCH a USING COVERING INDEX cuenzo_asientos_moneda_fecha"), std::string::npos) << plan;
+  EXPECT_NE(plan.find("SEARCH l USING COVERING INDEX cuenzo_asiento_lineas_asiento"), std::string::npos) << plan;
+  sqlite3_close_v2(nueva);
+  sqlite3_close_v2(vieja);
+}
+
 // A migration that fails halfway leaves none of its tables or rows, and no migration row.
 TEST(Migraciones, FalloAMitadNoDejaNada) {
   prueba::CarpetaTemporal c;
@@ -290,9 +330,9 @@ TEST(Migraciones, FalloAMitadNoDejaNada) {
   // A newer schema is refused and left untouched.
   sqlite3* otra = prueba::conexion_con_clave(c.ruta / "y.db");
   ASSERT_EQ(aplicar_migraciones(otra), "");
-  ASSERT_EQ(ejecutar_script(otra, "INSERT INTO cuenzo_migraciones (version, nombre) VALUES (2, 'futura')"), "");
+  ASSERT_EQ(ejecutar_script(otra, "INSERT INTO cuenzo_migraciones (version, nombre) VALUES (3, 'futura')"), "");
   EXPECT_EQ(aplicar_migraciones(otra),
-            "la base es de una versión más nueva de Ardel Cuenzo (esquema 2); esta app conoce hasta el 1");
+            "la base es de una versión más nueva de Ardel Cuenzo (esquema 3); esta app conoce hasta el 2");
   sqlite3_close_v2(otra);
 }
 
