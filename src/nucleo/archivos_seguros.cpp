@@ -1,5 +1,7 @@
 #include "nucleo/archivos_seguros.h"
 
+#include "nucleo/destino.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,7 +16,7 @@ namespace {
 
 std::string texto_de(int numero) { return std::strerror(numero); }
 
-// The refusal of something that is not a regular file: a folder says so, anything else is invalid.
+// The refusal of a file to read that is not a regular one: a folder says so, anything else is invalid.
 std::string no_es_archivo(mode_t modo) { return texto_de(S_ISDIR(modo) ? EISDIR : EINVAL); }
 
 class Descriptor {
@@ -88,8 +90,7 @@ LecturaAcotada leer_acotado(const std::filesystem::path& ruta, std::size_t limit
 }
 
 std::string escribir_reemplazando(const std::filesystem::path& destino, std::string_view bytes, mode_t modo) {
-  struct stat datos {};
-  if (::stat(destino.c_str(), &datos) == 0 && !S_ISREG(datos.st_mode)) return no_es_archivo(datos.st_mode);
+  if (std::string e = comprobar_destino(destino); !e.empty()) return e;
 
   std::string plantilla = destino.string() + ".parcial-XXXXXX";
   Descriptor fd(::mkostemp(plantilla.data(), O_CLOEXEC));

@@ -25,7 +25,7 @@ LecturaAcotada leer_acotado(const std::filesystem::path& ruta, std::size_t limit
 
 // Writes `bytes` to `destino`, creating it or replacing it, through a file beside it that is renamed
 // over it only when complete. A target that exists and is not a regular file (a folder, a device, a
-// FIFO) is refused before anything is written. The new file has mode `modo` from its first byte.
+// FIFO) is refused with the text of comprobar_destino (nucleo/destino.h) before anything is written. The new file has mode `modo` from its first byte.
 // Returns the system's text of a failure, empty on success; a failure leaves the target as it was.
 std::string escribir_reemplazando(const std::filesystem::path& destino, std::string_view bytes, mode_t modo);
 
