@@ -394,6 +394,42 @@ export default {
   ia: {
     frase: "Your data is stored encrypted on your computer. To answer your questions, the app sends your ChatGPT or Claude only what it needs of your figures, with your own account.",
   },
+  tramos: {
+    al_dia: "Current",
+    d1_30: "1 to 30 days",
+    d31_60: "31 to 60 days",
+    d61_90: "61 to 90 days",
+    mas_90: "Over 90 days",
+  },
+  contactos: {
+    nombre: "Name",
+    tipoId: "Identification type",
+    tiposId: {
+      fisica: "Personal ID (cédula física)",
+      juridica: "Company ID (cédula jurídica)",
+      dimex: "DIMEX",
+      nite: "NITE",
+      extranjero: "Foreign",
+    },
+    identificacion: "Identification",
+    correo: "E-mail",
+    telefono: "Phone",
+    contacto: "Contact person",
+    diasCredito: "Days to pay",
+    diasCreditoAyuda: "The time you give or are given to pay an invoice.",
+    moneda: "Currency",
+    direccion: "Address",
+    notas: "Notes",
+    faltaNombre: "Enter the name.",
+    cliente: {
+      nuevo: "New customer",
+      editar: "Edit customer",
+    },
+    proveedor: {
+      nuevo: "New supplier",
+      editar: "Edit supplier",
+    },
+  },
   errores: {
     inesperado:
       "Something did not go as expected. No information was lost. Try again; if it keeps happening, write to us from Help with the diagnostics.",

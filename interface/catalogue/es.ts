@@ -398,6 +398,42 @@ export default {
   ia: {
     frase: "Tus datos se guardan cifrados en tu computadora. Para contestar tus preguntas, la app le manda a tu ChatGPT o Claude solo lo necesario de tus números, con tu propia cuenta.",
   },
+  tramos: {
+    al_dia: "Al día",
+    d1_30: "1 a 30 días",
+    d31_60: "31 a 60 días",
+    d61_90: "61 a 90 días",
+    mas_90: "Más de 90 días",
+  },
+  contactos: {
+    nombre: "Nombre",
+    tipoId: "Tipo de identificación",
+    tiposId: {
+      fisica: "Cédula física",
+      juridica: "Cédula jurídica",
+      dimex: "DIMEX",
+      nite: "NITE",
+      extranjero: "Extranjero",
+    },
+    identificacion: "Identificación",
+    correo: "Correo",
+    telefono: "Teléfono",
+    contacto: "Persona de contacto",
+    diasCredito: "Días para pagar",
+    diasCreditoAyuda: "El plazo que das o te dan para pagar una factura.",
+    moneda: "Moneda",
+    direccion: "Dirección",
+    notas: "Notas",
+    faltaNombre: "Escribí el nombre.",
+    cliente: {
+      nuevo: "Nuevo cliente",
+      editar: "Editar cliente",
+    },
+    proveedor: {
+      nuevo: "Nuevo proveedor",
+      editar: "Editar proveedor",
+    },
+  },
   errores: {
     inesperado:
       "Algo no salió como esperábamos. No se perdió información. Volvé a intentarlo; si continúa, escribinos desde Ayuda con el diagnóstico.",

@@ -400,6 +400,42 @@ export default {
   ia: {
     frase: "Vos données sont enregistrées chiffrées sur votre ordinateur. Pour répondre à vos questions, l'application n'envoie à votre ChatGPT ou à votre Claude que le nécessaire de vos chiffres, avec votre propre compte.",
   },
+  tramos: {
+    al_dia: "À jour",
+    d1_30: "1 à 30 jours",
+    d31_60: "31 à 60 jours",
+    d61_90: "61 à 90 jours",
+    mas_90: "Plus de 90 jours",
+  },
+  contactos: {
+    nombre: "Nom",
+    tipoId: "Type d'identification",
+    tiposId: {
+      fisica: "Pièce personnelle (cédula física)",
+      juridica: "Pièce d'entreprise (cédula jurídica)",
+      dimex: "DIMEX",
+      nite: "NITE",
+      extranjero: "Étranger",
+    },
+    identificacion: "Identification",
+    correo: "E-mail",
+    telefono: "Téléphone",
+    contacto: "Personne à contacter",
+    diasCredito: "Jours pour payer",
+    diasCreditoAyuda: "Le délai que vous accordez ou qu'on vous accorde pour payer une facture.",
+    moneda: "Devise",
+    direccion: "Adresse",
+    notas: "Notes",
+    faltaNombre: "Saisissez le nom.",
+    cliente: {
+      nuevo: "Nouveau client",
+      editar: "Modifier le client",
+    },
+    proveedor: {
+      nuevo: "Nouveau fournisseur",
+      editar: "Modifier le fournisseur",
+    },
+  },
   errores: {
     inesperado:
       "Quelque chose ne s'est pas passé comme prévu. Aucune information n'a été perdue. Réessayez ; si cela continue, écrivez-nous depuis Aide avec le diagnostic.",

@@ -398,6 +398,42 @@ export default {
   ia: {
     frase: "I tuoi dati sono salvati cifrati sul tuo computer. Per rispondere alle tue domande, l'app manda al tuo ChatGPT o Claude solo il necessario dei tuoi numeri, con il tuo account.",
   },
+  tramos: {
+    al_dia: "In regola",
+    d1_30: "Da 1 a 30 giorni",
+    d31_60: "Da 31 a 60 giorni",
+    d61_90: "Da 61 a 90 giorni",
+    mas_90: "Oltre 90 giorni",
+  },
+  contactos: {
+    nombre: "Nome",
+    tipoId: "Tipo di identificazione",
+    tiposId: {
+      fisica: "Documento personale (cédula física)",
+      juridica: "Documento aziendale (cédula jurídica)",
+      dimex: "DIMEX",
+      nite: "NITE",
+      extranjero: "Straniero",
+    },
+    identificacion: "Identificazione",
+    correo: "E-mail",
+    telefono: "Telefono",
+    contacto: "Persona di contatto",
+    diasCredito: "Giorni per pagare",
+    diasCreditoAyuda: "Il termine che dai o che ti danno per pagare una fattura.",
+    moneda: "Valuta",
+    direccion: "Indirizzo",
+    notas: "Note",
+    faltaNombre: "Scrivi il nome.",
+    cliente: {
+      nuevo: "Nuovo cliente",
+      editar: "Modifica cliente",
+    },
+    proveedor: {
+      nuevo: "Nuovo fornitore",
+      editar: "Modifica fornitore",
+    },
+  },
   errores: {
     inesperado:
       "Qualcosa non è andato come previsto. Nessuna informazione è andata persa. Riprova; se continua, scrivici da Aiuto con la diagnostica.",

@@ -390,6 +390,42 @@ export default {
   ia: {
     frase: "你的数据以加密方式保存在你的电脑上。为了回答你的问题，应用只会通过你自己的账户，把必要的数字发给你的 ChatGPT 或 Claude。",
   },
+  tramos: {
+    al_dia: "未逾期",
+    d1_30: "1 至 30 天",
+    d31_60: "31 至 60 天",
+    d61_90: "61 至 90 天",
+    mas_90: "超过 90 天",
+  },
+  contactos: {
+    nombre: "名称",
+    tipoId: "证件类型",
+    tiposId: {
+      fisica: "个人身份证（cédula física）",
+      juridica: "法人证件（cédula jurídica）",
+      dimex: "DIMEX",
+      nite: "NITE",
+      extranjero: "外国人",
+    },
+    identificacion: "证件号码",
+    correo: "电子邮件",
+    telefono: "电话",
+    contacto: "联系人",
+    diasCredito: "付款天数",
+    diasCreditoAyuda: "你给对方或对方给你支付发票的期限。",
+    moneda: "币种",
+    direccion: "地址",
+    notas: "备注",
+    faltaNombre: "请填写名称。",
+    cliente: {
+      nuevo: "新客户",
+      editar: "编辑客户",
+    },
+    proveedor: {
+      nuevo: "新供应商",
+      editar: "编辑供应商",
+    },
+  },
   errores: {
     inesperado: "出现了意外情况。没有丢失任何信息。请重试；如果问题仍然存在，请通过“帮助”附上诊断信息联系我们。",
     monto_invalido: "请检查金额：必须是大于零的数字。",

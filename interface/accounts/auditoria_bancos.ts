@@ -1,0 +1,47 @@
+// The checks of the books that concern bank accounts and their movements, for `auditar_libros` to run
+// beside its own: `expect(await auditar_libros(COMPROBACIONES_BANCOS)).toEqual([])`.
+
+import type { Comprobacion } from "../ledger/auditoria_libros";
+
+export const COMPROBACIONES_BANCOS: readonly Comprobacion[] = [
+  {
+    // Holds while no manual journal entry touches a bank sub-account and no opening entry is reversed
+    // from the ledger screen, which the scenarios of the tests never do.
+    regla: "an account's balance in the books equals its standing movements",
+    sql:
+      "SELECT b.nombre, coalesce((SELECT sum(l.debe_c) - sum(l.haber_c) FROM cuenzo_asiento_lineas l " +
+      "JOIN cuenzo_asientos a ON a.id = l.asiento_id WHERE l.cuenta_id = b.cuenta_contable_id " +
+      "AND a.estado IN ('mayorizado', 'revertido')), 0) AS libro_c, " +
+      "coalesce((SELECT sum(CASE m.tipo WHEN 'ingreso' THEN m.monto_c ELSE -m.monto_c END) " +
+      "FROM cuenzo_movimientos m WHERE m.cuenta_banco_id = b.id AND m.anulado IS NULL), 0) AS movs_c " +
+      "FROM cuenzo_cuentas_banco b WHERE libro_c <> movs_c",
+  },
+  {
+    regla: "a movement is voided exactly when it points at the mirror of its own entry, which moves its account",
+    sql:
+      "SELECT m.id FROM cuenzo_movimientos m JOIN cuenzo_cuentas_banco b ON b.id = m.cuenta_banco_id " +
+      "WHERE (m.anulado IS NULL) <> (m.asiento_anulacion_id IS NULL) " +
+      "OR (m.asiento_anulacion_id IS NOT NULL AND NOT EXISTS (SELECT 1 FROM cuenzo_asientos x " +
+      "WHERE x.id = m.asiento_anulacion_id AND x.revierte_id = m.asiento_id)) " +
+      "OR NOT EXISTS (SELECT 1 FROM cuenzo_asiento_lineas l WHERE l.asiento_id = m.asiento_id " +
+      "AND l.cuenta_id = b.cuenta_contable_id " +
+      "AND (CASE m.tipo WHEN 'ingreso' THEN l.debe_c ELSE l.haber_c END) = m.monto_c)",
+  },
+  {
+    regla: "a transfer is one income and one expense of one amount and one entry on two accounts, voided together",
+    sql:
+      "SELECT traslado_id FROM cuenzo_movimientos WHERE origen = 'traslado' GROUP BY traslado_id " +
+      "HAVING count(*) <> 2 OR sum(tipo = 'ingreso') <> 1 OR count(DISTINCT monto_c) <> 1 " +
+      "OR count(DISTINCT asiento_id) <> 1 OR sum(anulado IS NULL) NOT IN (0, 2) " +
+      "OR count(DISTINCT cuenta_banco_id) <> 2",
+  },
+  {
+    regla: "each account's sub-account sits under the account of its kind, with its subtype",
+    sql:
+      "SELECT b.nombre FROM cuenzo_cuentas_banco b JOIN cuenzo_cuentas_contables cc ON cc.id = b.cuenta_contable_id " +
+      "JOIN cuenzo_cuentas_contables p ON p.id = cc.padre_id " +
+      "WHERE (b.tipo = 'efectivo' AND (p.rol IS NOT 'efectivo' OR cc.subtipo IS NOT 'cash')) " +
+      "OR (b.tipo = 'tarjeta' AND (p.rol IS NOT 'tarjetas' OR cc.subtipo IS NOT 'credit_card')) " +
+      "OR (b.tipo IN ('banco', 'ahorro', 'otra') AND (p.rol IS NOT 'bancos' OR cc.subtipo IS NOT 'bank'))",
+  },
+];

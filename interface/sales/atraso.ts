@@ -1,0 +1,46 @@
+// Ageing of open amounts: the one rule that sorts what is owed by days overdue, shared by receivables
+// and payables. Amounts stay in their own currency; sums are never mixed across currencies.
+
+/** The ageing buckets, in the order they are shown (catalogue namespace `tramos`). */
+export const TRAMOS = ["al_dia", "d1_30", "d31_60", "d61_90", "mas_90"] as const;
+export type Tramo = (typeof TRAMOS)[number];
+
+/** The bucket of a number of whole days overdue: 0 or fewer is `al_dia`, then 1-30, 31-60, 61-90, 91+. */
+export function tramo_de_atraso(dias: number): Tramo {
+  if (!(dias > 0)) return "al_dia";
+  if (dias <= 30) return "d1_30";
+  if (dias <= 60) return "d31_60";
+  if (dias <= 90) return "d61_90";
+  return "mas_90";
+}
+
+/** The five sums of one currency, one per bucket, in cents. */
+export type SumasTramo = Record<Tramo, number>;
+
+/** Per currency, in the order each currency first occurs among the rows, the five sums of its bucket. */
+export type TotalesPorTramo = Map<string, SumasTramo>;
+
+/** What a row needs to be added: its bucket, its open amount in cents and its currency. */
+export interface FilaConTramo {
+  tramo: Tramo;
+  saldo_c: number;
+  moneda: string;
+}
+
+function sumas_en_cero(): SumasTramo {
+  return { al_dia: 0, d1_30: 0, d31_60: 0, d61_90: 0, mas_90: 0 };
+}
+
+/** Walks the rows in order: the first row of a currency opens its five sums at 0, each row adds its amount. */
+export function totales_por_tramo(filas: readonly FilaConTramo[]): TotalesPorTramo {
+  const totales: TotalesPorTramo = new Map();
+  for (const f of filas) {
+    let sumas = totales.get(f.moneda);
+    if (!sumas) {
+      sumas = sumas_en_cero();
+      totales.set(f.moneda, sumas);
+    }
+    sumas[f.tramo] += f.saldo_c;
+  }
+  return totales;
+}

@@ -1,0 +1,95 @@
+// Customers: read, save, delete-or-archive and restore. A customer named by any document, receipt or
+// expense is archived instead of deleted, so nothing that names it loses its customer.
+import { escribir_lote, leer_filas } from "../ledger/datos";
+import { ErrorVenta } from "../ledger/errores";
+import { nuevo_id } from "../ledger/ids";
+import { limpiar_contacto, type DatosContacto, type FilaContacto } from "./contacto/datos_contacto";
+
+export type FilaCliente = FilaContacto & { moneda: string | null };
+
+export function leer_clientes(incluir_archivados = false): Promise<FilaCliente[]> {
+  return leer_filas<FilaCliente>(
+    "SELECT * FROM cuenzo_clientes WHERE archivado = 0 OR ? = 1 ORDER BY nombre COLLATE NOCASE, id",
+    [incluir_archivados ? 1 : 0],
+  );
+}
+
+/** Saves the ten contact fields (never `archivado`); answers the id, also when no row has it. */
+export async function guardar_cliente(datos: DatosContacto): Promise<string> {
+  const c = limpiar_contacto(datos, ErrorVenta);
+  const valores = [
+    c.nombre,
+    c.tipo_identificacion,
+    c.identificacion,
+    c.correo,
+    c.telefono,
+    c.direccion,
+    c.contacto,
+    c.moneda,
+    c.dias_credito,
+    c.notas,
+  ];
+  if (datos.id) {
+    await escribir_lote([
+      {
+        sql:
+          "UPDATE cuenzo_clientes SET nombre = ?, tipo_identificacion = ?, identificacion = ?, correo = ?, " +
+          "telefono = ?, direccion = ?, contacto = ?, moneda = ?, dias_credito = ?, notas = ? WHERE id = ?",
+        params: [...valores, datos.id],
+      },
+    ]);
+    return datos.id;
+  }
+  const id = nuevo_id();
+  await escribir_lote([
+    {
+      sql:
+        "INSERT INTO cuenzo_clientes (id, nombre, tipo_identificacion, identificacion, correo, telefono, " +
+        "direccion, contacto, moneda, dias_credito, notas) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      params: [id, ...valores],
+    },
+  ]);
+  return id;
+}
+
+/**
+ * Deletes a customer that nothing names, or archives it. Expenses count too: deleting a customer that
+ * an expense names would fail on the reference, and clearing the link would lose what the expense was
+ * for, so such a customer is archived like one with documents.
+ */
+export async function borrar_cliente(id: string): Promise<"archivado" | "borrado"> {
+  const [cuenta] = await leer_filas<{ n: number }>(
+    "SELECT (SELECT count(*) FROM cuenzo_documentos WHERE cliente_id = ?) + " +
+      "(SELECT count(*) FROM cuenzo_cobros WHERE cliente_id = ?) + " +
+      "(SELECT count(*) FROM cuenzo_gastos WHERE cliente_id = ?) AS n",
+    [id, id, id],
+  );
+  if ((cuenta?.n ?? 0) > 0) {
+    await escribir_lote([{ sql: "UPDATE cuenzo_clientes SET archivado = 1 WHERE id = ?", params: [id] }]);
+    return "archivado";
+  }
+  await escribir_lote([
+    { sql: "UPDATE cuenzo_proyectos SET cliente_id = NULL WHERE cliente_id = ?", params: [id] },
+    { sql: "DELETE FROM cuenzo_clientes WHERE id = ?", params: [id] },
+  ]);
+  return "borrado";
+}
+
+export async function restaurar_cliente(id: string): Promise<void> {
+  await escribir_lote([{ sql: "UPDATE cuenzo_clientes SET archivado = 0 WHERE id = ?", params: [id] }]);
+}
+
+export interface SaldoCliente {
+  cliente_id: string;
+  moneda: string;
+  saldo_c: number;
+  [columna: string]: unknown;
+}
+
+/** Per customer and currency, what its issued invoices still owe (one grouped read). */
+export function leer_saldos_clientes(): Promise<SaldoCliente[]> {
+  return leer_filas<SaldoCliente>(
+    "SELECT cliente_id, moneda, sum(total_c - aplicado_c) AS saldo_c FROM cuenzo_documentos " +
+      "WHERE tipo = 'factura' AND estado = 'emitida' GROUP BY cliente_id, moneda ORDER BY cliente_id, moneda",
+  );
+}

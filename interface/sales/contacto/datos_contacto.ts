@@ -1,0 +1,96 @@
+// The contact shape that customers and suppliers share, and the one copy of its cleaning rules: the
+// trimmed name, the e-mail check, texts whose blank becomes NULL and the whole days to pay.
+import type { ErrorConCodigo } from "../../ledger/errores";
+
+/** The identification kinds, in the order the picker shows them (texts `contactos.tiposId.<kind>`). */
+export const TIPOS_IDENTIFICACION = ["fisica", "juridica", "dimex", "nite", "extranjero"] as const;
+export type TipoIdentificacion = (typeof TIPOS_IDENTIFICACION)[number];
+
+/** The input of a save: customers carry `moneda`, suppliers carry `archivado`. */
+export interface DatosContacto {
+  id?: string;
+  nombre: string;
+  tipo_identificacion?: string | null;
+  identificacion?: string | null;
+  correo?: string | null;
+  telefono?: string | null;
+  direccion?: string | null;
+  contacto?: string | null;
+  moneda?: string | null;
+  dias_credito?: number | null;
+  notas?: string | null;
+  archivado?: boolean | number | null;
+}
+
+/** A stored customer or supplier row as the dialog edits it. */
+export interface FilaContacto {
+  id: string;
+  nombre: string;
+  tipo_identificacion: string | null;
+  identificacion: string | null;
+  correo: string | null;
+  telefono: string | null;
+  direccion: string | null;
+  contacto: string | null;
+  moneda?: string | null;
+  dias_credito: number;
+  notas: string | null;
+  archivado: number;
+  [columna: string]: unknown;
+}
+
+/** The values a save stores, cleaned. */
+export interface ContactoLimpio {
+  nombre: string;
+  tipo_identificacion: string | null;
+  identificacion: string | null;
+  correo: string | null;
+  telefono: string | null;
+  direccion: string | null;
+  contacto: string | null;
+  moneda: string | null;
+  dias_credito: number;
+  notas: string | null;
+}
+
+/** One or more characters that are neither blank nor "@", "@", the same, a point, the same. */
+const FORMA_CORREO = /^[^\s@]+@[^\s@]+\.[^\s@]+$/u;
+
+export function correo_valido(correo: string): boolean {
+  return FORMA_CORREO.test(correo);
+}
+
+/** A trimmed text, or NULL when it is absent or blank. */
+export function texto_o_nulo(valor: string | null | undefined): string | null {
+  const limpio = (valor ?? "").trim();
+  return limpio === "" ? null : limpio;
+}
+
+/** Whole days, never below 0; what is not a finite number counts as 0. */
+export function dias_enteros(valor: number | null | undefined): number {
+  const n = typeof valor === "number" && Number.isFinite(valor) ? Math.floor(valor) : 0;
+  return Math.min(Math.max(n, 0), Number.MAX_SAFE_INTEGER);
+}
+
+/**
+ * The cleaned values of a save, or the error of its kind (`ErrorVenta` for customers, `ErrorGasto` for
+ * suppliers): `nombre_requerido` for a blank name, `correo_invalido` for an e-mail that is not one.
+ */
+export function limpiar_contacto(datos: DatosContacto, Falla: new (codigo: string) => ErrorConCodigo): ContactoLimpio {
+  const nombre = (datos.nombre ?? "").trim();
+  if (nombre === "") throw new Falla("nombre_requerido");
+  const correo = texto_o_nulo(datos.correo);
+  if (correo !== null && !correo_valido(correo)) throw new Falla("correo_invalido");
+  return {
+    nombre,
+    tipo_identificacion: texto_o_nulo(datos.tipo_identificacion),
+    identificacion: texto_o_nulo(datos.identificacion),
+    correo,
+    telefono: texto_o_nulo(datos.telefono),
+    direccion: texto_o_nulo(datos.direccion),
+    contacto: texto_o_nulo(datos.contacto),
+    moneda: texto_o_nulo(datos.moneda),
+    dias_credito: dias_enteros(datos.dias_credito),
+    notas: texto_o_nulo(datos.notas),
+  };
+}

@@ -1,0 +1,13 @@
+// The contact card shared by customers and suppliers: its data shape, cleaning rules and dialog.
+export {
+  TIPOS_IDENTIFICACION,
+  correo_valido,
+  dias_enteros,
+  limpiar_contacto,
+  texto_o_nulo,
+  type ContactoLimpio,
+  type DatosContacto,
+  type FilaContacto,
+  type TipoIdentificacion,
+} from "./datos_contacto";
+export { FichaContacto, dias_del_campo, type ClaseContacto, type PropsFichaContacto } from "./FichaContacto";
