@@ -84,7 +84,14 @@ export function EditorAsiento(props: { alCerrar: () => void }) {
         </Campo>
       </div>
       <div class="tabla-marco">
-        <table class="tabla">
+        <table class="tabla tabla-editable">
+          <colgroup>
+            <col style={{ width: "36%" }} />
+            <col />
+            <col style={{ width: "17%" }} />
+            <col style={{ width: "17%" }} />
+            <col style={{ width: "44px" }} />
+          </colgroup>
           <thead>
             <tr>
               <th>{t("contabilidad.cuenta")}</th>
@@ -155,7 +162,7 @@ export function EditorAsiento(props: { alCerrar: () => void }) {
           </tbody>
           <tfoot>
             <tr>
-              <td colSpan={2}>
+              <td colSpan={2} class="sin-corte">
                 {t("contabilidad.diferencia")}: {dinero(resumen.diferencia_c, moneda)}
               </td>
               <td class="num">{dinero(resumen.debe_c, moneda)}</td>

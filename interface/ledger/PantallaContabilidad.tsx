@@ -112,7 +112,7 @@ export function ListaAsientos() {
           alAbrir={(a) => poner_viendo(a)}
           columnas={[
             { titulo: "#", num: true, celda: (a) => a.numero },
-            { titulo: t("contabilidad.fecha"), celda: (a) => fecha(a.fecha) },
+            { titulo: t("contabilidad.fecha"), fecha: true, celda: (a) => fecha(a.fecha) },
             { titulo: t("contabilidad.descripcion"), celda: (a) => a.descripcion },
             { titulo: t("contabilidad.origen"), celda: (a) => texto_origen(a.origen) },
             {
@@ -126,6 +126,7 @@ export function ListaAsientos() {
             { titulo: t("contabilidad.monto"), num: true, celda: (a) => dinero(a.total_c, a.moneda) },
             {
               titulo: "",
+              acciones: true,
               celda: (a) => {
                 const puede = acciones_asiento(a);
                 return (

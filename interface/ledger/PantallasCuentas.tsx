@@ -119,6 +119,7 @@ export function PlanCuentas() {
           { titulo: t("contabilidad.tipo"), celda: (c) => t(`contabilidad.tipos.${c.tipo}`) },
           {
             titulo: "",
+            acciones: true,
             celda: (c) =>
               c.sistema === 0 && c.rol === null ? (
                 <Boton
@@ -212,7 +213,7 @@ export function VistaLibroMayor() {
           filas={(mayor.datos ?? []).map((f, i) => ({ ...f, i }))}
           clave={(f) => f.i}
           columnas={[
-            { titulo: t("contabilidad.fecha"), celda: (f) => fecha(f.fecha) },
+            { titulo: t("contabilidad.fecha"), fecha: true, celda: (f) => fecha(f.fecha) },
             { titulo: "#", num: true, celda: (f) => f.numero },
             { titulo: t("contabilidad.descripcion"), celda: (f) => f.descripcion },
             { titulo: t("contabilidad.debe"), num: true, celda: (f) => monto(f.debe_c) },

@@ -7,7 +7,20 @@ import { iniciar_idioma } from "../idioma";
 import { poner_transporte } from "../puente";
 import { anfitrion_falso } from "../prueba_dom";
 import { tema_inicial } from "../tema";
-import { avance_pct, BarraAvance, BarreraErrores, BotonTema, ConfirmarConMotivo, Dialogo } from "./index";
+import type { ComponentChildren } from "preact";
+
+import {
+  avance_pct,
+  BarraAvance,
+  BarreraErrores,
+  Boton,
+  BotonTema,
+  clases_columna,
+  ConfirmarConMotivo,
+  Dialogo,
+  TablaDatos,
+  type Columna,
+} from "./index";
 
 beforeEach(() => iniciar_idioma("es"));
 afterEach(() => {
@@ -204,5 +217,39 @@ describe("theme", () => {
     fireEvent.click(screen.getAllByRole("button", { name: "Usar modo claro" })[0]!);
     expect(document.documentElement.getAttribute("data-theme")).toBe("light");
     expect(screen.getAllByRole("button", { name: "Usar modo oscuro" })).toHaveLength(2);
+  });
+});
+
+describe("TablaDatos", () => {
+  it("keeps dates, short values and row actions on one line and lets long texts wrap", () => {
+    const largo = "Pago de la factura de electricidad del local de San Pedro";
+    render(
+      <TablaDatos
+        filas={[{ id: 1 }]}
+        clave={(f) => f.id}
+        columnas={[
+          { titulo: "Fecha", fecha: true, celda: () => "16 dic 2026" },
+          { titulo: "Descripción", celda: () => largo },
+          { titulo: "Estado", celda: () => "Mayorizado" },
+          { titulo: "Monto", num: true, celda: () => "₡1 000,00" },
+          { titulo: "", acciones: true, celda: () => <Boton etiqueta="Ver" icono="eye" /> },
+        ]}
+      />,
+    );
+    const celdas = Array.from(document.querySelectorAll("tbody td")).map((td) => td.className);
+    expect(celdas).toEqual(["fecha", "", "corta", "num", "acciones"]);
+    const cabeceras = Array.from(document.querySelectorAll("thead th")).map((th) => th.className);
+    expect(cabeceras).toEqual(["fecha", "", "", "num", "acciones"]);
+    expect(screen.getByText(largo).className).toBe("");
+  });
+
+  it.each<[Partial<Columna<unknown>>, ComponentChildren, string | undefined]>([
+    [{}, 12, "corta"],
+    [{}, "x".repeat(24), "corta"],
+    [{}, "x".repeat(25), undefined],
+    [{ num: true }, "1", "num"],
+    [{ fecha: true, acciones: true }, null, "fecha acciones"],
+  ])("column %o with %o → %s", (columna, valor, clases) => {
+    expect(clases_columna(columna, valor)).toBe(clases);
   });
 });

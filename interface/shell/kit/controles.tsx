@@ -389,8 +389,32 @@ export function ConfirmarConMotivo(props: {
 export interface Columna<F> {
   titulo: ComponentChildren;
   celda: (fila: F) => ComponentChildren;
+  /** Amounts and counts: right-aligned in tabular figures, on one line. */
   num?: boolean;
+  /** Dates: on one line. */
+  fecha?: boolean;
+  /** The row's buttons: on one line at the right, the column as narrow as they are. */
+  acciones?: boolean;
   ancho?: string | number;
+}
+
+/** A cell value this short (a date, a code, a state) is kept on one line even without a flag. */
+const LARGO_CORTO = 24;
+
+/** The classes of a column's cells. */
+export function clases_columna(c: Pick<Columna<unknown>, "num" | "fecha" | "acciones">, valor?: ComponentChildren): string | undefined {
+  const clases: string[] = [];
+  if (c.num) clases.push("num");
+  if (c.fecha) clases.push("fecha");
+  if (c.acciones) clases.push("acciones");
+  if (
+    !c.num &&
+    !c.fecha &&
+    (typeof valor === "number" || (typeof valor === "string" && valor.length <= LARGO_CORTO))
+  ) {
+    clases.push("corta");
+  }
+  return clases.length > 0 ? clases.join(" ") : undefined;
 }
 
 export function TablaDatos<F>(props: {
@@ -408,7 +432,7 @@ export function TablaDatos<F>(props: {
         <thead>
           <tr>
             {props.columnas.map((c, i) => (
-              <th key={i} class={c.num ? "num" : undefined} style={estilo(c)}>
+              <th key={i} class={clases_columna(c)} style={estilo(c)}>
                 {c.titulo}
               </th>
             ))}
@@ -421,11 +445,14 @@ export function TablaDatos<F>(props: {
               class={props.alAbrir ? "abrible" : undefined}
               onDblClick={props.alAbrir ? () => props.alAbrir!(f) : undefined}
             >
-              {props.columnas.map((c, i) => (
-                <td key={i} class={c.num ? "num" : undefined} style={estilo(c)}>
-                  {c.celda(f)}
-                </td>
-              ))}
+              {props.columnas.map((c, i) => {
+                const valor = c.celda(f);
+                return (
+                  <td key={i} class={clases_columna(c, valor)} style={estilo(c)}>
+                    {valor}
+                  </td>
+                );
+              })}
             </tr>
           ))}
         </tbody>

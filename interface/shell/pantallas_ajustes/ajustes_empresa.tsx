@@ -47,7 +47,10 @@ function TarjetaEmpresa() {
   const enviar = () =>
     void ejecutar(async () => {
       await guardar("empresa", cinco_campos(empresa));
-      await guardar("plazoPago", plazo_de_texto(plazo));
+      const plazo_guardado = plazo_de_texto(plazo);
+      await guardar("plazoPago", plazo_guardado);
+      // The field shows what was kept (400 typed is saved as 365).
+      poner_plazo(String(plazo_guardado));
       await guardar("pieFactura", pie);
     }, t("comun.guardado"));
 

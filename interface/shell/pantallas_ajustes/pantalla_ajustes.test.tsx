@@ -71,6 +71,7 @@ describe("PantallaAjustes", () => {
     expect(escritos.map((p) => p[0])).toEqual(["empresa", "plazoPago", "pieFactura"]);
     expect(JSON.parse(String(escritos[0]![1])).nombre).toBe("Café La Esquina");
     expect(escritos[1]![1]).toBe("365");
+    expect(entrada("Días para pagar (predeterminado)").value).toBe("365");
     cleanup();
 
     const b = anfitrion_falso({ cuenzo_consultar: [], cuenzo_ejecutar: [] });
