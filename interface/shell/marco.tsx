@@ -14,6 +14,7 @@ import { t } from "./idioma";
 import { BarreraErrores, BotonTema, Boton, EstadoVacio, Icono, SelectorIdioma } from "./kit";
 import { invocar } from "./puente";
 import { PantallaContabilidad } from "../ledger/PantallaContabilidad";
+import { PantallaBancos } from "../accounts/PantallaBancos";
 import { PantallaCatalogo } from "../sales/PantallaCatalogo";
 import { PantallaClientes } from "../sales/PantallaClientes";
 import { PantallaVentas } from "../sales/PantallaVentas";
@@ -64,10 +65,20 @@ export function secciones_visibles(perfil: Perfil | null, tienda: boolean): Secc
   return secciones_menu.filter((s) => !ocultas.has(s.clave));
 }
 
+/** The notice of a section or tab that a later part of the program builds. */
+export function AvisoEnConstruccion() {
+  const { seccion } = usar_contexto();
+  const icono_seccion = [...secciones_menu, ...secciones_pie].find((s) => s.clave === seccion)?.icono ?? "hourglass-split";
+  return (
+    <div class="tarjeta">
+      <EstadoVacio icono={icono_seccion} titulo={t("marco.enConstruccion")} texto={t("marco.enConstruccionTexto")} />
+    </div>
+  );
+}
+
 /** The screen shown for a section that a later part of the program builds. */
 export function PantallaEnConstruccion() {
   const { seccion } = usar_contexto();
-  const icono_seccion = [...secciones_menu, ...secciones_pie].find((s) => s.clave === seccion)?.icono ?? "hourglass-split";
   return (
     <div>
       <div class="encabezado">
@@ -75,9 +86,7 @@ export function PantallaEnConstruccion() {
           <h1>{t("secciones." + seccion)}</h1>
         </div>
       </div>
-      <div class="tarjeta">
-        <EstadoVacio icono={icono_seccion} titulo={t("marco.enConstruccion")} texto={t("marco.enConstruccionTexto")} />
-      </div>
+      <AvisoEnConstruccion />
     </div>
   );
 }
@@ -92,7 +101,7 @@ export const pantallas: Record<string, ComponentType> = {
   catalogo: PantallaCatalogo,
   ventasYCobros: PantallaVentas,
   gastosYPagos: PantallaEnConstruccion,
-  bancos: PantallaEnConstruccion,
+  bancos: PantallaBancos,
   facturaElectronica: PantallaEnConstruccion,
   reportes: PantallaEnConstruccion,
   impuestos: PantallaEnConstruccion,
