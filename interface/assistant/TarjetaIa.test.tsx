@@ -17,6 +17,10 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
+const SIN_INGRESO = { activo: false, programa: "", pideCodigo: false, url: "", terminado: false, exito: false };
+/** The status answer of a program in the given state (a function: the state may change in a test). */
+const en_estado = (estado: () => string) => ({ programa }: Args) => ({ programa, estado: estado(), version: "" });
+
 const tarjeta = (nombre: string) => within(screen.getByRole("region", { name: nombre }));
 const botones = (nombre: string) =>
   tarjeta(nombre)
@@ -98,13 +102,13 @@ describe("TarjetaIa install", () => {
     let estado = "ausente";
     let progreso: unknown = null;
     const a = anfitrion_falso({
-      cuenzo_ia_estado: ({ programa }: Args) => ({ programa, estado, version: "" }),
+      cuenzo_ia_estado: en_estado(() => estado),
       cuenzo_ia_instalar: () => {
         progreso = { programa: "claude", fase: "descargando", hechos: 0, total: 0 };
         return null;
       },
       cuenzo_ia_instalacion: () => progreso,
-      cuenzo_ia_ingreso: { activo: false, programa: "", pideCodigo: false, url: "", terminado: false, exito: false },
+      cuenzo_ia_ingreso: SIN_INGRESO,
     });
     render(
       <ConAjustes>
@@ -138,14 +142,14 @@ describe("TarjetaIa install", () => {
     let progreso: unknown = null;
     let negar = true;
     anfitrion_falso({
-      cuenzo_ia_estado: ({ programa }: Args) => ({ programa, estado: "ausente", version: "" }),
+      cuenzo_ia_estado: en_estado(() => "ausente"),
       cuenzo_ia_instalar: () => {
         if (negar) throw new Error("candado");
         progreso = { programa: "codex", fase: "descargando", hechos: 0, total: 0 };
         return null;
       },
       cuenzo_ia_instalacion: () => progreso,
-      cuenzo_ia_ingreso: { activo: false, programa: "", pideCodigo: false, url: "", terminado: false, exito: false },
+      cuenzo_ia_ingreso: SIN_INGRESO,
     });
     render(
       <ConAjustes>
@@ -167,10 +171,10 @@ describe("TarjetaIa install", () => {
     vi.useFakeTimers({ shouldAdvanceTime: true });
     let progreso: unknown = { programa: "claude", fase: "descargando", hechos: 10, total: 100 };
     anfitrion_falso({
-      cuenzo_ia_estado: ({ programa }: Args) => ({ programa, estado: "ausente", version: "" }),
+      cuenzo_ia_estado: en_estado(() => "ausente"),
       cuenzo_ia_instalar: null,
       cuenzo_ia_instalacion: () => progreso,
-      cuenzo_ia_ingreso: { activo: false, programa: "", pideCodigo: false, url: "", terminado: false, exito: false },
+      cuenzo_ia_ingreso: SIN_INGRESO,
     });
     render(
       <ConAjustes>
@@ -194,7 +198,7 @@ describe("TarjetaIa login", () => {
     let estado = "sin_sesion";
     let sesion = { activo: true, programa: "claude", pideCodigo: true, url: "", terminado: false, exito: false };
     const a = anfitrion_falso({
-      cuenzo_ia_estado: ({ programa }: Args) => ({ programa, estado, version: "" }),
+      cuenzo_ia_estado: en_estado(() => estado),
       cuenzo_ia_ingresar: null,
       cuenzo_ia_instalacion: null,
       cuenzo_ia_ingreso: () => sesion,
