@@ -9,8 +9,8 @@
 #include <filesystem>
 
 #include "base.h"
-#include "destino.h"
 #include "nucleo/bitacora.h"
+#include "nucleo/destino.h"
 #include "nucleo/estado.h"
 #include "nucleo/servicios.h"
 #include "nucleo/utf8.h"

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "destino.h"
+#include "nucleo/destino.h"
 #include "filtro.h"
 #include "migraciones.h"
 

@@ -1,4 +1,4 @@
-#include "destino.h"
+#include "nucleo/destino.h"
 
 #include <sys/stat.h>
 

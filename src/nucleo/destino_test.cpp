@@ -1,4 +1,4 @@
-#include "destino.h"
+#include "nucleo/destino.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "prueba_base.h"
+#include "nucleo/prueba_util.h"
 
 namespace cuenzo {
 namespace {
@@ -18,27 +18,27 @@ namespace {
 // What exists at a chosen path, and what the check answers.
 TEST(Destino, SoloUnArchivoComunOLaNada) {
   prueba::CarpetaTemporal c;
-  const auto archivo = c.ruta / "archivo.csv";
+  const auto archivo = c.ruta() / "archivo.csv";
   { std::ofstream(archivo) << "x"; }
-  const auto carpeta = c.ruta / "carpeta";
+  const auto carpeta = c.ruta() / "carpeta";
   std::filesystem::create_directory(carpeta);
-  const auto tuberia = c.ruta / "tuberia";
+  const auto tuberia = c.ruta() / "tuberia";
   ASSERT_EQ(::mkfifo(tuberia.c_str(), 0600), 0);
-  const auto enchufe = c.ruta / "enchufe";
+  const auto enchufe = c.ruta() / "enchufe";
   const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un dir{};
   dir.sun_family = AF_UNIX;
   std::strncpy(dir.sun_path, enchufe.c_str(), sizeof dir.sun_path - 1);
   ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&dir), sizeof dir), 0);
-  const auto a_dispositivo = c.ruta / "a-dispositivo";
+  const auto a_dispositivo = c.ruta() / "a-dispositivo";
   std::filesystem::create_symlink("/dev/full", a_dispositivo);
-  const auto a_archivo = c.ruta / "a-archivo";
+  const auto a_archivo = c.ruta() / "a-archivo";
   std::filesystem::create_symlink(archivo, a_archivo);
-  const auto a_nada = c.ruta / "a-nada";
-  std::filesystem::create_symlink(c.ruta / "no-existe", a_nada);
+  const auto a_nada = c.ruta() / "a-nada";
+  std::filesystem::create_symlink(c.ruta() / "no-existe", a_nada);
 
   const std::vector<std::pair<std::filesystem::path, std::string>> casos = {
-      {c.ruta / "nuevo.csv", ""},
+      {c.ruta() / "nuevo.csv", ""},
       {archivo, ""},
       {a_archivo, ""},
       {a_nada, ""},
