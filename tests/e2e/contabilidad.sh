@@ -9,8 +9,7 @@ envolver "$0" "$@"
 programa="$construccion/ardel-cuenzo"
 exigir_construccion "$programa" "$construccion/ardel-cuenzo-puente"
 exigir_webdriver
-if [[ ! -f $raiz/interface/dist/index.html ]] ||
-  grep -q '^CUENZO_INTERFAZ_DIST:PATH=$' "$construccion/CMakeCache.txt" 2>/dev/null; then
+if ! hay_interfaz; then
   echo "# la construcción no lleva la interfaz: no hay pantallas que recorrer"
   resumen
   exit 0
