@@ -10,6 +10,7 @@
 
 #include "base.h"
 #include "nucleo/bitacora.h"
+#include "nucleo/destino.h"
 #include "nucleo/estado.h"
 #include "nucleo/servicios.h"
 #include "nucleo/utf8.h"
@@ -148,8 +149,20 @@ Respuesta exportar(Dialogos& dialogos, const std::string& nombre, const std::str
   const auto ruta = dialogos.guardar("", nombre, {FiltroArchivo{extension, {extension}}});
   if (!ruta) return Respuesta::exito(false);
   const std::string bytes = extension == "csv" ? "\xEF\xBB\xBF" + contenido : contenido;
-  const int fd = ::open(ruta->c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (std::string e = comprobar_destino(*ruta); !e.empty()) return Respuesta::fallo(e);
+  // Opened without blocking and without truncating, and checked again on the descriptor: what the
+  // path names may have changed since, and a pipe must neither block the open nor receive the text.
+  const int fd = ::open(ruta->c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) return Respuesta::fallo(texto_del_sistema());
+  if (std::string e = comprobar_destino_abierto(fd); !e.empty()) {
+    ::close(fd);
+    return Respuesta::fallo(e);
+  }
+  if (::fcntl(fd, F_SETFL, 0) != 0 || ::ftruncate(fd, 0) != 0) {
+    const std::string e = texto_del_sistema();
+    ::close(fd);
+    return Respuesta::fallo(e);
+  }
   std::size_t escritos = 0;
   while (escritos < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + escritos, bytes.size() - escritos);

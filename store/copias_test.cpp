@@ -9,6 +9,7 @@
 #include <csignal>
 
 #include "lecturas.h"
+#include "migraciones.h"
 #include "prueba_base.h"
 
 namespace cuenzo {
@@ -78,7 +79,7 @@ TEST_F(Copias, GuardarYRestaurar) {
   // The copy is a default SQLCipher 4 file under the password, with the whole schema.
   sqlite3* c = abrir_copia(ruta);
   EXPECT_EQ(escalar(c, "SELECT count(*) FROM sqlite_master WHERE type = 'table'"), "25");
-  EXPECT_EQ(escalar(c, "SELECT version FROM cuenzo_migraciones"), "1");
+  EXPECT_EQ(escalar(c, "SELECT group_concat(version) FROM cuenzo_migraciones"), "1,2");
   EXPECT_EQ(escalar(c, "PRAGMA kdf_iter"), "256000");
   EXPECT_EQ(escalar(c, "PRAGMA cipher_page_size"), "4096");
   EXPECT_EQ(escalar(c, "PRAGMA journal_mode"), "delete");
@@ -94,6 +95,25 @@ TEST_F(Copias, GuardarYRestaurar) {
   EXPECT_EQ(escalar(db, "SELECT count(*) FROM pragma_database_list WHERE name = 'copia'"), "0");
   // The triggers are back: a posted entry refuses changes.
   EXPECT_EQ(ejecutar_script(db, "UPDATE cuenzo_asientos SET descripcion = 'y' WHERE id = 'a'"), "asiento_mayorizado");
+}
+
+// A copy made by a release of schema version 1 comes back brought up to date: same rows, and the schema
+// of this release.
+TEST_F(Copias, CopiaDeVersionUnoSeMigra) {
+  const auto ruta = copia_valida();
+  sqlite3* c = abrir_copia(ruta);
+  ASSERT_EQ(ejecutar_script(c, migraciones_incorporadas()[1].vuelta + "; DELETE FROM cuenzo_migraciones WHERE version = 2"),
+            "");
+  EXPECT_EQ(escalar(c, "SELECT sql FROM sqlite_master WHERE name = 'cuenzo_asiento_lineas_asiento'"),
+            "CREATE INDEX cuenzo_asiento_lineas_asiento ON cuenzo_asiento_lineas (asiento_id)");
+  sqlite3_close_v2(c);
+
+  const std::string esquema = filas(db, "SELECT type, name, sql FROM sqlite_master ORDER BY name");
+  const std::string asientos = filas(db, "SELECT * FROM cuenzo_asiento_lineas ORDER BY id");
+  ASSERT_EQ(restaurar_copia(*base, kContrasena, ruta), "");
+  EXPECT_EQ(filas(db, "SELECT version, nombre FROM cuenzo_migraciones ORDER BY version"), "1|inicial\n2|informes");
+  EXPECT_EQ(filas(db, "SELECT type, name, sql FROM sqlite_master ORDER BY name"), esquema);
+  EXPECT_EQ(filas(db, "SELECT * FROM cuenzo_asiento_lineas ORDER BY id"), asientos);
 }
 
 TEST_F(Copias, GuardarRechaza) {
@@ -115,6 +135,19 @@ TEST_F(Copias, GuardarRechaza) {
   EXPECT_EQ(libros(), antes);
   EXPECT_EQ(guardar_copia(*base, kContrasena, carpeta.ruta / "no-existe" / "c.ardelcuenzo").substr(0, 27),
             "no se pudo crear la copia: ");
+}
+
+// A target that exists and is not a regular file is refused before anything is written; the rename
+// would otherwise put the copy in place of a device node, a pipe or a link to one.
+TEST_F(Copias, GuardarSoloAUnArchivo) {
+  const auto destinos = prueba::destinos_que_no_son_archivos(carpeta.ruta);
+  for (const auto& [ruta, que] : destinos) {
+    EXPECT_EQ(guardar_copia(*base, kContrasena, ruta), prueba::texto_de_destino(que)) << ruta;
+  }
+  prueba::destinos_intactos(destinos);
+  for (const auto& entrada : std::filesystem::directory_iterator(carpeta.ruta)) {
+    EXPECT_EQ(entrada.path().filename().string().find(".parcial-"), std::string::npos) << entrada.path();
+  }
 }
 
 TEST_F(Copias, UnGuardadoFallidoDejaLaCopiaAnterior) {
@@ -146,7 +179,7 @@ TEST_F(Copias, RestaurarCopiasQueNoSirven) {
   const auto futura = carpeta.ruta / "futura.ardelcuenzo";
   std::filesystem::copy_file(valida, futura);
   sqlite3* c = abrir_copia(futura);
-  ASSERT_EQ(ejecutar_script(c, "INSERT INTO cuenzo_migraciones (version, nombre) VALUES (2, 'futura')"), "");
+  ASSERT_EQ(ejecutar_script(c, "INSERT INTO cuenzo_migraciones (version, nombre) VALUES (3, 'futura')"), "");
   sqlite3_close_v2(c);
   const auto sin_migraciones = carpeta.ruta / "sin.ardelcuenzo";
   std::filesystem::copy_file(valida, sin_migraciones);

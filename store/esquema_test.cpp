@@ -4,6 +4,7 @@
 #include <map>
 
 #include "base.h"
+#include "lecturas.h"
 #include "migraciones.h"
 #include "prueba_base.h"
 
@@ -32,11 +33,18 @@ TEST_F(Esquema, Censo) {
             "cuenzo_lineas_banco|11\ncuenzo_presupuestos|9\ncuenzo_tipos_cambio|6\n"
             "cuenzo_registros_fiscales|11\ncuenzo_adjuntos|7");
   EXPECT_EQ(filas(db, "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY rowid"),
-            "cuenzo_asientos_fecha\ncuenzo_asientos_origen\ncuenzo_asiento_lineas_asiento\n"
-            "cuenzo_asiento_lineas_cuenta\ncuenzo_documentos_cliente\ncuenzo_documentos_fecha\n"
-            "cuenzo_documento_lineas_doc\ncuenzo_aplicaciones_doc\ncuenzo_aplicaciones_origen\n"
-            "cuenzo_gastos_fecha\ncuenzo_gastos_estado\ncuenzo_movimientos_cuenta\n"
-            "cuenzo_movimientos_origen\ncuenzo_adjuntos_entidad");
+            "cuenzo_asientos_fecha\ncuenzo_asientos_origen\ncuenzo_documentos_cliente\n"
+            "cuenzo_documentos_fecha\ncuenzo_documento_lineas_doc\ncuenzo_aplicaciones_doc\n"
+            "cuenzo_aplicaciones_origen\ncuenzo_gastos_fecha\ncuenzo_gastos_estado\n"
+            "cuenzo_movimientos_cuenta\ncuenzo_movimientos_origen\ncuenzo_adjuntos_entidad\n"
+            "cuenzo_asientos_moneda_fecha\ncuenzo_asiento_lineas_asiento\ncuenzo_asiento_lineas_cuenta");
+  // The covering indexes of migration 2, with their columns in order.
+  EXPECT_EQ(filas(db, "SELECT m.name, group_concat(i.name, ',') FROM sqlite_master m, pragma_index_info(m.name) i "
+                      "WHERE m.name IN ('cuenzo_asientos_moneda_fecha', 'cuenzo_asiento_lineas_asiento', "
+                      "'cuenzo_asiento_lineas_cuenta') GROUP BY m.name ORDER BY m.name"),
+            "cuenzo_asiento_lineas_asiento|asiento_id,cuenta_id,debe_c,haber_c\n"
+            "cuenzo_asiento_lineas_cuenta|cuenta_id,asiento_id,debe_c,haber_c\n"
+            "cuenzo_asientos_moneda_fecha|moneda,fecha,estado,id");
   EXPECT_EQ(escalar(db, "SELECT count(*) FROM sqlite_master m, pragma_index_list(m.name) i "
                         "WHERE m.type = 'table' AND i.origin = 'c' AND i.[unique] = 1"),
             "0");
@@ -63,7 +71,7 @@ TEST_F(Esquema, Censo) {
 }
 
 TEST_F(Esquema, Semillas) {
-  EXPECT_EQ(filas(db, "SELECT version, nombre FROM cuenzo_migraciones"), "1|inicial");
+  EXPECT_EQ(filas(db, "SELECT version, nombre FROM cuenzo_migraciones"), "1|inicial\n2|informes");
   EXPECT_EQ(escalar(db, "SELECT aplicada GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:"
                         "[0-9][0-9].[0-9][0-9][0-9]Z' FROM cuenzo_migraciones"),
             "1");
@@ -190,6 +198,76 @@ TEST_F(Esquema, DisparadoresDeDocumentos) {
   }
 }
 
+// Every form of REPLACE removes the conflicting row, and that removal fires the DELETE triggers:
+// a posted entry, a posted line and an issued invoice are refused with their trigger's code through
+// the interface's batch, and nothing of the books changes.
+TEST_F(Esquema, ReemplazoNoReescribeLoMayorizadoNiLoEmitido) {
+  EXPECT_EQ(escalar(db, "PRAGMA recursive_triggers"), "1");
+  ASSERT_EQ(correr("INSERT INTO cuenzo_asientos (id, numero, fecha, descripcion, estado, origen) VALUES "
+                   "('a', 1, '2024-05-01', 'x', 'borrador', 'manual'), ('b', 2, '2024-05-01', 'x', 'borrador', 'manual');"
+                   "INSERT INTO cuenzo_asiento_lineas (id, asiento_id, cuenta_id, debe_c, haber_c) VALUES "
+                   "('a1', 'a', 'cc-1.1.01', 500, 0), ('a2', 'a', 'cc-3.1', 0, 500), ('b1', 'b', 'cc-1.1.01', 7, 0);"
+                   "UPDATE cuenzo_asientos SET estado = 'mayorizado' WHERE id = 'a';"
+                   "INSERT INTO cuenzo_clientes (id, nombre) VALUES ('c1', 'Ana');"
+                   "INSERT INTO cuenzo_documentos (id, tipo, cliente_id, fecha, moneda, estado, total_c) VALUES "
+                   "('f', 'factura', 'c1', '2024-05-01', 'CRC', 'borrador', 1000),"
+                   "('g', 'factura', 'c1', '2024-05-01', 'CRC', 'borrador', 5);"
+                   "INSERT INTO cuenzo_documento_lineas (id, documento_id, descripcion, cantidad, precio_c, subtotal_c, "
+                   "total_c) VALUES ('fl', 'f', 'x', 1, 1000, 1000, 1000), ('gl', 'g', 'x', 1, 5, 5, 5);"
+                   "UPDATE cuenzo_documentos SET estado = 'emitida', numero = 'FAC-00001' WHERE id = 'f';"),
+            "");
+  const auto libros = [&] {
+    return filas(db, "SELECT * FROM cuenzo_asientos ORDER BY id") + "\n" +
+           filas(db, "SELECT * FROM cuenzo_asiento_lineas ORDER BY id") + "\n" +
+           filas(db, "SELECT * FROM cuenzo_documentos ORDER BY id") + "\n" +
+           filas(db, "SELECT * FROM cuenzo_documento_lineas ORDER BY id");
+  };
+  const std::string antes = libros();
+  const std::string entrada = "cuenzo_asientos (id, numero, fecha, descripcion, estado, origen) VALUES ";
+  const std::string linea = "cuenzo_asiento_lineas (id, asiento_id, cuenta_id, debe_c) VALUES ";
+  const std::string factura = "cuenzo_documentos (id, tipo, numero, cliente_id, fecha, moneda, estado, total_c) VALUES ";
+  const std::string linea_doc =
+      "cuenzo_documento_lineas (id, documento_id, descripcion, cantidad, precio_c, subtotal_c, total_c) VALUES ";
+  struct Caso {
+    std::string sql, codigo;
+  };
+  const std::vector<Caso> casos = {
+      // The posted entry, by its id and by its number.
+      {"REPLACE INTO " + entrada + "('a', 1, '2024-05-01', 'x', 'borrador', 'manual')", "asiento_mayorizado"},
+      {"INSERT OR REPLACE INTO " + entrada + "('z', 1, '2024-05-01', 'x', 'borrador', 'manual')", "asiento_mayorizado"},
+      {"UPDATE OR REPLACE cuenzo_asientos SET numero = 1 WHERE id = 'b'", "asiento_mayorizado"},
+      {"UPDATE OR REPLACE cuenzo_asientos SET id = 'a' WHERE id = 'b'", "asiento_mayorizado"},
+      // A posted line moved into a draft.
+      {"REPLACE INTO " + linea + "('a1', 'b', 'cc-1.1.01', 1)", "asiento_mayorizado"},
+      {"INSERT OR REPLACE INTO " + linea + "('a2', 'b', 'cc-1.1.01', 1)", "asiento_mayorizado"},
+      {"UPDATE OR REPLACE cuenzo_asiento_lineas SET id = 'a1' WHERE id = 'b1'", "asiento_mayorizado"},
+      // The issued invoice, by its id and by its number; its line.
+      {"REPLACE INTO " + factura + "('f', 'factura', NULL, 'c1', '2024-05-01', 'CRC', 'emitida', 1)", "documento_emitido"},
+      {"INSERT OR REPLACE INTO " + factura + "('h', 'factura', 'FAC-00001', 'c1', '2024-05-01', 'CRC', 'borrador', 1)",
+       "documento_emitido"},
+      {"UPDATE OR REPLACE cuenzo_documentos SET numero = 'FAC-00001' WHERE id = 'g'", "documento_emitido"},
+      {"REPLACE INTO " + linea_doc + "('fl', 'g', 'x', 1, 1, 1, 1)", "documento_emitido"},
+      {"UPDATE OR REPLACE cuenzo_documento_lineas SET id = 'fl' WHERE id = 'gl'", "documento_emitido"},
+  };
+  for (const Caso& c : casos) {
+    auto r = ejecutar_lote(*base, Json::array({Json::array({c.sql})}));
+    ASSERT_TRUE(std::holds_alternative<std::string>(r)) << c.sql;
+    EXPECT_EQ(std::get<std::string>(r), "sentencia 1: " + c.codigo) << c.sql;
+    EXPECT_EQ(libros(), antes) << c.sql;
+  }
+
+  // Drafts still take a REPLACE, and the settings' upsert still updates in place.
+  EXPECT_EQ(correr("REPLACE INTO " + linea + "('b1', 'b', 'cc-1.1.01', 9)"), "");
+  EXPECT_EQ(escalar(db, "SELECT debe_c FROM cuenzo_asiento_lineas WHERE id = 'b1'"), "9");
+  const std::string ajuste =
+      "INSERT INTO cuenzo_ajustes (clave, valor) VALUES (?1, ?2) ON CONFLICT(clave) DO UPDATE SET valor = excluded.valor";
+  for (const char* valor : {"\"CRC\"", "\"USD\""}) {
+    auto r = ejecutar_lote(*base, Json::array({Json::array({ajuste, Json::array({"moneda", valor})})}));
+    ASSERT_TRUE(std::holds_alternative<Json>(r)) << std::get<std::string>(r);
+  }
+  EXPECT_EQ(filas(db, "SELECT clave, valor FROM cuenzo_ajustes"), "moneda|\"USD\"");
+}
+
 TEST_F(Esquema, LasMigracionesNoSeRepiten) {
   const std::string antes = filas(db, "SELECT * FROM cuenzo_migraciones");
   EXPECT_EQ(aplicar_migraciones(db), "");
@@ -206,6 +284,39 @@ TEST(Migraciones, ListaMalFormada) {
   sqlite3_close_v2(db);
 }
 
+// A database of schema version 1 opens at version 2 with its rows, and with the same schema as a new one.
+TEST(Migraciones, DeLaVersionUnoALaDos) {
+  prueba::CarpetaTemporal c;
+  sqlite3* vieja = prueba::conexion_con_clave(c.ruta / "vieja.db");
+  ASSERT_EQ(ejecutar_script(vieja, "PRAGMA foreign_keys = ON"), "");
+  ASSERT_EQ(aplicar_migraciones(vieja, {migraciones_incorporadas()[0]}), "");
+  ASSERT_EQ(ejecutar_script(vieja, "INSERT INTO cuenzo_asientos (id, numero, fecha, descripcion, estado, origen, moneda) "
+                                   "VALUES ('a', 1, '2024-05-01', 'x', 'borrador', 'manual', 'CRC');"
+                                   "INSERT INTO cuenzo_asiento_lineas (id, asiento_id, orden, cuenta_id, debe_c, haber_c) "
+                                   "VALUES ('l1', 'a', 0, 'cc-1.1.01', 5, 0), ('l2', 'a', 1, 'cc-3.1', 0, 5);"
+                                   "UPDATE cuenzo_asientos SET estado = 'mayorizado' WHERE id = 'a';"),
+            "");
+  ASSERT_EQ(aplicar_migraciones(vieja), "");
+  EXPECT_EQ(filas(vieja, "SELECT version, nombre FROM cuenzo_migraciones ORDER BY version"), "1|inicial\n2|informes");
+  EXPECT_EQ(filas(vieja, "SELECT id, cuenta_id, debe_c, haber_c FROM cuenzo_asiento_lineas ORDER BY id"),
+            "l1|cc-1.1.01|5|0\nl2|cc-3.1|0|5");
+
+  sqlite3* nueva = prueba::conexion_con_clave(c.ruta / "nueva.db");
+  ASSERT_EQ(ejecutar_script(nueva, "PRAGMA foreign_keys = ON"), "");
+  ASSERT_EQ(aplicar_migraciones(nueva), "");
+  const std::string esquema = "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY name";
+  EXPECT_EQ(filas(vieja, esquema), filas(nueva, esquema));
+  // The reports' sums read covering indexes only: no table row is fetched.
+  const std::string plan = filas(nueva, "EXPLAIN QUERY PLAN SELECT l.cuenta_id, sum(l.debe_c), sum(l.haber_c) "
+      "FROM cuenzo_asientos a CROSS JOIN cuenzo_asiento_lineas l ON l.asiento_id = a.id "
+      "WHERE a.estado IN ('mayorizado', 'revertido') AND a.moneda = 'CRC' AND a.fecha >= '' "
+      "AND a.fecha <= '2026-12-31' GROUP BY l.cuenta_id");
+  EXPECT_NE(plan.find("SEARCH a USING COVERING INDEX cuenzo_asientos_moneda_fecha"), std::string::npos) << plan;
+  EXPECT_NE(plan.find("SEARCH l USING COVERING INDEX cuenzo_asiento_lineas_asiento"), std::string::npos) << plan;
+  sqlite3_close_v2(nueva);
+  sqlite3_close_v2(vieja);
+}
+
 // A migration that fails halfway leaves none of its tables or rows, and no migration row.
 TEST(Migraciones, FalloAMitadNoDejaNada) {
   prueba::CarpetaTemporal c;
@@ -219,9 +330,9 @@ TEST(Migraciones, FalloAMitadNoDejaNada) {
   // A newer schema is refused and left untouched.
   sqlite3* otra = prueba::conexion_con_clave(c.ruta / "y.db");
   ASSERT_EQ(aplicar_migraciones(otra), "");
-  ASSERT_EQ(ejecutar_script(otra, "INSERT INTO cuenzo_migraciones (version, nombre) VALUES (2, 'futura')"), "");
+  ASSERT_EQ(ejecutar_script(otra, "INSERT INTO cuenzo_migraciones (version, nombre) VALUES (3, 'futura')"), "");
   EXPECT_EQ(aplicar_migraciones(otra),
-            "la base es de una versión más nueva de Ardel Cuenzo (esquema 2); esta app conoce hasta el 1");
+            "la base es de una versión más nueva de Ardel Cuenzo (esquema 3); esta app conoce hasta el 2");
   sqlite3_close_v2(otra);
 }
 

@@ -28,6 +28,7 @@ void deshacer(sqlite3* conexion) { sqlite3_exec(conexion, "ROLLBACK", nullptr, n
 const std::vector<Migracion>& migraciones_incorporadas() {
   static const std::vector<Migracion> lista = {
       {"inicial", script("0001_inicial.sql"), script("0001_inicial_vuelta.sql"), 1},
+      {"informes", script("0002_informes.sql"), script("0002_informes_vuelta.sql"), 2},
   };
   return lista;
 }

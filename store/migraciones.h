@@ -16,7 +16,8 @@ struct Migracion {
   std::int64_t version;
 };
 
-// The list of this release (version 1 "inicial").
+// The list of this release: version 1 "inicial" (the whole schema), version 2 "informes" (covering
+// indexes of the reports).
 const std::vector<Migracion>& migraciones_incorporadas();
 // The newest version the list knows.
 std::int64_t version_conocida();

@@ -1,0 +1,291 @@
+// The financial statements, computed on request from the posted ledger and never stored. Each is one or
+// a few grouped reads: the database adds the lines, the page only sorts them into statements. "Posted"
+// means an entry in `mayorizado` or `revertido`: a reversed entry stays in the books and its mirror
+// entry cancels it, so both count. Every statement is for one currency and never converts.
+
+import { leer_filas } from "../ledger/datos";
+import type { CuentaContable, TipoCuenta } from "../ledger/plan_cuentas";
+
+/** An account's own columns with the sums of its lines. */
+export type SaldoCuenta = Pick<CuentaContable, "id" | "codigo" | "nombre" | "tipo" | "subtipo" | "padre_id"> & {
+  debe_c: number;
+  haber_c: number;
+  [columna: string]: unknown;
+};
+
+export interface FilaReporte {
+  codigo: string;
+  nombre: string;
+  monto_c: number;
+}
+
+export interface EstadoResultados {
+  ingresos: FilaReporte[];
+  gastos: FilaReporte[];
+  totalIngresos_c: number;
+  totalGastos_c: number;
+  resultado_c: number;
+}
+
+export interface BalanceGeneral {
+  activos: FilaReporte[];
+  pasivos: FilaReporte[];
+  patrimonio: FilaReporte[];
+  totalActivos_c: number;
+  totalPasivos_c: number;
+  totalPatrimonio_c: number;
+  resultadoAcumulado_c: number;
+  diferencia_c: number;
+}
+
+export interface FilaComprobacion {
+  codigo: string;
+  nombre: string;
+  debe_c: number;
+  haber_c: number;
+  saldo_c: number;
+}
+
+export interface BalanceComprobacion {
+  filas: FilaComprobacion[];
+  debe_c: number;
+  haber_c: number;
+  cuadra: boolean;
+}
+
+export interface GrupoFlujo {
+  origen: string;
+  entradas_c: number;
+  salidas_c: number;
+  [columna: string]: unknown;
+}
+
+export interface FlujoEfectivo {
+  apertura_c: number;
+  entradas_c: number;
+  salidas_c: number;
+  cierre_c: number;
+  porOrigen: GrupoFlujo[];
+}
+
+export type AgruparRentabilidad = "cliente" | "proyecto";
+
+export interface FilaRentabilidad {
+  clave: string | null;
+  moneda: string;
+  ingresos_c: number;
+  gastos_c: number;
+  nombre: string | null;
+  resultado_c: number;
+}
+
+/** The ledger subtypes of cash accounts (cash and bank; card accounts are not cash). */
+export const SUBTIPOS_CAJA = ["cash", "bank"] as const;
+
+/** Entry origins whose cash lines are opening balances, not movements of the period. */
+const ORIGENES_APERTURA = "('apertura', 'saldo_inicial', 'saldo_inicial_reversa')";
+
+// The sums start from the entries of the currency in the period (the covering index on state, currency
+// and date), then take each entry's lines from the covering index keyed by entry. CROSS JOIN keeps that
+// order: the planner would otherwise walk the accounts first and look up lines keyed by random text.
+const SQL_SALDOS =
+  "SELECT c.id, c.codigo, c.nombre, c.tipo, c.subtipo, c.padre_id, s.debe_c, s.haber_c FROM (" +
+  "SELECT l.cuenta_id, coalesce(sum(l.debe_c), 0) AS debe_c, coalesce(sum(l.haber_c), 0) AS haber_c " +
+  "FROM cuenzo_asientos a CROSS JOIN cuenzo_asiento_lineas l ON l.asiento_id = a.id " +
+  "WHERE a.estado IN ('mayorizado', 'revertido') AND a.moneda = ? AND a.fecha >= ? AND a.fecha <= ? " +
+  "GROUP BY l.cuenta_id) s JOIN cuenzo_cuentas_contables c ON c.id = s.cuenta_id ORDER BY c.codigo";
+
+/**
+ * The debit and credit sums of every account with posted lines of the currency from `desde` (the whole
+ * history when null) to `hasta`, both inclusive, in code order. No roll-up: a parent lists only the lines
+ * posted on it directly.
+ */
+export function saldos_por_cuenta(moneda: string, desde: string | null, hasta: string): Promise<SaldoCuenta[]> {
+  // Every date text is at or after the empty text, so no lower bound is the same as "".
+  return leer_filas<SaldoCuenta>(SQL_SALDOS, [moneda, desde ?? "", hasta]);
+}
+
+/** The balance by the rule of the account's type: debit minus credit for assets and expenses, credit
+ * minus debit for the others. A contra account keeps its type's rule (and shows negative). */
+export function saldo_natural(fila: Pick<SaldoCuenta, "tipo" | "debe_c" | "haber_c">): number {
+  const d = fila.tipo === "activo" || fila.tipo === "gasto" ? fila.debe_c - fila.haber_c : fila.haber_c - fila.debe_c;
+  return d === 0 ? 0 : d;
+}
+
+function lineas_de(saldos: readonly SaldoCuenta[], tipo: TipoCuenta): FilaReporte[] {
+  const filas: FilaReporte[] = [];
+  for (const s of saldos) {
+    if (s.tipo !== tipo) continue;
+    const monto_c = saldo_natural(s);
+    if (monto_c !== 0) filas.push({ codigo: s.codigo, nombre: s.nombre, monto_c });
+  }
+  return filas;
+}
+
+function total(filas: readonly FilaReporte[]): number {
+  return filas.reduce((t, f) => t + f.monto_c, 0);
+}
+
+/** Incomes and expenses of the period with their natural balances (zero ones dropped) and the result. */
+export async function estado_resultados(moneda: string, desde: string, hasta: string): Promise<EstadoResultados> {
+  const saldos = await saldos_por_cuenta(moneda, desde, hasta);
+  const ingresos = lineas_de(saldos, "ingreso");
+  const gastos = lineas_de(saldos, "gasto");
+  const totalIngresos_c = total(ingresos);
+  const totalGastos_c = total(gastos);
+  return { ingresos, gastos, totalIngresos_c, totalGastos_c, resultado_c: totalIngresos_c - totalGastos_c };
+}
+
+/**
+ * Assets, liabilities and equity over the whole posted history up to the cut-off date. The books have
+ * no closing entry, so the accumulated result (incomes minus expenses) is its own figure, and the books
+ * balance when `diferencia_c` is 0.
+ */
+export async function balance_general(moneda: string, hasta: string): Promise<BalanceGeneral> {
+  const saldos = await saldos_por_cuenta(moneda, null, hasta);
+  const activos = lineas_de(saldos, "activo");
+  const pasivos = lineas_de(saldos, "pasivo");
+  const patrimonio = lineas_de(saldos, "patrimonio");
+  let resultadoAcumulado_c = 0;
+  for (const s of saldos) {
+    if (s.tipo === "ingreso") resultadoAcumulado_c += saldo_natural(s);
+    else if (s.tipo === "gasto") resultadoAcumulado_c -= saldo_natural(s);
+  }
+  const totalActivos_c = total(activos);
+  const totalPasivos_c = total(pasivos);
+  const totalPatrimonio_c = total(patrimonio);
+  return {
+    activos,
+    pasivos,
+    patrimonio,
+    totalActivos_c,
+    totalPasivos_c,
+    totalPatrimonio_c,
+    resultadoAcumulado_c,
+    diferencia_c: totalActivos_c - (totalPasivos_c + totalPatrimonio_c + resultadoAcumulado_c),
+  };
+}
+
+/** Every account with posted lines in the period, none dropped, with debit − credit whatever its type. */
+export async function balance_comprobacion(moneda: string, desde: string, hasta: string): Promise<BalanceComprobacion> {
+  const saldos = await saldos_por_cuenta(moneda, desde, hasta);
+  let debe_c = 0;
+  let haber_c = 0;
+  const filas = saldos.map((s) => {
+    debe_c += s.debe_c;
+    haber_c += s.haber_c;
+    return { codigo: s.codigo, nombre: s.nombre, debe_c: s.debe_c, haber_c: s.haber_c, saldo_c: s.debe_c - s.haber_c };
+  });
+  return { filas, debe_c, haber_c, cuadra: debe_c === haber_c };
+}
+
+// Lines on cash accounts of posted entries of the currency: the cash accounts first (a handful), then
+// their lines by account from the covering index, then each line's entry.
+const LINEAS_CAJA =
+  "FROM cuenzo_cuentas_contables c CROSS JOIN cuenzo_asiento_lineas l ON l.cuenta_id = c.id " +
+  "CROSS JOIN cuenzo_asientos a ON a.id = l.asiento_id " +
+  "WHERE c.subtipo IN ('cash', 'bank') AND a.estado IN ('mayorizado', 'revertido') AND a.moneda = ? ";
+
+const SQL_APERTURA =
+  "SELECT coalesce(sum(l.debe_c - l.haber_c), 0) AS monto_c " +
+  LINEAS_CAJA +
+  `AND (a.fecha < ? OR (a.fecha <= ? AND a.origen IN ${ORIGENES_APERTURA}))`;
+
+// A void or a reversal counts in the group of the entry it reverses (its own origin when that entry is
+// not found), so a voided receipt shows as inflow and outflow of "cobro". The underscore of the pattern
+// is the engine's any-one-character: it matches every void origin ("factura_anulada", "cobro_anulado"...).
+const SQL_POR_ORIGEN =
+  "SELECT CASE WHEN a.origen LIKE '%_anulad%' OR a.origen = 'reversa' " +
+  "THEN coalesce((SELECT r.origen FROM cuenzo_asientos r WHERE r.id = a.revierte_id), a.origen) " +
+  "ELSE a.origen END AS origen, " +
+  "coalesce(sum(CASE WHEN l.debe_c > 0 THEN l.debe_c END), 0) AS entradas_c, " +
+  "coalesce(sum(CASE WHEN l.haber_c > 0 THEN l.haber_c END), 0) AS salidas_c " +
+  LINEAS_CAJA +
+  `AND a.fecha >= ? AND a.fecha <= ? AND a.origen NOT IN ('traslado', ${ORIGENES_APERTURA.slice(1, -1)}) ` +
+  "GROUP BY 1 ORDER BY 1";
+
+const SQL_TRASLADOS =
+  "SELECT coalesce(sum(l.debe_c - l.haber_c), 0) AS monto_c " +
+  LINEAS_CAJA +
+  "AND a.fecha >= ? AND a.fecha <= ? AND a.origen = 'traslado'";
+
+/**
+ * Money in and out of the cash accounts in the period. Opening balances dated inside the period count as
+ * opening balance; transfers are not a group, but their net (nonzero only to or from a card) is in the
+ * closing balance.
+ */
+export async function flujo_efectivo(moneda: string, desde: string, hasta: string): Promise<FlujoEfectivo> {
+  const [apertura, porOrigen, traslados] = await Promise.all([
+    leer_filas<{ monto_c: number }>(SQL_APERTURA, [moneda, desde, hasta]),
+    leer_filas<GrupoFlujo>(SQL_POR_ORIGEN, [moneda, desde, hasta]),
+    leer_filas<{ monto_c: number }>(SQL_TRASLADOS, [moneda, desde, hasta]),
+  ]);
+  const apertura_c = apertura[0]?.monto_c ?? 0;
+  const neto_traslados = traslados[0]?.monto_c ?? 0;
+  let entradas_c = 0;
+  let salidas_c = 0;
+  for (const g of porOrigen) {
+    entradas_c += g.entradas_c;
+    salidas_c += g.salidas_c;
+  }
+  return {
+    apertura_c,
+    entradas_c,
+    salidas_c,
+    cierre_c: apertura_c + entradas_c - salidas_c + neto_traslados,
+    porOrigen: porOrigen.map((g) => ({ origen: g.origen, entradas_c: g.entradas_c, salidas_c: g.salidas_c })),
+  };
+}
+
+// Two fixed texts, one per key column: the grouping never goes into the SQL. UNION ALL, so two equal
+// invoices are two invoices.
+function sql_rentabilidad(columna: "cliente_id" | "proyecto_id"): string {
+  return (
+    "SELECT clave, moneda, sum(ingreso) AS ingresos_c, sum(gasto) AS gastos_c FROM (" +
+    `SELECT ${columna} AS clave, moneda, CASE tipo WHEN 'factura' THEN subtotal_c ELSE -subtotal_c END AS ingreso, ` +
+    "0 AS gasto FROM cuenzo_documentos WHERE tipo IN ('factura', 'nota_credito') AND estado IN ('emitida', 'pagada') " +
+    "AND fecha >= ? AND fecha <= ? " +
+    `UNION ALL SELECT ${columna} AS clave, moneda, 0 AS ingreso, subtotal_c AS gasto FROM cuenzo_gastos ` +
+    "WHERE estado <> 'anulado' AND fecha >= ? AND fecha <= ?" +
+    ") GROUP BY clave, moneda ORDER BY moneda, ingresos_c DESC"
+  );
+}
+const SQL_RENTABILIDAD = { cliente: sql_rentabilidad("cliente_id"), proyecto: sql_rentabilidad("proyecto_id") };
+const SQL_NOMBRES = {
+  cliente: "SELECT id, nombre FROM cuenzo_clientes",
+  proyecto: "SELECT id, nombre FROM cuenzo_proyectos",
+};
+
+/** Subtotals (after line discounts, before IVA) invoiced to and spent on each client or project, per
+ * currency; what is assigned to none is the row whose `clave` is null. */
+export async function calcular_rentabilidad(
+  agrupar: AgruparRentabilidad,
+  desde: string,
+  hasta: string,
+): Promise<FilaRentabilidad[]> {
+  const cual = agrupar === "proyecto" ? "proyecto" : "cliente";
+  const [filas, nombres] = await Promise.all([
+    leer_filas<{ clave: string | null; moneda: string; ingresos_c: number; gastos_c: number }>(
+      SQL_RENTABILIDAD[cual],
+      [desde, hasta, desde, hasta],
+    ),
+    leer_filas<{ id: string; nombre: string }>(SQL_NOMBRES[cual]),
+  ]);
+  const nombre_de = new Map(nombres.map((n) => [n.id, n.nombre]));
+  return filas.map((f) => ({
+    clave: f.clave,
+    moneda: f.moneda,
+    ingresos_c: f.ingresos_c,
+    gastos_c: f.gastos_c,
+    nombre: f.clave === null ? null : (nombre_de.get(f.clave) ?? null),
+    resultado_c: f.ingresos_c - f.gastos_c,
+  }));
+}
+
+/** The currencies that have entries in any state, drafts included, in text order. */
+export async function monedas_con_asientos(): Promise<string[]> {
+  const filas = await leer_filas<{ moneda: string }>(
+    "SELECT DISTINCT moneda FROM cuenzo_asientos WHERE moneda IS NOT NULL ORDER BY moneda",
+  );
+  return filas.map((f) => f.moneda);
+}

@@ -1,0 +1,126 @@
+// For tests in Node: posted entries written by account code through the journal engine itself, so the
+// books the reports read are the books the program keeps. Only tests import this file.
+import { armar_asiento, armar_reversion, type Origen } from "../ledger/asientos";
+import { escribir_lote } from "../ledger/datos";
+
+/** One line as [account code, debit, credit]. */
+export type LineaPorCodigo = [codigo: string, debe_c: number, haber_c: number];
+
+export interface OpcionesAsiento {
+  moneda?: string;
+  /** False leaves the entry as a draft. */
+  mayorizar?: boolean;
+  descripcion?: string;
+  detalles?: (string | null)[];
+}
+
+/** Posts an entry on the seeded accounts (their ids are "cc-" and the code) and gives its id. */
+export async function asentar(
+  fecha: string,
+  origen: Origen,
+  lineas: LineaPorCodigo[],
+  opciones: OpcionesAsiento = {},
+): Promise<string> {
+  const lote = armar_asiento({
+    fecha,
+    descripcion: opciones.descripcion ?? `Prueba ${origen}`,
+    origen,
+    moneda: opciones.moneda ?? "CRC",
+    mayorizar: opciones.mayorizar,
+    lineas: lineas.map(([codigo, debe_c, haber_c], i) => ({
+      cuenta_id: `cc-${codigo}`,
+      debe_c,
+      haber_c,
+      detalle: opciones.detalles?.[i] ?? null,
+    })),
+  });
+  await escribir_lote(lote.sentencias);
+  return lote.id;
+}
+
+/** Reverses a posted entry on `fecha` with the origin of the void or reversal; gives the mirror's id. */
+export async function revertir(asiento_id: string, fecha: string, origen: Origen): Promise<string> {
+  const lote = armar_reversion(asiento_id, fecha, "Reversión de prueba", origen);
+  await escribir_lote(lote.sentencias);
+  return lote.id;
+}
+
+let serie = 0;
+function id_prueba(prefijo: string): string {
+  serie += 1;
+  return `${prefijo}-${serie}`;
+}
+
+/** A customer row; gives its id. */
+export async function insertar_cliente(nombre: string, archivado = false): Promise<string> {
+  const id = id_prueba("cli");
+  await escribir_lote([
+    { sql: "INSERT INTO cuenzo_clientes (id, nombre, archivado) VALUES (?, ?, ?)", params: [id, nombre, archivado ? 1 : 0] },
+  ]);
+  return id;
+}
+
+/** A project row; gives its id. */
+export async function insertar_proyecto(nombre: string): Promise<string> {
+  const id = id_prueba("pry");
+  await escribir_lote([{ sql: "INSERT INTO cuenzo_proyectos (id, nombre) VALUES (?, ?)", params: [id, nombre] }]);
+  return id;
+}
+
+export interface DocumentoPrueba {
+  tipo?: "factura" | "nota_credito" | "cotizacion";
+  estado?: string;
+  cliente_id: string;
+  proyecto_id?: string | null;
+  fecha: string;
+  moneda?: string;
+  subtotal_c: number;
+  impuesto_c?: number;
+}
+
+/** A sales document row as the sales operations leave it (amounts already computed); gives its id. */
+export async function insertar_documento(d: DocumentoPrueba): Promise<string> {
+  const id = id_prueba("doc");
+  const impuesto = d.impuesto_c ?? 0;
+  await escribir_lote([
+    {
+      sql:
+        "INSERT INTO cuenzo_documentos (id, tipo, numero, cliente_id, proyecto_id, fecha, moneda, estado, " +
+        "subtotal_c, impuesto_c, total_c) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      params: [id, d.tipo ?? "factura", id, d.cliente_id, d.proyecto_id ?? null, d.fecha, d.moneda ?? "CRC",
+        d.estado ?? "emitida", d.subtotal_c, impuesto, d.subtotal_c + impuesto],
+    },
+  ]);
+  return id;
+}
+
+export interface GastoPrueba {
+  fecha: string;
+  moneda?: string;
+  subtotal_c: number;
+  impuesto_c?: number;
+  estado?: "pendiente" | "pagado" | "anulado";
+  iva_acreditable?: boolean;
+  deducible?: boolean;
+  cliente_id?: string | null;
+  proyecto_id?: string | null;
+  descripcion?: string;
+}
+
+/** An expense row as the expense operations leave it; gives its id. */
+export async function insertar_gasto(g: GastoPrueba): Promise<string> {
+  const id = id_prueba("gas");
+  const impuesto = g.impuesto_c ?? 0;
+  await escribir_lote([
+    {
+      sql:
+        "INSERT INTO cuenzo_gastos (id, categoria_id, cliente_id, proyecto_id, fecha, descripcion, moneda, " +
+        "subtotal_c, impuesto_c, total_c, estado, iva_acreditable, deducible) " +
+        "VALUES (?, 'cat-otros-gastos', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      params: [id, g.cliente_id ?? null, g.proyecto_id ?? null, g.fecha, g.descripcion ?? "Gasto de prueba",
+        g.moneda ?? "CRC", g.subtotal_c, impuesto, g.subtotal_c + impuesto, g.estado ?? "pendiente",
+        g.iva_acreditable === false ? 0 : 1, g.deducible === false ? 0 : 1],
+    },
+  ]);
+  return id;
+}
