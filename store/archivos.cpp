@@ -11,6 +11,7 @@
 
 #include "base.h"
 #include "nucleo/bitacora.h"
+#include "nucleo/destino.h"
 #include "nucleo/estado.h"
 #include "nucleo/servicios.h"
 #include "nucleo/utf8.h"
@@ -149,6 +150,8 @@ Respuesta exportar(Dialogos& dialogos, const std::string& nombre, const std::str
   const auto ruta = dialogos.guardar("", nombre, {FiltroArchivo{extension, {extension}}});
   if (!ruta) return Respuesta::exito(false);
   const std::string bytes = extension == "csv" ? "\xEF\xBB\xBF" + contenido : contenido;
+  // The rename below would put the file in place of a device node, a pipe or a folder.
+  if (std::string e = comprobar_destino(*ruta); !e.empty()) return Respuesta::fallo(e);
   // Written beside the chosen file and renamed over it only once complete: a write that fails (a full
   // disk, a size limit) leaves no partial file and keeps a file that was there before.
   std::string plantilla = ruta->string() + ".parcial-XXXXXX";

@@ -126,6 +126,19 @@ TEST(Textos, ExportarFallidoNoDejaNadaAMedias) {
   }
 }
 
+// A chosen path that is a folder, a pipe or (through a link) a device receives nothing and the
+// answer says to choose a file; the process does not block on the pipe.
+TEST(Textos, ExportarSoloAUnArchivo) {
+  prueba::CarpetaTemporal c;
+  DialogosFalsos d;
+  const auto destinos = prueba::destinos_que_no_son_archivos(c.ruta);
+  for (const auto& [ruta, que] : destinos) {
+    d.respuesta = ruta;
+    EXPECT_EQ(exportar(d, "x.csv", "a;b").error(), prueba::texto_de_destino(que)) << ruta;
+  }
+  prueba::destinos_intactos(destinos);
+}
+
 class BorrarTodo : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -131,7 +131,10 @@ Resultado<std::shared_ptr<BaseAbierta>> abrir_base(const std::filesystem::path& 
   if (std::string e = ejecutar_script(db, ajustes); !e.empty()) return fallar("no se pudo preparar la base: " + e);
   // Temporary tables and sort spills stay in memory, never in a file outside the encrypted one;
   // and ordinary SQL may not write the schema table directly.
-  if (std::string e = ejecutar_script(db, "PRAGMA temp_store = MEMORY;"); !e.empty()) {
+  // Recursive triggers on: without them the row that a REPLACE removes on a conflict fires no
+  // DELETE trigger, so `REPLACE INTO` would rewrite a posted entry or an issued invoice past the
+  // triggers that keep them. Every trigger of the schema only raises, so nothing else changes.
+  if (std::string e = ejecutar_script(db, "PRAGMA temp_store = MEMORY; PRAGMA recursive_triggers = ON;"); !e.empty()) {
     return fallar("no se pudo preparar la base: " + e);
   }
   // A page cache sized for a desktop program (64 MiB, taken only as pages are read): the default of

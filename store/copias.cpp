@@ -11,6 +11,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "nucleo/destino.h"
 #include "filtro.h"
 #include "migraciones.h"
 
@@ -166,6 +167,8 @@ std::string guardar_copia(BaseAbierta& base, const std::string& contrasena, cons
   std::lock_guard<std::mutex> candado(base.candado);
   sqlite3* db = base.conexion;
   if (es_la_base_abierta(base, ruta)) return "no se pudo crear la copia: ese archivo es la base abierta";
+  // The rename below would put the copy in place of a device node or a pipe.
+  if (std::string e = comprobar_destino(ruta); !e.empty()) return e;
 
   // The copy is written beside the chosen file and renamed over it only once complete, so a save
   // that fails leaves an earlier copy at that path as it was, and no partial file behind. The new

@@ -132,6 +132,19 @@ TEST_F(Copias, GuardarRechaza) {
             "no se pudo crear la copia: ");
 }
 
+// A target that exists and is not a regular file is refused before anything is written; the rename
+// would otherwise put the copy in place of a device node, a pipe or a link to one.
+TEST_F(Copias, GuardarSoloAUnArchivo) {
+  const auto destinos = prueba::destinos_que_no_son_archivos(carpeta.ruta);
+  for (const auto& [ruta, que] : destinos) {
+    EXPECT_EQ(guardar_copia(*base, kContrasena, ruta), prueba::texto_de_destino(que)) << ruta;
+  }
+  prueba::destinos_intactos(destinos);
+  for (const auto& entrada : std::filesystem::directory_iterator(carpeta.ruta)) {
+    EXPECT_EQ(entrada.path().filename().string().find(".parcial-"), std::string::npos) << entrada.path();
+  }
+}
+
 TEST_F(Copias, UnGuardadoFallidoDejaLaCopiaAnterior) {
   const auto ruta = carpeta.ruta / "c.ardelcuenzo";
   { std::ofstream(ruta) << "la copia de ayer"; }

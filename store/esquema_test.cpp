@@ -4,6 +4,7 @@
 #include <map>
 
 #include "base.h"
+#include "lecturas.h"
 #include "migraciones.h"
 #include "prueba_base.h"
 
@@ -195,6 +196,76 @@ TEST_F(Esquema, DisparadoresDeDocumentos) {
   for (std::size_t i = 0; i < pasos.size(); ++i) {
     EXPECT_EQ(correr(pasos[i].sql), pasos[i].error) << "paso " << i + 1 << ": " << pasos[i].sql;
   }
+}
+
+// Every form of REPLACE removes the conflicting row, and that removal fires the DELETE triggers:
+// a posted entry, a posted line and an issued invoice are refused with their trigger's code through
+// the interface's batch, and nothing of the books changes.
+TEST_F(Esquema, ReemplazoNoReescribeLoMayorizadoNiLoEmitido) {
+  EXPECT_EQ(escalar(db, "PRAGMA recursive_triggers"), "1");
+  ASSERT_EQ(correr("INSERT INTO cuenzo_asientos (id, numero, fecha, descripcion, estado, origen) VALUES "
+                   "('a', 1, '2024-05-01', 'x', 'borrador', 'manual'), ('b', 2, '2024-05-01', 'x', 'borrador', 'manual');"
+                   "INSERT INTO cuenzo_asiento_lineas (id, asiento_id, cuenta_id, debe_c, haber_c) VALUES "
+                   "('a1', 'a', 'cc-1.1.01', 500, 0), ('a2', 'a', 'cc-3.1', 0, 500), ('b1', 'b', 'cc-1.1.01', 7, 0);"
+                   "UPDATE cuenzo_asientos SET estado = 'mayorizado' WHERE id = 'a';"
+                   "INSERT INTO cuenzo_clientes (id, nombre) VALUES ('c1', 'Ana');"
+                   "INSERT INTO cuenzo_documentos (id, tipo, cliente_id, fecha, moneda, estado, total_c) VALUES "
+                   "('f', 'factura', 'c1', '2024-05-01', 'CRC', 'borrador', 1000),"
+                   "('g', 'factura', 'c1', '2024-05-01', 'CRC', 'borrador', 5);"
+                   "INSERT INTO cuenzo_documento_lineas (id, documento_id, descripcion, cantidad, precio_c, subtotal_c, "
+                   "total_c) VALUES ('fl', 'f', 'x', 1, 1000, 1000, 1000), ('gl', 'g', 'x', 1, 5, 5, 5);"
+                   "UPDATE cuenzo_documentos SET estado = 'emitida', numero = 'FAC-00001' WHERE id = 'f';"),
+            "");
+  const auto libros = [&] {
+    return filas(db, "SELECT * FROM cuenzo_asientos ORDER BY id") + "\n" +
+           filas(db, "SELECT * FROM cuenzo_asiento_lineas ORDER BY id") + "\n" +
+           filas(db, "SELECT * FROM cuenzo_documentos ORDER BY id") + "\n" +
+           filas(db, "SELECT * FROM cuenzo_documento_lineas ORDER BY id");
+  };
+  const std::string antes = libros();
+  const std::string entrada = "cuenzo_asientos (id, numero, fecha, descripcion, estado, origen) VALUES ";
+  const std::string linea = "cuenzo_asiento_lineas (id, asiento_id, cuenta_id, debe_c) VALUES ";
+  const std::string factura = "cuenzo_documentos (id, tipo, numero, cliente_id, fecha, moneda, estado, total_c) VALUES ";
+  const std::string linea_doc =
+      "cuenzo_documento_lineas (id, documento_id, descripcion, cantidad, precio_c, subtotal_c, total_c) VALUES ";
+  struct Caso {
+    std::string sql, codigo;
+  };
+  const std::vector<Caso> casos = {
+      // The posted entry, by its id and by its number.
+      {"REPLACE INTO " + entrada + "('a', 1, '2024-05-01', 'x', 'borrador', 'manual')", "asiento_mayorizado"},
+      {"INSERT OR REPLACE INTO " + entrada + "('z', 1, '2024-05-01', 'x', 'borrador', 'manual')", "asiento_mayorizado"},
+      {"UPDATE OR REPLACE cuenzo_asientos SET numero = 1 WHERE id = 'b'", "asiento_mayorizado"},
+      {"UPDATE OR REPLACE cuenzo_asientos SET id = 'a' WHERE id = 'b'", "asiento_mayorizado"},
+      // A posted line moved into a draft.
+      {"REPLACE INTO " + linea + "('a1', 'b', 'cc-1.1.01', 1)", "asiento_mayorizado"},
+      {"INSERT OR REPLACE INTO " + linea + "('a2', 'b', 'cc-1.1.01', 1)", "asiento_mayorizado"},
+      {"UPDATE OR REPLACE cuenzo_asiento_lineas SET id = 'a1' WHERE id = 'b1'", "asiento_mayorizado"},
+      // The issued invoice, by its id and by its number; its line.
+      {"REPLACE INTO " + factura + "('f', 'factura', NULL, 'c1', '2024-05-01', 'CRC', 'emitida', 1)", "documento_emitido"},
+      {"INSERT OR REPLACE INTO " + factura + "('h', 'factura', 'FAC-00001', 'c1', '2024-05-01', 'CRC', 'borrador', 1)",
+       "documento_emitido"},
+      {"UPDATE OR REPLACE cuenzo_documentos SET numero = 'FAC-00001' WHERE id = 'g'", "documento_emitido"},
+      {"REPLACE INTO " + linea_doc + "('fl', 'g', 'x', 1, 1, 1, 1)", "documento_emitido"},
+      {"UPDATE OR REPLACE cuenzo_documento_lineas SET id = 'fl' WHERE id = 'gl'", "documento_emitido"},
+  };
+  for (const Caso& c : casos) {
+    auto r = ejecutar_lote(*base, Json::array({Json::array({c.sql})}));
+    ASSERT_TRUE(std::holds_alternative<std::string>(r)) << c.sql;
+    EXPECT_EQ(std::get<std::string>(r), "sentencia 1: " + c.codigo) << c.sql;
+    EXPECT_EQ(libros(), antes) << c.sql;
+  }
+
+  // Drafts still take a REPLACE, and the settings' upsert still updates in place.
+  EXPECT_EQ(correr("REPLACE INTO " + linea + "('b1', 'b', 'cc-1.1.01', 9)"), "");
+  EXPECT_EQ(escalar(db, "SELECT debe_c FROM cuenzo_asiento_lineas WHERE id = 'b1'"), "9");
+  const std::string ajuste =
+      "INSERT INTO cuenzo_ajustes (clave, valor) VALUES (?1, ?2) ON CONFLICT(clave) DO UPDATE SET valor = excluded.valor";
+  for (const char* valor : {"\"CRC\"", "\"USD\""}) {
+    auto r = ejecutar_lote(*base, Json::array({Json::array({ajuste, Json::array({"moneda", valor})})}));
+    ASSERT_TRUE(std::holds_alternative<Json>(r)) << std::get<std::string>(r);
+  }
+  EXPECT_EQ(filas(db, "SELECT clave, valor FROM cuenzo_ajustes"), "moneda|\"USD\"");
 }
 
 TEST_F(Esquema, LasMigracionesNoSeRepiten) {

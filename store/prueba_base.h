@@ -2,6 +2,7 @@
 // Helpers for the store's tests: a throw-away folder and small SQL probes.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +14,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base.h"
 
@@ -92,6 +95,31 @@ inline sqlite3* conexion_con_clave(const std::filesystem::path& ruta, const std:
   sqlite3_open_v2(ruta.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   ejecutar_script(db, "PRAGMA key = \"x'" + clave + "'\";");
   return db;
+}
+
+// Save targets that exist and are not regular files, made in `carpeta`: a folder, a pipe and a
+// link to a device (never the device itself: a save that went wrong replaces only the link). Each
+// with the words that the refusal uses for it.
+inline std::vector<std::pair<std::filesystem::path, std::string>> destinos_que_no_son_archivos(
+    const std::filesystem::path& carpeta) {
+  const auto directorio = carpeta / "carpeta";
+  std::filesystem::create_directory(directorio);
+  const auto tuberia = carpeta / "tuberia";
+  EXPECT_EQ(::mkfifo(tuberia.c_str(), 0600), 0);
+  const auto dispositivo = carpeta / "lleno";
+  std::filesystem::create_symlink("/dev/full", dispositivo);
+  return {{directorio, "una carpeta"}, {tuberia, "una tubería"}, {dispositivo, "un dispositivo"}};
+}
+
+// After a refused save: each target is still what it was and holds nothing.
+inline void destinos_intactos(const std::vector<std::pair<std::filesystem::path, std::string>>& destinos) {
+  EXPECT_TRUE(std::filesystem::is_directory(destinos[0].first) && std::filesystem::is_empty(destinos[0].first));
+  EXPECT_TRUE(std::filesystem::is_fifo(destinos[1].first));
+  EXPECT_TRUE(std::filesystem::is_symlink(destinos[2].first));
+}
+
+inline std::string texto_de_destino(const std::string& que) {
+  return "no se puede guardar ahí: es " + que + ", no un archivo; elija un archivo";
 }
 
 // A test fixture with a freshly created, keyed and migrated database in a throw-away folder.

@@ -1,12 +1,14 @@
-// For tests in Node: the accounts, movements and files that the reconciliation tests start from,
-// written straight into a test database. Only tests import this file.
+// For tests in Node: the accounts, movements, open documents and files that the reconciliation tests
+// start from. Only tests import this file.
 import { readFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 
+import { crear_cuenta_banco, registrar_movimiento } from "../accounts";
 import { escribir_lote, leer_fila } from "../ledger/datos";
 import { nuevo_id } from "../ledger/ids";
 import { invocar } from "../shell/puente";
 import type { PuenteNodo } from "../shell/transporte_puente";
+import type { LineaBanco } from "./lineas_banco";
 
 /** The absolute path of a fixture file of extractos/. */
 export function ruta_extracto(nombre: string): string {
@@ -23,23 +25,65 @@ export async function leer_por_dialogo(puente: PuenteNodo, nombre: string): Prom
   return invocar<[string, string]>("cuenzo_leer_texto");
 }
 
-let ultimos4 = 1000;
+/** A current account without opening balance. */
+export function crear_cuenta_prueba(nombre: string, moneda = "CRC"): Promise<string> {
+  return crear_cuenta_banco({ nombre, tipo: "banco", moneda, saldo_inicial_c: 0, fecha_inicial: "2026-01-01" });
+}
 
-/** A bank account with its own ledger sub-account under 1.1.02 (bank accounts), without movements. */
-export async function crear_cuenta_prueba(nombre: string, moneda = "CRC"): Promise<string> {
+/** A manual movement of the account, filed under a standing category of its direction. */
+export function movimiento_prueba(cuenta_banco_id: string, tipo: "ingreso" | "egreso", monto_c: number, fecha: string,
+  descripcion = "Movimiento de prueba"): Promise<string> {
+  return registrar_movimiento({
+    cuenta_banco_id,
+    tipo,
+    monto_c,
+    fecha,
+    categoria_id: tipo === "ingreso" ? "cat-otros-ingresos" : "cat-comisiones",
+    descripcion,
+  });
+}
+
+/** An issued invoice with an open balance, as the sales records hold it (only the columns the search
+ * reads: the entry is not part of these tests). */
+export async function factura_abierta(moneda: string, total_c: number, aplicado_c: number, fecha: string, numero: string,
+  cliente = "Cliente de prueba"): Promise<string> {
+  const cliente_id = nuevo_id();
   const id = nuevo_id();
-  const padre = await leer_fila<{ id: string; tipo: string }>("SELECT id, tipo FROM cuenzo_cuentas_contables WHERE codigo = '1.1.02'");
-  const n = ++ultimos4;
-  const cuenta_contable = `cc-prueba-${id}`;
   await escribir_lote([
+    { sql: "INSERT INTO cuenzo_clientes (id, nombre) VALUES (?, ?)", params: [cliente_id, cliente] },
     {
-      sql: "INSERT INTO cuenzo_cuentas_contables (id, codigo, nombre, tipo, padre_id) VALUES (?, ?, ?, ?, ?)",
-      params: [cuenta_contable, `1.1.02.${n}`, nombre, padre!.tipo, padre!.id],
-    },
-    {
-      sql: "INSERT INTO cuenzo_cuentas_banco (id, nombre, tipo, moneda, cuenta_contable_id) VALUES (?, ?, 'banco', ?, ?)",
-      params: [id, nombre, moneda, cuenta_contable],
+      sql: "INSERT INTO cuenzo_documentos (id, tipo, numero, cliente_id, fecha, moneda, estado, total_c, aplicado_c) " +
+        "VALUES (?, 'factura', ?, ?, ?, ?, 'emitida', ?, ?)",
+      params: [id, numero, cliente_id, fecha, moneda, total_c, aplicado_c],
     },
   ]);
   return id;
+}
+
+/** A pending expense with an open balance, as the expense records hold it (see `factura_abierta`). */
+export async function gasto_abierto(moneda: string, total_c: number, fecha: string, descripcion: string,
+  proveedor: string | null): Promise<string> {
+  const id = nuevo_id();
+  const proveedor_id = proveedor ? nuevo_id() : null;
+  await escribir_lote([
+    ...(proveedor ? [{ sql: "INSERT INTO cuenzo_proveedores (id, nombre) VALUES (?, ?)", params: [proveedor_id, proveedor] }] : []),
+    {
+      sql: "INSERT INTO cuenzo_gastos (id, proveedor_id, categoria_id, fecha, descripcion, moneda, subtotal_c, total_c, estado) " +
+        "VALUES (?, ?, 'cat-comisiones', ?, ?, ?, ?, ?, 'pendiente')",
+      params: [id, proveedor_id, fecha, descripcion, moneda, total_c, total_c],
+    },
+  ]);
+  return id;
+}
+
+/** A pending stored line of the account (one import of one line). */
+export async function linea_prueba(cuenta_banco_id: string, fecha: string, monto_c: number, descripcion = "Línea",
+  referencia = ""): Promise<LineaBanco> {
+  const id = nuevo_id();
+  await escribir_lote([{
+    sql: "INSERT INTO cuenzo_lineas_banco (id, cuenta_banco_id, fecha, descripcion, monto_c, referencia, huella, estado, archivo) " +
+      "VALUES (?, ?, ?, ?, ?, ?, ?, 'pendiente', 'prueba.csv')",
+    params: [id, cuenta_banco_id, fecha, descripcion, monto_c, referencia, id],
+  }]);
+  return (await leer_fila<LineaBanco>("SELECT * FROM cuenzo_lineas_banco WHERE id = ?", [id]))!;
 }

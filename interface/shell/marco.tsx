@@ -14,6 +14,7 @@ import { t } from "./idioma";
 import { BarreraErrores, BotonTema, Boton, EstadoVacio, Icono, SelectorIdioma } from "./kit";
 import { invocar } from "./puente";
 import { PantallaContabilidad } from "../ledger/PantallaContabilidad";
+import { PantallaBancos } from "../accounts/PantallaBancos";
 
 export interface Seccion {
   clave: string;
@@ -61,10 +62,20 @@ export function secciones_visibles(perfil: Perfil | null, tienda: boolean): Secc
   return secciones_menu.filter((s) => !ocultas.has(s.clave));
 }
 
+/** The notice of a section or tab that a later part of the program builds. */
+export function AvisoEnConstruccion() {
+  const { seccion } = usar_contexto();
+  const icono_seccion = [...secciones_menu, ...secciones_pie].find((s) => s.clave === seccion)?.icono ?? "hourglass-split";
+  return (
+    <div class="tarjeta">
+      <EstadoVacio icono={icono_seccion} titulo={t("marco.enConstruccion")} texto={t("marco.enConstruccionTexto")} />
+    </div>
+  );
+}
+
 /** The screen shown for a section that a later part of the program builds. */
 export function PantallaEnConstruccion() {
   const { seccion } = usar_contexto();
-  const icono_seccion = [...secciones_menu, ...secciones_pie].find((s) => s.clave === seccion)?.icono ?? "hourglass-split";
   return (
     <div>
       <div class="encabezado">
@@ -72,9 +83,7 @@ export function PantallaEnConstruccion() {
           <h1>{t("secciones." + seccion)}</h1>
         </div>
       </div>
-      <div class="tarjeta">
-        <EstadoVacio icono={icono_seccion} titulo={t("marco.enConstruccion")} texto={t("marco.enConstruccionTexto")} />
-      </div>
+      <AvisoEnConstruccion />
     </div>
   );
 }
@@ -89,7 +98,7 @@ export const pantallas: Record<string, ComponentType> = {
   catalogo: PantallaEnConstruccion,
   ventasYCobros: PantallaEnConstruccion,
   gastosYPagos: PantallaEnConstruccion,
-  bancos: PantallaEnConstruccion,
+  bancos: PantallaBancos,
   facturaElectronica: PantallaEnConstruccion,
   reportes: PantallaEnConstruccion,
   impuestos: PantallaEnConstruccion,

@@ -60,6 +60,7 @@ Despachador::Despachador(Contexto contexto, std::function<void(Cuerpos&)> regist
   registrar_cuerpos_servicio(impl_->cuerpos);
   registrar_cuerpos_almacen(impl_->cuerpos);
   registrar_cuerpos_ia(impl_->cuerpos);
+  registrar_cuerpos_adjuntos(impl_->cuerpos);
   if (registrar_extra) registrar_extra(impl_->cuerpos);
   const std::size_t nucleos = std::max(2u, std::thread::hardware_concurrency());
   impl_->trabajadores = std::make_unique<Reserva>(nucleos, nucleos, std::chrono::seconds(10));

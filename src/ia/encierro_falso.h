@@ -8,27 +8,19 @@ namespace cuenzo::ia {
 
 class EncierroFalso : public Encierro {
  public:
-  struct Llamada {
-    std::filesystem::path programa;
-    std::vector<std::string> argumentos;
-    std::filesystem::path carpeta_trabajo;
-    std::filesystem::path carpeta_personal;
-  };
+  using Llamada = Celda;
 
   // The command line answered is `prefijo`, the program and its arguments; no prefijo: none.
   explicit EncierroFalso(std::optional<std::vector<std::string>> prefijo = std::nullopt)
       : prefijo_(std::move(prefijo)) {}
 
-  std::optional<std::vector<std::string>> envolver(const std::filesystem::path& programa,
-                                                   const std::vector<std::string>& argumentos,
-                                                   const std::filesystem::path& carpeta_trabajo,
-                                                   const std::filesystem::path& carpeta_personal) override {
+  std::optional<std::vector<std::string>> envolver(const Celda& celda) override {
     std::lock_guard<std::mutex> guarda(candado_);
-    llamadas_.push_back({programa, argumentos, carpeta_trabajo, carpeta_personal});
+    llamadas_.push_back(celda);
     if (!prefijo_) return std::nullopt;
     std::vector<std::string> linea = *prefijo_;
-    linea.push_back(programa.string());
-    linea.insert(linea.end(), argumentos.begin(), argumentos.end());
+    linea.push_back(celda.programa.string());
+    linea.insert(linea.end(), celda.argumentos.begin(), celda.argumentos.end());
     return linea;
   }
 

@@ -20,12 +20,14 @@ namespace {
 std::mutex candado_cancelacion;
 Cancelacion cancelacion_actual;
 
-// The answer file, read as UTF-8 text; empty when it cannot be read. A link is not followed (inside the
-// sandbox it could point at a file the program may not read), and the answer is capped like an output.
+// The answer file as UTF-8 text; empty when it cannot be read, and a file that is not valid UTF-8 cannot
+// be read as such. A link is not followed (inside the sandbox it could point at a file the program may
+// not read), and the answer is capped like an output, cut at a whole character.
 std::string leer_respuesta(const fs::path& ruta) {
   const int fd = ::open(ruta.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return {};
   std::string bytes;
+  bool cortado = false;
   char trozo[kTrozoLectura];
   for (;;) {
     const ssize_t n = ::read(fd, trozo, sizeof trozo);
@@ -34,16 +36,23 @@ std::string leer_respuesta(const fs::path& ruta) {
       ::close(fd);
       return {};
     }
-    if (n == 0 || bytes.size() > kTopeSalida) break;
+    if (n == 0) break;
+    if (bytes.size() > kTopeSalida) {
+      cortado = true;
+      break;
+    }
     bytes.append(trozo, static_cast<std::size_t>(n));
   }
   ::close(fd);
-  return reparar_utf8(bytes);
+  // A cut may split the last character: drop its first bytes, never more than one character's worth.
+  for (int quitados = 0; cortado && quitados < 4 && !es_utf8_valido(bytes); ++quitados) bytes.pop_back();
+  return es_utf8_valido(bytes) ? bytes : std::string();
 }
 
 }  // namespace
 
-RespuestaPregunta preguntar_programa(const std::string& programa, const std::string& texto, unsigned limite_ms) {
+RespuestaPregunta preguntar_programa(const std::string& programa, const std::string& texto, unsigned limite_ms,
+                                     const fs::path& carpeta_datos) {
   if (auto error = proveedor_valido(programa); !error.empty()) return {nullptr, error};
   if (texto.size() > kLargoPregunta) return {nullptr, "La pregunta es demasiado larga"};
   const auto respuesta = [](const std::string& estado, const std::string& contenido) {
@@ -65,7 +74,8 @@ RespuestaPregunta preguntar_programa(const std::string& programa, const std::str
     argumentos = argumentos_pregunta_claude();
   } else {
     argumentos = argumentos_pregunta_codex(trabajo.carpeta);
-    if (auto linea = encierro_actual()->envolver(*ruta, argumentos, trabajo.carpeta, carpeta_personal())) {
+    const Celda celda{*ruta, argumentos, trabajo.carpeta, carpeta_personal(), {carpeta_datos}};
+    if (auto linea = encierro_actual()->envolver(celda)) {
       ejecutable = linea->front();
       argumentos.assign(linea->begin() + 1, linea->end());
     }

@@ -1,5 +1,6 @@
 #pragma once
 // Asking a question to an AI program, and cancelling the question that runs.
+#include <filesystem>
 #include <string>
 
 #include "nucleo/json.h"
@@ -10,13 +11,14 @@ inline constexpr std::size_t kLargoPregunta = 200000;  // bytes of UTF-8
 inline constexpr unsigned kLimitePregunta = 180000;    // ms
 
 // RespuestaIa {estado, texto}, or an error text in `error`. Blocking. Puts a new cancel flag in the
-// process-wide slot for the length of the run.
+// process-wide slot for the length of the run. A sandboxed program never sees `carpeta_datos`.
 struct RespuestaPregunta {
   Json valor;
   std::string error;
 };
 RespuestaPregunta preguntar_programa(const std::string& programa, const std::string& texto,
-                                     unsigned limite_ms = kLimitePregunta);
+                                     unsigned limite_ms = kLimitePregunta,
+                                     const std::filesystem::path& carpeta_datos = {});
 
 // Sets the flag of the latest question, when there is one. Never fails.
 void cancelar_pregunta();

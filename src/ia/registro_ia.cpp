@@ -17,9 +17,9 @@ void registrar_cuerpos_ia(Cuerpos& cuerpos) {
     return respuesta.error.empty() ? Respuesta::exito(std::move(respuesta.valor)) : Respuesta::fallo(respuesta.error);
   });
 
-  cuerpos.registrar("cuenzo_ia_preguntar", [](const Json& args, Contexto&) {
-    auto respuesta =
-        ia::preguntar_programa(args.at("programa").get<std::string>(), args.at("texto").get<std::string>());
+  cuerpos.registrar("cuenzo_ia_preguntar", [](const Json& args, Contexto& ctx) {
+    auto respuesta = ia::preguntar_programa(args.at("programa").get<std::string>(), args.at("texto").get<std::string>(),
+                                            ia::kLimitePregunta, ctx.estado.carpeta_datos());
     if (!respuesta.error.empty()) return Respuesta::fallo(respuesta.error);
     // The question and the answer are never logged; only a state that is not an answer.
     const std::string estado = respuesta.valor["estado"].get<std::string>();

@@ -53,10 +53,28 @@ CarpetaBitacora& carpeta_global() {
   return c;
 }
 
-std::string sin_saltos(std::string texto) {
-  for (char& c : texto)
-    if (c == '\n') c = ' ';
-  return texto;
+// Every character that a terminal or a text viewer takes as the start of a new line becomes one
+// blank, so no area or message can forge a line of its own: line feed, carriage return, vertical
+// tab, form feed, NEL (U+0085), and the line and paragraph separators (U+2028, U+2029).
+std::string sin_saltos(const std::string& texto) {
+  std::string r;
+  r.reserve(texto.size());
+  for (std::size_t i = 0; i < texto.size(); ++i) {
+    const auto c = static_cast<unsigned char>(texto[i]);
+    const auto sig = [&](std::size_t k) { return i + k < texto.size() ? static_cast<unsigned char>(texto[i + k]) : 0u; };
+    if (c == '\n' || c == '\r' || c == '\v' || c == '\f') {
+      r += ' ';
+    } else if (c == 0xC2 && sig(1) == 0x85) {
+      r += ' ';
+      i += 1;
+    } else if (c == 0xE2 && sig(1) == 0x80 && (sig(2) == 0xA8 || sig(2) == 0xA9)) {
+      r += ' ';
+      i += 2;
+    } else {
+      r += static_cast<char>(c);
+    }
+  }
+  return r;
 }
 
 // A whole file as text; empty when missing, unreadable or not valid UTF-8.

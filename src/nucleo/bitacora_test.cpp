@@ -97,7 +97,25 @@ TEST_F(Bitacora, LineFormatWithRedactionAndNoForgedLines) {
   ASSERT_TRUE(std::getline(lineas, l2));
   EXPECT_FALSE(std::getline(lineas, resto));
   EXPECT_TRUE(RE2::FullMatch(l1, "[0-9]+ \\[prueba\\] escribir a \\[correo\\] segunda")) << l1;
-  EXPECT_TRUE(RE2::FullMatch(l2, "[0-9]+ \\[area 123 \\[falsa\\]\\] m\r")) << l2;
+  EXPECT_TRUE(RE2::FullMatch(l2, "[0-9]+ \\[area 123 \\[falsa\\]\\] m ")) << l2;
+}
+
+// Each character that starts a new line in a terminal or viewer, in the area and in the message,
+// becomes one blank: the log keeps one line per call.
+TEST_F(Bitacora, EveryLineBreakBecomesABlank) {
+  const std::vector<std::pair<std::string, std::string>> saltos = {
+      {"\r", "retorno"},     {"\xC2\x85", "NEL"},   {"\xE2\x80\xA8", "U+2028"},
+      {"\xE2\x80\xA9", "U+2029"}, {"\v", "tabulación vertical"}, {"\f", "avance de página"}};
+  for (const auto& [salto, nombre] : saltos) {
+    std::filesystem::remove(carpeta_.ruta() / "bitacora.log");
+    anotar("a" + salto + "b", "uno" + salto + "1 [falsa] dos");
+    const std::string texto = leer("bitacora.log");
+    EXPECT_TRUE(RE2::FullMatch(texto, "[0-9]+ \\[a b\\] uno 1 \\[falsa\\] dos\n")) << nombre << ": " << texto;
+  }
+  // Other text of the same first bytes stays as it was.
+  std::filesystem::remove(carpeta_.ruta() / "bitacora.log");
+  anotar("a", "\xC2\xA0x \xE2\x80\xA6");
+  EXPECT_TRUE(RE2::FullMatch(leer("bitacora.log"), "[0-9]+ \\[a\\] \xC2\xA0x \xE2\x80\xA6\n"));
 }
 
 TEST_F(Bitacora, RotatesOnlyAbove256KiB) {

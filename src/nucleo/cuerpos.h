@@ -42,5 +42,6 @@ class Cuerpos {
 void registrar_cuerpos_servicio(Cuerpos&);  // src/: log, diagnostics, links, system, test mode
 void registrar_cuerpos_almacen(Cuerpos&);   // store/: open, read, batch, backups, delete-all, files
 void registrar_cuerpos_ia(Cuerpos&);        // src/ia/: the AI programs
+void registrar_cuerpos_adjuntos(Cuerpos&);  // src/adjuntos/: the encrypted attachment files
 
 }  // namespace cuenzo

@@ -1,6 +1,7 @@
 -- Migration 1, "inicial": the whole schema of the books with its seed rows.
 -- Single-quoted literals only: the engine is built to refuse double-quoted ones.
--- Recursive triggers are on in this build; no trigger here writes rows, so nothing recurses.
+-- Every open sets recursive triggers on (so a REPLACE fires the DELETE triggers of the row it
+-- removes); no trigger here writes rows, so nothing recurses.
 -- Foreign keys are on while this runs, so every seed row names rows that already exist.
 
 -- Settings, counters and the ledger -------------------------------------------------------------

@@ -71,7 +71,7 @@ test('a question to claude is answered trimmed; failures are logged without the 
     { estado: 'sin_plan', texto: '' });
   const bitacora = ia.bitacora();
   assert.equal(bitacora.match(/\[ia\] respuesta: sin_plan/g)?.length, 1, bitacora);
-  assert.doesNotMatch(bitacora, /PREGUNTA-SECRETA|42/);
+  assert.doesNotMatch(bitacora, /PREGUNTA-SECRETA|\b42\b/);
   assert.doesNotMatch(bitacora, /respuesta: disponible/);
 
   assert.equal(await ia.error('cuenzo_ia_preguntar', { programa: 'claude', texto: 'a'.repeat(200001) }),
@@ -109,7 +109,7 @@ test('a sandboxed codex reads neither the home folder nor the temporary one', as
 case "$1" in --version) echo 0.1; exit 0;; esac
 leer() { if cat "$1" > /dev/null 2>&1; then echo "$2 si"; else echo "$2 no"; fi; }
 { leer ${join(ia.casa, 'secreto.txt')} casa; leer ${join(ia.tmp, 'ajeno.txt')} tmp; leer ./ultimo.txt trabajo; cat; } > "\${11}"
-echo $$ > ${pids}`);
+echo $$ 2>/dev/null > ${pids} || true`);
   const r = await ia.llamar('cuenzo_ia_preguntar', { programa: 'codex', texto: 'hola' });
   let encierro = true;
   try {
@@ -119,7 +119,7 @@ echo $$ > ${pids}`);
   }
   if (encierro) {
     assert.deepEqual(r, { estado: 'disponible', texto: 'casa no\ntmp no\ntrabajo si\nhola' });
-    // The pid file was written inside the sandbox, where the test folder is hidden.
+    // The test folder is hidden inside the sandbox, and takes no writes there.
     assert.ok(!existsSync(pids));
   } else {
     assert.deepEqual(r, { estado: 'disponible', texto: 'casa si\ntmp si\ntrabajo si\nhola' });

@@ -141,7 +141,8 @@ TEST_F(Ejecucion, EntornoSenalesYDescriptoresLimpios) {
   pthread_sigmask(SIG_BLOCK, &bloqueadas, &antes);
   const Entorno entorno = {{"PATH", "/usr/bin:/bin"}, {"ZETA", "1"}, {"ALFA", "dos=tres"}, {"LC_ALL", "C.UTF-8"}};
   const auto r = ejecutar_programa(registro, {}, tmp_, entorno, std::nullopt, 10000);
-  const auto senales = correr("grep -E '^Sig(Ign|Blk)' /proc/$$/status");
+  // grep itself reads its own state: the shell's would show the signals it blocks while it starts grep.
+  const auto senales = correr("exec grep -E '^Sig(Ign|Blk)' /proc/self/status");
   pthread_sigmask(SIG_SETMASK, &antes, nullptr);
   ::close(100);
   ASSERT_EQ(r.codigo_salida, 0) << r.salida_error;

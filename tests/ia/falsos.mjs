@@ -1,12 +1,22 @@
 // Helpers of the AI tests through the bridge: a test folder with its own HOME, TMPDIR and PATH, fake
 // `claude` and `codex` programs written as shell scripts, and checks that no process is left.
-import { chmodSync, existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
-import { Puente, carpetaPrueba } from '../puente/puente.mjs';
+import { Puente, carpetaPrueba, ejecutable } from '../puente/puente.mjs';
 
-// A bridge in test mode whose children find only the fakes of this test.
-export function puenteIa(t, extra = {}) {
-  const prueba = carpetaPrueba(t);
+// A test folder outside every folder the codex sandbox hides as a whole (the temporary and home
+// folders), so that only the sandbox's own rules keep the program out of it.
+function carpetaPruebaExpuesta(t) {
+  const carpeta = mkdtempSync(join(dirname(ejecutable), 'prueba-ia-'));
+  writeFileSync(join(carpeta, '.ardel-cuenzo-prueba'), '');
+  t.after(() => rmSync(carpeta, { recursive: true, force: true }));
+  return carpeta;
+}
+
+// A bridge in test mode whose children find only the fakes of this test. `expuesta`: the test folder
+// lies outside the temporary folder.
+export function puenteIa(t, extra = {}, { expuesta = false } = {}) {
+  const prueba = expuesta ? carpetaPruebaExpuesta(t) : carpetaPrueba(t);
   const casa = join(prueba, 'casa');
   const tmp = join(prueba, 'tmp');
   mkdirSync(casa);

@@ -77,6 +77,9 @@ TEST_F(Pregunta, CodexContestaEnSuArchivo) {
   const std::vector<Caso> casos = {
       {"printf '  la respuesta\\n' > \"${11}\"; echo 'ruido'", {{"estado", "disponible"}, {"texto", "la respuesta"}}},
       {"echo 'sin archivo'", {{"estado", "inservible"}, {"texto", ""}}},
+      {"printf 'cuánto \\n' > \"${11}\"", {{"estado", "disponible"}, {"texto", "cuánto"}}},
+      // An answer file that is not UTF-8 cannot be read as text: no answer, not a repaired one.
+      {"printf 'mal \\377 formado' > \"${11}\"", {{"estado", "inservible"}, {"texto", ""}}},
       {"echo 'Usage limit reached' >&2; exit 1", {{"estado", "sin_plan"}, {"texto", ""}}},
   };
   for (const auto& caso : casos) {
@@ -84,11 +87,23 @@ TEST_F(Pregunta, CodexContestaEnSuArchivo) {
     EXPECT_EQ(preguntar("codex", "hola"), caso.esperado) << caso.cuerpo;
   }
   const auto llamadas = encierro_->llamadas();
-  ASSERT_EQ(llamadas.size(), 3u);
+  ASSERT_EQ(llamadas.size(), 5u);
   EXPECT_EQ(llamadas[0].programa, home_ / ".codex/bin/codex");
   EXPECT_EQ(llamadas[0].argumentos, argumentos_pregunta_codex(llamadas[0].carpeta_trabajo));
   EXPECT_EQ(llamadas[0].carpeta_personal, home_);
-  EXPECT_EQ(leer(registro_.string() + ".cwd"), llamadas[2].carpeta_trabajo.string() + "\n");
+  EXPECT_EQ(leer(registro_.string() + ".cwd"), llamadas[4].carpeta_trabajo.string() + "\n");
+}
+
+TEST_F(Pregunta, RespuestaLargaCortadaEnUnCaracterEntero) {
+  // Three-byte characters past the cap: the cut lands inside one, which is dropped, not repaired.
+  programa(home_ / ".codex/bin/codex", "cat > /dev/null; yes '€' | tr -d '\\n' | head -c 6000000 > \"${11}\"");
+  const Json r = preguntar("codex", "x");
+  ASSERT_EQ(r["estado"], "disponible");
+  const std::string texto = r["texto"].get<std::string>();
+  EXPECT_EQ(texto.size() % 3, 0u);
+  EXPECT_GT(texto.size(), kTopeSalida - 3);
+  EXPECT_TRUE(es_utf8_valido(texto));
+  EXPECT_EQ(texto.find("\xEF\xBF\xBD"), std::string::npos);
 }
 
 TEST_F(Pregunta, CancelarYTiempoAgotado) {
@@ -108,21 +123,51 @@ TEST_F(Pregunta, CancelarYTiempoAgotado) {
 }
 
 TEST(Bubblewrap, LineaDeArgumentos) {
-  const auto linea = argumentos_bubblewrap("/usr/bin/bwrap", "/home/ana/.local/bin/codex", {"exec", "-"},
-                                           "/tmp/ardel-cuenzo-ia-1-0", "/home/ana", {"/home", "/tmp"});
+  const Celda celda{"/home/ana/.local/bin/codex", {"exec", "-"}, "/tmp/ardel-cuenzo-ia-1-0", "/home/ana", {}};
+  const auto linea = argumentos_bubblewrap("/usr/bin/bwrap", celda, {"/home", "/tmp", "/run"},
+                                           {"/home/ana/.codex/bin"}, escalones_poderes().front());
   const std::vector<std::string> esperado = {
-      "/usr/bin/bwrap", "--die-with-parent", "--unshare-pid", "--new-session", "--ro-bind", "/", "/", "--dev", "/dev",
-      "--proc", "/proc", "--tmpfs", "/home", "--tmpfs", "/tmp",
+      "/usr/bin/bwrap", "--die-with-parent", "--unshare-pid", "--new-session",
+      "--unshare-user", "--disable-userns", "--cap-drop", "ALL",
+      "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc",
+      "--tmpfs", "/home", "--tmpfs", "/tmp", "--tmpfs", "/run",
+      "--ro-bind-try", "/run/systemd/resolve", "/run/systemd/resolve",
+      "--ro-bind-try", "/run/NetworkManager", "/run/NetworkManager",
+      "--ro-bind-try", "/run/resolvconf", "/run/resolvconf",
       "--ro-bind", "/home/ana/.local/bin", "/home/ana/.local/bin",
       "--ro-bind-try", "/home/ana/.npm-global", "/home/ana/.npm-global",
       "--bind-try", "/home/ana/.codex", "/home/ana/.codex",
+      "--ro-bind", "/home/ana/.codex/bin", "/home/ana/.codex/bin",
       "--bind", "/tmp/ardel-cuenzo-ia-1-0", "/tmp/ardel-cuenzo-ia-1-0",
+      "--remount-ro", "/home", "--remount-ro", "/tmp", "--remount-ro", "/run",
       "--chdir", "/tmp/ardel-cuenzo-ia-1-0", "--", "/home/ana/.local/bin/codex", "exec", "-"};
   EXPECT_EQ(linea, esperado);
   // A program right in the home folder opens only itself, never the whole home.
-  const auto en_casa = argumentos_bubblewrap("/usr/bin/bwrap", "/home/ana/codex", {}, "/tmp/w", "/home/ana", {"/home"});
+  const auto en_casa = argumentos_bubblewrap("/usr/bin/bwrap", {"/home/ana/codex", {}, "/tmp/w", "/home/ana", {}},
+                                             {"/home"}, {}, {});
   EXPECT_NE(std::find(en_casa.begin(), en_casa.end(), "/home/ana/codex"), en_casa.end());
   EXPECT_EQ(std::count(en_casa.begin(), en_casa.end(), "/home/ana"), 0);
+  EXPECT_EQ(std::count(en_casa.begin(), en_casa.end(), "--cap-drop"), 0);
+}
+
+TEST(Bubblewrap, RutasFijasDentroDeCodex) {
+  cuenzo::prueba::CarpetaTemporal carpeta;
+  const fs::path raiz = fs::canonical(carpeta.ruta());
+  const fs::path codex = raiz / "casa/.codex";
+  programa(codex / "versiones/1/codex", "true");
+  programa(codex / "bin/otro", "true");
+  fs::create_symlink(codex / "versiones/1/codex", codex / "bin/codex");
+  fs::create_symlink(raiz / "afuera", codex / "bin/afuera");  // a link out of ~/.codex: not ours to mount
+  programa(codex / "suelto/claude", "true");
+  programa(raiz / "casa/.local/bin/claude", "true");
+  const auto fijas = rutas_fijas(codex,
+                                 {codex / "bin", codex / "extra/bin", raiz / "casa/.local/bin", codex / "bin"},
+                                 {codex / "suelto/claude", codex / "bin/otro", raiz / "casa/.local/bin/claude"});
+  // The missing search folder is made, so that nothing can be planted where it will be looked for.
+  EXPECT_TRUE(fs::is_directory(codex / "extra/bin"));
+  const std::vector<fs::path> esperado = {codex / "bin", codex / "versiones/1/codex", codex / "extra/bin",
+                                          codex / "suelto/claude"};
+  EXPECT_EQ(fijas, esperado);
 }
 
 TEST(Bubblewrap, SinLaHerramientaCorreSinEncierroYLoAnotaUnaVez) {
@@ -130,8 +175,9 @@ TEST(Bubblewrap, SinLaHerramientaCorreSinEncierroYLoAnotaUnaVez) {
   olvidar_carpeta_bitacora_para_pruebas();
   ASSERT_TRUE(fijar_carpeta_bitacora(carpeta.ruta()));
   auto encierro = encierro_bubblewrap(carpeta.ruta() / "no-hay-bwrap");
-  EXPECT_EQ(encierro->envolver("/bin/true", {}, carpeta.ruta(), carpeta.ruta()), std::nullopt);
-  EXPECT_EQ(encierro->envolver("/bin/true", {}, carpeta.ruta(), carpeta.ruta()), std::nullopt);
+  const Celda celda{"/bin/true", {}, carpeta.ruta(), carpeta.ruta(), {}};
+  EXPECT_EQ(encierro->envolver(celda), std::nullopt);
+  EXPECT_EQ(encierro->envolver(celda), std::nullopt);
   const std::string bitacora = leer(*ruta_bitacora());
   olvidar_carpeta_bitacora_para_pruebas();
   const std::string linea = "[ia] las preguntas a codex corren sin encierro: bubblewrap no está instalado";
@@ -159,7 +205,7 @@ class Encerrado : public EntornoIa {
     if (IsSkipped()) return;
     fijar_encierro(encierro_bubblewrap());
     // The probe: a sandbox that cannot start here is no test failure.
-    if (!encierro_actual()->envolver("/bin/true", {}, tmp_, home_)) GTEST_SKIP() << "bubblewrap cannot run here";
+    if (!encierro_actual()->envolver({"/bin/true", {}, tmp_, home_, {}})) GTEST_SKIP() << "bubblewrap cannot run here";
   }
   void TearDown() override { fijar_encierro(nullptr); }
 };
@@ -174,6 +220,7 @@ TEST_F(Encerrado, CodexNoLeeLaCasaNiLoTemporal) {
            "{ r " + (home_ / "secreto.txt").string() + " casa; r " + (tmp_ / "ajeno.txt").string() +
                " tmp; r " + (home_ / ".codex/auth.json").string() + " codex;\n"
            "  if echo x > $CODEX_HOME/nuevo 2>/dev/null; then echo 'escribe codex'; fi;\n"
+           "  if echo x > $CODEX_HOME/bin/claude 2>/dev/null; then echo 'planta claude'; fi;\n"
            "  if echo x > /usr/x 2>/dev/null; then echo 'escribe sistema'; fi;\n"
            "  cat; } > \"${11}\"\n"
            "sh -c 'sleep 1000; : " + marca + "' > /dev/null 2>&1 &\n");

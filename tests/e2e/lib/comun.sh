@@ -158,3 +158,30 @@ correr_recorrido() {  # NAME SECONDS COMMAND...
     mal "$nombre" "terminó con estado $estado"
   fi
 }
+
+# One section's walk through the program's screens (tests/e2e/lib/NAME.mjs PORT PROGRAM ARGS...), in a
+# fresh test folder, then the books it left there audited through the headless bridge. Skipped, with a
+# note, when the build carries no interface.
+recorrido_con_auditoria() {  # NAME TITLE ARGS...
+  local nombre=$1 titulo=$2
+  shift 2
+  local programa="$construccion/ardel-cuenzo"
+  exigir_construccion "$programa" "$construccion/ardel-cuenzo-puente"
+  exigir_webdriver
+  if [[ ! -f $raiz/interface/dist/index.html ]] ||
+    grep -q '^CUENZO_INTERFAZ_DIST:PATH=$' "$construccion/CMakeCache.txt" 2>/dev/null; then
+    echo "# la construcción no lleva la interfaz: no hay pantallas que recorrer"
+    return 0
+  fi
+  entrar_en_prueba "$nombre"
+  iniciar_webdriver
+  mkdir -p "$construccion/e2e"
+  correr_recorrido "$titulo" 180 node "$raiz/tests/e2e/lib/$nombre.mjs" "$puerto_webdriver" "$programa" "$@"
+  # The session has closed the program: the bridge opens the same books under the same key.
+  if ARDEL_CUENZO_AUDITAR=$ARDEL_CUENZO_PRUEBA CUENZO_BUILD=$construccion timeout -k 5 120 \
+    npm --prefix "$raiz/interface" exec --silent -- vitest run ledger/auditar_carpeta.test.ts >"$tmp/auditoria.log" 2>&1; then
+    bien "los libros que dejó el recorrido pasan la auditoría"
+  else
+    mal "los libros que dejó el recorrido pasan la auditoría" "$(grep -m3 -E 'AssertionError|Error|expected' "$tmp/auditoria.log")"
+  fi
+}

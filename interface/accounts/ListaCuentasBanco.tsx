@@ -1,0 +1,70 @@
+// The tab Cuentas: the active accounts with their balances, and the dialog to add or edit one.
+import { useState } from "preact/hooks";
+
+import { FallaCarga } from "../ledger/PantallaContabilidad";
+import { usar_contexto } from "../shell/contexto";
+import { usar_carga } from "../shell/ganchos";
+import { t } from "../shell/idioma";
+import { Boton, EstadoVacio, Etiqueta, TablaDatos } from "../shell/kit";
+import { leer_cuentas_banco, type CuentaBanco } from "./cuentas_banco";
+import { FichaCuentaBanco } from "./FichaCuentaBanco";
+
+export function ListaCuentasBanco() {
+  const { dinero } = usar_contexto();
+  const carga = usar_carga(() => leer_cuentas_banco());
+  // null: closed; "nueva": a new account; else the account being edited.
+  const [ficha, poner_ficha] = useState<CuentaBanco | "nueva" | null>(null);
+  const cuentas = carga.datos;
+  const nueva = (
+    <Boton tipo="primario" icono="plus-lg" accion={() => poner_ficha("nueva")}>
+      {t("cuentas.nueva")}
+    </Boton>
+  );
+
+  return (
+    <div>
+      <div class="fila entre">
+        <p class="muted">{t("cuentas.texto")}</p>
+        {nueva}
+      </div>
+      <FallaCarga falla={carga.falla} />
+      {cuentas && cuentas.length === 0 ? (
+        <div class="tarjeta">
+          <EstadoVacio icono="bank" titulo={t("cuentas.vacioTitulo")} texto={t("cuentas.vacioTexto")} accion={nueva} />
+        </div>
+      ) : null}
+      {cuentas && cuentas.length > 0 ? (
+        <TablaDatos
+          filas={cuentas}
+          clave={(c) => c.id}
+          alAbrir={(c) => poner_ficha(c)}
+          columnas={[
+            { titulo: t("cuentas.nombre"), celda: (c) => c.nombre },
+            { titulo: t("cuentas.banco"), celda: (c) => c.banco ?? "" },
+            { titulo: t("cuentas.tipo"), celda: (c) => t(`cuentas.tipos.${c.tipo}`) },
+            {
+              titulo: t("cuentas.porConciliar"),
+              num: true,
+              celda: (c) => (c.por_conciliar > 0 ? <Etiqueta color="ambar">{c.por_conciliar}</Etiqueta> : "0"),
+            },
+            {
+              titulo: t("cuentas.saldo"),
+              num: true,
+              celda: (c) => <span class={c.saldo_c < 0 ? "negativo" : undefined}>{dinero(c.saldo_c, c.moneda)}</span>,
+            },
+            {
+              titulo: "",
+              ancho: 48,
+              celda: (c) => (
+                <Boton tipo="fantasma" chico icono="pencil" etiqueta={t("comun.editar")} accion={() => poner_ficha(c)} />
+              ),
+            },
+          ]}
+        />
+      ) : null}
+      {ficha !== null ? (
+        <FichaCuentaBanco cuenta={ficha === "nueva" ? null : ficha} alCerrar={() => poner_ficha(null)} />
+      ) : null}
+    </div>
+  );
+}

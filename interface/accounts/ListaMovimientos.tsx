@@ -1,0 +1,143 @@
+// The tab Movimientos: the movements of the accounts with their filters, the new movement and the void.
+import { useState } from "preact/hooks";
+
+import { FallaCarga } from "../ledger/PantallaContabilidad";
+import { usar_contexto } from "../shell/contexto";
+import { usar_accion, usar_carga } from "../shell/ganchos";
+import { t } from "../shell/idioma";
+import { Boton, Campo, ConfirmarConMotivo, EstadoVacio, Etiqueta, TablaDatos } from "../shell/kit";
+import { leer_cuentas_banco } from "./cuentas_banco";
+import { anular_movimiento, leer_movimientos, type FiltroMovimientos, type Movimiento } from "./movimientos";
+import { NuevoMovimiento } from "./NuevoMovimiento";
+import { se_puede_anular } from "./reglas_pantallas";
+
+const valor = (e: Event) => (e.currentTarget as HTMLInputElement | HTMLSelectElement).value;
+
+const TIPOS_FILTRO = ["ingreso", "egreso", "traslado"] as const;
+
+export function ListaMovimientos() {
+  const { dinero, fecha } = usar_contexto();
+  const { ejecutar, ocupado } = usar_accion();
+  const [filtro, poner_filtro] = useState<FiltroMovimientos>({});
+  const cuentas = usar_carga(() => leer_cuentas_banco());
+  const carga = usar_carga(() => leer_movimientos(filtro), [filtro.cuenta, filtro.tipo, filtro.desde, filtro.hasta]);
+  const [nuevo, poner_nuevo] = useState(false);
+  const [anulando, poner_anulando] = useState<Movimiento | null>(null);
+  const cambiar = (cambio: Partial<FiltroMovimientos>) => poner_filtro((f) => ({ ...f, ...cambio }));
+  const filas = carga.datos;
+
+  return (
+    <div>
+      <div class="fila entre">
+        <div class="formulario" style={{ flex: 1, gridTemplateColumns: "repeat(auto-fill, minmax(150px, 1fr))" }}>
+          <Campo etiqueta={t("movimientos.cuenta")}>
+            <select name="filtro-cuenta" value={filtro.cuenta ?? ""} onChange={(e) => cambiar({ cuenta: valor(e) || null })}>
+              <option value="">{t("comun.todas")}</option>
+              {(cuentas.datos ?? []).map((c) => (
+                <option key={c.id} value={c.id}>
+                  {c.nombre}
+                </option>
+              ))}
+            </select>
+          </Campo>
+          <Campo etiqueta={t("movimientos.tipo")}>
+            <select
+              name="filtro-tipo"
+              value={filtro.tipo ?? ""}
+              onChange={(e) => cambiar({ tipo: (valor(e) || null) as FiltroMovimientos["tipo"] })}
+            >
+              <option value="">{t("comun.todos")}</option>
+              {TIPOS_FILTRO.map((v) => (
+                <option key={v} value={v}>
+                  {t(`movimientos.tipos.${v}`)}
+                </option>
+              ))}
+            </select>
+          </Campo>
+          <Campo etiqueta={t("comun.desde")}>
+            <input type="date" name="filtro-desde" value={filtro.desde ?? ""} onInput={(e) => cambiar({ desde: valor(e) || null })} />
+          </Campo>
+          <Campo etiqueta={t("comun.hasta")}>
+            <input type="date" name="filtro-hasta" value={filtro.hasta ?? ""} onInput={(e) => cambiar({ hasta: valor(e) || null })} />
+          </Campo>
+        </div>
+        <Boton tipo="primario" icono="plus-lg" accion={() => poner_nuevo(true)}>
+          {t("movimientos.nuevo")}
+        </Boton>
+      </div>
+      <FallaCarga falla={carga.falla} />
+      {filas && filas.length === 0 ? (
+        <div class="tarjeta">
+          <EstadoVacio icono="arrow-left-right" titulo={t("movimientos.vacioTitulo")} texto={t("movimientos.vacioTexto")} />
+        </div>
+      ) : null}
+      {filas && filas.length > 0 ? (
+        <TablaDatos
+          filas={filas}
+          clave={(m) => m.id}
+          columnas={[
+            { titulo: t("movimientos.fecha"), celda: (m) => <span class="sin-corte">{fecha(m.fecha)}</span> },
+            {
+              titulo: t("movimientos.descripcion"),
+              celda: (m) => (
+                <span class="muted">
+                  {m.descripcion ?? ""}
+                  {m.anulado !== null ? (
+                    <>
+                      {" "}
+                      <Etiqueta color="gris">{t("estados.anulado")}</Etiqueta>
+                    </>
+                  ) : null}
+                </span>
+              ),
+            },
+            {
+              titulo: t("movimientos.categoria"),
+              celda: (m) => (m.origen === "traslado" ? t("movimientos.tipos.traslado") : (m.categoria ?? "")),
+            },
+            { titulo: t("movimientos.cuenta"), celda: (m) => m.cuenta },
+            {
+              titulo: t("movimientos.conciliado"),
+              celda: (m) => (m.conciliado ? <Etiqueta color="verde">{t("comun.si")}</Etiqueta> : null),
+            },
+            {
+              titulo: t("movimientos.monto"),
+              num: true,
+              celda: (m) =>
+                m.tipo === "ingreso" ? (
+                  <span class="positivo">+{dinero(m.monto_c, m.moneda)}</span>
+                ) : (
+                  <span class="negativo">−{dinero(m.monto_c, m.moneda)}</span>
+                ),
+            },
+            {
+              titulo: "",
+              celda: (m) =>
+                se_puede_anular(m) ? (
+                  <Boton
+                    tipo="fantasma"
+                    chico
+                    icono="x-circle"
+                    etiqueta={t("movimientos.anular")}
+                    deshabilitado={ocupado}
+                    accion={() => poner_anulando(m)}
+                  />
+                ) : null,
+            },
+          ]}
+        />
+      ) : null}
+      {nuevo ? <NuevoMovimiento alCerrar={() => poner_nuevo(false)} /> : null}
+      {anulando ? (
+        <ConfirmarConMotivo
+          titulo={t("movimientos.anular")}
+          texto={t("movimientos.anularTexto")}
+          boton={t("movimientos.anular")}
+          peligro
+          alConfirmar={() => void ejecutar(() => anular_movimiento(anulando.id), t("comun.guardado"))}
+          alCerrar={() => poner_anulando(null)}
+        />
+      ) : null}
+    </div>
+  );
+}

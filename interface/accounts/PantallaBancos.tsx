@@ -1,0 +1,29 @@
+// The section Bancos y movimientos: reconciliation (the default), accounts, movements and categories,
+// one tab each.
+import { usar_contexto } from "../shell/contexto";
+import { t } from "../shell/idioma";
+import { Encabezado, Pestanas } from "../shell/kit";
+import { CuerpoConciliacion } from "./CuerpoConciliacion";
+import { ListaCategorias } from "./ListaCategorias";
+import { ListaCuentasBanco } from "./ListaCuentasBanco";
+import { ListaMovimientos } from "./ListaMovimientos";
+import { VISTAS_BANCOS, vista_bancos } from "./reglas_pantallas";
+
+export function PantallaBancos() {
+  const { vista, irA } = usar_contexto();
+  const actual = vista_bancos(vista);
+  return (
+    <div>
+      <Encabezado titulo={t("secciones.bancos")} texto={t("bancos.texto")} />
+      <Pestanas
+        opciones={VISTAS_BANCOS.map((v) => ({ valor: v, texto: t(`bancos.${v}`) }))}
+        valor={actual}
+        alCambiar={(v) => irA("bancos", v)}
+      />
+      {actual === "conciliacion" ? <CuerpoConciliacion /> : null}
+      {actual === "cuentas" ? <ListaCuentasBanco /> : null}
+      {actual === "movimientos" ? <ListaMovimientos /> : null}
+      {actual === "categorias" ? <ListaCategorias /> : null}
+    </div>
+  );
+}

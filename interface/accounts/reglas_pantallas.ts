@@ -1,0 +1,34 @@
+// The small rules of the bank screens, kept apart from the drawing so they can be checked on their own.
+import type { Categoria } from "./categorias";
+import type { CuentaBanco } from "./cuentas_banco";
+import type { Movimiento } from "./movimientos";
+
+export const VISTAS_BANCOS = ["conciliacion", "cuentas", "movimientos", "categorias"] as const;
+export type VistaBancos = (typeof VISTAS_BANCOS)[number];
+
+/** The tab to show: the view when it is one of the section's, else the reconciliation. */
+export function vista_bancos(vista: string | null): VistaBancos {
+  return (VISTAS_BANCOS as readonly string[]).includes(vista ?? "") ? (vista as VistaBancos) : "conciliacion";
+}
+
+/** What the last-digits field keeps of what was typed or pasted: its first four digits. */
+export function ultimos_cuatro(texto: string): string {
+  return texto.replace(/\D/g, "").slice(0, 4);
+}
+
+/** The category the movement dialog uses: the chosen one while it is of the list, else the first. */
+export function categoria_elegida(lista: readonly Pick<Categoria, "id">[], elegida: string): string {
+  return lista.some((c) => c.id === elegida) ? elegida : (lista[0]?.id ?? "");
+}
+
+/** The accounts a transfer from `desde` may reach: the others of its currency, by name. */
+export function cuentas_destino<C extends Pick<CuentaBanco, "id" | "moneda" | "nombre">>(cuentas: readonly C[], desde: string): C[] {
+  const origen = cuentas.find((c) => c.id === desde);
+  if (!origen) return [];
+  return cuentas.filter((c) => c.id !== desde && c.moneda === origen.moneda);
+}
+
+/** Whether the movements list offers the void: a standing manual movement or transfer half. */
+export function se_puede_anular(m: Pick<Movimiento, "anulado" | "origen">): boolean {
+  return m.anulado === null && (m.origen === "manual" || m.origen === "traslado");
+}

@@ -1,0 +1,90 @@
+// The reconciliation actions on a statement line. Each is one batch that moves the line and its
+// movement together, and each batch begins or ends with a guard that fails it whole (`dato_cambiado`)
+// when the state it was built on no longer holds: a second click or a stale list writes nothing,
+// neither a second pairing nor a second movement, receipt or payment.
+
+import { armar_movimiento } from "../accounts/movimientos";
+import { GUARDA_SIN_CAMBIOS } from "../ledger/asientos";
+import { escribir_lote, type SentenciaIn } from "../ledger/datos";
+import { nuevo_id } from "../ledger/ids";
+import type { LineaBanco } from "./lineas_banco";
+
+/**
+ * Pairs a pending line with a movement of its account that stands unreconciled, and marks the movement
+ * reconciled (nothing sent). The guard after the pairing fails the batch when the line is no longer
+ * pending or the movement is no longer free, so the movement is marked only together with its line.
+ */
+export function armar_conciliacion(linea_id: string, movimiento_id: string): SentenciaIn[] {
+  return [
+    {
+      sql:
+        "UPDATE cuenzo_lineas_banco SET estado = 'conciliada', movimiento_id = ? WHERE id = ? AND estado = 'pendiente' " +
+        "AND EXISTS (SELECT 1 FROM cuenzo_movimientos m WHERE m.id = ? AND m.conciliado = 0 AND m.anulado IS NULL " +
+        "AND m.cuenta_banco_id = cuenzo_lineas_banco.cuenta_banco_id)",
+      params: [movimiento_id, linea_id, movimiento_id],
+    },
+    GUARDA_SIN_CAMBIOS,
+    {
+      sql:
+        "UPDATE cuenzo_movimientos SET conciliado = 1 WHERE id = ? AND EXISTS (SELECT 1 FROM cuenzo_lineas_banco " +
+        "WHERE id = ? AND estado = 'conciliada' AND movimiento_id = ?)",
+      params: [movimiento_id, linea_id, movimiento_id],
+    },
+  ];
+}
+
+/** Pairs a pending line with an existing movement. */
+export async function conciliar(linea_id: string, movimiento_id: string): Promise<void> {
+  await escribir_lote(armar_conciliacion(linea_id, movimiento_id));
+}
+
+type LineaParaAccion = Pick<LineaBanco, "id" | "cuenta_banco_id" | "fecha" | "monto_c" | "descripcion" | "referencia">;
+
+/** Creates the missing manual movement from the line (income for a positive amount, else expense) under
+ * the category, and pairs the line with it, in one batch. The errors of `armar_movimiento`
+ * (`categoria_requerida`, `cuenta_requerida`) come before anything is written. */
+export async function conciliar_con_categoria(linea: LineaParaAccion, categoria_id: string): Promise<void> {
+  const movimiento_id = nuevo_id();
+  const movimiento = await armar_movimiento(
+    {
+      cuenta_banco_id: linea.cuenta_banco_id,
+      tipo: linea.monto_c > 0 ? "ingreso" : "egreso",
+      monto_c: Math.abs(linea.monto_c),
+      fecha: linea.fecha,
+      categoria_id,
+      descripcion: linea.descripcion,
+      referencia: linea.referencia,
+    },
+    movimiento_id,
+  );
+  await escribir_lote([...movimiento, ...armar_conciliacion(linea.id, movimiento_id)]);
+}
+
+/** Sets a pending line aside; a line that is no longer pending fails with `dato_cambiado`. */
+export async function ignorar_linea(linea_id: string): Promise<void> {
+  await escribir_lote([
+    { sql: "UPDATE cuenzo_lineas_banco SET estado = 'ignorada' WHERE id = ? AND estado = 'pendiente'", params: [linea_id] },
+    GUARDA_SIN_CAMBIOS,
+  ]);
+}
+
+/**
+ * Returns a reconciled or ignored line to pending and its movement to unreconciled, in one batch. What a
+ * pairing created (a receipt, payment or movement) stays, now unreconciled. A line already pending
+ * fails with `dato_cambiado`.
+ */
+export async function deshacer_conciliacion(linea_id: string): Promise<void> {
+  await escribir_lote([
+    {
+      sql:
+        "UPDATE cuenzo_movimientos SET conciliado = 0 WHERE id = (SELECT movimiento_id FROM cuenzo_lineas_banco " +
+        "WHERE id = ? AND estado = 'conciliada')",
+      params: [linea_id],
+    },
+    {
+      sql: "UPDATE cuenzo_lineas_banco SET estado = 'pendiente', movimiento_id = NULL WHERE id = ? AND estado <> 'pendiente'",
+      params: [linea_id],
+    },
+    GUARDA_SIN_CAMBIOS,
+  ]);
+}

@@ -1,0 +1,83 @@
+// The candidates for a pending statement line: unreconciled movements of its account with the same
+// direction and amount within 30 days, and invoices or expenses of the account's currency whose open
+// balance is exactly the amount, at any date. One read, on demand: nothing is precomputed.
+
+import { leer_filas } from "../ledger/datos";
+import { dias_entre, sumar_dias } from "../ledger/fechas";
+import type { LineaBanco } from "./lineas_banco";
+
+export type ClaseCandidato = "movimiento" | "factura" | "gasto";
+
+export interface Candidato {
+  clase: ClaseCandidato;
+  id: string;
+  fecha: string;
+  texto: string;
+  /** The movement's amount, or the document's open balance. */
+  monto_c: number;
+  /** Days between the line's date and the candidate's, without sign. */
+  dias: number;
+}
+
+export interface Coincidencias {
+  lista: Candidato[];
+  /** The movement when exactly one lies within 3 days; documents are never suggested. */
+  sugerido: string | null;
+}
+
+export const VENTANA_MOVIMIENTOS = 30;
+export const VENTANA_SUGERENCIA = 3;
+export const LIMITE_CANDIDATOS = 20;
+
+// The movements by the account and date index; the account's currency read once by a subquery.
+const MOVIMIENTOS =
+  "SELECT 'movimiento' AS clase, m.id, m.fecha, coalesce(m.descripcion, '') AS texto, m.monto_c " +
+  "FROM cuenzo_movimientos m WHERE m.cuenta_banco_id = ? AND m.fecha >= ? AND m.fecha <= ? " +
+  "AND m.conciliado = 0 AND m.anulado IS NULL AND m.tipo = ? AND m.monto_c = ? " +
+  "AND NOT EXISTS (SELECT 1 FROM cuenzo_lineas_banco l WHERE l.movimiento_id = m.id AND l.estado = 'conciliada')";
+const FACTURAS =
+  "SELECT 'factura' AS clase, d.id, d.fecha, coalesce(d.numero, '') || ' · ' || c.nombre AS texto, " +
+  "d.total_c - d.aplicado_c AS monto_c FROM cuenzo_documentos d JOIN cuenzo_clientes c ON c.id = d.cliente_id " +
+  "WHERE d.tipo = 'factura' AND d.estado = 'emitida' " +
+  "AND d.moneda = (SELECT moneda FROM cuenzo_cuentas_banco WHERE id = ?) AND d.total_c - d.aplicado_c = ?";
+const GASTOS =
+  "SELECT 'gasto' AS clase, g.id, g.fecha, g.descripcion || coalesce(' · ' || p.nombre, '') AS texto, " +
+  "g.total_c - g.pagado_c AS monto_c FROM cuenzo_gastos g LEFT JOIN cuenzo_proveedores p ON p.id = g.proveedor_id " +
+  "WHERE g.estado = 'pendiente' " +
+  "AND g.moneda = (SELECT moneda FROM cuenzo_cuentas_banco WHERE id = ?) AND g.total_c - g.pagado_c = ?";
+const CANDIDATOS_INGRESO = `${MOVIMIENTOS} UNION ALL ${FACTURAS}`;
+const CANDIDATOS_EGRESO = `${MOVIMIENTOS} UNION ALL ${GASTOS}`;
+
+type FilaCandidato = Omit<Candidato, "dias">;
+
+/** The candidates of a stored line (its account, date and signed amount), nearest first, at most 20. */
+export async function buscar_coincidencias(
+  linea: Pick<LineaBanco, "cuenta_banco_id" | "fecha" | "monto_c">,
+): Promise<Coincidencias> {
+  const ingreso = linea.monto_c > 0;
+  const monto = Math.abs(linea.monto_c);
+  const filas = await leer_filas<FilaCandidato & Record<string, unknown>>(ingreso ? CANDIDATOS_INGRESO : CANDIDATOS_EGRESO, [
+    linea.cuenta_banco_id,
+    sumar_dias(linea.fecha, -VENTANA_MOVIMIENTOS),
+    sumar_dias(linea.fecha, VENTANA_MOVIMIENTOS),
+    ingreso ? "ingreso" : "egreso",
+    monto,
+    linea.cuenta_banco_id,
+    monto,
+  ]);
+  const candidatos: Candidato[] = filas.map((f) => ({
+    clase: f.clase,
+    id: f.id,
+    fecha: f.fecha,
+    texto: f.texto,
+    monto_c: f.monto_c,
+    dias: Math.abs(dias_entre(linea.fecha, f.fecha)),
+  }));
+  // The date bounds already keep the movements within the window; the distance decides it anyway.
+  const validos = candidatos.filter((c) => c.clase !== "movimiento" || c.dias <= VENTANA_MOVIMIENTOS);
+  const cercanos = validos.filter((c) => c.clase === "movimiento" && c.dias <= VENTANA_SUGERENCIA);
+  const sugerido = cercanos.length === 1 ? cercanos[0]!.id : null;
+  // A stable sort: at equal distance movements (read first) stay before documents.
+  const lista = validos.sort((a, b) => a.dias - b.dias).slice(0, LIMITE_CANDIDATOS);
+  return { lista, sugerido };
+}

@@ -1,0 +1,75 @@
+// Storing the lines of an import against a real database: duplicates caught on a second import, a
+// kept duplicate with its extended fingerprint, one file on two accounts, and the newest 1000 listed.
+import { describe, expect, it } from "vitest";
+
+import { usar_bancos_prueba } from "../accounts/prueba_cuentas";
+import { escribir_lote, leer_filas } from "../ledger/datos";
+import { nuevo_id } from "../ledger/ids";
+import { libros_disponibles } from "../ledger/prueba_libros";
+import { analizar_extracto } from "./analizar_extracto";
+import { importar_lineas, leer_lineas_banco } from "./lineas_banco";
+import { crear_cuenta_prueba, texto_extracto } from "./prueba_conciliacion";
+
+const listo = await libros_disponibles();
+
+describe.skipIf(!listo)("importar_lineas and leer_lineas_banco", () => {
+  usar_bancos_prueba();
+
+  it("stores a file once: a second parse marks every line and an import without ticks stores nothing", async () => {
+    const a = await crear_cuenta_prueba("Cuenta A");
+    const b = await crear_cuenta_prueba("Cuenta B");
+    const f1 = texto_extracto("f1_debitos_creditos.csv");
+    const primera = await analizar_extracto(a, f1);
+    expect(primera.lineas.map((l) => l.duplicada)).toEqual([false, false]);
+    expect(await importar_lineas(a, "marzo.csv", primera.lineas)).toBe(2);
+
+    const guardadas = await leer_lineas_banco(a);
+    expect(guardadas.map((l) => [l.fecha, l.monto_c, l.descripcion, l.referencia, l.estado, l.archivo, l.movimiento_id])).toEqual([
+      ["2026-03-06", -4500000, "Pago de luz", "", "pendiente", "marzo.csv", null],
+      ["2026-03-05", 15000000, "Depósito", "", "pendiente", "marzo.csv", null],
+    ]);
+
+    const segunda = await analizar_extracto(a, f1);
+    expect(segunda.lineas.map((l) => l.duplicada)).toEqual([true, true]);
+    expect(await importar_lineas(a, "marzo.csv", segunda.lineas)).toBe(0);
+    expect(await leer_lineas_banco(a)).toHaveLength(2);
+
+    // The same file on another account is new there.
+    const en_b = await analizar_extracto(b, f1);
+    expect(en_b.lineas.map((l) => l.duplicada)).toEqual([false, false]);
+    expect(await importar_lineas(b, "marzo.csv", en_b.lineas)).toBe(2);
+    expect(await leer_lineas_banco(b)).toHaveLength(2);
+  });
+
+  it("keeps a ticked duplicate under the fingerprint extended with file and row; the same tick again adds nothing", async () => {
+    const cuenta = await crear_cuenta_prueba("Cuenta café");
+    const r = await analizar_extracto(cuenta, texto_extracto("f8_repetidas.csv"));
+    expect(await importar_lineas(cuenta, "cafe.csv", r.lineas, new Set([3]))).toBe(2);
+    const huellas = (await leer_filas<{ huella: string }>(
+      "SELECT huella FROM cuenzo_lineas_banco WHERE cuenta_banco_id = ? ORDER BY huella", [cuenta])).map((f) => f.huella);
+    expect(huellas).toEqual(["2026-03-01|-150000|cafe|", "2026-03-01|-150000|cafe||cafe.csv|3"]);
+
+    // Imported again under the same name and ticked: the extended fingerprint exists, the database skips
+    // it, and it is still counted among the statements sent.
+    const otra_vez = await analizar_extracto(cuenta, texto_extracto("f8_repetidas.csv"));
+    expect(otra_vez.lineas.map((l) => l.duplicada)).toEqual([true, true]);
+    expect(await importar_lineas(cuenta, "cafe.csv", otra_vez.lineas, new Set([3]))).toBe(1);
+    expect(await leer_lineas_banco(cuenta)).toHaveLength(2);
+  });
+
+  it("filters by state and lists the newest 1000 by date, then by import time", async () => {
+    const cuenta = await crear_cuenta_prueba("Cuenta grande");
+    const lote = Array.from({ length: 1001 }, (_, i) => ({
+      sql: "INSERT INTO cuenzo_lineas_banco (id, cuenta_banco_id, fecha, descripcion, monto_c, referencia, huella, estado) " +
+        "VALUES (?, ?, ?, 'x', ?, '', ?, ?)",
+      params: [nuevo_id(), cuenta, i === 0 ? "2025-12-31" : `2026-0${1 + Math.floor(i / 200)}-1${i % 10}`, i + 1, `h${i}`, i === 0 ? "ignorada" : "pendiente"],
+    }));
+    await escribir_lote(lote);
+    const todas = await leer_lineas_banco(cuenta);
+    expect(todas).toHaveLength(1000);
+    expect(todas.some((l) => l.monto_c === 1)).toBe(false); // the oldest one is the one left out
+    expect(todas.map((l) => l.fecha)).toEqual([...todas.map((l) => l.fecha)].sort().reverse());
+    expect((await leer_lineas_banco(cuenta, "ignorada")).map((l) => l.monto_c)).toEqual([1]);
+    expect(await leer_lineas_banco(cuenta, "conciliada")).toEqual([]);
+  });
+});

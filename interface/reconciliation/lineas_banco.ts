@@ -1,0 +1,72 @@
+// The statement lines stored per bank account: storing the lines of one import (the database keeps an
+// account's fingerprints unique, so a line already stored is skipped) and reading them back.
+
+import { escribir_lote, leer_filas, type SentenciaIn } from "../ledger/datos";
+import { nuevo_id } from "../ledger/ids";
+import type { LineaLeida } from "./analizar_extracto";
+
+export type EstadoLinea = "pendiente" | "conciliada" | "ignorada";
+export const ESTADOS_LINEA: readonly EstadoLinea[] = ["pendiente", "conciliada", "ignorada"];
+
+/** A stored statement line: every column of `cuenzo_lineas_banco`. */
+export interface LineaBanco {
+  id: string;
+  cuenta_banco_id: string;
+  fecha: string;
+  descripcion: string | null;
+  /** Signed cents as the bank shows it: positive when funds entered the account. */
+  monto_c: number;
+  referencia: string | null;
+  huella: string;
+  estado: EstadoLinea;
+  movimiento_id: string | null;
+  archivo: string | null;
+  importado: string;
+  [columna: string]: unknown;
+}
+
+export const LIMITE_LINEAS = 1000;
+
+/**
+ * Stores the lines of one import in one batch and gives the number of statements sent. A line marked
+ * as a possible duplicate is stored only when its row is in `marcadas`, and then under its fingerprint
+ * extended with "|", the file name, "|" and the row, so it can stand beside the first one. A line whose
+ * fingerprint the account already holds is skipped by the database and still counted.
+ */
+export async function importar_lineas(
+  cuenta_banco_id: string,
+  archivo: string,
+  lineas: readonly LineaLeida[],
+  marcadas: ReadonlySet<number> = new Set(),
+): Promise<number> {
+  const tomadas = new Set<string>();
+  const lote: SentenciaIn[] = [];
+  for (const l of lineas) {
+    let huella = l.huella;
+    if (l.duplicada) {
+      if (!marcadas.has(l.fila)) continue;
+      huella = `${l.huella}|${archivo}|${l.fila}`;
+    }
+    if (tomadas.has(huella)) continue;
+    tomadas.add(huella);
+    lote.push({
+      sql:
+        "INSERT OR IGNORE INTO cuenzo_lineas_banco (id, cuenta_banco_id, fecha, descripcion, monto_c, referencia, " +
+        "huella, estado, archivo) VALUES (?, ?, ?, ?, ?, ?, ?, 'pendiente', ?)",
+      params: [nuevo_id(), cuenta_banco_id, l.fecha, l.descripcion, l.monto_c, l.referencia, huella, archivo],
+    });
+  }
+  await escribir_lote(lote);
+  return lote.length;
+}
+
+/** The account's lines, newest first by date and then by import time, at most 1000; only those of
+ * `estado` when given. */
+export function leer_lineas_banco(cuenta_banco_id: string, estado?: EstadoLinea): Promise<LineaBanco[]> {
+  const filtro = estado ? " AND estado = ?" : "";
+  const params = estado ? [cuenta_banco_id, estado] : [cuenta_banco_id];
+  return leer_filas<LineaBanco>(
+    `SELECT * FROM cuenzo_lineas_banco WHERE cuenta_banco_id = ?${filtro} ORDER BY fecha DESC, importado DESC LIMIT ${LIMITE_LINEAS}`,
+    params,
+  );
+}

@@ -1,0 +1,230 @@
+// Bancos y movimientos clicked through the real program: three accounts opened (one with an opening
+// balance, a cash box at zero, a card that is owed), a blank name refused, an expense and a transfer
+// recorded, the transfer voided, and the balances read on the accounts tab. Screenshots of every tab
+// at the default and the smallest window size, in the light and the dark theme.
+//   node bancos.mjs PORT PROGRAM SCREENSHOT-FOLDER
+// Prints one "ok - ..." or "FALLO - ..." line per check; exits 1 when any failed.
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
+
+import { ELEMENTO, hasta, informe, SesionWebDriver } from "./cliente_webdriver.mjs";
+
+const [puerto, programa, capturas] = process.argv.slice(2);
+const { bien, mal, comprobar, fallos } = informe();
+
+const DIALOGO = "//div[@role='dialog']";
+const boton = (texto, dentro = "") => `${dentro}//button[normalize-space()='${texto}']`;
+const pestana = (texto) => `//button[@role='tab' and normalize-space()='${texto}']`;
+const campo = (etiqueta, control = "input") => `${DIALOGO}//label[span[normalize-space()='${etiqueta}']]//${control}`;
+const fila = (texto) => `//tbody/tr[td[normalize-space()='${texto}']]`;
+
+const w = new SesionWebDriver(puerto);
+
+const sin_dialogo = () => hasta("el diálogo se cierra", async () => (await w.todos(DIALOGO)).length === 0);
+const aviso = (texto) =>
+  hasta(`el aviso «${texto}»`, async () => (await w.todos(`//div[contains(@class,'aviso') and normalize-space()='${texto}']`)).length > 0);
+
+/** The cells of a row, joined by " | ". */
+const celdas = (id) =>
+  w.ejecutar("return Array.from(arguments[0].cells, (c) => c.innerText.replace(/\\s+/g, ' ').trim()).join(' | ');", {
+    [ELEMENTO]: id,
+  });
+
+/** Waits until the first row holding a cell with this text matches `patron`; gives [matched, text]. */
+async function fila_que(texto, patron) {
+  let leido = "";
+  try {
+    await hasta(`la fila «${texto}»`, async () => {
+      const [id] = await w.todos(fila(texto));
+      leido = id ? await celdas(id) : "";
+      return patron.test(leido);
+    }, 10000);
+    return [true, leido];
+  } catch {
+    return [false, leido];
+  }
+}
+
+/** Every row of the table matching `patron`, once their number is `n`. */
+async function filas_que(patron, n) {
+  let leidas = [];
+  try {
+    await hasta(`${n} filas`, async () => {
+      leidas = await Promise.all((await w.todos("//tbody/tr")).map(celdas));
+      return leidas.filter((f) => patron.test(f)).length === n;
+    }, 10000);
+    return [true, leidas.join(" / ")];
+  } catch {
+    return [false, leidas.join(" / ")];
+  }
+}
+
+async function captura(nombre) {
+  // Let the last drawing settle before the picture.
+  await new Promise((r) => setTimeout(r, 300));
+  writeFileSync(join(capturas, `bancos-${nombre}.png`), await w.captura());
+}
+
+async function nueva_cuenta({ nombre, tipo, saldo, ultimos4 }) {
+  await w.pulsar(await w.uno(boton("Nueva cuenta")));
+  await w.uno(DIALOGO);
+  if (nombre) await w.escribir(await w.uno(campo("Nombre")), nombre);
+  if (tipo) await w.elegir(await w.uno(campo("Tipo", "select")), tipo);
+  if (ultimos4) await w.escribir(await w.uno(campo("Últimos 4 números")), ultimos4);
+  if (saldo !== undefined) {
+    const etiqueta = tipo === "tarjeta" ? "Lo que debés hoy en la tarjeta" : "Saldo de hoy";
+    const entrada = await w.uno(campo(etiqueta));
+    await w.ejecutar("arguments[0].value = '';", { [ELEMENTO]: entrada });
+    await w.escribir(entrada, saldo);
+  }
+}
+
+async function temas(nombre) {
+  const tema = () => w.ejecutar("return document.documentElement.getAttribute('data-theme');");
+  if ((await tema()) !== "light") await w.pulsar(await w.uno("//button[contains(@class,'boton-tema')]"));
+  await hasta("tema claro", async () => (await tema()) === "light");
+  await captura(`${nombre}-claro`);
+  await w.pulsar(await w.uno("//button[contains(@class,'boton-tema')]"));
+  await hasta("tema oscuro", async () => (await tema()) === "dark");
+  await captura(`${nombre}-oscuro`);
+}
+
+try {
+  await w.abrir(programa);
+  await w.de_sesion("POST", "/window/rect", { width: 1240, height: 820 });
+  bien("sesión de WebDriver sobre el programa");
+
+  await w.pulsar(await w.uno("//nav//button[normalize-space()='Bancos y movimientos']", 30000));
+  await w.uno("//h1[normalize-space()='Bancos y movimientos']");
+  await w.uno(`${pestana("Conciliación")}[@aria-selected='true']`);
+  await w.uno("//*[normalize-space()='Esta sección todavía está en construcción.']");
+  bien("la sección abre en Conciliación, que muestra el aviso de sección en construcción");
+  await temas("conciliacion");
+
+  await w.pulsar(await w.uno(pestana("Cuentas")));
+  await w.uno("//*[normalize-space()='Agregá tu primera cuenta']");
+  bien("sin cuentas muestra su panel vacío");
+
+  // A blank name is refused under the field, and nothing is saved.
+  await nueva_cuenta({});
+  await w.pulsar(await w.uno(boton("Guardar", DIALOGO)));
+  await w.uno(`${DIALOGO}//*[@role='alert' and normalize-space()='Escribí el nombre.']`);
+  bien("un nombre en blanco muestra «Escribí el nombre.»");
+  await w.pulsar(await w.uno(boton("Cancelar", DIALOGO)));
+  await sin_dialogo();
+
+  await nueva_cuenta({ nombre: "BCR colones", saldo: "10.000,00", ultimos4: "4111 1111 1111 1234" });
+  comprobar(
+    "los últimos 4 números guardan los primeros cuatro dígitos de lo pegado",
+    (await w.ejecutar("return arguments[0].value;", { [ELEMENTO]: await w.uno(campo("Últimos 4 números")) })) === "4111",
+  );
+  await captura("nueva-cuenta-claro");
+  await w.pulsar(await w.uno(boton("Guardar", DIALOGO)));
+  await aviso("Listo, quedó guardado.");
+  await sin_dialogo();
+  await nueva_cuenta({ nombre: "Caja", tipo: "efectivo" });
+  await w.pulsar(await w.uno(boton("Guardar", DIALOGO)));
+  await sin_dialogo();
+  await nueva_cuenta({ nombre: "Visa", tipo: "tarjeta", saldo: "500" });
+  await w.pulsar(await w.uno(boton("Guardar", DIALOGO)));
+  await sin_dialogo();
+  comprobar("la cuenta corriente muestra su saldo inicial", ...(await fila_que("BCR colones", /^BCR colones \|  \| Cuenta corriente \| 0 \| ₡10\s?000,00 \| $/)));
+  comprobar("la tarjeta debida muestra su saldo negativo", ...(await fila_que("Visa", /^Visa \|  \| Tarjeta de crédito \| 0 \| -₡500,00 \| $/)));
+  comprobar(
+    "el saldo negativo lleva el estilo negativo",
+    (await w.todos(`${fila("Visa")}//span[contains(@class,'negativo')]`)).length === 1,
+  );
+
+  // An expense and a transfer.
+  await w.pulsar(await w.uno(pestana("Movimientos")));
+  await w.pulsar(await w.uno(boton("Nuevo movimiento")));
+  await hasta("las cuentas del diálogo", async () => (await w.todos(`${campo("Cuenta", "select")}/option`)).length === 3);
+  await w.elegir(await w.uno(campo("Categoría", "select")), "cat-alquiler");
+  await w.escribir(await w.uno(campo("Monto")), "1250");
+  await w.escribir(await w.uno(campo("Descripción")), "Alquiler de marzo");
+  await w.pulsar(await w.uno(boton("Guardar", DIALOGO)));
+  await aviso("Listo, quedó guardado.");
+  await sin_dialogo();
+
+  await w.pulsar(await w.uno(boton("Nuevo movimiento")));
+  await w.uno(campo("Tipo", "select"));
+  await w.elegir(await w.uno(campo("Tipo", "select")), "traslado");
+  const desde = await w.uno(campo("Desde la cuenta", "select"));
+  const ids = await w.ejecutar("return Array.from(arguments[0].options, (o) => [o.value, o.text]);", { [ELEMENTO]: desde });
+  const id_de = (texto) => ids.find(([, t]) => t.startsWith(texto))[0];
+  await w.elegir(desde, id_de("BCR colones"));
+  const hacia = await w.ejecutar("return Array.from(arguments[0].options, (o) => o.text);", {
+    [ELEMENTO]: await w.uno(campo("Hacia la cuenta", "select")),
+  });
+  comprobar("hacia la cuenta ofrece las otras cuentas de la moneda", JSON.stringify(hacia) === JSON.stringify(["Elegí una opción", "Caja (CRC)", "Visa (CRC)"]), JSON.stringify(hacia));
+  const guardar = await w.uno(boton("Guardar", DIALOGO));
+  await w.escribir(await w.uno(campo("Monto")), "300");
+  comprobar("sin cuenta de destino no se puede guardar el traslado", !(await w.habilitado(guardar)));
+  await w.elegir(await w.uno(campo("Hacia la cuenta", "select")), id_de("Caja"));
+  await captura("nuevo-movimiento-claro");
+  await w.pulsar(guardar);
+  await aviso("Listo, quedó guardado.");
+  await sin_dialogo();
+  comprobar(
+    "el traslado aparece en sus dos cuentas",
+    ...(await filas_que(/Traslado de BCR colones a Caja \| Traslado entre mis cuentas \| (BCR colones|Caja) \|  \| [+−]₡300,00 \| $/, 2)),
+  );
+  comprobar("el gasto aparece con su categoría", ...(await fila_que("Alquiler de marzo", /Alquiler \| BCR colones \|  \| −₡1\s?250,00 \| $/)));
+  comprobar(
+    "el saldo inicial aparece conciliado y sin botón de anular",
+    ...(await filas_que(/Saldo inicial \|  \| BCR colones \| Sí \| \+₡10\s?000,00 \| $/, 1)),
+  );
+
+  // The transfer voided from its receiving half.
+  await w.pulsar(await w.uno(`//tbody/tr[td[normalize-space()='Caja']]//button[@aria-label='Anular movimiento']`));
+  await w.uno(`${DIALOGO}//*[normalize-space()='El movimiento se anula y sus libros se revierten. Los de cobros y pagos se anulan desde su factura o su gasto.']`);
+  await w.pulsar(await w.uno(boton("Anular movimiento", DIALOGO)));
+  await aviso("Listo, quedó guardado.");
+  comprobar(
+    "las dos mitades quedan anuladas, en la lista y sin botón",
+    ...(await filas_que(/Traslado de BCR colones a Caja Anulado \| .*[+−]₡300,00 \| $/, 2)),
+  );
+  await w.elegir(await w.uno("//label[span[normalize-space()='Tipo']]//select[@name='filtro-tipo']"), "egreso");
+  comprobar(
+    "el filtro Gasto deja fuera los traslados y deja el gasto y el saldo de la tarjeta",
+    ...(await filas_que(/^(?!.*Traslado).*−₡(1\s?250|500),00/, 2)),
+  );
+  await w.elegir(await w.uno("//label[span[normalize-space()='Tipo']]//select[@name='filtro-tipo']"), "");
+  await filas_que(/./, 5);
+  await temas("movimientos");
+
+  await w.pulsar(await w.uno(pestana("Cuentas")));
+  comprobar("BCR termina con el saldo inicial menos el gasto", ...(await fila_que("BCR colones", /\| ₡8\s?750,00 \| $/)));
+  comprobar("la caja termina en cero tras anular el traslado", ...(await fila_que("Caja", /\| Efectivo \(caja\) \| 0 \| ₡0,00 \| $/)));
+  await temas("cuentas");
+
+  await w.pulsar(await w.uno(pestana("Categorías")));
+  comprobar("las categorías muestran su cuenta en los libros", ...(await fila_que("Alquiler", /^Alquiler \| Gasto \| 5\.2\.03 · Alquileres \| $/)));
+  comprobar("una categoría del sistema no se archiva", (await w.todos(`${fila("Ventas")}//button[@aria-label='Archivar']`)).length === 0);
+  await temas("categorias");
+
+  // The smallest window: nothing cut off, amounts and dates on one line.
+  await w.de_sesion("POST", "/window/rect", { width: 900, height: 600 });
+  await hasta("ventana chica", async () => (await w.ejecutar("return innerWidth;")) <= 900);
+  for (const [tab, nombre] of [["Cuentas", "cuentas"], ["Movimientos", "movimientos"], ["Categorías", "categorias"]]) {
+    await w.pulsar(await w.uno(pestana(tab)));
+    await w.uno("//tbody/tr");
+    // A text that wraps lays out on more than one line: its pieces have different tops.
+    const rotas = await w.ejecutar(
+      "return Array.from(document.querySelectorAll('td.num, .sin-corte')).filter((e) => { const r = document.createRange(); r.selectNodeContents(e); const tops = Array.from(r.getClientRects(), (x) => x.top); return Math.max(...tops) - Math.min(...tops) > 8; }).map((e) => e.innerText);",
+    );
+    comprobar(`a 900×600 los montos y fechas de ${tab} caben en una línea`, rotas.length === 0, JSON.stringify(rotas));
+    await temas(`${nombre}-900`);
+  }
+  bien("capturas en " + capturas);
+} catch (e) {
+  const avisos = await w.todos("//div[contains(@class,'aviso')]").then(
+    (ids) => Promise.all(ids.map((id) => w.texto(id))),
+    () => [],
+  );
+  mal("recorrido por Bancos", `${e.message}${avisos.length ? " (avisos: " + avisos.join(" / ") + ")" : ""}`);
+  await w.captura().then((png) => writeFileSync(join(capturas, "bancos-fallo.png"), png), () => {});
+} finally {
+  await w.cerrar();
+}
+process.exit(fallos() ? 1 : 0);
