@@ -1,12 +1,7 @@
 #include "copias.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <csignal>
 
 #include "lecturas.h"
 #include "migraciones.h"
@@ -154,18 +149,9 @@ TEST_F(Copias, UnGuardadoFallidoDejaLaCopiaAnterior) {
   const auto ruta = carpeta.ruta / "c.ardelcuenzo";
   { std::ofstream(ruta) << "la copia de ayer"; }
   // A child process whose files may not grow past 16 KiB: the export fails part-way.
-  const pid_t hijo = ::fork();
-  ASSERT_GE(hijo, 0);
-  if (hijo == 0) {
-    ::signal(SIGXFSZ, SIG_IGN);
-    const struct rlimit limite {16384, 16384};
-    ::setrlimit(RLIMIT_FSIZE, &limite);
-    const std::string e = guardar_copia(*base, kContrasena, ruta);
-    ::_exit(e.rfind("no se pudo copiar la base: ", 0) == 0 ? 0 : 1);
-  }
-  int estado = 0;
-  ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
-  EXPECT_TRUE(WIFEXITED(estado) && WEXITSTATUS(estado) == 0);
+  EXPECT_TRUE(prueba::en_hijo_con_limite(16384, [&] {
+    return guardar_copia(*base, kContrasena, ruta).rfind("no se pudo copiar la base: ", 0) == 0;
+  }));
   EXPECT_EQ(prueba::leer_archivo(ruta), "la copia de ayer");
   for (const auto& entrada : std::filesystem::directory_iterator(carpeta.ruta)) {
     EXPECT_EQ(entrada.path().filename().string().find(".parcial-"), std::string::npos) << entrada.path();
