@@ -14,6 +14,7 @@ import { usar_contexto } from "./contexto";
 import { t } from "./idioma";
 import { BarreraErrores, BotonTema, Boton, EstadoVacio, Icono, SelectorIdioma } from "./kit";
 import { PantallaContabilidad } from "../ledger/PantallaContabilidad";
+import { PantallaGastos } from "../expenses/PantallaGastos";
 import { PantallaBancos } from "../accounts/PantallaBancos";
 
 export interface Seccion {
@@ -97,7 +98,7 @@ export const pantallas: Record<string, ComponentType> = {
   clientes: PantallaEnConstruccion,
   catalogo: PantallaEnConstruccion,
   ventasYCobros: PantallaEnConstruccion,
-  gastosYPagos: PantallaEnConstruccion,
+  gastosYPagos: PantallaGastos,
   bancos: PantallaBancos,
   facturaElectronica: PantallaEnConstruccion,
   reportes: PantallaEnConstruccion,

@@ -5,7 +5,7 @@ import { useState } from "preact/hooks";
 import { usar_contexto } from "../../shell/contexto";
 import { usar_accion } from "../../shell/ganchos";
 import { t } from "../../shell/idioma";
-import { Boton, Campo, Dialogo } from "../../shell/kit";
+import { Boton, Campo, Dialogo, ElegirMoneda } from "../../shell/kit";
 import { guardar_cliente } from "../clientes";
 import { TIPOS_IDENTIFICACION, type DatosContacto, type FilaContacto } from "./datos_contacto";
 
@@ -53,7 +53,6 @@ export function FichaContacto(props: PropsFichaContacto) {
 
   const titulo = t(`contactos.${props.clase}.${inicial?.id ? "editar" : "nuevo"}`);
   const moneda_vista = moneda ?? ajustes.moneda;
-  const monedas = ajustes.monedas.includes(moneda_vista) ? ajustes.monedas : [moneda_vista, ...ajustes.monedas];
   const falta_nombre = intentado && nombre.trim() === "";
 
   const guardar = async () => {
@@ -138,13 +137,7 @@ export function FichaContacto(props: PropsFichaContacto) {
         </Campo>
         {es_cliente ? (
           <Campo etiqueta={t("contactos.moneda")}>
-            <select value={moneda_vista} onChange={(e) => poner_moneda(valor(e))}>
-              {monedas.map((m) => (
-                <option key={m} value={m}>
-                  {m}
-                </option>
-              ))}
-            </select>
+            <ElegirMoneda valor={moneda_vista} alCambiar={poner_moneda} />
           </Campo>
         ) : null}
         <Campo etiqueta={t("contactos.direccion")} ancho>
