@@ -14,8 +14,11 @@ import { usar_contexto } from "./contexto";
 import { t } from "./idioma";
 import { BarreraErrores, BotonTema, Boton, EstadoVacio, Icono, SelectorIdioma } from "./kit";
 import { PantallaContabilidad } from "../ledger/PantallaContabilidad";
-import { PantallaGastos } from "../expenses/PantallaGastos";
 import { PantallaBancos } from "../accounts/PantallaBancos";
+import { PantallaGastos } from "../expenses/PantallaGastos";
+import { PantallaCatalogo } from "../sales/PantallaCatalogo";
+import { PantallaClientes } from "../sales/PantallaClientes";
+import { PantallaVentas } from "../sales/PantallaVentas";
 
 export interface Seccion {
   clave: string;
@@ -95,9 +98,9 @@ export function PantallaEnConstruccion() {
  */
 export const pantallas: Record<string, ComponentType> = {
   panorama: PantallaEnConstruccion,
-  clientes: PantallaEnConstruccion,
-  catalogo: PantallaEnConstruccion,
-  ventasYCobros: PantallaEnConstruccion,
+  clientes: PantallaClientes,
+  catalogo: PantallaCatalogo,
+  ventasYCobros: PantallaVentas,
   gastosYPagos: PantallaGastos,
   bancos: PantallaBancos,
   facturaElectronica: PantallaEnConstruccion,
