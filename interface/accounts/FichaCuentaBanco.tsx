@@ -7,7 +7,8 @@ import { a_centavos, centavos_a_texto } from "../ledger/valores";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, Campo, ConfirmarConMotivo, Dialogo, ElegirMoneda } from "../shell/kit";
+import { SelectorMoneda } from "../sales/SelectorMoneda";
+import { Boton, Campo, ConfirmarConMotivo, Dialogo } from "../shell/kit";
 import {
   TIPOS_CUENTA_BANCO,
   crear_cuenta_banco,
@@ -113,7 +114,7 @@ export function FichaCuentaBanco(props: { cuenta: CuentaBanco | null; alCerrar: 
           </select>
         </Campo>
         <Campo etiqueta={t("cuentas.moneda")}>
-          <ElegirMoneda valor={moneda} deshabilitado={c !== null} alCambiar={poner_moneda} />
+          <SelectorMoneda nombre="moneda" valor={moneda} deshabilitado={c !== null} alCambiar={poner_moneda} />
         </Campo>
         <Campo etiqueta={t("cuentas.banco")}>
           <input type="text" name="banco" maxLength={80} value={banco} onInput={(e) => poner_banco(valor(e))} />

@@ -9,10 +9,11 @@ import { centavos_a_texto } from "../ledger/valores";
 import { leer_clientes } from "../sales/clientes";
 import { FichaContacto } from "../sales/contacto";
 import { leer_proyectos } from "../sales/proyectos";
+import { SelectorMoneda } from "../sales/SelectorMoneda";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, CajaAviso, Campo, Dialogo, ElegirMoneda } from "../shell/kit";
+import { Boton, CajaAviso, Campo, Dialogo } from "../shell/kit";
 import {
   TASAS_GASTO,
   cifras_gasto,
@@ -180,7 +181,7 @@ export function NuevoGasto(props: { alCerrar: () => void }) {
             />
           </Campo>
           <Campo etiqueta={t("gastos.moneda")}>
-            <ElegirMoneda valor={moneda} alCambiar={poner_moneda} />
+            <SelectorMoneda nombre="moneda" valor={moneda} alCambiar={poner_moneda} />
           </Campo>
           <Campo etiqueta={t("gastos.fecha")}>
             <input type="date" name="fecha" value={fecha} onInput={(e) => poner_fecha(valor(e))} />

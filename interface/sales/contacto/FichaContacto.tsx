@@ -5,12 +5,8 @@ import { useState } from "preact/hooks";
 import { usar_contexto } from "../../shell/contexto";
 import { usar_accion } from "../../shell/ganchos";
 import { t } from "../../shell/idioma";
-<<<<<<< HEAD
-import { Boton, Campo, Dialogo, ElegirMoneda } from "../../shell/kit";
-=======
 import { Campo } from "../../shell/kit";
 import { DialogoFormulario } from "../DialogoFormulario";
->>>>>>> main
 import { guardar_cliente } from "../clientes";
 import { SelectorMoneda } from "../SelectorMoneda";
 import { TIPOS_IDENTIFICACION, type DatosContacto, type FilaContacto } from "./datos_contacto";
@@ -126,47 +122,6 @@ export function FichaContacto(props: PropsFichaContacto) {
         <Campo etiqueta={t("contactos.moneda")}>
           <SelectorMoneda valor={moneda_vista} alCambiar={poner_moneda} />
         </Campo>
-<<<<<<< HEAD
-        <Campo etiqueta={t("contactos.tipoId")}>
-          <select value={tipo_id} onChange={(e) => poner_tipo_id(valor(e))}>
-            <option value="">{t("comun.sinElegir")}</option>
-            {TIPOS_IDENTIFICACION.map((k) => (
-              <option key={k} value={k}>
-                {t("contactos.tiposId." + k)}
-              </option>
-            ))}
-          </select>
-        </Campo>
-        <Campo etiqueta={t("contactos.identificacion")}>
-          <input type="text" maxLength={40} value={identificacion} onInput={(e) => poner_identificacion(valor(e))} />
-        </Campo>
-        <Campo etiqueta={t("contactos.correo")}>
-          <input type="email" maxLength={254} value={correo} onInput={(e) => poner_correo(valor(e))} />
-        </Campo>
-        <Campo etiqueta={t("contactos.telefono")}>
-          <input type="text" maxLength={40} value={telefono} onInput={(e) => poner_telefono(valor(e))} />
-        </Campo>
-        <Campo etiqueta={t("contactos.contacto")}>
-          <input type="text" maxLength={120} value={contacto} onInput={(e) => poner_contacto(valor(e))} />
-        </Campo>
-        <Campo etiqueta={t("contactos.diasCredito")} ayuda={t("contactos.diasCreditoAyuda")}>
-          <input type="number" min={0} max={365} step={1} value={dias} onInput={(e) => poner_dias(valor(e))} />
-        </Campo>
-        {es_cliente ? (
-          <Campo etiqueta={t("contactos.moneda")}>
-            <ElegirMoneda valor={moneda_vista} alCambiar={poner_moneda} />
-          </Campo>
-        ) : null}
-        <Campo etiqueta={t("contactos.direccion")} ancho>
-          <input type="text" maxLength={300} value={direccion} onInput={(e) => poner_direccion(valor(e))} />
-        </Campo>
-        <Campo etiqueta={t("contactos.notas")} ancho>
-          <textarea rows={3} maxLength={2000} value={notas} onInput={(e) => poner_notas(valor(e))} />
-        </Campo>
-        <button type="submit" hidden />
-      </form>
-    </Dialogo>
-=======
       ) : null}
       <Campo etiqueta={t("contactos.direccion")} ancho>
         <input type="text" maxLength={300} value={direccion} onInput={(e) => poner_direccion(valor(e))} />
@@ -175,6 +130,5 @@ export function FichaContacto(props: PropsFichaContacto) {
         <textarea rows={3} maxLength={2000} value={notas} onInput={(e) => poner_notas(valor(e))} />
       </Campo>
     </DialogoFormulario>
->>>>>>> main
   );
 }

@@ -2,4 +2,3 @@
 export * from "./controles";
 export * from "./iconos";
 export * from "./idioma_tema";
-export * from "./moneda";
