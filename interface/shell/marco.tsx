@@ -18,6 +18,8 @@ import { PantallaBancos } from "../accounts/PantallaBancos";
 import { PantallaCatalogo } from "../sales/PantallaCatalogo";
 import { PantallaClientes } from "../sales/PantallaClientes";
 import { PantallaVentas } from "../sales/PantallaVentas";
+import { PantallaImpuestos } from "../reports/PantallaImpuestos";
+import { PantallaReportes } from "../reports/PantallaReportes";
 
 export interface Seccion {
   clave: string;
@@ -103,8 +105,8 @@ export const pantallas: Record<string, ComponentType> = {
   gastosYPagos: PantallaEnConstruccion,
   bancos: PantallaBancos,
   facturaElectronica: PantallaEnConstruccion,
-  reportes: PantallaEnConstruccion,
-  impuestos: PantallaEnConstruccion,
+  reportes: PantallaReportes,
+  impuestos: PantallaImpuestos,
   presupuesto: PantallaEnConstruccion,
   contabilidad: PantallaContabilidad,
   asistente: PantallaEnConstruccion,
