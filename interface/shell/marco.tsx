@@ -19,6 +19,8 @@ import { PantallaGastos } from "../expenses/PantallaGastos";
 import { PantallaCatalogo } from "../sales/PantallaCatalogo";
 import { PantallaClientes } from "../sales/PantallaClientes";
 import { PantallaVentas } from "../sales/PantallaVentas";
+import { PantallaImpuestos } from "../reports/PantallaImpuestos";
+import { PantallaReportes } from "../reports/PantallaReportes";
 
 export interface Seccion {
   clave: string;
@@ -104,8 +106,8 @@ export const pantallas: Record<string, ComponentType> = {
   gastosYPagos: PantallaGastos,
   bancos: PantallaBancos,
   facturaElectronica: PantallaEnConstruccion,
-  reportes: PantallaEnConstruccion,
-  impuestos: PantallaEnConstruccion,
+  reportes: PantallaReportes,
+  impuestos: PantallaImpuestos,
   presupuesto: PantallaEnConstruccion,
   contabilidad: PantallaContabilidad,
   asistente: PantallaEnConstruccion,

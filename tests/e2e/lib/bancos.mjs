@@ -54,8 +54,8 @@ try {
   await w.pulsar(await w.uno("//nav//button[normalize-space()='Bancos y movimientos']", 30000));
   await w.uno("//h1[normalize-space()='Bancos y movimientos']");
   await w.uno(`${pestana("Conciliación")}[@aria-selected='true']`);
-  await w.uno("//*[normalize-space()='Esta sección todavía está en construcción.']");
-  bien("la sección abre en Conciliación, que muestra el aviso de sección en construcción");
+  await w.uno("//*[normalize-space()='Primero agregá tu cuenta de banco en la pestaña Cuentas.']");
+  bien("la sección abre en Conciliación, que sin cuentas pide agregar una primero");
   await temas("conciliacion");
 
   await w.pulsar(await w.uno(pestana("Cuentas")));
