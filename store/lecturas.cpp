@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <sstream>
 #include <vector>
 
 #include "filtro.h"
@@ -42,6 +43,59 @@ Json valor_columna(sqlite3_stmt* st, int i) {
   }
 }
 
+// While alive: the connection stops any statement once `limite` has passed since it was made, and
+// no SQL function may make a text or BLOB longer than kLargoLimiteValor. Declared after the
+// transaction guard of a batch, so that it is gone before the guard's rollback runs.
+class PlazoSql {
+ public:
+  PlazoSql(sqlite3* db, std::chrono::milliseconds limite)
+      : db_(db), fin_(std::chrono::steady_clock::now() + limite), limite_(limite) {
+    largo_anterior_ = sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, kLargoLimiteValor);
+    sqlite3_progress_handler(db_, 1000, &PlazoSql::revisar, this);
+  }
+  ~PlazoSql() {
+    sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+    sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, largo_anterior_);
+  }
+  PlazoSql(const PlazoSql&) = delete;
+  PlazoSql& operator=(const PlazoSql&) = delete;
+
+  bool vencido() const { return vencido_; }
+  // The engine's message, or the limit's text when the limit stopped the statement.
+  std::string mensaje() const {
+    if (!vencido_) return mensaje_base(db_);
+    const auto segundos = std::chrono::duration<double>(limite_).count();
+    std::ostringstream texto;
+    texto << "la consulta pasó del tiempo límite de " << segundos << " segundos y se detuvo";
+    return texto.str();
+  }
+
+ private:
+  static int revisar(void* yo) {
+    auto* plazo = static_cast<PlazoSql*>(yo);
+    if (std::chrono::steady_clock::now() >= plazo->fin_) plazo->vencido_ = true;
+    return plazo->vencido_ ? 1 : 0;
+  }
+  sqlite3* db_;
+  std::chrono::steady_clock::time_point fin_;
+  std::chrono::milliseconds limite_;
+  int largo_anterior_ = 0;
+  bool vencido_ = false;
+};
+
+// The length that a value adds to the answer's JSON text, counted before the value is built.
+std::size_t largo_json(sqlite3_stmt* st, int i) {
+  switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+      return 24;
+    case SQLITE_TEXT:
+      return static_cast<std::size_t>(sqlite3_column_bytes(st, i)) + 2;
+    default:
+      return 4;
+  }
+}
+
 struct SentenciaIn {
   const std::string* sql = nullptr;
   const Json* params = nullptr;  // null: none
@@ -52,8 +106,12 @@ SentenciaIn decodificar(const Json& s) {
   if (s.is_object()) {
     auto sql = s.find("sql");
     if (sql != s.end() && sql->is_string()) r.sql = &sql->get_ref<const std::string&>();
+    // "params" may be absent; when present it must be a list (null is not "no parameters").
     auto params = s.find("params");
-    if (params != s.end() && params->is_array()) r.params = &*params;
+    if (params != s.end()) {
+      if (!params->is_array()) r.sql = nullptr;
+      r.params = &*params;
+    }
   } else if (s.is_array() && !s.empty() && s.size() <= 2 && s[0].is_string()) {
     r.sql = &s[0].get_ref<const std::string&>();
     if (s.size() == 2 && s[1].is_array()) r.params = &s[1];
@@ -64,11 +122,13 @@ SentenciaIn decodificar(const Json& s) {
 
 }  // namespace
 
-Resultado<Json> consultar_filas(BaseAbierta& base, const std::string& sql, const Json& params) {
+Resultado<Json> consultar_filas(BaseAbierta& base, const std::string& sql, const Json& params,
+                                const LimitesSql& limites) {
   if (std::string e = filtrar_sentencia(sql); !e.empty()) return e;
   std::lock_guard<std::mutex> candado(base.candado);
   sqlite3* db = base.conexion;
   GuardaInterfaz guarda(db);
+  PlazoSql plazo(db, limites.tiempo);
   Preparada p;
   if (std::string e = preparar_una(db, sql, p); !e.empty()) return e;
   if (!sqlite3_stmt_readonly(p.st)) return std::string("una lectura no puede escribir");
@@ -91,19 +151,30 @@ Resultado<Json> consultar_filas(BaseAbierta& base, const std::string& sql, const
   if (std::string e = ligar(db, p.st, params); !e.empty()) return e;
   Json filas = Json::array();
   auto& lista = filas.get_ref<Json::array_t&>();
+  std::size_t largo_fila_fija = 2;  // the braces and the comma after the row
+  for (const auto& miembro : miembros) largo_fila_fija += miembro.first.size() + 4;
+  std::size_t bytes = 2;
   int paso;
   while ((paso = sqlite3_step(p.st)) == SQLITE_ROW) {
+    if (lista.size() >= limites.filas) {
+      return "la respuesta pasa del límite de " + std::to_string(limites.filas) + " filas; pida menos filas";
+    }
+    bytes += largo_fila_fija;
+    for (const auto& miembro : miembros) bytes += largo_json(p.st, miembro.second);
+    if (bytes > limites.bytes) {
+      return "la respuesta pasa del límite de " + std::to_string(limites.bytes >> 20) + " MiB; pida menos filas";
+    }
     Json fila = Json::object();
     auto& objeto = static_cast<Json::object_t::Container&>(fila.get_ref<Json::object_t&>());
     objeto.reserve(miembros.size());
     for (const auto& [nombre, i] : miembros) objeto.emplace_back(nombre, valor_columna(p.st, i));
     lista.push_back(std::move(fila));
   }
-  if (paso != SQLITE_DONE) return mensaje_base(db);
+  if (paso != SQLITE_DONE) return plazo.mensaje();
   return filas;
 }
 
-Resultado<Json> ejecutar_lote(BaseAbierta& base, const Json& lote) {
+Resultado<Json> ejecutar_lote(BaseAbierta& base, const Json& lote, const LimitesSql& limites) {
   std::vector<SentenciaIn> sentencias;
   for (const Json& s : lote) {
     SentenciaIn d = decodificar(s);
@@ -121,6 +192,7 @@ Resultado<Json> ejecutar_lote(BaseAbierta& base, const Json& lote) {
     return "no se pudo empezar: " + mensaje_base(db);
   }
   tx.abierta = true;
+  PlazoSql plazo(db, limites.tiempo);
   Json salida = Json::array();
   for (std::size_t n = 0; n < sentencias.size(); ++n) {
     const auto fallo = [n](const std::string& texto) { return "sentencia " + std::to_string(n + 1) + ": " + texto; };
@@ -141,7 +213,7 @@ Resultado<Json> ejecutar_lote(BaseAbierta& base, const Json& lote) {
         }
         return fallo("la sentencia devolvió filas");
       }
-      if (paso != SQLITE_DONE) return fallo(mensaje_base(db));
+      if (paso != SQLITE_DONE) return fallo(plazo.mensaje());
     }
     Json r = Json::object();
     r["filas"] = static_cast<std::uint64_t>(sqlite3_changes64(db));
@@ -149,7 +221,7 @@ Resultado<Json> ejecutar_lote(BaseAbierta& base, const Json& lote) {
     salida.push_back(std::move(r));
   }
   if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    return "no se pudo guardar: " + mensaje_base(db);  // the guard rolls back
+    return "no se pudo guardar: " + plazo.mensaje();  // the guard rolls back
   }
   tx.abierta = false;
   return salida;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <thread>
 
 #include "prueba_base.h"
 
@@ -24,7 +25,7 @@ TEST_F(Lotes, FormasYResultados) {
   const std::string r = lote(R"J([
       ["INSERT INTO cuenzo_ajustes (clave, valor) VALUES (?1, ?2)", ["moneda", "\"CRC\""]],
       {"sql": "UPDATE cuenzo_ajustes SET valor = valor", "otro": 1},
-      {"sql": "INSERT INTO cuenzo_ajustes (clave, valor) VALUES ('b', '1')", "params": null},
+      {"sql": "INSERT INTO cuenzo_ajustes (clave, valor) VALUES ('b', '1')", "params": []},
       ["DELETE FROM cuenzo_ajustes WHERE clave = 'nada'", []]])J");
   const Json j = Json::parse(r);
   ASSERT_EQ(j.size(), 4u) << r;
@@ -36,6 +37,19 @@ TEST_F(Lotes, FormasYResultados) {
   EXPECT_EQ(j[0].dump().substr(0, 9), R"({"filas":)");  // key order
   EXPECT_EQ(ajustes(), "b|1\nmoneda|\"CRC\"");
   EXPECT_EQ(lote("[]"), "[]");
+}
+
+// Parameters, when given, are a list in both forms; nothing of such a batch runs.
+TEST_F(Lotes, ParametrosQueNoSonLista) {
+  for (const char* forma : {"null", "{}", "\"a\"", "1"}) {
+    const std::string sql = "\"INSERT INTO cuenzo_ajustes (clave, valor) VALUES ('b', '1')\"";
+    const std::string primera = "[\"INSERT INTO cuenzo_ajustes (clave, valor) VALUES ('a', '1')\"]";
+    for (const std::string& s : {"{\"sql\": " + sql + ", \"params\": " + forma + "}", "[" + sql + ", " + forma + "]"}) {
+      const std::string l = "[" + primera + ", " + s + "]";
+      EXPECT_EQ(lote(l.c_str()), "ERROR: la sentencia no tiene la forma esperada") << l;
+      EXPECT_EQ(ajustes(), "") << l;
+    }
+  }
 }
 
 TEST_F(Lotes, TodoONada) {
@@ -85,6 +99,70 @@ TEST_F(Lotes, CodigoDelDisparadorEnElTexto) {
       ["UPDATE cuenzo_asientos SET estado = 'mayorizado' WHERE id = ?1", ["a"]]])J");
   EXPECT_EQ(r, "ERROR: sentencia 4: asiento_descuadrado");
   EXPECT_EQ(prueba::escalar(base->conexion, "SELECT count(*) FROM cuenzo_asientos"), "0");
+}
+
+const char* const kSinFin = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) ";
+
+// A statement that never ends is stopped at the time limit with a text that names it; the lock is
+// released (a read waiting for it then answers), nothing of the batch stays, the connection works.
+TEST_F(Lotes, TiempoLimite) {
+  const LimitesSql corto{std::chrono::milliseconds(300)};
+  const std::string texto = "la consulta pasó del tiempo límite de 0.3 segundos y se detuvo";
+  const auto inicio = std::chrono::steady_clock::now();
+  auto sin_fin = std::async(std::launch::async, [&] {
+    return consultar_filas(*base, std::string(kSinFin) + "SELECT count(*) FROM c", Json::array(), corto);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  auto otra = std::async(std::launch::async, [&] { return consultar_filas(*base, "SELECT 1 AS uno", Json::array()); });
+  ASSERT_EQ(sin_fin.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  auto r = sin_fin.get();
+  ASSERT_TRUE(std::holds_alternative<std::string>(r));
+  EXPECT_EQ(std::get<std::string>(r), texto);
+  EXPECT_LT(std::chrono::steady_clock::now() - inicio, std::chrono::seconds(3));
+  ASSERT_EQ(otra.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  auto segunda = otra.get();
+  ASSERT_TRUE(std::holds_alternative<Json>(segunda));
+  EXPECT_EQ(std::get<Json>(segunda).dump(), R"([{"uno":1}])");
+
+  const Json lote_sin_fin = Json::array(
+      {Json::array({"INSERT INTO cuenzo_ajustes (clave, valor) VALUES ('a', '1')"}),
+       Json::array({std::string(kSinFin) + "INSERT INTO cuenzo_ajustes (clave, valor) SELECT 'k' || x, '1' FROM c"})});
+  auto b = ejecutar_lote(*base, lote_sin_fin, corto);
+  ASSERT_TRUE(std::holds_alternative<std::string>(b));
+  EXPECT_EQ(std::get<std::string>(b), "sentencia 2: " + texto);
+  EXPECT_EQ(ajustes(), "");
+  EXPECT_EQ(sqlite3_get_autocommit(base->conexion), 1);
+  EXPECT_EQ(lote(R"J([["INSERT INTO cuenzo_ajustes (clave, valor) VALUES ('a', '1')"]])J").substr(0, 10), "[{\"filas\":");
+  // The limits apply to the interface's SQL only: the host's own statements run unbounded afterwards.
+  EXPECT_EQ(prueba::escalar(base->conexion, "SELECT length(hex(zeroblob(35000000)))"), "70000000");
+}
+
+// An answer that would pass the row or size limit is refused before it is built; so is any value
+// of more than kLargoLimiteValor bytes made by SQL.
+TEST_F(Lotes, TamanoLimite) {
+  const std::string mil = std::string(kSinFin) + "SELECT x, printf('%.1000c', 'a') AS t FROM c LIMIT 2000";
+  auto todo = consultar_filas(*base, mil, Json::array());
+  ASSERT_TRUE(std::holds_alternative<Json>(todo));
+  EXPECT_EQ(std::get<Json>(todo).size(), 2000u);
+  struct Caso {
+    LimitesSql limites;
+    std::string error;
+  };
+  const std::vector<Caso> casos = {
+      {{kTiempoLimiteSql, 1999, kBytesLimite}, "la respuesta pasa del límite de 1999 filas; pida menos filas"},
+      {{kTiempoLimiteSql, kFilasLimite, 1u << 20}, "la respuesta pasa del límite de 1 MiB; pida menos filas"},
+  };
+  for (const Caso& c : casos) {
+    auto r = consultar_filas(*base, mil, Json::array(), c.limites);
+    ASSERT_TRUE(std::holds_alternative<std::string>(r)) << c.error;
+    EXPECT_EQ(std::get<std::string>(r), c.error);
+  }
+  auto grande = consultar_filas(*base, "SELECT hex(zeroblob(?1)) AS t", Json::array({kLargoLimiteValor / 2 + 1}));
+  ASSERT_TRUE(std::holds_alternative<std::string>(grande));
+  EXPECT_EQ(std::get<std::string>(grande), "string or blob too big");
+  auto justo = consultar_filas(*base, "SELECT length(zeroblob(?1)) AS n", Json::array({kLargoLimiteValor}));
+  ASSERT_TRUE(std::holds_alternative<Json>(justo)) << std::get<std::string>(justo);
+  EXPECT_EQ(std::get<Json>(justo)[0]["n"], kLargoLimiteValor);
 }
 
 // The filter runs before the lock, so a refused statement never waits for a long operation.

@@ -3,7 +3,7 @@
 import { usar_contexto } from "../shell/contexto";
 import { t } from "../shell/idioma";
 import { Encabezado, Pestanas } from "../shell/kit";
-import { CuerpoConciliacion } from "./CuerpoConciliacion";
+import { VistaConciliacion } from "../reconciliation/VistaConciliacion";
 import { ListaCategorias } from "./ListaCategorias";
 import { ListaCuentasBanco } from "./ListaCuentasBanco";
 import { ListaMovimientos } from "./ListaMovimientos";
@@ -20,7 +20,7 @@ export function PantallaBancos() {
         valor={actual}
         alCambiar={(v) => irA("bancos", v)}
       />
-      {actual === "conciliacion" ? <CuerpoConciliacion /> : null}
+      {actual === "conciliacion" ? <VistaConciliacion /> : null}
       {actual === "cuentas" ? <ListaCuentasBanco /> : null}
       {actual === "movimientos" ? <ListaMovimientos /> : null}
       {actual === "categorias" ? <ListaCategorias /> : null}

@@ -1,13 +1,13 @@
 // The tabs of Contabilidad that work on accounts: the opening balances, the chart of accounts and the
 // general ledger of one account.
-import { useState } from "preact/hooks";
+import { useEffect, useState } from "preact/hooks";
 
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
 import { Boton, CajaAviso, Campo, Dialogo, TablaDatos } from "../shell/kit";
 import { hoy } from "./fechas";
-import { guardar_saldos_iniciales, libro_mayor } from "./libro";
+import { guardar_saldos_iniciales, leer_saldos_iniciales, libro_mayor } from "./libro";
 import { FallaCarga } from "./PantallaContabilidad";
 import {
   activar_cuenta,
@@ -16,7 +16,7 @@ import {
   leer_plan_cuentas,
   type CuentaContable,
 } from "./plan_cuentas";
-import { a_centavos } from "./valores";
+import { a_centavos, centavos_a_texto } from "./valores";
 
 const valor = (e: Event) => (e.currentTarget as HTMLInputElement).value;
 const nombre_cuenta = (c: Pick<CuentaContable, "codigo" | "nombre">) => `${c.codigo} · ${c.nombre}`;
@@ -36,27 +36,44 @@ export function cuentas_saldo_inicial(cuentas: readonly CuentaContable[]): Cuent
   );
 }
 
+/** The form's texts of a posted opening balance: each account's amount, blank where it has none. */
+export function textos_saldo_inicial(montos: Readonly<Record<string, number>>): Record<string, string> {
+  const textos: Record<string, string> = {};
+  for (const [cuenta, monto] of Object.entries(montos)) if (monto !== 0) textos[cuenta] = centavos_a_texto(monto);
+  return textos;
+}
+
 export function SaldosIniciales() {
   const { ajustes } = usar_contexto();
   const { ejecutar, ocupado } = usar_accion();
   const carga = usar_carga(async () => cuentas_saldo_inicial(await cuentas_imputables()));
+  // Each save replaces the whole opening balance, so the form starts from the one posted: a user who
+  // comes back to add one account keeps the others.
+  const vigente = usar_carga(() => leer_saldos_iniciales(ajustes.moneda), [ajustes.moneda]);
   const [fecha, poner_fecha] = useState(hoy);
   const [montos, poner_montos] = useState<Record<string, string>>({});
+  const asiento = vigente.datos?.asiento;
+  useEffect(() => {
+    if (!vigente.datos) return;
+    poner_montos(textos_saldo_inicial(vigente.datos.montos));
+    poner_fecha(vigente.datos.fecha ?? hoy());
+    // Only a new posted entry (or none) resets what is typed, not every reload.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [asiento, vigente.datos !== null]);
   const cuentas = carga.datos ?? [];
 
-  const guardar = async () => {
+  const guardar = () => {
     const filas = cuentas
       .filter((c) => (montos[c.id] ?? "").trim() !== "")
       .map((c) => ({ cuenta_id: c.id, monto_c: a_centavos(montos[c.id]!) ?? 0, tipo: c.tipo }));
-    const hecho = await ejecutar(() => guardar_saldos_iniciales(fecha, ajustes.moneda, filas), t("comun.guardado"));
-    if (hecho) poner_montos({});
+    return ejecutar(() => guardar_saldos_iniciales(fecha, ajustes.moneda, filas), t("comun.guardado"));
   };
 
   return (
     <div class="tarjeta">
       <h2>{t("contabilidad.vistas.saldoInicial")}</h2>
       <p class="muted">{t("contabilidad.saldoInicialTexto")}</p>
-      <FallaCarga falla={carga.falla} />
+      <FallaCarga falla={carga.falla ?? vigente.falla} />
       <div class="formulario">
         <Campo etiqueta={t("contabilidad.fecha")} ancho>
           <input type="date" value={fecha} onInput={(e) => poner_fecha(valor(e))} />
@@ -77,7 +94,8 @@ export function SaldosIniciales() {
         ))}
       </div>
       <div class="fila">
-        <Boton tipo="primario" deshabilitado={ocupado || fecha.trim() === "" || !carga.datos} accion={() => void guardar()}>
+        <Boton tipo="primario" deshabilitado={ocupado || fecha.trim() === "" || !carga.datos || !vigente.datos}
+          accion={() => void guardar()}>
           {t("contabilidad.guardarSaldoInicial")}
         </Boton>
       </div>

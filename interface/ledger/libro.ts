@@ -160,6 +160,38 @@ export async function libro_mayor(cuenta_id: string, moneda: string): Promise<Fi
   });
 }
 
+/** The posted opening-balance entry of a currency, if any. */
+function saldo_inicial_vigente(moneda: string): Promise<{ id: string; fecha: string } | null> {
+  return leer_fila<{ id: string; fecha: string }>(
+    "SELECT id, fecha FROM cuenzo_asientos WHERE origen = 'saldo_inicial' AND moneda = ? AND estado = 'mayorizado'",
+    [moneda],
+  );
+}
+
+/** The opening balance now posted for a currency, as the form shows it: each account's amount with the
+ * sign it was typed with (assets positive on the debit, liabilities and equity positive on the credit),
+ * without the balancing line on capital. `asiento` is null when there is none. */
+export interface SaldoInicialVigente {
+  asiento: string | null;
+  fecha: string | null;
+  montos: Record<string, number>;
+}
+
+export async function leer_saldos_iniciales(moneda: string): Promise<SaldoInicialVigente> {
+  const vigente = await saldo_inicial_vigente(moneda);
+  if (!vigente) return { asiento: null, fecha: null, montos: {} };
+  const filas = await leer_filas<{ cuenta_id: string; tipo: TipoCuenta; neto_c: number }>(
+    "SELECT l.cuenta_id, c.tipo, sum(l.debe_c - l.haber_c) AS neto_c FROM cuenzo_asiento_lineas l " +
+      "JOIN cuenzo_cuentas_contables c ON c.id = l.cuenta_id " +
+      "WHERE l.asiento_id = ? AND NOT (c.rol IS 'capital' AND l.detalle IS 'Contrapartida') " +
+      "GROUP BY l.cuenta_id, c.tipo",
+    [vigente.id],
+  );
+  const montos: Record<string, number> = {};
+  for (const f of filas) montos[f.cuenta_id] = f.tipo === "activo" ? f.neto_c : -f.neto_c;
+  return { asiento: vigente.id, fecha: vigente.fecha, montos };
+}
+
 export interface FilaSaldoInicial {
   cuenta_id: string;
   monto_c: number;
@@ -176,10 +208,7 @@ export async function guardar_saldos_iniciales(
   moneda: string,
   filas: readonly FilaSaldoInicial[],
 ): Promise<void> {
-  const anterior = await leer_fila<{ id: string }>(
-    "SELECT id FROM cuenzo_asientos WHERE origen = 'saldo_inicial' AND moneda = ? AND estado = 'mayorizado'",
-    [moneda],
-  );
+  const anterior = await saldo_inicial_vigente(moneda);
   const lineas: LineaAsiento[] = [];
   let debe = 0;
   let haber = 0;

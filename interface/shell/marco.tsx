@@ -3,6 +3,7 @@
 import type { ComponentType } from "preact";
 import { useEffect, useState } from "preact/hooks";
 
+import { ChipIa } from "../assistant/ChipIa";
 import icono from "./icono.png";
 import { buscar_actualizacion, type Actualizacion } from "./actualizacion";
 import { PantallaAyuda } from "./ayuda/pantalla_ayuda";
@@ -12,7 +13,6 @@ import type { Perfil } from "./ajustes";
 import { usar_contexto } from "./contexto";
 import { t } from "./idioma";
 import { BarreraErrores, BotonTema, Boton, EstadoVacio, Icono, SelectorIdioma } from "./kit";
-import { invocar } from "./puente";
 import { PantallaContabilidad } from "../ledger/PantallaContabilidad";
 import { PantallaBancos } from "../accounts/PantallaBancos";
 
@@ -113,41 +113,6 @@ export const pantallas: Record<string, ComponentType> = {
 export { PantallaActualizacion };
 
 export const INTERVALO_ACTUALIZACION_MS = 1_800_000;
-
-type EstadoChip = "sin_elegir" | string;
-
-function ChipIa() {
-  const { ajustes, version, tienda, irA } = usar_contexto();
-  const ia = ajustes.ia;
-  const [estado, poner_estado] = useState<EstadoChip>("sin_elegir");
-  useEffect(() => {
-    if (ia === null) {
-      poner_estado("sin_elegir");
-      return;
-    }
-    let vigente = true;
-    invocar<{ estado?: unknown }>("cuenzo_ia_estado", { programa: ia }).then(
-      (r) => vigente && poner_estado(typeof r?.estado === "string" ? r.estado : "no_se_sabe"),
-      () => vigente && poner_estado("no_se_sabe"),
-    );
-    return () => {
-      vigente = false;
-    };
-  }, [ia, version, tienda]);
-  const nombre = ia === "claude" ? "Claude" : "ChatGPT";
-  const [texto, clase] =
-    estado === "sin_elegir"
-      ? [t("barra.iaSinConectar"), ""]
-      : estado === "disponible"
-        ? [t("barra.iaLista", { nombre }), " ok"]
-        : [t("barra.iaRevisar"), " aviso"];
-  return (
-    <button type="button" class={"indicador chip-ia" + clase} onClick={() => irA("ajustes", "ia")}>
-      <Icono nombre="stars" tam={14} />
-      <span>{texto}</span>
-    </button>
-  );
-}
 
 function BotonSeccion(props: { seccion: Seccion; actual: string; irA: (s: string) => void }) {
   const activa = props.seccion.clave === props.actual;

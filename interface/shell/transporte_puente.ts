@@ -6,13 +6,14 @@
 import { spawn, type ChildProcessWithoutNullStreams } from "node:child_process";
 import { existsSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { dirname, join, resolve } from "node:path";
 import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
 
 import { leer_sobre, poner_transporte, type Args, type Transporte } from "./puente";
 
-const raiz_repositorio = resolve(fileURLToPath(new URL(".", import.meta.url)), "..", "..");
+// From the text of the module URL: a DOM test environment replaces the global URL class.
+const raiz_repositorio = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..");
 
 /**
  * The bridge program's path: ARDEL_CUENZO_PUENTE, else ardel-cuenzo-puente in CUENZO_BUILD (the build

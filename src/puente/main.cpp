@@ -15,6 +15,7 @@
 #include "comandos/despachador.h"
 #include "nucleo/datos.h"
 #include "nucleo/estado.h"
+#include "nucleo/json_de_fuera.h"
 #include "puente/servicios_puente.h"
 
 namespace {
@@ -45,11 +46,12 @@ bool en_blanco(const std::string& linea) {
 }
 
 void atender(const std::string& linea, cuenzo::Despachador& despachador, cuenzo::DialogosCola& dialogos) {
-  Json pedido = Json::parse(linea, nullptr, false);
-  if (pedido.is_discarded()) {
-    escribir(nullptr, "error", "línea no válida: se esperaba un objeto JSON");
+  auto leido = cuenzo::leer_json_de_fuera(linea);
+  if (const auto* e = std::get_if<std::string>(&leido)) {
+    escribir(nullptr, "error", e->empty() ? "línea no válida: se esperaba un objeto JSON" : "línea no válida: " + *e);
     return;
   }
+  const Json pedido = std::move(std::get<Json>(leido));
   if (!pedido.is_object()) {
     escribir(nullptr, "error", "línea no válida: se esperaba un objeto JSON");
     return;

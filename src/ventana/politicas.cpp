@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "config/ventana.h"
+#include "nucleo/json_de_fuera.h"
 
 namespace cuenzo::ventana {
 
@@ -66,6 +67,17 @@ std::optional<Mensaje> leer_mensaje(const Json& m, std::string& error) {
     salida.args = m["args"];
   }
   return salida;
+}
+
+std::optional<Mensaje> leer_texto_de_mensaje(const char* texto, std::string& error) {
+  if (texto == nullptr) return leer_mensaje(Json(nullptr), error);
+  auto leido = leer_json_de_fuera(texto);
+  if (const auto* e = std::get_if<std::string>(&leido)) {
+    if (e->empty()) return leer_mensaje(Json(nullptr), error);
+    error = "mensaje no válido: " + *e;
+    return std::nullopt;
+  }
+  return leer_mensaje(std::get<Json>(leido), error);
 }
 
 Json sobre_exito(const Json& valor) {

@@ -341,13 +341,10 @@ bool Ventana::recibir(JSCValue* valor, WebKitScriptMessageReply* respuesta) {
     entregar(pendiente, sobre_error("origen no permitido"));
     return true;
   }
-  Json mensaje = Json::parse("null");
-  if (char* texto = jsc_value_to_json(valor, 0)) {
-    mensaje = Json::parse(texto, nullptr, false);
-    g_free(texto);
-  }
   std::string error;
-  auto leido = leer_mensaje(mensaje, error);
+  char* texto = jsc_value_to_json(valor, 0);
+  auto leido = leer_texto_de_mensaje(texto, error);
+  g_free(texto);
   if (!leido) {
     entregar(pendiente, sobre_error(error));
     return true;

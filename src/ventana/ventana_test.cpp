@@ -88,6 +88,26 @@ TEST(Ventana, MensajesDeLaPagina) {
   EXPECT_EQ(sobre_error("base_no_abierta").dump(), R"({"error":"base_no_abierta"})");
 }
 
+// The page's message as text: a deep one (anywhere, even in an argument no command uses) is refused
+// before any value is built, and the next message is read as usual.
+TEST(Ventana, MensajeDemasiadoHondo) {
+  std::string hondo = R"({"comando":"cuenzo_sistema","args":{},"otro":)";
+  hondo += std::string(100000, '[') + std::string(100000, ']') + "}";
+  std::string error;
+  EXPECT_FALSE(leer_texto_de_mensaje(hondo.c_str(), error));
+  EXPECT_EQ(error, "mensaje no válido: el JSON anida más de 256 niveles");
+  error.clear();
+  EXPECT_FALSE(leer_texto_de_mensaje(nullptr, error));
+  EXPECT_EQ(error, "mensaje no válido: se esperaba {comando, args}");
+  error.clear();
+  EXPECT_FALSE(leer_texto_de_mensaje("{\"comando\":", error));
+  EXPECT_EQ(error, "mensaje no válido: se esperaba {comando, args}");
+  auto m = leer_texto_de_mensaje(R"({"comando":"cuenzo_sistema","args":{"x":[[1]]}})", error);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->comando, "cuenzo_sistema");
+  EXPECT_EQ(m->args.dump(), R"({"x":[[1]]})");
+}
+
 TEST(Ventana, PatronesSinMayusculas) {
   EXPECT_EQ(patron_extension("csv"), "*.[cC][sS][vV]");
   EXPECT_EQ(patron_extension("ardelcuenzo"), "*.[aA][rR][dD][eE][lL][cC][uU][eE][nN][zZ][oO]");

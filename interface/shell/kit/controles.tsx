@@ -32,7 +32,7 @@ export function Boton(props: {
       class={clases.join(" ")}
       disabled={props.deshabilitado}
       aria-label={props.etiqueta}
-      title={props.titulo ?? props.etiqueta}
+      title={props.titulo ?? props.etiqueta ?? (props.chico && typeof props.children === "string" ? props.children : undefined)}
       onClick={props.accion}
     >
       {props.icono ? <Icono nombre={props.icono} tam={props.chico ? 14 : 16} /> : null}

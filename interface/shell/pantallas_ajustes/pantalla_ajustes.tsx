@@ -1,24 +1,15 @@
 // The settings section: a side menu of tabs and the tab's screen.
 import "./ajustes.css";
 
+import { PanelIa } from "../../assistant/PanelIa";
 import { usar_contexto } from "../contexto";
 import { t } from "../idioma";
-import { BotonTema, EstadoVacio, SelectorIdioma } from "../kit";
+import { BotonTema, SelectorIdioma } from "../kit";
 import { AcercaDe } from "./acerca_de";
 import { AjustesCopia } from "./ajustes_copia";
 import { AjustesEmpresa } from "./ajustes_empresa";
 import { AjustesMonedas } from "./ajustes_monedas";
 import { pestana_de, pestanas_visibles, type PestanaAjustes } from "./reglas";
-
-/** The AI program's cards; the assistant's connection screens take this place. */
-let PanelIa: () => preact.JSX.Element = () => (
-  <EstadoVacio icono="stars" titulo={t("marco.enConstruccion")} texto={t("marco.enConstruccionTexto")} />
-);
-
-/** Puts the AI connection cards in the `ia` tab. */
-export function poner_panel_ia(panel: () => preact.JSX.Element): void {
-  PanelIa = panel;
-}
 
 function Apariencia() {
   return (

@@ -63,6 +63,12 @@ exigir_webdriver() {
   command -v WebKitWebDriver >/dev/null || abandonar "WebKitWebDriver" "falta el paquete webkit2gtk-driver"
 }
 
+# Whether the build embeds the interface (else there are no screens to walk through).
+hay_interfaz() {
+  [[ -f $raiz/interface/dist/index.html ]] &&
+    ! grep -q '^CUENZO_INTERFAZ_DIST:PATH=$' "$construccion/CMakeCache.txt" 2>/dev/null
+}
+
 # A fresh test folder with its marker; prints its path.
 carpeta_de_prueba() {  # NAME
   local t="$tmp/$1"
@@ -168,8 +174,7 @@ recorrido_con_auditoria() {  # NAME TITLE ARGS...
   local programa="$construccion/ardel-cuenzo"
   exigir_construccion "$programa" "$construccion/ardel-cuenzo-puente"
   exigir_webdriver
-  if [[ ! -f $raiz/interface/dist/index.html ]] ||
-    grep -q '^CUENZO_INTERFAZ_DIST:PATH=$' "$construccion/CMakeCache.txt" 2>/dev/null; then
+  if ! hay_interfaz; then
     echo "# la construcción no lleva la interfaz: no hay pantallas que recorrer"
     return 0
   fi

@@ -6,17 +6,17 @@
 import { writeFileSync } from "node:fs";
 
 import { ELEMENTO, hasta, informe, SesionWebDriver } from "./cliente_webdriver.mjs";
+import { boton, DIALOGO, escribir_asiento as escribir_en } from "./editor_asiento.mjs";
 
 const [puerto, programa, captura] = process.argv.slice(2);
 const { bien, mal, comprobar, fallos } = informe();
 // The checks below read a row as its cells joined by " | ": "#", date, description, origin, state,
 // amount, actions.
 
-const DIALOGO = "//div[@role='dialog']";
-const boton = (texto, dentro = "") => `${dentro}//button[normalize-space()='${texto}']`;
 const fila = (texto) => `//tbody/tr[td[normalize-space()='${texto}']]`;
 
 const w = new SesionWebDriver(puerto);
+const escribir_asiento = (descripcion, renglones) => escribir_en(w, descripcion, renglones);
 
 /** Waits until no dialog is open (a saved form closes its dialog). */
 const sin_dialogo = () => hasta("el diálogo se cierra", async () => (await w.todos(DIALOGO)).length === 0);
@@ -43,25 +43,6 @@ async function fila_que(texto, patron) {
     return [true, leido];
   } catch {
     return [false, leido];
-  }
-}
-
-/** Types an entry in the open editor: the description, then one [account, debit, credit] per row. */
-async function escribir_asiento(descripcion, renglones) {
-  // The dialog has settled (its first field focused, the accounts loaded) before anything is typed.
-  await hasta("las cuentas del editor", async () => (await w.todos(`${DIALOGO}//option[@value='${renglones[0][0]}']`)).length > 0);
-  await w.escribir(await w.uno(`${DIALOGO}//label[span[normalize-space()='Descripción']]//input`), descripcion);
-  while ((await w.todos(`${DIALOGO}//select[@aria-label='Cuenta']`)).length < renglones.length) {
-    await w.pulsar(await w.uno(boton("Agregar renglón", DIALOGO)));
-  }
-  const cuentas = await w.todos(`${DIALOGO}//select[@aria-label='Cuenta']`);
-  const debes = await w.todos(`${DIALOGO}//input[@aria-label='Debe']`);
-  const haberes = await w.todos(`${DIALOGO}//input[@aria-label='Haber']`);
-  for (const [i, [cuenta, debe, haber]] of renglones.entries()) {
-    await hasta("las cuentas del editor", async () => (await w.todos(`${DIALOGO}//option[@value='${cuenta}']`)).length > 0);
-    await w.elegir(cuentas[i], cuenta);
-    if (debe) await w.escribir(debes[i], debe);
-    if (haber) await w.escribir(haberes[i], haber);
   }
 }
 

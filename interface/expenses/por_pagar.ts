@@ -1,0 +1,33 @@
+// Payables: the pending expenses with their due dates and ageing, for the payables view and the
+// assistant's summary. The ageing rule is the one receivables use.
+import { leer_filas } from "../ledger/datos";
+import { dias_entre, hoy as hoy_local } from "../ledger/fechas";
+import { tramo_de_atraso, type Tramo } from "../sales/atraso";
+
+export interface FilaPorPagar {
+  id: string;
+  numero: string | null;
+  /** The supplier's name, or the expense's description when it has none. */
+  nombre: string;
+  /** The due date, or the expense's date when it has none. */
+  vence: string;
+  /** Whole days overdue, never below 0. */
+  dias: number;
+  tramo: Tramo;
+  saldo_c: number;
+  moneda: string;
+}
+
+/** The pending expenses, ordered by due date (the expense's date when none), in one indexed read. */
+export async function cuentas_por_pagar(hoy: string = hoy_local()): Promise<FilaPorPagar[]> {
+  const filas = await leer_filas<Omit<FilaPorPagar, "dias" | "tramo">>(
+    "SELECT g.id, g.numero, coalesce(p.nombre, g.descripcion) AS nombre, coalesce(g.vence, g.fecha) AS vence, " +
+      "g.total_c - g.pagado_c AS saldo_c, g.moneda FROM cuenzo_gastos g " +
+      "LEFT JOIN cuenzo_proveedores p ON p.id = g.proveedor_id WHERE g.estado = 'pendiente' " +
+      "ORDER BY coalesce(g.vence, g.fecha), g.creado, g.id",
+  );
+  return filas.map((f) => {
+    const dias = Math.max(0, dias_entre(f.vence, hoy));
+    return { ...f, dias, tramo: tramo_de_atraso(dias) };
+  });
+}

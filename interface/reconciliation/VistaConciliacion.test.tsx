@@ -1,0 +1,149 @@
+// The reconciliation tab over the real host: a statement uploaded through a scripted file dialog,
+// reviewed and stored, a second upload caught as duplicates, the columns mapped by hand, and a
+// suggested match accepted.
+import "./prueba_dom_nodo";
+import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/preact";
+import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+
+import { COMPROBACIONES_BANCOS } from "../accounts";
+import { auditar_libros } from "../ledger/auditoria_libros";
+import { leer_filas } from "../ledger/datos";
+import { abrir_libros_prueba, libros_disponibles, type LibrosPrueba } from "../ledger/prueba_libros";
+import { ConAjustes } from "../shell/prueba_dom";
+import { crear_cuenta_prueba, movimiento_prueba, ruta_extracto } from "./prueba_conciliacion";
+import { VistaConciliacion } from "./VistaConciliacion";
+
+const listo = await libros_disponibles();
+
+const boton = (nombre: string | RegExp) => screen.getByRole("button", { name: nombre });
+const dialogo = () => screen.getByRole("dialog");
+const aviso = (texto: string | RegExp) => waitFor(() => expect(screen.getByText(texto)).toBeTruthy(), { timeout: 5000 });
+const select = (nombre: string) => document.querySelector<HTMLSelectElement>(`select[name="${nombre}"]`)!;
+const tarjetas = () => Array.from(document.querySelectorAll<HTMLElement>(".linea-extracto"));
+
+describe.skipIf(!listo)("VistaConciliacion", () => {
+  let libros: LibrosPrueba;
+  beforeAll(async () => {
+    libros = await abrir_libros_prueba();
+  });
+  afterAll(async () => libros?.cerrar());
+  afterEach(async () => {
+    cleanup();
+    expect(await auditar_libros(COMPROBACIONES_BANCOS)).toEqual([]);
+  });
+
+  const subir_listo = () =>
+    waitFor(() => expect((boton("Subir estado de cuenta") as HTMLButtonElement).disabled).toBe(false), { timeout: 5000 });
+  const subir = async (archivo: string) => {
+    await subir_listo();
+    await libros.puente.puente.dialogo(ruta_extracto(archivo));
+    fireEvent.click(boton("Subir estado de cuenta"));
+    await waitFor(() => expect(dialogo()).toBeTruthy(), { timeout: 5000 });
+  };
+
+  it("asks for an account first when there is none", async () => {
+    render(<ConAjustes><VistaConciliacion /></ConAjustes>);
+    await aviso("Primero agregá tu cuenta de banco en la pestaña Cuentas.");
+    expect(screen.queryByRole("button", { name: "Subir estado de cuenta" })).toBeNull();
+  });
+
+  it("uploads, reviews and stores a statement, catches it as duplicates the second time, and accepts a suggested match", async () => {
+    const cuenta = await crear_cuenta_prueba("Banco Nacional colones");
+    const mov = await movimiento_prueba(cuenta, "egreso", 4500000, "2026-03-04", "Luz de marzo");
+    render(<ConAjustes><VistaConciliacion /></ConAjustes>);
+    await aviso("Nada por conciliar");
+
+    await subir("f1_debitos_creditos.csv");
+    const d = within(dialogo());
+    expect(d.getByText("Revisar f1_debitos_creditos.csv")).toBeTruthy();
+    const elegidos = ["fecha", "descripcion", "monto", "debito", "credito", "referencia"].map(
+      (c) => select(`columna-${c}`).selectedOptions[0]!.textContent,
+    );
+    expect(elegidos).toEqual(["Fecha", "Descripción", "Omitir esta columna", "Débito", "Crédito", "Omitir esta columna"]);
+    expect(d.getByText("150000.00")).toBeTruthy();
+    expect(d.getByText("-45000.00")).toBeTruthy();
+    expect(d.queryByText("Ya estaba: guardarla igual")).toBeNull();
+    fireEvent.click(d.getByRole("button", { name: "Guardar las líneas" }));
+    await aviso("Listo: se guardaron 2 líneas.");
+    await waitFor(() => expect(tarjetas()).toHaveLength(2));
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(tarjetas()[0]!.textContent).toMatch(/^−/);
+    expect(tarjetas()[1]!.textContent).toMatch(/^\+/);
+
+    // The same file again: both rows are possible duplicates, unticked, and nothing is stored.
+    await subir("f1_debitos_creditos.csv");
+    expect(within(dialogo()).getAllByText("Ya estaba: guardarla igual")).toHaveLength(2);
+    expect(Array.from(dialogo().querySelectorAll<HTMLInputElement>("input[type=checkbox]")).map((c) => c.checked)).toEqual([false, false]);
+    fireEvent.click(within(dialogo()).getByRole("button", { name: "Guardar las líneas" }));
+    await aviso("Listo: se guardaron 0 líneas.");
+    expect(await leer_filas("SELECT id FROM cuenzo_lineas_banco WHERE cuenta_banco_id = ?", [cuenta])).toHaveLength(2);
+
+    // The expense line: its movement two days earlier is suggested; accepting it takes the line off Pendiente.
+    const salida = tarjetas().find((t) => t.textContent!.includes("Pago de luz"))!;
+    fireEvent.click(within(salida).getByRole("button", { name: "Buscar coincidencia" }));
+    await waitFor(() => expect(within(salida).getByText("Sugerida")).toBeTruthy());
+    expect(within(salida).getByText("2 días de diferencia")).toBeTruthy();
+    expect(within(salida).getByText("Luz de marzo")).toBeTruthy();
+    fireEvent.click(within(salida).getByRole("button", { name: "Es este" }));
+    await aviso("Listo: quedó conciliada.");
+    await waitFor(() => expect(tarjetas()).toHaveLength(1));
+    const filas = await leer_filas<{ estado: string; movimiento_id: string }>(
+      "SELECT estado, movimiento_id FROM cuenzo_lineas_banco WHERE cuenta_banco_id = ? AND monto_c < 0", [cuenta]);
+    expect(filas).toEqual([{ estado: "conciliada", movimiento_id: mov }]);
+
+    // Under Conciliada it shows its badge and can be corrected back to pending.
+    fireEvent.change(select("conciliacion-estado"), { target: { value: "conciliada" } });
+    await waitFor(() => expect(tarjetas().map((t) => t.textContent!.includes("Conciliada"))).toEqual([true]));
+    fireEvent.click(within(tarjetas()[0]!).getByRole("button", { name: "Corregir" }));
+    await aviso("Listo, quedó guardado.");
+    await waitFor(() => expect(tarjetas()).toHaveLength(0));
+    fireEvent.change(select("conciliacion-estado"), { target: { value: "" } });
+    await waitFor(() => expect(tarjetas()).toHaveLength(2));
+  });
+
+  it("lets the user map the date column by hand, and lists at most 8 row errors", async () => {
+    const cuenta = await crear_cuenta_prueba("AAA primera cuenta");
+    render(<ConAjustes><VistaConciliacion /></ConAjustes>);
+    await waitFor(() => expect(select("conciliacion-cuenta").value).toBe(cuenta));
+
+    await subir("f6_sin_fecha.csv");
+    expect(within(dialogo()).getByText("1 filas no se pudieron leer")).toBeTruthy();
+    expect(within(dialogo()).getByText("fila 1: faltan las columnas de fecha o monto")).toBeTruthy();
+    expect((within(dialogo()).getByRole("button", { name: "Guardar las líneas" }) as HTMLButtonElement).disabled).toBe(true);
+    fireEvent.change(select("columna-fecha"), { target: { value: "0" } });
+    await waitFor(() => expect(within(dialogo()).getByText("100.00")).toBeTruthy());
+    expect(within(dialogo()).queryByText("1 filas no se pudieron leer")).toBeNull();
+    expect((within(dialogo()).getByRole("button", { name: "Guardar las líneas" }) as HTMLButtonElement).disabled).toBe(false);
+    fireEvent.click(within(dialogo()).getByRole("button", { name: "Cancelar" }));
+    expect(screen.queryByRole("dialog")).toBeNull();
+
+    await subir("f5_errores_fila.csv");
+    expect(within(dialogo()).getByText("6 filas no se pudieron leer")).toBeTruthy();
+    expect(within(dialogo()).getByText(
+      "fila 2: fecha no válida · fila 3: fecha no válida · fila 4: fecha no válida · fila 5: monto vacío o no válido · " +
+        "fila 6: monto vacío o no válido · fila 8: monto vacío o no válido",
+    )).toBeTruthy();
+    fireEvent.click(within(dialogo()).getByRole("button", { name: "Cancelar" }));
+    expect(await leer_filas("SELECT id FROM cuenzo_lineas_banco WHERE cuenta_banco_id = ?", [cuenta])).toEqual([]);
+  });
+
+  it("shows a whole-file refusal as an error toast without opening the review, and a cancelled dialog does nothing", async () => {
+    await crear_cuenta_prueba("AAA cuenta de límites");
+    render(<ConAjustes><VistaConciliacion /></ConAjustes>);
+    await subir_listo();
+    await libros.puente.puente.dialogo(ruta_extracto("solo_encabezado.csv"));
+    fireEvent.click(boton("Subir estado de cuenta"));
+    await aviso("El archivo está vacío o no tiene filas.");
+    expect(screen.queryByRole("dialog")).toBeNull();
+
+    // A cancelled dialog opens nothing; the next upload works as usual.
+    await subir_listo();
+    await libros.puente.puente.dialogo(null);
+    fireEvent.click(boton("Subir estado de cuenta"));
+    await waitFor(() => expect((boton("Subir estado de cuenta") as HTMLButtonElement).disabled).toBe(true));
+    await waitFor(() => expect((boton("Subir estado de cuenta") as HTMLButtonElement).disabled).toBe(false));
+    expect(screen.queryByRole("dialog")).toBeNull();
+    await subir("f8_repetidas.csv");
+    expect(within(dialogo()).getByText("Revisar f8_repetidas.csv")).toBeTruthy();
+  });
+});

@@ -1,0 +1,28 @@
+#pragma once
+// JSON text that comes from outside the host (the bridge's lines, the page's messages): its nesting
+// is bounded before any value is built, because building, copying, checking and writing a value are
+// recursive and a text of tens of thousands of levels would overflow the stack.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "nucleo/json.h"
+
+namespace cuenzo {
+
+// No request of the program nests beyond a handful of levels.
+inline constexpr std::size_t kProfundidadJson = 256;
+
+// The refusal of a text nested deeper than kProfundidadJson.
+std::string texto_json_profundo();
+
+// Whether lists and objects in `texto` nest deeper than `limite` (strings and their escapes are
+// skipped). A pure scan of the bytes: nothing is allocated, so it works on text of any depth.
+bool anida_demasiado(std::string_view texto, std::size_t limite = kProfundidadJson);
+
+// The parsed value; or texto_json_profundo() for a text nested too deep; or an empty text when the
+// text is no JSON (the caller says what it expected).
+std::variant<Json, std::string> leer_json_de_fuera(std::string_view texto);
+
+}  // namespace cuenzo

@@ -1,0 +1,26 @@
+// Typing an entry in the open editor "Nuevo asiento", shared by the walks through Contabilidad.
+import { hasta } from "./cliente_webdriver.mjs";
+
+export const DIALOGO = "//div[@role='dialog']";
+export const boton = (texto, dentro = "") => `${dentro}//button[normalize-space()='${texto}']`;
+
+/** Types the description, then one [account, debit, credit, detail?] per row (rows added as needed). */
+export async function escribir_asiento(w, descripcion, renglones) {
+  // The dialog has settled (its first field focused, the accounts loaded) before anything is typed.
+  await hasta("las cuentas del editor", async () => (await w.todos(`${DIALOGO}//option[@value='${renglones[0][0]}']`)).length > 0);
+  await w.escribir(await w.uno(`${DIALOGO}//label[span[normalize-space()='Descripción']]//input`), descripcion);
+  while ((await w.todos(`${DIALOGO}//select[@aria-label='Cuenta']`)).length < renglones.length) {
+    await w.pulsar(await w.uno(boton("Agregar renglón", DIALOGO)));
+  }
+  const cuentas = await w.todos(`${DIALOGO}//select[@aria-label='Cuenta']`);
+  const detalles = await w.todos(`${DIALOGO}//input[@aria-label='Detalle']`);
+  const debes = await w.todos(`${DIALOGO}//input[@aria-label='Debe']`);
+  const haberes = await w.todos(`${DIALOGO}//input[@aria-label='Haber']`);
+  for (const [i, [cuenta, debe, haber, detalle]] of renglones.entries()) {
+    await hasta("las cuentas del editor", async () => (await w.todos(`${DIALOGO}//option[@value='${cuenta}']`)).length > 0);
+    await w.elegir(cuentas[i], cuenta);
+    if (detalle) await w.escribir(detalles[i], detalle);
+    if (debe) await w.escribir(debes[i], debe);
+    if (haber) await w.escribir(haberes[i], haber);
+  }
+}

@@ -1,0 +1,184 @@
+// The ledger screens as a new user reads them, in the real window: the opening balances kept across
+// two saves, the entries list and the entry editor laid out without wrapped dates, stacked row buttons
+// or cut-off columns at the default size (1240x820) and the minimum (900x600), with screenshots of
+// both themes; then the Chinese screen drawn with real glyphs.
+//   node pantallas_libros.mjs PORT PROGRAM SCREENSHOT_FOLDER
+// Prints one "ok - ..." or "FALLO - ..." line per check; exits 1 when any failed.
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
+
+import { esperar, hasta, informe, SesionWebDriver } from "./cliente_webdriver.mjs";
+import { boton, DIALOGO, escribir_asiento as escribir_en } from "./editor_asiento.mjs";
+
+const [puerto, programa, carpeta] = process.argv.slice(2);
+const { bien, mal, comprobar, fallos } = informe();
+const w = new SesionWebDriver(puerto);
+const escribir_asiento = (descripcion, renglones) =>
+  escribir_en(w, descripcion, renglones.map((r, i) => [...r, "Detalle del renglón " + (i + 1)]));
+
+const pestana = (texto) => `//button[@role='tab' and normalize-space()='${texto}']`;
+const campo_cuenta = (codigo) => `//label[span[starts-with(normalize-space(), '${codigo} · ')]]//input`;
+const aviso = (texto) =>
+  hasta(`el aviso «${texto}»`, async () => (await w.todos(`//div[contains(@class,'aviso') and normalize-space()='${texto}']`)).length > 0);
+
+const valor_de = (xpath) =>
+  w.ejecutar(
+    "const r = document.evaluate(arguments[0], document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue; return r ? r.value : null;",
+    xpath,
+  );
+
+async function tamano(ancho, alto) {
+  await w.de_sesion("POST", "/window/rect", { width: ancho, height: alto });
+  await hasta(`la ventana de ${ancho}x${alto}`, async () => {
+    const [a, b] = await w.ejecutar("return [innerWidth, innerHeight];");
+    return a === ancho && b === alto;
+  });
+}
+
+async function tema(nombre) {
+  await w.ejecutar("document.documentElement.setAttribute('data-theme', arguments[0]);", nombre);
+  await esperar(150);
+}
+
+/** Screenshots of the current screen in both themes at the current size. */
+async function capturas(nombre, tam) {
+  for (const t of ["light", "dark"]) {
+    await tema(t);
+    const archivo = join(carpeta, `${nombre}-${tam}-${t}.png`);
+    writeFileSync(archivo, await w.captura());
+    console.log(`# captura: ${archivo}`);
+  }
+  await tema("light");
+}
+
+/** The layout faults of what is shown: table cells of dates, amounts or short values on more than one
+ * line, a row's buttons on more than one line, a table wider than its frame, an element past the right
+ * edge of its dialog. */
+const FALLAS_DE_DISPOSICION = `
+  const fallas = [];
+  const lineas = (el) => {
+    const r = document.createRange();
+    r.selectNodeContents(el);
+    const tops = new Set(Array.from(r.getClientRects()).filter((x) => x.width > 0).map((x) => Math.round(x.top)));
+    return tops.size;
+  };
+  for (const td of document.querySelectorAll('td.fecha, td.num, td.corta')) {
+    if (td.textContent.trim() && lineas(td) > 1) fallas.push('en varias líneas: ' + td.textContent.trim());
+  }
+  for (const fila of document.querySelectorAll('td .fila')) {
+    const tops = new Set(Array.from(fila.children).map((b) => Math.round(b.getBoundingClientRect().top)));
+    if (tops.size > 1) fallas.push('botones apilados: ' + fila.textContent.trim());
+  }
+  for (const marco of document.querySelectorAll('.tabla-marco')) {
+    if (marco.scrollWidth > marco.clientWidth + 1) fallas.push('tabla más ancha que su marco: ' + marco.scrollWidth + ' > ' + marco.clientWidth);
+  }
+  for (const modal of document.querySelectorAll('.modal')) {
+    const borde = modal.getBoundingClientRect().right;
+    for (const el of modal.querySelectorAll('input, select, button')) {
+      const r = el.getBoundingClientRect();
+      if (r.width > 0 && r.right > borde + 1) fallas.push('pasa el borde del diálogo: ' + (el.getAttribute('aria-label') || el.textContent.trim()));
+    }
+  }
+  if (document.documentElement.scrollWidth > innerWidth + 1) fallas.push('la página es más ancha que la ventana');
+  return fallas;`;
+
+async function sin_fallas(nombre) {
+  const fallas = await w.ejecutar(FALLAS_DE_DISPOSICION);
+  comprobar(nombre, fallas.length === 0, fallas.slice(0, 4).join("; "));
+}
+
+try {
+  await w.abrir(programa);
+  bien("sesión de WebDriver sobre el programa");
+  await tamano(1240, 820);
+  await w.pulsar(await w.uno("//nav//button[normalize-space()='Contabilidad']", 30000));
+  await w.uno("//h1[normalize-space()='Contabilidad']");
+
+  // Opening balances: saved, left, come back: the form shows them; one more account saved keeps them.
+  await w.pulsar(await w.uno(pestana("Saldo inicial")));
+  await w.escribir(await w.uno(campo_cuenta("1.1.04")), "1000");
+  await w.escribir(await w.uno(campo_cuenta("2.1.02")), "300");
+  await w.pulsar(await w.uno(boton("Guardar saldo inicial")));
+  await aviso("Listo, quedó guardado.");
+  await w.pulsar(await w.uno(pestana("Asientos")));
+  await w.uno("//tbody//td[normalize-space()='Saldo inicial']");
+  await w.pulsar(await w.uno(pestana("Saldo inicial")));
+  const vuelto = await hasta("el saldo guardado en el formulario", async () => {
+    const v = await valor_de(campo_cuenta("1.1.04"));
+    return v ? [v, await valor_de(campo_cuenta("2.1.02"))] : null;
+  }, 10000).catch(() => [null, null]);
+  comprobar("al volver, el formulario muestra los saldos guardados", vuelto[0] === "1000.00" && vuelto[1] === "300.00", JSON.stringify(vuelto));
+  for (const [tam, [ancho, alto]] of [["1240x820", [1240, 820]], ["900x600", [900, 600]]]) {
+    await tamano(ancho, alto);
+    await sin_fallas(`el saldo inicial se lee sin cortes a ${tam}`);
+    await capturas("saldo-inicial", tam);
+  }
+  await tamano(1240, 820);
+  // One more account typed: the save replaces the balance with all three.
+  const otra = "(//div[contains(@class,'tarjeta')]//label[span[contains(., ' · ')]]//input)[3]";
+  await w.escribir(await w.uno(otra), "50");
+  await w.pulsar(await w.uno(boton("Guardar saldo inicial")));
+  await aviso("Listo, quedó guardado.");
+  await w.pulsar(await w.uno(pestana("Asientos")));
+  await w.uno("//tbody//td[normalize-space()='Reemplazo del saldo inicial']");
+  await w.pulsar(await w.uno(pestana("Saldo inicial")));
+  const despues = await hasta("los tres saldos en el formulario", async () => {
+    const v = [await valor_de(campo_cuenta("1.1.04")), await valor_de(campo_cuenta("2.1.02")), await valor_de(otra)];
+    return v.every((x) => x) ? v : null;
+  }, 10000).catch(() => null);
+  comprobar(
+    "el segundo guardado conserva los saldos del primero",
+    JSON.stringify(despues) === JSON.stringify(["1000.00", "300.00", "50.00"]),
+    JSON.stringify(despues),
+  );
+  await w.pulsar(await w.uno(pestana("Asientos")));
+
+  // Entries with a long description and a draft: dates, amounts and row actions on one line.
+  await w.pulsar(await w.uno(boton("Nuevo asiento")));
+  await escribir_asiento("Pago de la factura de electricidad y agua del local de San Pedro de Montes de Oca, marzo", [
+    ["cc-5.2.08", "1234567,89", ""],
+    ["cc-1.1.01", "", "1234567,89"],
+  ]);
+  for (const [tam, [ancho, alto]] of [["1240x820", [1240, 820]], ["900x600", [900, 600]]]) {
+    await tamano(ancho, alto);
+    await sin_fallas(`el editor de asientos cabe en su diálogo a ${tam}`);
+    const ve = await w.ejecutar(`
+      const m = document.querySelector('.modal').getBoundingClientRect();
+      const dentro = (el) => { const r = el.getBoundingClientRect(); return r.left >= m.left && r.right <= m.right; };
+      const fila = document.querySelector('.modal tbody tr');
+      return [fila.querySelector('select'), ...fila.querySelectorAll('input'), fila.querySelector('button')].every(dentro);`);
+    comprobar(`la cuenta, los montos y el botón de quitar se ven juntos a ${tam}`, ve === true);
+    await capturas("editor", tam);
+  }
+  await tamano(1240, 820);
+  await w.pulsar(await w.uno(boton("Mayorizar", DIALOGO)));
+  await aviso("Listo, quedó guardado.");
+  await hasta("el diálogo se cierra", async () => (await w.todos(DIALOGO)).length === 0);
+  await w.pulsar(await w.uno(boton("Nuevo asiento")));
+  await escribir_asiento("Borrador de ajuste", [
+    ["cc-5.2.08", "10", ""],
+    ["cc-1.1.01", "", "10"],
+  ]);
+  await w.pulsar(await w.uno(boton("Guardar borrador", DIALOGO)));
+  await hasta("el diálogo se cierra", async () => (await w.todos(DIALOGO)).length === 0);
+  await w.uno("//tbody/tr[td[normalize-space()='Borrador de ajuste']]//button[normalize-space()='Mayorizar']");
+  for (const [tam, [ancho, alto]] of [["1240x820", [1240, 820]], ["900x600", [900, 600]]]) {
+    await tamano(ancho, alto);
+    await sin_fallas(`la lista de asientos se lee sin cortes a ${tam}`);
+    await capturas("asientos", tam);
+  }
+
+  // The Chinese screen, for its screenshot.
+  await tamano(1240, 820);
+  await w.elegir(await w.uno("//select[option[@value='zh']]"), "zh");
+  await esperar(500);
+  writeFileSync(join(carpeta, "asientos-zh.png"), await w.captura());
+  console.log(`# captura: ${join(carpeta, "asientos-zh.png")}`);
+  await w.elegir(await w.uno("//select[option[@value='zh']]"), "es");
+} catch (e) {
+  mal("recorrido por las pantallas de Contabilidad", e.message);
+  await w.captura().then((png) => writeFileSync(join(carpeta, "pantallas-libros-fallo.png"), png), () => {});
+} finally {
+  await w.cerrar();
+}
+process.exit(fallos() ? 1 : 0);
