@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -149,32 +150,38 @@ Respuesta exportar(Dialogos& dialogos, const std::string& nombre, const std::str
   const auto ruta = dialogos.guardar("", nombre, {FiltroArchivo{extension, {extension}}});
   if (!ruta) return Respuesta::exito(false);
   const std::string bytes = extension == "csv" ? "\xEF\xBB\xBF" + contenido : contenido;
+  // The rename below would put the file in place of a device node, a pipe or a folder.
   if (std::string e = comprobar_destino(*ruta); !e.empty()) return Respuesta::fallo(e);
-  // Opened without blocking and without truncating, and checked again on the descriptor: what the
-  // path names may have changed since, and a pipe must neither block the open nor receive the text.
-  const int fd = ::open(ruta->c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+  // Written beside the chosen file and renamed over it only once complete: a write that fails (a full
+  // disk, a size limit) leaves no partial file and keeps a file that was there before.
+  std::string plantilla = ruta->string() + ".parcial-XXXXXX";
+  const int fd = ::mkstemp(plantilla.data());
   if (fd < 0) return Respuesta::fallo(texto_del_sistema());
-  if (std::string e = comprobar_destino_abierto(fd); !e.empty()) {
+  const auto fallar = [&](std::string e) {
     ::close(fd);
-    return Respuesta::fallo(e);
-  }
-  if (::fcntl(fd, F_SETFL, 0) != 0 || ::ftruncate(fd, 0) != 0) {
-    const std::string e = texto_del_sistema();
-    ::close(fd);
-    return Respuesta::fallo(e);
-  }
+    ::unlink(plantilla.c_str());
+    return Respuesta::fallo(std::move(e));
+  };
+  // A saved report is an ordinary document of the user's (mkstemp makes its file private).
+  if (::fchmod(fd, 0644) != 0) return fallar(texto_del_sistema());
   std::size_t escritos = 0;
   while (escritos < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + escritos, bytes.size() - escritos);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const std::string e = texto_del_sistema();
-      ::close(fd);
-      return Respuesta::fallo(e);
-    }
+    if (n < 0) return fallar(texto_del_sistema());
     escritos += static_cast<std::size_t>(n);
   }
-  if (::close(fd) != 0) return Respuesta::fallo(texto_del_sistema());
+  if (::fsync(fd) != 0) return fallar(texto_del_sistema());
+  if (::close(fd) != 0) {
+    const std::string e = texto_del_sistema();
+    ::unlink(plantilla.c_str());
+    return Respuesta::fallo(e);
+  }
+  if (::rename(plantilla.c_str(), ruta->c_str()) != 0) {
+    const std::string e = texto_del_sistema();
+    ::unlink(plantilla.c_str());
+    return Respuesta::fallo(e);
+  }
   return Respuesta::exito(true);
 }
 

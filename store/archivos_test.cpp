@@ -110,6 +110,22 @@ TEST(Textos, ExportarConDialogo) {
   EXPECT_EQ(exportar(d, "x.csv", "a").error(), "No such file or directory");
 }
 
+// A write that fails part-way leaves the file that was there and no partial file beside it.
+TEST(Textos, ExportarFallidoNoDejaNadaAMedias) {
+  prueba::CarpetaTemporal c;
+  const auto destino = c.ruta / "informe.csv";
+  { std::ofstream(destino) << "el informe de ayer"; }
+  EXPECT_TRUE(prueba::en_hijo_con_limite(16384, [&] {
+    DialogosFalsos d;
+    d.respuesta = destino;
+    return exportar(d, "informe.csv", std::string(100000, 'x')).error() == "File too large";
+  }));
+  EXPECT_EQ(leer_archivo(destino), "el informe de ayer");
+  for (const auto& entrada : std::filesystem::directory_iterator(c.ruta)) {
+    EXPECT_EQ(entrada.path().filename().string(), "informe.csv");
+  }
+}
+
 // A chosen path that is a folder, a pipe or (through a link) a device receives nothing and the
 // answer says to choose a file; the process does not block on the pipe.
 TEST(Textos, ExportarSoloAUnArchivo) {

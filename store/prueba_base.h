@@ -1,8 +1,13 @@
 #pragma once
 // Helpers for the store's tests: a throw-away folder and small SQL probes.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <functional>
 
 #include <cstdlib>
 #include <filesystem>
@@ -29,6 +34,22 @@ struct CarpetaTemporal {
     std::filesystem::remove_all(ruta, ec);
   }
 };
+
+// Runs `cuerpo` in a child process whose files may not grow past `bytes` (a disk that fills up
+// part-way); true when the child ran it and it answered true.
+inline bool en_hijo_con_limite(std::size_t bytes, const std::function<bool()>& cuerpo) {
+  const pid_t hijo = ::fork();
+  if (hijo < 0) return false;
+  if (hijo == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit limite {bytes, bytes};
+    ::setrlimit(RLIMIT_FSIZE, &limite);
+    ::_exit(cuerpo() ? 0 : 1);
+  }
+  int estado = 0;
+  if (::waitpid(hijo, &estado, 0) != hijo) return false;
+  return WIFEXITED(estado) && WEXITSTATUS(estado) == 0;
+}
 
 inline std::string leer_archivo(const std::filesystem::path& ruta) {
   std::ifstream entrada(ruta, std::ios::binary);

@@ -17,7 +17,7 @@ import { hoy, sumar_dias } from "../ledger/fechas";
 import { nuevo_id } from "../ledger/ids";
 import { texto_o_nulo } from "./contacto/datos_contacto";
 import { leer_documento, leer_lineas_documento, type FilaDocumento, type TipoDocumento } from "./documento_fila";
-import { sumar_lineas, validar_lineas, type LineaDocumento } from "./lineas";
+import { linea_para_guardar, sumar_lineas, validar_lineas, type LineaDocumento } from "./lineas";
 
 export interface DatosDocumento {
   id?: string;
@@ -414,15 +414,7 @@ export async function convertir_cotizacion(id: string, fecha: string = hoy()): P
     referencia_id: q.id,
     notas: q.notas,
     terminos: q.terminos,
-    lineas: lineas.map((l) => ({
-      producto_id: l.producto_id,
-      descripcion: l.descripcion,
-      cantidad: l.cantidad,
-      precio_c: l.precio_c,
-      descuento_pct: l.descuento_pct,
-      impuesto_id: l.impuesto_id,
-      tasa: l.tasa,
-    })),
+    lineas: lineas.map(linea_para_guardar),
   });
   await escribir_lote([
     guarda("id = ? AND tipo = 'cotizacion' AND estado IN ('borrador','enviada','aceptada')", [id]),

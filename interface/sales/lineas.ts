@@ -77,3 +77,16 @@ export function validar_lineas(lineas: readonly LineaDocumento[]): LineaCalculad
   if (CAMPOS_MONTO.some((k) => !Number.isSafeInteger(totales[k]))) throw new ErrorVenta("monto_invalido");
   return calculadas;
 }
+
+/** The line a save takes back from a computed (or stored) line: its own fields, without the amounts. */
+export function linea_para_guardar(l: LineaDocumento): LineaDocumento {
+  return {
+    producto_id: l.producto_id ?? null,
+    descripcion: l.descripcion,
+    cantidad: l.cantidad,
+    precio_c: l.precio_c,
+    descuento_pct: l.descuento_pct ?? 0,
+    impuesto_id: l.impuesto_id ?? null,
+    tasa: l.tasa,
+  };
+}

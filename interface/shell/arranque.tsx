@@ -11,6 +11,7 @@ import { ProveedorApp } from "./contexto";
 import { t } from "./idioma";
 import { BarraAvance, Boton, CajaAviso } from "./kit";
 import { MarcoPrincipal, PantallaActualizacion } from "./marco";
+import "./pasos_prueba"; // puts the test steps in place
 import { correr_paso_prueba } from "./prueba";
 import { hay_nativo, invocar } from "./puente";
 

@@ -15,6 +15,9 @@ import { t } from "./idioma";
 import { BarreraErrores, BotonTema, Boton, EstadoVacio, Icono, SelectorIdioma } from "./kit";
 import { PantallaContabilidad } from "../ledger/PantallaContabilidad";
 import { PantallaBancos } from "../accounts/PantallaBancos";
+import { PantallaCatalogo } from "../sales/PantallaCatalogo";
+import { PantallaClientes } from "../sales/PantallaClientes";
+import { PantallaVentas } from "../sales/PantallaVentas";
 
 export interface Seccion {
   clave: string;
@@ -94,9 +97,9 @@ export function PantallaEnConstruccion() {
  */
 export const pantallas: Record<string, ComponentType> = {
   panorama: PantallaEnConstruccion,
-  clientes: PantallaEnConstruccion,
-  catalogo: PantallaEnConstruccion,
-  ventasYCobros: PantallaEnConstruccion,
+  clientes: PantallaClientes,
+  catalogo: PantallaCatalogo,
+  ventasYCobros: PantallaVentas,
   gastosYPagos: PantallaEnConstruccion,
   bancos: PantallaBancos,
   facturaElectronica: PantallaEnConstruccion,

@@ -1,4 +1,9 @@
 // The AI command bodies.
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+
 #include "ia/estados.h"
 #include "ia/ejecucion.h"
 #include "ia/ingreso.h"
@@ -6,8 +11,23 @@
 #include "ia/preguntas.h"
 #include "nucleo/bitacora.h"
 #include "nucleo/cuerpos.h"
+#include "nucleo/modo_prueba.h"
 
 namespace cuenzo {
+namespace {
+
+// The time limit of a question. In test mode ARDEL_CUENZO_PRUEBA_IA_LIMITE_MS may shorten it (never
+// lengthen it), so that a test of a program that hangs does not wait three minutes.
+unsigned limite_pregunta() {
+  if (!carpeta_prueba()) return ia::kLimitePregunta;
+  const char* valor = std::getenv("ARDEL_CUENZO_PRUEBA_IA_LIMITE_MS");
+  unsigned limite = 0;
+  if (!valor || std::from_chars(valor, valor + std::strlen(valor), limite).ec != std::errc() || limite == 0)
+    return ia::kLimitePregunta;
+  return std::min(limite, ia::kLimitePregunta);
+}
+
+}  // namespace
 
 void registrar_cuerpos_ia(Cuerpos& cuerpos) {
   ia::ignorar_tubo_roto();
@@ -19,7 +39,7 @@ void registrar_cuerpos_ia(Cuerpos& cuerpos) {
 
   cuerpos.registrar("cuenzo_ia_preguntar", [](const Json& args, Contexto& ctx) {
     auto respuesta = ia::preguntar_programa(args.at("programa").get<std::string>(), args.at("texto").get<std::string>(),
-                                            ia::kLimitePregunta, ctx.estado.carpeta_datos());
+                                            limite_pregunta(), ctx.estado.carpeta_datos());
     if (!respuesta.error.empty()) return Respuesta::fallo(respuesta.error);
     // The question and the answer are never logged; only a state that is not an answer.
     const std::string estado = respuesta.valor["estado"].get<std::string>();

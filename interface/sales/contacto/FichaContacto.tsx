@@ -5,8 +5,10 @@ import { useState } from "preact/hooks";
 import { usar_contexto } from "../../shell/contexto";
 import { usar_accion } from "../../shell/ganchos";
 import { t } from "../../shell/idioma";
-import { Boton, Campo, Dialogo } from "../../shell/kit";
+import { Campo } from "../../shell/kit";
+import { DialogoFormulario } from "../DialogoFormulario";
 import { guardar_cliente } from "../clientes";
+import { SelectorMoneda } from "../SelectorMoneda";
 import { TIPOS_IDENTIFICACION, type DatosContacto, type FilaContacto } from "./datos_contacto";
 
 export type ClaseContacto = "cliente" | "proveedor";
@@ -53,7 +55,6 @@ export function FichaContacto(props: PropsFichaContacto) {
 
   const titulo = t(`contactos.${props.clase}.${inicial?.id ? "editar" : "nuevo"}`);
   const moneda_vista = moneda ?? ajustes.moneda;
-  const monedas = ajustes.monedas.includes(moneda_vista) ? ajustes.monedas : [moneda_vista, ...ajustes.monedas];
   const falta_nombre = intentado && nombre.trim() === "";
 
   const guardar = async () => {
@@ -88,73 +89,46 @@ export function FichaContacto(props: PropsFichaContacto) {
   };
 
   return (
-    <Dialogo
-      titulo={titulo}
-      alCerrar={props.alCerrar}
-      pie={
-        <>
-          <Boton accion={props.alCerrar}>{t("comun.cancelar")}</Boton>
-          <Boton tipo="primario" deshabilitado={ocupado} accion={() => void guardar()}>
-            {t("comun.guardar")}
-          </Boton>
-        </>
-      }
-    >
-      <form
-        class="formulario"
-        noValidate
-        onSubmit={(e) => {
-          e.preventDefault();
-          void guardar();
-        }}
-      >
-        <Campo etiqueta={t("contactos.nombre")} ancho error={falta_nombre ? t("contactos.faltaNombre") : null}>
-          <input type="text" maxLength={160} value={nombre} onInput={(e) => poner_nombre(valor(e))} />
+    <DialogoFormulario titulo={titulo} ocupado={ocupado} alGuardar={() => void guardar()} alCerrar={props.alCerrar}>
+      <Campo etiqueta={t("contactos.nombre")} ancho error={falta_nombre ? t("contactos.faltaNombre") : null}>
+        <input type="text" maxLength={160} value={nombre} onInput={(e) => poner_nombre(valor(e))} />
+      </Campo>
+      <Campo etiqueta={t("contactos.tipoId")}>
+        <select value={tipo_id} onChange={(e) => poner_tipo_id(valor(e))}>
+          <option value="">{t("comun.sinElegir")}</option>
+          {TIPOS_IDENTIFICACION.map((k) => (
+            <option key={k} value={k}>
+              {t("contactos.tiposId." + k)}
+            </option>
+          ))}
+        </select>
+      </Campo>
+      <Campo etiqueta={t("contactos.identificacion")}>
+        <input type="text" maxLength={40} value={identificacion} onInput={(e) => poner_identificacion(valor(e))} />
+      </Campo>
+      <Campo etiqueta={t("contactos.correo")}>
+        <input type="email" maxLength={254} value={correo} onInput={(e) => poner_correo(valor(e))} />
+      </Campo>
+      <Campo etiqueta={t("contactos.telefono")}>
+        <input type="text" maxLength={40} value={telefono} onInput={(e) => poner_telefono(valor(e))} />
+      </Campo>
+      <Campo etiqueta={t("contactos.contacto")}>
+        <input type="text" maxLength={120} value={contacto} onInput={(e) => poner_contacto(valor(e))} />
+      </Campo>
+      <Campo etiqueta={t("contactos.diasCredito")} ayuda={t("contactos.diasCreditoAyuda")}>
+        <input type="number" min={0} max={365} step={1} value={dias} onInput={(e) => poner_dias(valor(e))} />
+      </Campo>
+      {es_cliente ? (
+        <Campo etiqueta={t("contactos.moneda")}>
+          <SelectorMoneda valor={moneda_vista} alCambiar={poner_moneda} />
         </Campo>
-        <Campo etiqueta={t("contactos.tipoId")}>
-          <select value={tipo_id} onChange={(e) => poner_tipo_id(valor(e))}>
-            <option value="">{t("comun.sinElegir")}</option>
-            {TIPOS_IDENTIFICACION.map((k) => (
-              <option key={k} value={k}>
-                {t("contactos.tiposId." + k)}
-              </option>
-            ))}
-          </select>
-        </Campo>
-        <Campo etiqueta={t("contactos.identificacion")}>
-          <input type="text" maxLength={40} value={identificacion} onInput={(e) => poner_identificacion(valor(e))} />
-        </Campo>
-        <Campo etiqueta={t("contactos.correo")}>
-          <input type="email" maxLength={254} value={correo} onInput={(e) => poner_correo(valor(e))} />
-        </Campo>
-        <Campo etiqueta={t("contactos.telefono")}>
-          <input type="text" maxLength={40} value={telefono} onInput={(e) => poner_telefono(valor(e))} />
-        </Campo>
-        <Campo etiqueta={t("contactos.contacto")}>
-          <input type="text" maxLength={120} value={contacto} onInput={(e) => poner_contacto(valor(e))} />
-        </Campo>
-        <Campo etiqueta={t("contactos.diasCredito")} ayuda={t("contactos.diasCreditoAyuda")}>
-          <input type="number" min={0} max={365} step={1} value={dias} onInput={(e) => poner_dias(valor(e))} />
-        </Campo>
-        {es_cliente ? (
-          <Campo etiqueta={t("contactos.moneda")}>
-            <select value={moneda_vista} onChange={(e) => poner_moneda(valor(e))}>
-              {monedas.map((m) => (
-                <option key={m} value={m}>
-                  {m}
-                </option>
-              ))}
-            </select>
-          </Campo>
-        ) : null}
-        <Campo etiqueta={t("contactos.direccion")} ancho>
-          <input type="text" maxLength={300} value={direccion} onInput={(e) => poner_direccion(valor(e))} />
-        </Campo>
-        <Campo etiqueta={t("contactos.notas")} ancho>
-          <textarea rows={3} maxLength={2000} value={notas} onInput={(e) => poner_notas(valor(e))} />
-        </Campo>
-        <button type="submit" hidden />
-      </form>
-    </Dialogo>
+      ) : null}
+      <Campo etiqueta={t("contactos.direccion")} ancho>
+        <input type="text" maxLength={300} value={direccion} onInput={(e) => poner_direccion(valor(e))} />
+      </Campo>
+      <Campo etiqueta={t("contactos.notas")} ancho>
+        <textarea rows={3} maxLength={2000} value={notas} onInput={(e) => poner_notas(valor(e))} />
+      </Campo>
+    </DialogoFormulario>
   );
 }

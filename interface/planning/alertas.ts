@@ -1,0 +1,155 @@
+// The alerts of today, computed each time they are shown and never stored: accounts below their
+// minimum, overdue invoices, expenses about to fall due, budgets nearly used up, the IVA about to fall
+// due, unusually large expenses and a cash forecast that turns negative.
+
+import { leer_cuentas_banco } from "../accounts";
+import { leer_filas } from "../ledger/datos";
+import { dias_entre, fin_mes, hoy, mes_anterior, sumar_dias } from "../ledger/fechas";
+import { ajustes_por_defecto, type Ajustes, type ReglasAlertas } from "../shell/ajustes";
+import { iva_para_planificar } from "./iva_planificacion";
+import { leer_presupuestos, pct_presupuesto } from "./presupuestos";
+import { prevision_caja } from "./prevision";
+import { cociente_mitad_arriba } from "./redondeo";
+
+export const CLASES_ALERTA = [
+  "saldo_minimo",
+  "factura_atrasada",
+  "gasto_por_vencer",
+  "presupuesto",
+  "impuesto",
+  "gasto_raro",
+  "prevision_negativa",
+] as const;
+export type ClaseAlerta = (typeof CLASES_ALERTA)[number];
+
+export interface Alerta {
+  clase: ClaseAlerta;
+  nivel: "atencion" | "aviso";
+  datos: Record<string, string | number>;
+}
+
+/** The thresholds in force: a stored `alertas` replaces the default whole, so a member it lacks (or
+ * holds as something other than its type) takes its default instead of turning a rule into NaN. */
+export function reglas_alertas(guardadas: unknown): ReglasAlertas {
+  const base = ajustes_por_defecto().alertas;
+  const o = guardadas && typeof guardadas === "object" ? (guardadas as Record<string, unknown>) : {};
+  const numero = (clave: keyof ReglasAlertas) => {
+    const v = o[clave];
+    return typeof v === "number" && Number.isFinite(v) ? v : (base[clave] as number);
+  };
+  return {
+    saldoMinimo: typeof o["saldoMinimo"] === "boolean" ? o["saldoMinimo"] : base.saldoMinimo,
+    atrasoDias: numero("atrasoDias"),
+    presupuestoPct: numero("presupuestoPct"),
+    diasAntesImpuesto: numero("diasAntesImpuesto"),
+    gastoRaroVeces: numero("gastoRaroVeces"),
+  };
+}
+
+const LIMITE = 20;
+
+export async function calcular_alertas(ajustes: Ajustes, hoy_: string = hoy()): Promise<Alerta[]> {
+  const reglas = reglas_alertas(ajustes.alertas);
+  const alertas: Alerta[] = [];
+
+  if (reglas.saldoMinimo) {
+    for (const c of await leer_cuentas_banco()) {
+      if (c.alerta_minimo_c !== null && c.saldo_c < c.alerta_minimo_c) {
+        alertas.push({
+          clase: "saldo_minimo",
+          nivel: "atencion",
+          datos: { cuenta: c.nombre, saldo_c: c.saldo_c, minimo_c: c.alerta_minimo_c, moneda: c.moneda },
+        });
+      }
+    }
+  }
+
+  const atrasadas = await leer_filas<{ numero: string; cliente: string; vence: string; saldo_c: number; moneda: string }>(
+    "SELECT d.numero, c.nombre AS cliente, d.vence, d.total_c - d.aplicado_c AS saldo_c, d.moneda " +
+      "FROM cuenzo_documentos d JOIN cuenzo_clientes c ON c.id = d.cliente_id " +
+      "WHERE d.tipo = 'factura' AND d.estado = 'emitida' AND d.total_c > d.aplicado_c " +
+      "AND d.vence IS NOT NULL AND d.vence <= ? ORDER BY d.vence LIMIT ?",
+    [sumar_dias(hoy_, -Math.max(reglas.atrasoDias, 0)), LIMITE],
+  );
+  for (const f of atrasadas) {
+    alertas.push({
+      clase: "factura_atrasada",
+      nivel: "atencion",
+      datos: { numero: f.numero, cliente: f.cliente, dias: dias_entre(f.vence, hoy_), saldo_c: f.saldo_c, moneda: f.moneda },
+    });
+  }
+
+  const por_vencer = await leer_filas<{ descripcion: string; vence: string; saldo_c: number; moneda: string }>(
+    "SELECT descripcion, vence, total_c - pagado_c AS saldo_c, moneda FROM cuenzo_gastos " +
+      "WHERE estado = 'pendiente' AND vence IS NOT NULL AND vence >= ? AND vence <= ? ORDER BY vence LIMIT ?",
+    [hoy_, sumar_dias(hoy_, 7), LIMITE],
+  );
+  for (const f of por_vencer) {
+    alertas.push({
+      clase: "gasto_por_vencer",
+      nivel: "aviso",
+      datos: { descripcion: f.descripcion, dias: dias_entre(hoy_, f.vence), saldo_c: f.saldo_c, moneda: f.moneda },
+    });
+  }
+
+  for (const p of await leer_presupuestos()) {
+    if (!(p.desde <= hoy_ && hoy_ <= p.hasta)) continue;
+    const pct = pct_presupuesto(p);
+    if (pct >= reglas.presupuestoPct) {
+      alertas.push({ clase: "presupuesto", nivel: pct >= 100 ? "atencion" : "aviso", datos: { nombre: p.nombre, pct } });
+    }
+  }
+
+  if (ajustes.perfil !== "personal") {
+    const iva = await iva_para_planificar(fin_mes(mes_anterior(hoy_)), ajustes);
+    const g = dias_entre(hoy_, iva.vence);
+    if (iva.documentos > 0 && g >= 0 && g <= Math.max(reglas.diasAntesImpuesto, 0)) {
+      alertas.push({ clase: "impuesto", nivel: "atencion", datos: { dias: g, vence: iva.vence, monto_c: iva.aPagar_c } });
+    }
+  }
+
+  // The average of the other expenses of the same category and currency from 180 days before each one
+  // on, kept as its sum and count so the comparison and the factor stay exact.
+  const recientes = await leer_filas<{ descripcion: string; total_c: number; moneda: string; suma_c: number | null; n: number }>(
+    "SELECT g.descripcion, g.total_c, g.moneda, " +
+      "(SELECT sum(o.total_c) FROM cuenzo_gastos o WHERE o.categoria_id = g.categoria_id AND o.moneda = g.moneda " +
+      "AND o.id <> g.id AND o.estado <> 'anulado' AND o.fecha >= date(g.fecha, '-180 days')) AS suma_c, " +
+      "(SELECT count(*) FROM cuenzo_gastos o WHERE o.categoria_id = g.categoria_id AND o.moneda = g.moneda " +
+      "AND o.id <> g.id AND o.estado <> 'anulado' AND o.fecha >= date(g.fecha, '-180 days')) AS n " +
+      "FROM cuenzo_gastos g WHERE g.estado <> 'anulado' AND g.fecha >= ?",
+    [sumar_dias(hoy_, -14)],
+  );
+  const factor = Math.max(reglas.gastoRaroVeces, 1.5);
+  for (const f of recientes) {
+    if (f.suma_c === null || f.suma_c === 0 || f.n === 0) continue;
+    // total ≥ (suma ÷ n) × factor, without dividing.
+    if (f.total_c * f.n < f.suma_c * factor) continue;
+    const veces = cociente_mitad_arriba(f.total_c * f.n * 10, f.suma_c) / 10;
+    alertas.push({ clase: "gasto_raro", nivel: "aviso", datos: { descripcion: f.descripcion, veces, total_c: f.total_c, moneda: f.moneda } });
+  }
+
+  const prevision = await prevision_caja(ajustes.moneda, 60, hoy_);
+  const negativo = prevision.suficiente ? prevision.puntos.find((p) => p.saldo_c < 0) : undefined;
+  if (negativo) {
+    alertas.push({ clase: "prevision_negativa", nivel: "atencion", datos: { fecha: negativo.fecha, moneda: ajustes.moneda } });
+  }
+  return alertas;
+}
+
+/** The values of an alert's text: its data, with `monto` the amount it shows (the balance in its
+ * currency, else the IVA in colones, else the expense's total in its currency, else empty). */
+export function valores_alerta(
+  a: Alerta,
+  dinero: (centavos: number, moneda?: string) => string,
+): Record<string, string | number> {
+  const d = a.datos;
+  const monto =
+    typeof d["saldo_c"] === "number"
+      ? dinero(d["saldo_c"], String(d["moneda"]))
+      : typeof d["monto_c"] === "number"
+        ? dinero(d["monto_c"], "CRC")
+        : typeof d["total_c"] === "number"
+          ? dinero(d["total_c"], String(d["moneda"]))
+          : "";
+  return { ...d, monto };
+}

@@ -1,0 +1,122 @@
+// The overview's figures, stages and first steps through the real bridge, over books written by the
+// program's own operations.
+import { describe, expect, it } from "vitest";
+
+import { editar_cuenta_banco } from "../accounts";
+import { usar_bancos_prueba } from "../accounts/prueba_cuentas";
+import { escribir_lote } from "../ledger/datos";
+import { sumar_dias } from "../ledger/fechas";
+import { libros_disponibles } from "../ledger/prueba_libros";
+import { asentar, insertar_cliente, insertar_documento, insertar_gasto } from "../reports/prueba_reportes";
+import { ajustes_por_defecto } from "../shell/ajustes";
+import { avance_hilo, cifras_panorama, grafico_seis_meses, primeros_pasos_hechos, seis_meses } from "./cifras";
+import { cuenta, HOY, movimiento } from "./prueba_planificacion";
+
+const listo = await libros_disponibles();
+
+const guardar_ajuste = (clave: string, valor: unknown) =>
+  escribir_lote([
+    {
+      sql: "INSERT INTO cuenzo_ajustes (clave, valor) VALUES (?, ?) ON CONFLICT (clave) DO UPDATE SET valor = excluded.valor",
+      params: [clave, JSON.stringify(valor)],
+    },
+  ]);
+
+describe("seis_meses", () => {
+  it("ends with today's month, oldest first, across a year", () => {
+    expect(seis_meses("2026-03-14").map((m) => m.slice(0, 7))).toEqual([
+      "2025-10", "2025-11", "2025-12", "2026-01", "2026-02", "2026-03",
+    ]);
+  });
+});
+
+describe.skipIf(!listo)("the overview of a new book", () => {
+  usar_bancos_prueba();
+
+  it("gives every stage pendiente, every figure 0, every first step false and an empty chart", async () => {
+    const avance = await avance_hilo(ajustes_por_defecto());
+    expect({ ...avance, obligaciones: undefined }).toEqual({
+      cxc: "pendiente", cxp: "pendiente", conciliacion: "pendiente", estados: "pendiente", obligaciones: undefined,
+    });
+    expect(["pendiente", "sin_respuesta"]).toContain(avance.obligaciones);
+    expect(await cifras_panorama("CRC", HOY)).toEqual({
+      moneda: "CRC", porCobrar_c: 0, vencido_c: 0, porPagar_c: 0, enCuentas_c: 0, ingresosMes_c: 0, gastosMes_c: 0,
+    });
+    expect(await primeros_pasos_hechos()).toEqual({
+      perfil: false, cuenta: false, cliente: false, factura: false, gasto: false, ia: false,
+    });
+    expect((await grafico_seis_meses("CRC", HOY)).every((m) => m.ingresos_c === 0 && m.gastos_c === 0)).toBe(true);
+  });
+});
+
+describe.skipIf(!listo)("the overview's figures", () => {
+  usar_bancos_prueba();
+
+  it("counts open and overdue invoices, pending expenses, the accounts and the month's result", async () => {
+    const cliente = await insertar_cliente("Ana Mora");
+    const abierta = await insertar_documento({ cliente_id: cliente, fecha: sumar_dias(HOY, -40), subtotal_c: 100000 });
+    const hoy_vence = await insertar_documento({ cliente_id: cliente, fecha: sumar_dias(HOY, -10), subtotal_c: 30000 });
+    const sin_vence = await insertar_documento({ cliente_id: cliente, fecha: sumar_dias(HOY, -10), subtotal_c: 7000 });
+    await insertar_documento({ cliente_id: cliente, fecha: HOY, subtotal_c: 5000, moneda: "USD" });
+    await insertar_documento({ cliente_id: cliente, fecha: HOY, subtotal_c: 9000, estado: "borrador" });
+    await escribir_lote([
+      // Half paid and due yesterday: its open half is owed and overdue.
+      { sql: "UPDATE cuenzo_documentos SET aplicado_c = 50000, vence = ? WHERE id = ?", params: [sumar_dias(HOY, -1), abierta] },
+      // Due today: not yet overdue.
+      { sql: "UPDATE cuenzo_documentos SET vence = ? WHERE id = ?", params: [HOY, hoy_vence] },
+    ]);
+    void sin_vence;
+    await insertar_gasto({ fecha: HOY, subtotal_c: 20000 });
+    await insertar_gasto({ fecha: HOY, subtotal_c: 4000, estado: "pagado" });
+
+    const banco = await cuenta("Banco", { saldo_inicial_c: 500000 });
+    const viejo = await cuenta("Banco viejo", { saldo_inicial_c: 1000 });
+    await editar_cuenta_banco(viejo, { nombre: "Banco viejo", activa: false });
+    await cuenta("Tarjeta", { tipo: "tarjeta", saldo_inicial_c: 80000 });
+    await cuenta("Dólares", { moneda: "USD", saldo_inicial_c: 999 });
+    await movimiento(banco, 0, 12000);
+    await movimiento(banco, 0, -3000);
+    // The month has no upper bound: an entry later this month and one after it count; one before not.
+    await asentar("2026-07-15", "manual", [["1.1.04", 100, 0], ["4.2.03", 0, 100]]);
+    await asentar(sumar_dias(HOY, -30), "manual", [["1.1.04", 55555, 0], ["4.2.03", 0, 55555]]);
+
+    expect(await cifras_panorama("CRC", HOY)).toEqual({
+      moneda: "CRC",
+      porCobrar_c: 50000 + 30000 + 7000,
+      vencido_c: 50000,
+      porPagar_c: 20000,
+      enCuentas_c: 500000 + 1000 + 12000 - 3000,
+      ingresosMes_c: 12000 + 100,
+      gastosMes_c: 3000,
+    });
+    expect((await cifras_panorama("USD", HOY)).porCobrar_c).toBe(5000);
+
+    const grafico = await grafico_seis_meses("CRC", HOY);
+    expect(grafico.map((m) => m.mes)).toEqual(["2026-01", "2026-02", "2026-03", "2026-04", "2026-05", "2026-06"]);
+    expect(grafico.at(-1)).toEqual({ mes: "2026-06", ingresos_c: 12000, gastos_c: 3000 });
+    expect(grafico.at(-2)).toEqual({ mes: "2026-05", ingresos_c: 55555, gastos_c: 0 });
+  });
+});
+
+describe.skipIf(!listo)("the stages and the first steps", () => {
+  usar_bancos_prueba();
+
+  it("follow what the books hold", async () => {
+    await escribir_lote([{ sql: "INSERT INTO cuenzo_proveedores (id, nombre) VALUES ('pro-1', 'Ferretería')", params: [] }]);
+    let avance = await avance_hilo(ajustes_por_defecto());
+    expect(avance.cxp).toBe("en_marcha");
+    expect(avance.cxc).toBe("pendiente");
+
+    const banco = await cuenta("Banco");
+    await movimiento(banco, 0, -100);
+    await guardar_ajuste("ia", null);
+    await guardar_ajuste("perfil", "individual");
+    avance = await avance_hilo(ajustes_por_defecto());
+    expect(avance.estados).toBe("en_marcha");
+    expect(await primeros_pasos_hechos()).toEqual({
+      perfil: true, cuenta: true, cliente: false, factura: false, gasto: true, ia: false,
+    });
+    await guardar_ajuste("ia", "claude");
+    expect((await primeros_pasos_hechos()).ia).toBe(true);
+  });
+});

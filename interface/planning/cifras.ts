@@ -1,0 +1,157 @@
+// The overview's computations, all reads: the five stages of the books, the four key figures of the
+// main currency, the first steps and the six-month chart of income and expenses. The ledger sums come
+// from the reports' grouped read of account sums; the open amounts from one read of sub-selects.
+
+import { fin_mes, hoy, inicio_mes, mes_anterior } from "../ledger/fechas";
+import { leer_fila, leer_filas } from "../ledger/datos";
+import { saldo_natural, saldos_por_cuenta } from "../reports";
+import type { Ajustes } from "../shell/ajustes";
+import { iva_para_planificar } from "./iva_planificacion";
+
+export const ETAPAS_HILO = ["cxc", "cxp", "conciliacion", "estados", "obligaciones"] as const;
+export type Etapa = (typeof ETAPAS_HILO)[number];
+export type EstadoEtapa = "en_marcha" | "pendiente" | "sin_respuesta";
+export type AvanceHilo = Record<Etapa, EstadoEtapa>;
+
+/** Where each stage's button leads (section and tab). */
+export const DESTINO_ETAPAS: Record<Etapa, { seccion: string; vista: string | null }> = {
+  cxc: { seccion: "ventasYCobros", vista: "facturas" },
+  cxp: { seccion: "gastosYPagos", vista: "gastos" },
+  conciliacion: { seccion: "bancos", vista: "conciliacion" },
+  estados: { seccion: "reportes", vista: null },
+  obligaciones: { seccion: "impuestos", vista: null },
+};
+
+export interface CifrasPanorama {
+  moneda: string;
+  porCobrar_c: number;
+  vencido_c: number;
+  porPagar_c: number;
+  enCuentas_c: number;
+  ingresosMes_c: number;
+  gastosMes_c: number;
+}
+
+export const PASOS = ["perfil", "cuenta", "cliente", "factura", "gasto", "ia"] as const;
+export type Paso = (typeof PASOS)[number];
+export type PrimerosPasos = Record<Paso, boolean>;
+
+/** A count read: true when its one row's n is above 0 (no row counts 0). */
+async function hay(sql: string, params: (string | number)[] = []): Promise<boolean> {
+  const f = await leer_fila<{ n: number | null }>(sql, params);
+  return (f?.n ?? 0) > 0;
+}
+
+/** The five stage tests, run together; one that fails marks only its own stage `sin_respuesta`. */
+export async function avance_hilo(ajustes: Ajustes): Promise<AvanceHilo> {
+  const pruebas: Record<Etapa, () => Promise<boolean>> = {
+    cxc: () =>
+      hay("SELECT count(*) AS n FROM cuenzo_documentos WHERE tipo = 'factura' AND estado IN ('emitida', 'pagada')"),
+    cxp: () => hay("SELECT (SELECT count(*) FROM cuenzo_gastos) + (SELECT count(*) FROM cuenzo_proveedores) AS n"),
+    conciliacion: () => hay("SELECT count(*) AS n FROM cuenzo_lineas_banco WHERE estado = 'conciliada'"),
+    estados: () => hay("SELECT count(*) AS n FROM cuenzo_asientos WHERE estado IN ('mayorizado', 'revertido')"),
+    obligaciones: async () => {
+      const iva = await iva_para_planificar(mes_anterior(hoy()), ajustes);
+      return iva.documentos > 0 && iva.faltan.length === 0;
+    },
+  };
+  const resultados = await Promise.allSettled(ETAPAS_HILO.map((e) => pruebas[e]()));
+  const avance = {} as AvanceHilo;
+  ETAPAS_HILO.forEach((e, i) => {
+    const r = resultados[i]!;
+    avance[e] = r.status === "rejected" ? "sin_respuesta" : r.value ? "en_marcha" : "pendiente";
+  });
+  return avance;
+}
+
+/** Income (credit minus debit on income accounts) and expenses (debit minus credit on expense
+ * accounts) posted in the currency from `desde` on, with no upper bound. */
+async function ingresos_y_gastos(moneda: string, desde: string): Promise<{ ingresos_c: number; gastos_c: number }> {
+  let ingresos_c = 0;
+  let gastos_c = 0;
+  for (const s of await saldos_por_cuenta(moneda, desde, "9999-12-31")) {
+    if (s.tipo === "ingreso") ingresos_c += saldo_natural(s);
+    else if (s.tipo === "gasto") gastos_c += saldo_natural(s);
+  }
+  return { ingresos_c, gastos_c };
+}
+
+/** The four key figures of a currency as of `hoy_`. */
+export async function cifras_panorama(moneda: string, hoy_: string = hoy()): Promise<CifrasPanorama> {
+  const abiertos = await leer_fila<{ porCobrar_c: number; vencido_c: number; porPagar_c: number }>(
+    "SELECT coalesce((SELECT sum(total_c - aplicado_c) FROM cuenzo_documentos " +
+      "WHERE tipo = 'factura' AND estado = 'emitida' AND moneda = ?), 0) AS porCobrar_c, " +
+      "coalesce((SELECT sum(total_c - aplicado_c) FROM cuenzo_documentos " +
+      "WHERE tipo = 'factura' AND estado = 'emitida' AND moneda = ? AND vence IS NOT NULL AND vence < ?), 0) AS vencido_c, " +
+      "coalesce((SELECT sum(total_c - pagado_c) FROM cuenzo_gastos WHERE estado = 'pendiente' AND moneda = ?), 0) AS porPagar_c",
+    [moneda, moneda, hoy_, moneda],
+  );
+  const mes = await ingresos_y_gastos(moneda, inicio_mes(hoy_));
+  // Cash, bank, savings and other accounts of the currency, active or not, at any date; cards are debts.
+  const cuentas = await leer_fila<{ n: number }>(
+    "SELECT coalesce(sum(l.debe_c - l.haber_c), 0) AS n FROM cuenzo_asiento_lineas l " +
+      "JOIN cuenzo_asientos a ON a.id = l.asiento_id " +
+      "WHERE l.cuenta_id IN (SELECT cuenta_contable_id FROM cuenzo_cuentas_banco WHERE moneda = ? AND tipo <> 'tarjeta') " +
+      "AND a.estado IN ('mayorizado', 'revertido') AND a.moneda = ?",
+    [moneda, moneda],
+  );
+  return {
+    moneda,
+    porCobrar_c: abiertos?.porCobrar_c ?? 0,
+    vencido_c: abiertos?.vencido_c ?? 0,
+    porPagar_c: abiertos?.porPagar_c ?? 0,
+    enCuentas_c: cuentas?.n ?? 0,
+    ingresosMes_c: mes.ingresos_c,
+    gastosMes_c: mes.gastos_c,
+  };
+}
+
+/** The six first steps, from one read of six counts. */
+export async function primeros_pasos_hechos(): Promise<PrimerosPasos> {
+  const f = await leer_fila<Record<Paso, number>>(
+    "SELECT (SELECT count(*) FROM cuenzo_ajustes WHERE clave = 'perfil' AND valor <> 'null') AS perfil, " +
+      "(SELECT count(*) FROM cuenzo_cuentas_banco) AS cuenta, " +
+      "(SELECT count(*) FROM cuenzo_clientes) AS cliente, " +
+      "(SELECT count(*) FROM cuenzo_documentos WHERE tipo = 'factura' AND estado <> 'borrador') AS factura, " +
+      "(SELECT count(*) FROM cuenzo_gastos) + (SELECT count(*) FROM cuenzo_movimientos WHERE origen = 'manual') AS gasto, " +
+      "(SELECT count(*) FROM cuenzo_ajustes WHERE clave = 'ia' AND valor <> 'null') AS ia",
+  );
+  const pasos = {} as PrimerosPasos;
+  for (const p of PASOS) pasos[p] = (f?.[p] ?? 0) > 0;
+  return pasos;
+}
+
+export interface MesGrafico {
+  /** YYYY-MM */
+  mes: string;
+  ingresos_c: number;
+  gastos_c: number;
+}
+
+/** The first day of each of the six months ending with today's, oldest first. */
+export function seis_meses(hoy_: string): string[] {
+  const meses = [inicio_mes(hoy_)];
+  while (meses.length < 6) meses.unshift(mes_anterior(meses[0]!));
+  return meses;
+}
+
+/** Income and expenses of the six months ending with today's, one grouped read; a month without
+ * entries counts 0 and 0. Entries dated after today's month are left out of the columns. */
+export async function grafico_seis_meses(moneda: string, hoy_: string = hoy()): Promise<MesGrafico[]> {
+  const meses = seis_meses(hoy_);
+  const filas = await leer_filas<MesGrafico & { [columna: string]: unknown }>(
+    "SELECT substr(a.fecha, 1, 7) AS mes, " +
+      "coalesce(sum(CASE WHEN c.tipo = 'ingreso' THEN l.haber_c - l.debe_c END), 0) AS ingresos_c, " +
+      "coalesce(sum(CASE WHEN c.tipo = 'gasto' THEN l.debe_c - l.haber_c END), 0) AS gastos_c " +
+      "FROM cuenzo_asientos a CROSS JOIN cuenzo_asiento_lineas l ON l.asiento_id = a.id " +
+      "JOIN cuenzo_cuentas_contables c ON c.id = l.cuenta_id " +
+      "WHERE a.estado IN ('mayorizado', 'revertido') AND a.moneda = ? AND a.fecha >= ? AND a.fecha <= ? " +
+      "GROUP BY substr(a.fecha, 1, 7)",
+    [moneda, meses[0]!, fin_mes(hoy_)],
+  );
+  const por_mes = new Map(filas.map((f) => [f.mes, f]));
+  return meses.map((m) => {
+    const f = por_mes.get(m.slice(0, 7));
+    return { mes: m.slice(0, 7), ingresos_c: f?.ingresos_c ?? 0, gastos_c: f?.gastos_c ?? 0 };
+  });
+}

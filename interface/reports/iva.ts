@@ -1,0 +1,147 @@
+// The monthly IVA in colones: the tax of the month's invoices, less that of its credit notes, less the
+// creditable tax of its expenses, less the balance in favour carried from the month before. The figures
+// come from the documents and expenses themselves (not the ledger); nothing is stored.
+
+import { leer_filas } from "../ledger/datos";
+import { dia_habil, fin_mes, inicio_mes, mes_anterior, mes_siguiente } from "../ledger/fechas";
+import type { Ajustes } from "../shell/ajustes";
+import { a_colones, leer_tipos_cambio, type TipoCambio } from "./tipos_cambio";
+
+/** An amount that no rate converts: its currency and date. */
+export interface Faltante {
+  moneda: string;
+  fecha: string;
+}
+
+export interface CifrasIva {
+  mes: string;
+  debito_c: number;
+  notas_c: number;
+  credito_c: number;
+  ventasGravadas_c: number;
+  ventasExentas_c: number;
+  faltan: Faltante[];
+  documentos: number;
+}
+
+export interface IvaMes extends CifrasIva {
+  saldoAnterior_c: number;
+  neto_c: number;
+  aPagar_c: number;
+  aFavor_c: number;
+  vence: string;
+}
+
+interface DocumentoIva {
+  tipo: "factura" | "nota_credito";
+  fecha: string;
+  moneda: string;
+  impuesto_c: number;
+  subtotal_c: number;
+  [columna: string]: unknown;
+}
+
+interface GastoIva {
+  fecha: string;
+  moneda: string;
+  impuesto_c: number;
+  [columna: string]: unknown;
+}
+
+/** A converter that notes each amount no rate converts (and counts it as 0). */
+export function convertidor(tasas: readonly TipoCambio[], faltan: Faltante[]) {
+  return (monto_c: number, moneda: string, fecha: string): number => {
+    const c = a_colones(monto_c, moneda, fecha, tasas);
+    if (c === null) {
+      faltan.push({ moneda, fecha });
+      return 0;
+    }
+    return c;
+  };
+}
+
+/** The figures of one month from its documents and creditable expenses, each converted by itself. */
+export function sumar_iva(mes: string, documentos: readonly DocumentoIva[], gastos: readonly GastoIva[], tasas: readonly TipoCambio[]): CifrasIva {
+  const faltan: Faltante[] = [];
+  const colones = convertidor(tasas, faltan);
+  const c: CifrasIva = { mes, debito_c: 0, notas_c: 0, credito_c: 0, ventasGravadas_c: 0, ventasExentas_c: 0, faltan, documentos: 0 };
+  for (const d of documentos) {
+    const impuesto = colones(d.impuesto_c, d.moneda, d.fecha);
+    if (d.tipo === "factura") {
+      c.debito_c += impuesto;
+      const subtotal = colones(d.subtotal_c, d.moneda, d.fecha);
+      if (d.impuesto_c > 0) c.ventasGravadas_c += subtotal;
+      else c.ventasExentas_c += subtotal;
+    } else {
+      c.notas_c += impuesto;
+    }
+  }
+  for (const g of gastos) c.credito_c += colones(g.impuesto_c, g.moneda, g.fecha);
+  c.documentos = documentos.length + gastos.length;
+  return c;
+}
+
+/** The IVA figures of the month of `fecha` (any day of it). */
+export async function cifras_iva_mes(fecha: string, tasas: readonly TipoCambio[]): Promise<CifrasIva> {
+  const desde = inicio_mes(fecha);
+  const hasta = fin_mes(fecha);
+  const documentos = await leer_filas<DocumentoIva>(
+    "SELECT tipo, fecha, moneda, impuesto_c, subtotal_c FROM cuenzo_documentos " +
+      "WHERE tipo IN ('factura', 'nota_credito') AND estado IN ('emitida', 'pagada') AND fecha >= ? AND fecha <= ? " +
+      "ORDER BY fecha, rowid",
+    [desde, hasta],
+  );
+  const gastos = await leer_filas<GastoIva>(
+    "SELECT fecha, moneda, impuesto_c FROM cuenzo_gastos " +
+      "WHERE estado <> 'anulado' AND iva_acreditable = 1 AND fecha >= ? AND fecha <= ? ORDER BY fecha, rowid",
+    [desde, hasta],
+  );
+  return sumar_iva(desde.slice(0, 7), documentos, gastos, tasas);
+}
+
+/** The IVA's due day: the setting, 15 when missing or 0, kept within 1 … 28. */
+export function dia_vence_iva(valor: unknown): number {
+  const n = typeof valor === "number" && Number.isFinite(valor) ? Math.trunc(valor) : 0;
+  return n === 0 ? 15 : Math.min(28, Math.max(1, n));
+}
+
+/** The due date of a month's IVA: that day of the next month, moved off a weekend. */
+export function vence_iva(fecha: string, dia: number): string {
+  return dia_habil(`${mes_siguiente(fecha).slice(0, 8)}${String(dia).padStart(2, "0")}`);
+}
+
+/**
+ * The IVA of the month of `fecha` with the carry of the twelve months before it: each month's balance
+ * in favour goes into the next, a payable month resets it to 0, and a recorded balance in favour for a
+ * month replaces what that month computes.
+ */
+export async function iva_del_mes(fecha: string, ajustes: Pick<Ajustes, "diaVenceIva">): Promise<IvaMes> {
+  const tasas = await leer_tipos_cambio();
+  const registros = await leer_filas<{ hasta: string; monto_c: number }>(
+    "SELECT hasta, monto_c FROM cuenzo_registros_fiscales " +
+      "WHERE impuesto = 'iva' AND tipo = 'saldo_favor' AND moneda = 'CRC' ORDER BY rowid",
+  );
+  let saldo = 0;
+  let m = inicio_mes(fecha);
+  for (let i = 0; i < 12; i++) m = mes_anterior(m);
+  for (let i = 0; i < 12; i++) {
+    const registro = registros.find((r) => r.hasta.slice(0, 7) === m.slice(0, 7));
+    if (registro) {
+      saldo = registro.monto_c;
+    } else {
+      const c = await cifras_iva_mes(m, tasas);
+      saldo = Math.max(-(c.debito_c - c.notas_c - c.credito_c - saldo), 0);
+    }
+    m = mes_siguiente(m);
+  }
+  const c = await cifras_iva_mes(fecha, tasas);
+  const neto_c = c.debito_c - c.notas_c - c.credito_c - saldo;
+  return {
+    ...c,
+    saldoAnterior_c: saldo,
+    neto_c,
+    aPagar_c: Math.max(neto_c, 0),
+    aFavor_c: Math.max(-neto_c, 0) || 0,
+    vence: vence_iva(fecha, dia_vence_iva(ajustes.diaVenceIva)),
+  };
+}

@@ -1,0 +1,78 @@
+// Exchange rates: how many units of `a` one unit of `de` is worth on `fecha`. The tax computations add
+// documents and expenses of any currency in colones with these rates, never with the rate a document
+// carries; the reports never convert.
+
+import { escribir_lote, leer_filas } from "../ledger/datos";
+import { fecha_local, texto_fecha } from "../ledger/fechas";
+import { nuevo_id } from "../ledger/ids";
+import { redondear } from "../ledger/valores";
+import { ErrorImpuesto } from "./errores";
+
+export interface TipoCambio {
+  de: string;
+  a: string;
+  tasa: number;
+  fecha: string;
+  [columna: string]: unknown;
+}
+
+export interface TipoCambioGuardado extends TipoCambio {
+  id: string;
+}
+
+/** Every rate, the newest first: what a computation reads once and passes to each `a_colones`. */
+export function leer_tipos_cambio(): Promise<TipoCambio[]> {
+  return leer_filas<TipoCambio>("SELECT de, a, tasa, fecha FROM cuenzo_tipos_cambio ORDER BY fecha DESC, de, a");
+}
+
+/**
+ * An amount in colones, or null when no rate applies: the newest direct rate (moneda → CRC) dated on or
+ * before the amount's date, else the newest inverse one (CRC → moneda). A direct rate of any age goes
+ * before an inverse one; a rate dated after the amount is never used. Each amount is rounded by itself.
+ */
+export function a_colones(monto_c: number, moneda: string, fecha: string, tasas: readonly TipoCambio[]): number | null {
+  if (moneda === "CRC") return monto_c;
+  const directa = tasas.find((t) => t.de === moneda && t.a === "CRC" && t.fecha <= fecha);
+  if (directa) return redondear(monto_c * directa.tasa);
+  const inversa = tasas.find((t) => t.de === "CRC" && t.a === moneda && t.fecha <= fecha);
+  if (inversa) return redondear(monto_c / inversa.tasa);
+  return null;
+}
+
+/** The newest 300 rates for the screen's list. */
+export function listar_tipos_cambio(): Promise<TipoCambioGuardado[]> {
+  return leer_filas<TipoCambioGuardado>(
+    "SELECT id, de, a, tasa, fecha FROM cuenzo_tipos_cambio ORDER BY fecha DESC, de LIMIT 300",
+  );
+}
+
+/** A date text YYYY-MM-DD that names a day of the calendar (2026-02-30 does not). */
+export function es_fecha_valida(fecha: unknown): fecha is string {
+  return typeof fecha === "string" && /^\d{4}-\d{2}-\d{2}$/.test(fecha) && texto_fecha(fecha_local(fecha)) === fecha;
+}
+
+/**
+ * Keeps a rate: one per pair and date, so a second save of the same pair and date replaces its rate.
+ * A rate that is not a finite number above 0, a date that does not exist, or a currency to itself is
+ * refused with `tasa_invalida` and nothing is written.
+ */
+export async function guardar_tipo_cambio(de: string, a: string, tasa: number, fecha: string): Promise<void> {
+  const desde = String(de).trim().toUpperCase();
+  const hacia = String(a).trim().toUpperCase();
+  const tasa_buena = typeof tasa === "number" && Number.isFinite(tasa) && tasa > 0;
+  if (!tasa_buena || !es_fecha_valida(fecha) || desde === "" || hacia === "" || desde === hacia) {
+    throw new ErrorImpuesto("tasa_invalida");
+  }
+  await escribir_lote([
+    {
+      sql:
+        "INSERT INTO cuenzo_tipos_cambio (id, de, a, tasa, fecha) VALUES (?, ?, ?, ?, ?) " +
+        "ON CONFLICT (de, a, fecha) DO UPDATE SET tasa = excluded.tasa",
+      params: [nuevo_id(), desde, hacia, tasa, fecha],
+    },
+  ]);
+}
+
+export async function borrar_tipo_cambio(id: string): Promise<void> {
+  await escribir_lote([{ sql: "DELETE FROM cuenzo_tipos_cambio WHERE id = ?", params: [id] }]);
+}

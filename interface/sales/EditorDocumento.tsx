@@ -1,0 +1,425 @@
+// The document editor: a wide dialog that makes or changes a draft (or a quote that may still change)
+// with live totals. Documents are only saved here; they are issued from the list.
+import { useState } from "preact/hooks";
+
+import { hoy, sumar_dias } from "../ledger/fechas";
+import { usar_contexto } from "../shell/contexto";
+import { usar_accion, usar_carga } from "../shell/ganchos";
+import { t } from "../shell/idioma";
+import { Boton, Campo, Dialogo, Icono } from "../shell/kit";
+import { leer_clientes } from "./clientes";
+import { FichaContacto } from "./contacto";
+import {
+  facturas_pendientes,
+  leer_documento,
+  leer_lineas_documento,
+  saldo_documento,
+  type FilaDocumento,
+  type TipoDocumento,
+} from "./documento_fila";
+import { guardar_documento } from "./documentos";
+import {
+  renglon_de_linea,
+  renglon_nuevo,
+  resumir_renglones,
+  vence_con_cliente,
+  type RenglonEditor,
+} from "./editor_documento";
+import { AvisoCarga } from "./PantallaClientes";
+import { linea_para_guardar } from "./lineas";
+import { leer_productos } from "./productos";
+import { crear_proyecto, leer_proyectos } from "./proyectos";
+import { SelectorMoneda } from "./SelectorMoneda";
+import { leer_tasas } from "./tasas";
+import { centavos_a_texto } from "../ledger/valores";
+
+const valor = (e: Event) => (e.currentTarget as HTMLInputElement).value;
+
+interface Campos {
+  cliente_id: string;
+  proyecto_id: string;
+  fecha: string;
+  vence: string;
+  moneda: string;
+  referencia_id: string;
+  notas: string;
+  terminos: string;
+  motivo: string;
+}
+
+export function EditorDocumento(props: {
+  tipo: TipoDocumento;
+  id?: string | null;
+  referencia?: FilaDocumento | null;
+  alCerrar: () => void;
+  alGuardar?: (id: string) => void;
+}) {
+  const { ajustes, dinero, avisar } = usar_contexto();
+  const { ejecutar, ocupado } = usar_accion();
+  const ref = props.referencia ?? null;
+  const es_nota = props.tipo === "nota_credito";
+  const [campos, poner_campos] = useState<Campos>(() => ({
+    cliente_id: ref?.cliente_id ?? "",
+    proyecto_id: "",
+    fecha: hoy(),
+    vence: es_nota ? "" : sumar_dias(hoy(), ajustes.plazoPago),
+    moneda: ref?.moneda ?? ajustes.moneda,
+    referencia_id: ref?.id ?? "",
+    notas: "",
+    terminos: ajustes.pieFactura,
+    motivo: "",
+  }));
+  const [renglones, poner_renglones] = useState<RenglonEditor[]>(() => [renglon_nuevo()]);
+  const [cargado, poner_cargado] = useState(!props.id);
+  const [intentado, poner_intentado] = useState(false);
+  const [ficha_cliente, poner_ficha_cliente] = useState(false);
+  const [nuevo_proyecto, poner_nuevo_proyecto] = useState<string | null>(null);
+
+  const datos = usar_carga(
+    () =>
+      Promise.all([
+        leer_clientes(),
+        leer_productos(),
+        leer_tasas(false),
+        leer_proyectos(),
+        es_nota ? facturas_pendientes() : Promise.resolve([] as FilaDocumento[]),
+      ]),
+    [],
+  );
+  const [clientes, productos, todas_tasas, proyectos, pendientes] = datos.datos ?? [[], [], [], [], []];
+  const tasas_activas = todas_tasas.filter((r) => r.activo);
+
+  // An existing document: its stored values, once.
+  usar_carga(async () => {
+    if (!props.id || cargado) return null;
+    const [d, lineas] = await Promise.all([leer_documento(props.id), leer_lineas_documento(props.id)]);
+    if (d) {
+      poner_campos({
+        cliente_id: d.cliente_id,
+        proyecto_id: d.proyecto_id ?? "",
+        fecha: d.fecha,
+        vence: d.vence ?? "",
+        moneda: d.moneda,
+        referencia_id: d.referencia_id ?? "",
+        notas: d.notas ?? "",
+        terminos: d.terminos ?? "",
+        motivo: d.motivo ?? "",
+      });
+      poner_renglones(lineas.length ? lineas.map(renglon_de_linea) : [renglon_nuevo()]);
+    }
+    poner_cargado(true);
+    return null;
+  }, [props.id]);
+
+  const resumen = resumir_renglones(renglones, todas_tasas);
+  const poner = (cambio: Partial<Campos>) => poner_campos((c) => ({ ...c, ...cambio }));
+  const cambiar = (clave: number, cambio: Partial<RenglonEditor>) =>
+    poner_renglones((lista) => lista.map((r) => (r.clave === clave ? { ...r, ...cambio } : r)));
+
+  const elegir_cliente = (id: string, lista = clientes) => {
+    const c = lista.find((x) => x.id === id);
+    const cambio: Partial<Campos> = { cliente_id: id };
+    if (c?.moneda) cambio.moneda = c.moneda;
+    if (c && props.tipo === "factura") cambio.vence = vence_con_cliente(campos.fecha, c.dias_credito, ajustes.plazoPago);
+    poner(cambio);
+  };
+
+  const elegir_producto = (r: RenglonEditor, id: string) => {
+    const p = productos.find((x) => x.id === id);
+    if (!p) return cambiar(r.clave, { producto_id: null });
+    cambiar(r.clave, {
+      producto_id: p.id,
+      descripcion: p.nombre,
+      precio: centavos_a_texto(p.precio_c),
+      impuesto_id: p.impuesto_id ?? "",
+    });
+  };
+
+  const guardar = async () => {
+    poner_intentado(true);
+    if (!campos.cliente_id || !resumen.completos) return;
+    if (resumen.totales.total_c <= 0) {
+      avisar(t("errores.total_cero"), "error");
+      return;
+    }
+    let id = "";
+    const hecho = await ejecutar(
+      async () => {
+        id = await guardar_documento({
+          id: props.id ?? undefined,
+          tipo: props.tipo,
+          cliente_id: campos.cliente_id,
+          proyecto_id: campos.proyecto_id || null,
+          fecha: campos.fecha,
+          vence: es_nota || campos.vence === "" ? null : campos.vence,
+          moneda: campos.moneda,
+          referencia_id: campos.referencia_id || null,
+          notas: campos.notas,
+          terminos: campos.terminos,
+          motivo: campos.motivo,
+          lineas: resumen.lineas.map(linea_para_guardar),
+        });
+      },
+      t("comun.guardado"),
+      props.tipo,
+    );
+    if (!hecho) return;
+    props.alGuardar?.(id);
+    props.alCerrar();
+  };
+
+  const guardar_proyecto = async () => {
+    const nombre = nuevo_proyecto ?? "";
+    if (nombre.trim() === "") return poner_nuevo_proyecto(null);
+    let id = "";
+    const hecho = await ejecutar(async () => {
+      id = await crear_proyecto(nombre, campos.cliente_id || null);
+    });
+    if (hecho) {
+      poner({ proyecto_id: id });
+      poner_nuevo_proyecto(null);
+    }
+  };
+
+  const facturas_cliente = pendientes.filter((f) => f.cliente_id === campos.cliente_id && f.id !== ref?.id);
+  const moneda = campos.moneda;
+  const titulo = t(`documentos.${props.tipo}.${props.id ? "editar" : "nuevo"}`);
+
+  return (
+    <Dialogo
+      titulo={titulo}
+      tam="ancho"
+      alCerrar={props.alCerrar}
+      pie={
+        <>
+          <Boton accion={props.alCerrar}>{t("comun.cancelar")}</Boton>
+          <Boton tipo="primario" deshabilitado={ocupado || !cargado} accion={() => void guardar()}>
+            {t("documentos.guardarBorrador")}
+          </Boton>
+        </>
+      }
+    >
+      <AvisoCarga falla={datos.falla} />
+      <div class="formulario">
+        <Campo
+          etiqueta={t("documentos.cliente")}
+          error={intentado && !campos.cliente_id ? t("documentos.faltaCliente") : null}
+        >
+          <div class="fila">
+            <select aria-label={t("documentos.cliente")} value={campos.cliente_id} onChange={(e) => elegir_cliente(valor(e))}>
+              <option value="">{t("comun.sinElegir")}</option>
+              {clientes.map((c) => (
+                <option key={c.id} value={c.id}>
+                  {c.nombre}
+                </option>
+              ))}
+            </select>
+            <Boton chico icono="person-plus" etiqueta={t("contactos.cliente.nuevo")} accion={() => poner_ficha_cliente(true)} />
+          </div>
+        </Campo>
+        <Campo etiqueta={t("documentos.fecha")}>
+          <input type="date" value={campos.fecha} onInput={(e) => poner({ fecha: valor(e) })} />
+        </Campo>
+        {es_nota ? null : (
+          <Campo etiqueta={t(props.tipo === "cotizacion" ? "documentos.validaHasta" : "documentos.vence")}>
+            <input type="date" value={campos.vence} onInput={(e) => poner({ vence: valor(e) })} />
+          </Campo>
+        )}
+        <Campo etiqueta={t("documentos.moneda")}>
+          <SelectorMoneda valor={moneda} alCambiar={(m) => poner({ moneda: m })} />
+        </Campo>
+        {es_nota ? (
+          <Campo etiqueta={t("documentos.facturaAfectada")} ayuda={t("documentos.facturaAfectadaAyuda")} ancho>
+            <select value={campos.referencia_id} onChange={(e) => poner({ referencia_id: valor(e) })}>
+              <option value="">{t("documentos.sinFactura")}</option>
+              {ref ? <option value={ref.id}>{`${ref.numero ?? ""} · ${ref.cliente}`}</option> : null}
+              {facturas_cliente.map((f) => (
+                <option key={f.id} value={f.id}>
+                  {`${f.numero ?? ""} · ${dinero(saldo_documento(f), f.moneda)}`}
+                </option>
+              ))}
+            </select>
+          </Campo>
+        ) : null}
+        {ajustes.perfil === "empresa" ? (
+          <Campo etiqueta={t("documentos.proyecto")}>
+            {nuevo_proyecto === null ? (
+              <select
+                value={campos.proyecto_id}
+                onChange={(e) => {
+                  const v = valor(e);
+                  if (v === "+nuevo") poner_nuevo_proyecto("");
+                  else poner({ proyecto_id: v });
+                }}
+              >
+                <option value="">{t("documentos.sinProyecto")}</option>
+                {proyectos.map((p) => (
+                  <option key={p.id} value={p.id}>
+                    {p.nombre}
+                  </option>
+                ))}
+                <option value="+nuevo">{t("documentos.nuevoProyecto")}</option>
+              </select>
+            ) : (
+              <div class="fila">
+                <input
+                  type="text"
+                  maxLength={120}
+                  placeholder={t("documentos.nombreProyecto")}
+                  value={nuevo_proyecto}
+                  onInput={(e) => poner_nuevo_proyecto(valor(e))}
+                />
+                <Boton chico icono="check-lg" etiqueta={t("comun.guardar")} deshabilitado={ocupado} accion={() => void guardar_proyecto()} />
+                <Boton chico icono="x-lg" etiqueta={t("comun.cancelar")} accion={() => poner_nuevo_proyecto(null)} />
+              </div>
+            )}
+          </Campo>
+        ) : null}
+      </div>
+      <h3>{t("documentos.renglones")}</h3>
+      <div class="tabla-marco">
+        <table class="tabla renglones-documento">
+          <thead>
+            <tr>
+              <th>{t("documentos.producto")}</th>
+              <th>{t("documentos.descripcion")}</th>
+              <th class="num">{t("documentos.cantidad")}</th>
+              <th class="num">{t("documentos.precio")}</th>
+              <th class="num">{t("documentos.descuento")}</th>
+              <th>{t("documentos.impuesto")}</th>
+              <th class="num">{t("documentos.total")}</th>
+              <th />
+            </tr>
+          </thead>
+          <tbody>
+            {renglones.map((r, i) => {
+              const guardada = r.guardado && !tasas_activas.some((x) => x.id === r.guardado!.impuesto_id)
+                ? todas_tasas.find((x) => x.id === r.guardado!.impuesto_id)
+                : undefined;
+              return (
+                <tr key={r.clave}>
+                  <td>
+                    <select
+                      aria-label={t("documentos.producto")}
+                      value={r.producto_id ?? ""}
+                      onChange={(e) => elegir_producto(r, valor(e))}
+                    >
+                      <option value="">{t("documentos.libre")}</option>
+                      {productos.map((p) => (
+                        <option key={p.id} value={p.id}>
+                          {p.nombre}
+                        </option>
+                      ))}
+                    </select>
+                  </td>
+                  <td>
+                    <input
+                      type="text"
+                      aria-label={t("documentos.descripcion")}
+                      maxLength={300}
+                      value={r.descripcion}
+                      onInput={(e) => cambiar(r.clave, { descripcion: valor(e) })}
+                    />
+                  </td>
+                  {(["cantidad", "precio", "descuento"] as const).map((k) => (
+                    <td key={k} class="num">
+                      <input
+                        type="text"
+                        inputMode="decimal"
+                        class="num"
+                        aria-label={t(`documentos.${k}`)}
+                        value={r[k]}
+                        onInput={(e) => cambiar(r.clave, { [k]: valor(e) })}
+                      />
+                    </td>
+                  ))}
+                  <td>
+                    <select
+                      aria-label={t("documentos.impuesto")}
+                      value={r.impuesto_id}
+                      onChange={(e) => cambiar(r.clave, { impuesto_id: valor(e) })}
+                    >
+                      {guardada ? <option value={guardada.id}>{guardada.nombre}</option> : null}
+                      {tasas_activas.map((x) => (
+                        <option key={x.id} value={x.id}>
+                          {x.nombre}
+                        </option>
+                      ))}
+                    </select>
+                  </td>
+                  <td class="num">{dinero(resumen.lineas[i]!.total_c, moneda)}</td>
+                  <td>
+                    <Boton
+                      tipo="fantasma"
+                      chico
+                      icono="trash3"
+                      etiqueta={t("documentos.quitarRenglon")}
+                      deshabilitado={renglones.length <= 1}
+                      accion={() => poner_renglones((lista) => lista.filter((x) => x.clave !== r.clave))}
+                    />
+                  </td>
+                </tr>
+              );
+            })}
+          </tbody>
+        </table>
+      </div>
+      <div class="fila entre totales-documento">
+        <div>
+          <Boton icono="plus-lg" accion={() => poner_renglones((lista) => [...lista, renglon_nuevo()])}>
+            {t("documentos.agregarRenglon")}
+          </Boton>
+          {intentado && !resumen.completos ? (
+            <p class="chico negativo" role="alert">
+              <Icono nombre="exclamation-triangle" tam={14} /> {t("documentos.faltanRenglones")}
+            </p>
+          ) : null}
+        </div>
+        <div class="totales">
+          <div>
+            {t("documentos.subtotal")}: <span class="monto">{dinero(resumen.totales.subtotal_c, moneda)}</span>
+            {resumen.totales.descuento_c !== 0 ? (
+              <>
+                {" · "}
+                {t("documentos.descuentos")}: <span class="monto">{dinero(resumen.totales.descuento_c, moneda)}</span>
+              </>
+            ) : null}
+          </div>
+          <div>
+            {t("documentos.impuestos")}: <span class="monto">{dinero(resumen.totales.impuesto_c, moneda)}</span>
+          </div>
+          <div class="total-grande">
+            {t("documentos.total")}: <span class="monto">{dinero(resumen.totales.total_c, moneda)}</span>
+          </div>
+        </div>
+      </div>
+      <div class="formulario">
+        {es_nota ? (
+          <Campo etiqueta={t("documentos.motivo")} ancho>
+            <input type="text" maxLength={300} value={campos.motivo} onInput={(e) => poner({ motivo: valor(e) })} />
+          </Campo>
+        ) : null}
+        <Campo etiqueta={t("documentos.notas")} ancho>
+          <textarea rows={2} maxLength={2000} value={campos.notas} onInput={(e) => poner({ notas: valor(e) })} />
+        </Campo>
+        {es_nota ? null : (
+          <Campo etiqueta={t("documentos.pie")} ayuda={t("documentos.pieAyuda")} ancho>
+            <textarea rows={2} maxLength={2000} value={campos.terminos} onInput={(e) => poner({ terminos: valor(e) })} />
+          </Campo>
+        )}
+      </div>
+      {ficha_cliente ? (
+        <FichaContacto
+          clase="cliente"
+          alCerrar={() => poner_ficha_cliente(false)}
+          alGuardar={(id) => {
+            void leer_clientes().then((lista) => {
+              datos.recargar();
+              elegir_cliente(id, lista);
+            });
+          }}
+        />
+      ) : null}
+    </Dialogo>
+  );
+}

@@ -1,0 +1,240 @@
+// The list of one document type with its filters and the actions each document offers in its state.
+import { useState } from "preact/hooks";
+
+import { hoy } from "../ledger/fechas";
+import { usar_contexto } from "../shell/contexto";
+import { usar_accion, usar_carga } from "../shell/ganchos";
+import { t } from "../shell/idioma";
+import { Boton, Campo, ConfirmarConMotivo, EstadoVacio, Etiqueta, TablaDatos, type Columna } from "../shell/kit";
+import { estado_visible, leer_documentos, saldo_documento, type FilaDocumento, type TipoDocumento } from "./documento_fila";
+import {
+  anular_factura,
+  anular_nota_credito,
+  borrar_documento,
+  cambiar_estado_cotizacion,
+  convertir_cotizacion,
+  emitir_factura,
+  emitir_nota_credito,
+} from "./documentos";
+import { EditorDocumento } from "./EditorDocumento";
+import { abre_editor, acciones_documento, COLORES_ESTADO, documento_coincide, FILTROS_ESTADO } from "./editor_documento";
+import { AvisoCarga } from "./PantallaClientes";
+
+interface Editor {
+  tipo: TipoDocumento;
+  id?: string;
+  referencia?: FilaDocumento;
+}
+
+export function ListaDocumentos(props: { tipo: TipoDocumento }) {
+  const { dinero, fecha } = usar_contexto();
+  const { ejecutar, ocupado } = usar_accion();
+  const carga = usar_carga(() => leer_documentos(props.tipo), [props.tipo]);
+  const [estado, poner_estado] = useState("todas");
+  const [buscar, poner_buscar] = useState("");
+  const [editor, poner_editor] = useState<Editor | null>(null);
+  const [anulando, poner_anulando] = useState<FilaDocumento | null>(null);
+  const dia = hoy();
+  const todas = carga.datos;
+  const filas = (todas ?? []).filter(
+    (d) => (estado === "todas" || estado_visible(d, dia) === estado) && documento_coincide(d, buscar),
+  );
+  const nuevo = (
+    <Boton tipo="primario" icono="plus-lg" accion={() => poner_editor({ tipo: props.tipo })}>
+      {t(`documentos.${props.tipo}.nuevo`)}
+    </Boton>
+  );
+
+  const acciones = (d: FilaDocumento) => {
+    const a = acciones_documento(d);
+    return (
+      <div class="fila">
+        {a.editar ? (
+          <Boton tipo="fantasma" chico icono="pencil" etiqueta={t("comun.editar")} accion={() => poner_editor({ tipo: d.tipo, id: d.id })} />
+        ) : null}
+        {a.emitir ? (
+          <Boton
+            tipo="primario"
+            chico
+            icono="send"
+            deshabilitado={ocupado}
+            accion={() =>
+              void ejecutar(
+                () => (d.tipo === "factura" ? emitir_factura(d.id) : emitir_nota_credito(d.id)),
+                t("documentos.emitida"),
+              )
+            }
+          >
+            {t("documentos.emitir")}
+          </Boton>
+        ) : null}
+        {a.notaCredito ? (
+          <Boton chico icono="arrow-return-left" accion={() => poner_editor({ tipo: "nota_credito", referencia: d })}>
+            {t("documentos.notaCredito")}
+          </Boton>
+        ) : null}
+        {a.marcarEnviada ? (
+          <Boton
+            chico
+            deshabilitado={ocupado}
+            accion={() => void ejecutar(() => cambiar_estado_cotizacion(d.id, "enviada"), t("comun.guardado"))}
+          >
+            {t("documentos.marcarEnviada")}
+          </Boton>
+        ) : null}
+        {a.aceptarRechazar ? (
+          <>
+            <Boton
+              chico
+              icono="check-lg"
+              deshabilitado={ocupado}
+              accion={() => void ejecutar(() => cambiar_estado_cotizacion(d.id, "aceptada"), t("comun.guardado"))}
+            >
+              {t("documentos.aceptar")}
+            </Boton>
+            <Boton
+              chico
+              icono="x-lg"
+              deshabilitado={ocupado}
+              accion={() => void ejecutar(() => cambiar_estado_cotizacion(d.id, "rechazada"), t("comun.guardado"))}
+            >
+              {t("documentos.rechazar")}
+            </Boton>
+          </>
+        ) : null}
+        {a.convertir ? (
+          <Boton
+            tipo="primario"
+            chico
+            icono="receipt"
+            deshabilitado={ocupado}
+            accion={() => {
+              let nueva = "";
+              void ejecutar(async () => {
+                nueva = await convertir_cotizacion(d.id);
+              }, t("documentos.convertida")).then((hecho) => hecho && poner_editor({ tipo: "factura", id: nueva }));
+            }}
+          >
+            {t("documentos.convertir")}
+          </Boton>
+        ) : null}
+        {a.eliminar ? (
+          <Boton
+            tipo="fantasma"
+            chico
+            icono="trash3"
+            etiqueta={t("comun.eliminar")}
+            deshabilitado={ocupado}
+            accion={() => void ejecutar(() => borrar_documento(d.id), t("comun.eliminado"))}
+          />
+        ) : null}
+        {a.anular ? (
+          <Boton tipo="fantasma" chico icono="x-octagon" deshabilitado={ocupado} accion={() => poner_anulando(d)}>
+            {t("documentos.anular")}
+          </Boton>
+        ) : null}
+      </div>
+    );
+  };
+
+  const columnas: Columna<FilaDocumento>[] = [
+    {
+      titulo: t("documentos.numero"),
+      fecha: true,
+      celda: (d) => d.numero ?? <span class="muted">{t("documentos.borrador")}</span>,
+    },
+    { titulo: t("documentos.cliente"), celda: (d) => d.cliente },
+    {
+      titulo: t("comun.estado"),
+      celda: (d) => {
+        const e = estado_visible(d, dia);
+        return <Etiqueta color={COLORES_ESTADO[e] ?? "gris"}>{t(`estados.${e}`)}</Etiqueta>;
+      },
+    },
+    { titulo: t("documentos.fecha"), fecha: true, celda: (d) => fecha(d.fecha) },
+  ];
+  if (props.tipo !== "nota_credito") {
+    columnas.push({
+      titulo: t(props.tipo === "cotizacion" ? "documentos.validaHasta" : "documentos.vence"),
+      fecha: true,
+      celda: (d) => fecha(d.vence),
+    });
+  }
+  columnas.push({ titulo: t("documentos.total"), num: true, celda: (d) => dinero(d.total_c, d.moneda) });
+  if (props.tipo === "factura") {
+    columnas.push({
+      titulo: t("documentos.saldo"),
+      num: true,
+      celda: (d) => (d.estado === "anulada" ? "—" : dinero(saldo_documento(d), d.moneda)),
+    });
+  }
+  if (props.tipo === "nota_credito") {
+    columnas.push({
+      titulo: t("documentos.disponible"),
+      num: true,
+      celda: (d) => (d.estado === "emitida" ? dinero(d.total_c - d.aplicado_c, d.moneda) : "—"),
+    });
+  }
+  columnas.push({ titulo: "", acciones: true, celda: acciones });
+
+  return (
+    <div>
+      <AvisoCarga falla={carga.falla} />
+      {todas && todas.length === 0 ? (
+        <div class="tarjeta">
+          <EstadoVacio
+            icono="receipt"
+            titulo={t(`documentos.${props.tipo}.vacioTitulo`)}
+            texto={t(`documentos.${props.tipo}.vacioTexto`)}
+            accion={nuevo}
+          />
+        </div>
+      ) : null}
+      {todas && todas.length > 0 ? (
+        <>
+          <div class="filtros">
+            <Campo etiqueta={t("comun.estado")}>
+              <select value={estado} onChange={(e) => poner_estado((e.currentTarget as HTMLSelectElement).value)}>
+                {FILTROS_ESTADO[props.tipo].map((o) => (
+                  <option key={o} value={o}>
+                    {t(`estados.${o}`)}
+                  </option>
+                ))}
+              </select>
+            </Campo>
+            <Campo etiqueta={t("comun.buscar")}>
+              <input type="search" value={buscar} onInput={(e) => poner_buscar((e.currentTarget as HTMLInputElement).value)} />
+            </Campo>
+            <span class="espacio" />
+            {nuevo}
+          </div>
+          <TablaDatos
+            filas={filas}
+            clave={(d) => d.id}
+            alAbrir={(d) => (abre_editor(d) ? poner_editor({ tipo: d.tipo, id: d.id }) : undefined)}
+            columnas={columnas}
+          />
+        </>
+      ) : null}
+      {editor ? (
+        <EditorDocumento tipo={editor.tipo} id={editor.id} referencia={editor.referencia} alCerrar={() => poner_editor(null)} />
+      ) : null}
+      {anulando ? (
+        <ConfirmarConMotivo
+          peligro
+          titulo={t("documentos.anularTitulo", { numero: anulando.numero ?? "" })}
+          texto={t(anulando.aplicado_c > 0 && anulando.tipo === "factura" ? "documentos.anularConCobros" : "documentos.anularTexto")}
+          boton={t("documentos.anular")}
+          pideMotivo={{ etiqueta: t("documentos.motivoAnulacion"), minimo: 5 }}
+          alConfirmar={(motivo) =>
+            void ejecutar(
+              () => (anulando.tipo === "factura" ? anular_factura(anulando.id, motivo) : anular_nota_credito(anulando.id, motivo)),
+              t("documentos.anulada"),
+            )
+          }
+          alCerrar={() => poner_anulando(null)}
+        />
+      ) : null}
+    </div>
+  );
+}

@@ -1,0 +1,130 @@
+// The section "Clientes": who the user sells to, what each one owes, and archive instead of delete.
+import { useState } from "preact/hooks";
+
+import { usar_contexto } from "../shell/contexto";
+import { usar_accion, usar_carga } from "../shell/ganchos";
+import { t } from "../shell/idioma";
+import { Boton, CajaAviso, Campo, Encabezado, EstadoVacio, Etiqueta, TablaDatos } from "../shell/kit";
+import { anunciar_cambio } from "../ledger/datos";
+import { ErrorVenta } from "../ledger/errores";
+import { borrar_cliente, leer_clientes, leer_saldos_clientes, restaurar_cliente, type FilaCliente } from "./clientes";
+import { FichaContacto } from "./contacto";
+
+/** Whether a customer matches the search: its name, e-mail and identification, in lower case. */
+export function cliente_coincide(c: Pick<FilaCliente, "nombre" | "correo" | "identificacion">, buscar: string): boolean {
+  const texto = [c.nombre, c.correo ?? "", c.identificacion ?? ""].join(" ").toLowerCase();
+  return texto.includes(buscar.toLowerCase());
+}
+
+/** The failure notice of a list that could not be read. */
+export function AvisoCarga(props: { falla: string | null }) {
+  return props.falla ? <CajaAviso clase="error" titulo={props.falla} texto={t("comun.nadaSePerdio")} /> : null;
+}
+
+export function PantallaClientes() {
+  const { dinero } = usar_contexto();
+  const { ejecutar, ocupado } = usar_accion();
+  const [archivados, poner_archivados] = useState(false);
+  const [buscar, poner_buscar] = useState("");
+  const [ficha, poner_ficha] = useState<{ fila: FilaCliente | null } | null>(null);
+  const carga = usar_carga(
+    () => Promise.all([leer_clientes(archivados), leer_saldos_clientes()]),
+    [archivados],
+  );
+  const clientes = carga.datos?.[0] ?? null;
+  const saldos = carga.datos?.[1] ?? [];
+  const saldo_de = (id: string) => {
+    const suyos = saldos.filter((s) => s.cliente_id === id && s.saldo_c !== 0);
+    return suyos.length === 0 ? "—" : suyos.map((s) => dinero(s.saldo_c, s.moneda)).join(" · ");
+  };
+  const nuevo = (
+    <Boton tipo="primario" icono="plus-lg" accion={() => poner_ficha({ fila: null })}>
+      {t("contactos.cliente.nuevo")}
+    </Boton>
+  );
+  const eliminar = (c: FilaCliente) =>
+    void ejecutar(async () => {
+      const r = await borrar_cliente(c.id);
+      if (r === "archivado") {
+        // The runner announces only successes; the list must reload for an archived customer too.
+        anunciar_cambio();
+        throw new ErrorVenta("cliente_archivado");
+      }
+    }, t("comun.eliminado"));
+  const filas = (clientes ?? []).filter((c) => cliente_coincide(c, buscar));
+
+  return (
+    <div>
+      <Encabezado titulo={t("secciones.clientes")} texto={t("clientes.texto")} acciones={nuevo} />
+      <AvisoCarga falla={carga.falla} />
+      {clientes && clientes.length === 0 && !archivados ? (
+        <div class="tarjeta">
+          <EstadoVacio icono="people" titulo={t("clientes.vacioTitulo")} texto={t("clientes.vacioTexto")} accion={nuevo} />
+        </div>
+      ) : null}
+      {clientes && (clientes.length > 0 || archivados) ? (
+        <>
+          <div class="filtros">
+            <Campo etiqueta={t("comun.buscar")}>
+              <input type="search" value={buscar} onInput={(e) => poner_buscar((e.currentTarget as HTMLInputElement).value)} />
+            </Campo>
+            <Campo etiqueta={t("clientes.verArchivados")} casilla>
+              <input
+                type="checkbox"
+                checked={archivados}
+                onChange={(e) => poner_archivados((e.currentTarget as HTMLInputElement).checked)}
+              />
+            </Campo>
+          </div>
+          <TablaDatos
+            filas={filas}
+            clave={(c) => c.id}
+            alAbrir={(c) => poner_ficha({ fila: c })}
+            columnas={[
+              {
+                titulo: t("contactos.nombre"),
+                celda: (c) => (
+                  <>
+                    {c.nombre} {c.archivado ? <Etiqueta>{t("clientes.archivado")}</Etiqueta> : null}
+                  </>
+                ),
+              },
+              { titulo: t("contactos.correo"), celda: (c) => c.correo ?? "" },
+              { titulo: t("contactos.identificacion"), celda: (c) => c.identificacion ?? "" },
+              { titulo: t("clientes.saldo"), num: true, celda: (c) => saldo_de(c.id) },
+              {
+                titulo: "",
+                acciones: true,
+                celda: (c) => (
+                  <div class="fila">
+                    <Boton tipo="fantasma" chico icono="pencil" etiqueta={t("comun.editar")} accion={() => poner_ficha({ fila: c })} />
+                    {c.archivado ? (
+                      <Boton
+                        chico
+                        icono="arrow-counterclockwise"
+                        deshabilitado={ocupado}
+                        accion={() => void ejecutar(() => restaurar_cliente(c.id), t("comun.guardado"))}
+                      >
+                        {t("clientes.restaurar")}
+                      </Boton>
+                    ) : (
+                      <Boton
+                        tipo="fantasma"
+                        chico
+                        icono="trash3"
+                        etiqueta={t("comun.eliminar")}
+                        deshabilitado={ocupado}
+                        accion={() => eliminar(c)}
+                      />
+                    )}
+                  </div>
+                ),
+              },
+            ]}
+          />
+        </>
+      ) : null}
+      {ficha ? <FichaContacto clase="cliente" inicial={ficha.fila} alCerrar={() => poner_ficha(null)} /> : null}
+    </div>
+  );
+}

@@ -1,0 +1,21 @@
+// The currency choice of a sales form: the currencies of the settings, and the current one when it is
+// not among them (a stored record in a currency since removed keeps showing its own).
+import { usar_contexto } from "../shell/contexto";
+
+export function SelectorMoneda(props: { valor: string; alCambiar: (moneda: string) => void; etiqueta?: string }) {
+  const { ajustes } = usar_contexto();
+  const monedas = ajustes.monedas.includes(props.valor) ? ajustes.monedas : [props.valor, ...ajustes.monedas];
+  return (
+    <select
+      aria-label={props.etiqueta}
+      value={props.valor}
+      onChange={(e) => props.alCambiar((e.currentTarget as HTMLSelectElement).value)}
+    >
+      {monedas.map((m) => (
+        <option key={m} value={m}>
+          {m}
+        </option>
+      ))}
+    </select>
+  );
+}
