@@ -17,6 +17,7 @@ import { PantallaContabilidad } from "../ledger/PantallaContabilidad";
 import { PantallaBancos } from "../accounts/PantallaBancos";
 import { PantallaCatalogo } from "../sales/PantallaCatalogo";
 import { PantallaClientes } from "../sales/PantallaClientes";
+import { PantallaFacturaElectronica } from "../sales/PantallaFacturaElectronica";
 import { PantallaVentas } from "../sales/PantallaVentas";
 
 export interface Seccion {
@@ -102,7 +103,7 @@ export const pantallas: Record<string, ComponentType> = {
   ventasYCobros: PantallaVentas,
   gastosYPagos: PantallaEnConstruccion,
   bancos: PantallaBancos,
-  facturaElectronica: PantallaEnConstruccion,
+  facturaElectronica: PantallaFacturaElectronica,
   reportes: PantallaEnConstruccion,
   impuestos: PantallaEnConstruccion,
   presupuesto: PantallaEnConstruccion,
