@@ -15,8 +15,10 @@ import { t } from "./idioma";
 import { BarreraErrores, BotonTema, Boton, EstadoVacio, Icono, SelectorIdioma } from "./kit";
 import { PantallaContabilidad } from "../ledger/PantallaContabilidad";
 import { PantallaBancos } from "../accounts/PantallaBancos";
+import { PantallaGastos } from "../expenses/PantallaGastos";
 import { PantallaCatalogo } from "../sales/PantallaCatalogo";
 import { PantallaClientes } from "../sales/PantallaClientes";
+import { PantallaFacturaElectronica } from "../sales/PantallaFacturaElectronica";
 import { PantallaVentas } from "../sales/PantallaVentas";
 import { PantallaImpuestos } from "../reports/PantallaImpuestos";
 import { PantallaReportes } from "../reports/PantallaReportes";
@@ -102,9 +104,9 @@ export const pantallas: Record<string, ComponentType> = {
   clientes: PantallaClientes,
   catalogo: PantallaCatalogo,
   ventasYCobros: PantallaVentas,
-  gastosYPagos: PantallaEnConstruccion,
+  gastosYPagos: PantallaGastos,
   bancos: PantallaBancos,
-  facturaElectronica: PantallaEnConstruccion,
+  facturaElectronica: PantallaFacturaElectronica,
   reportes: PantallaReportes,
   impuestos: PantallaImpuestos,
   presupuesto: PantallaEnConstruccion,
