@@ -4,6 +4,7 @@
 // neither a second pairing nor a second movement, receipt or payment.
 
 import { armar_movimiento } from "../accounts/movimientos";
+import { pago_desde_conciliacion } from "../expenses";
 import { GUARDA_SIN_CAMBIOS } from "../ledger/asientos";
 import { escribir_lote, type SentenciaIn } from "../ledger/datos";
 import { nuevo_id } from "../ledger/ids";
@@ -58,6 +59,24 @@ export async function conciliar_con_categoria(linea: LineaParaAccion, categoria_
     movimiento_id,
   );
   await escribir_lote([...movimiento, ...armar_conciliacion(linea.id, movimiento_id)]);
+}
+
+/** The kinds of document a line can be turned into. */
+export type ClaseDocumento = "gasto";
+
+/**
+ * Turns a line into the payment of a pending expense (method "Conciliación bancaria") and pairs the
+ * line with the payment's movement: the payment, its entry, its movement and the pairing are written
+ * together or not at all. The reference passed on is the line's, or its description when it has none.
+ * The builder's errors (`gasto_no_pagable`, `monto_mayor_que_saldo`, `cuenta_requerida`,
+ * `moneda_distinta`) come before anything is written.
+ */
+export async function conciliar_con_documento(linea: LineaParaAccion, clase: ClaseDocumento, documento_id: string): Promise<void> {
+  const movimiento_id = nuevo_id();
+  const referencia = linea.referencia?.trim() ? linea.referencia : linea.descripcion;
+  const datos = { fecha: linea.fecha, monto_c: Math.abs(linea.monto_c), cuenta_banco_id: linea.cuenta_banco_id, referencia };
+  const documento = clase === "gasto" ? await pago_desde_conciliacion(documento_id, datos, movimiento_id) : [];
+  await escribir_lote([...documento, ...armar_conciliacion(linea.id, movimiento_id)]);
 }
 
 /** Sets a pending line aside; a line that is no longer pending fails with `dato_cambiado`. */

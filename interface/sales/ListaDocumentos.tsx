@@ -69,7 +69,7 @@ export function ListaDocumentos(props: { tipo: TipoDocumento }) {
           </Boton>
         ) : null}
         {a.notaCredito ? (
-          <Boton chico icono="arrow-return-left" accion={() => poner_editor({ tipo: "nota_credito", referencia: d })}>
+          <Boton chico icono="arrow-down-left" accion={() => poner_editor({ tipo: "nota_credito", referencia: d })}>
             {t("documentos.notaCredito")}
           </Boton>
         ) : null}
@@ -129,7 +129,7 @@ export function ListaDocumentos(props: { tipo: TipoDocumento }) {
           />
         ) : null}
         {a.anular ? (
-          <Boton tipo="fantasma" chico icono="x-octagon" deshabilitado={ocupado} accion={() => poner_anulando(d)}>
+          <Boton tipo="fantasma" chico icono="x-circle" deshabilitado={ocupado} accion={() => poner_anulando(d)}>
             {t("documentos.anular")}
           </Boton>
         ) : null}

@@ -15,6 +15,7 @@ import { t } from "./idioma";
 import { BarreraErrores, BotonTema, Boton, EstadoVacio, Icono, SelectorIdioma } from "./kit";
 import { PantallaContabilidad } from "../ledger/PantallaContabilidad";
 import { PantallaBancos } from "../accounts/PantallaBancos";
+import { PantallaGastos } from "../expenses/PantallaGastos";
 import { PantallaCatalogo } from "../sales/PantallaCatalogo";
 import { PantallaClientes } from "../sales/PantallaClientes";
 import { PantallaVentas } from "../sales/PantallaVentas";
@@ -102,7 +103,7 @@ export const pantallas: Record<string, ComponentType> = {
   clientes: PantallaClientes,
   catalogo: PantallaCatalogo,
   ventasYCobros: PantallaVentas,
-  gastosYPagos: PantallaEnConstruccion,
+  gastosYPagos: PantallaGastos,
   bancos: PantallaBancos,
   facturaElectronica: PantallaEnConstruccion,
   reportes: PantallaReportes,
