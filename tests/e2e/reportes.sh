@@ -19,8 +19,7 @@ capturas="$construccion/e2e/reportes"
 mkdir -p "$capturas"
 
 entrar_en_prueba reportes
-if ARDEL_CUENZO_SEMBRAR=$ARDEL_CUENZO_PRUEBA CUENZO_BUILD=$construccion timeout -k 5 120 \
-  npm --prefix "$raiz/interface" exec --silent -- vitest run reports/sembrar_carpeta.test.ts >"$tmp/siembra.log" 2>&1; then
+if vitest_en_prueba ARDEL_CUENZO_SEMBRAR reports/sembrar_carpeta.test.ts siembra; then
   bien "los libros del mes se hacen con las operaciones del programa"
 else
   abandonar "los libros del mes se hacen con las operaciones del programa" "$(grep -m3 -E 'Error|expected' "$tmp/siembra.log")"
@@ -29,11 +28,5 @@ iniciar_webdriver
 correr_recorrido "recorrido por Reportes e Impuestos" 300 \
   node "$raiz/tests/e2e/lib/reportes.mjs" "$puerto_webdriver" "$programa" "$capturas"
 kill "$pid_webdriver" 2>/dev/null
-
-if ARDEL_CUENZO_AUDITAR=$ARDEL_CUENZO_PRUEBA CUENZO_BUILD=$construccion timeout -k 5 120 \
-  npm --prefix "$raiz/interface" exec --silent -- vitest run ledger/auditar_carpeta.test.ts >"$tmp/auditoria.log" 2>&1; then
-  bien "los libros que dejó el recorrido pasan la auditoría"
-else
-  mal "los libros que dejó el recorrido pasan la auditoría" "$(grep -m3 -E 'AssertionError|Error|expected' "$tmp/auditoria.log")"
-fi
+auditar_prueba
 resumen

@@ -7,7 +7,7 @@
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 
-import { hasta, informe, SesionWebDriver } from "./cliente_webdriver.mjs";
+import { esperar, hasta, informe, SesionWebDriver } from "./cliente_webdriver.mjs";
 import { disposicion } from "./disposicion.mjs";
 import { boton, DIALOGO, escribir_asiento as escribir_en } from "./editor_asiento.mjs";
 
