@@ -18,6 +18,7 @@ import { PantallaBancos } from "../accounts/PantallaBancos";
 import { PantallaGastos } from "../expenses/PantallaGastos";
 import { PantallaCatalogo } from "../sales/PantallaCatalogo";
 import { PantallaClientes } from "../sales/PantallaClientes";
+import { PantallaFacturaElectronica } from "../sales/PantallaFacturaElectronica";
 import { PantallaVentas } from "../sales/PantallaVentas";
 import { PantallaImpuestos } from "../reports/PantallaImpuestos";
 import { PantallaReportes } from "../reports/PantallaReportes";
@@ -105,7 +106,7 @@ export const pantallas: Record<string, ComponentType> = {
   ventasYCobros: PantallaVentas,
   gastosYPagos: PantallaGastos,
   bancos: PantallaBancos,
-  facturaElectronica: PantallaEnConstruccion,
+  facturaElectronica: PantallaFacturaElectronica,
   reportes: PantallaReportes,
   impuestos: PantallaImpuestos,
   presupuesto: PantallaEnConstruccion,

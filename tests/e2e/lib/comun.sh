@@ -201,3 +201,39 @@ auditar_prueba() {
     mal "los libros que dejó el recorrido pasan la auditoría" "$(grep -m3 -E 'AssertionError|Error|expected' "$tmp/auditoria.log")"
   fi
 }
+
+# The build whose program reads the update channel of a test folder (the build itself when it was made
+# so, else one kept in $construccion/e2e-actualizacion); its folder in $prueba_build. Stops the script
+# when it cannot be built.
+construir_prueba_actualizacion() {
+  local dist
+  dist=$(sed -n 's/^CUENZO_INTERFAZ_DIST:PATH=//p' "$construccion/CMakeCache.txt" 2>/dev/null)
+  [[ -n $dist && -f $dist/index.html ]] ||
+    abandonar "construcción" "$construccion se construyó sin la interfaz (make build la incluye)"
+  prueba_build="$construccion/e2e-actualizacion"
+  grep -q '^ARDEL_CUENZO_ACTUALIZACION_CANAL_PRUEBA:BOOL=ON$' "$construccion/CMakeCache.txt" && prueba_build=$construccion
+  if ! { cmake -S "$raiz" -B "$prueba_build" -G Ninja -DCUENZO_INTERFAZ_DIST="$dist" \
+           -DARDEL_CUENZO_ACTUALIZACION_CANAL_PRUEBA=ON && cmake --build "$prueba_build" --target ardel-cuenzo; } \
+         >"$tmp/construccion.log" 2>&1; then
+    abandonar "construcción de prueba" "$(tail -5 "$tmp/construccion.log")"
+  fi
+}
+
+# Serves the files of FOLDER over http on a free loopback port (in $puerto), counting the requests of
+# each name in FOLDER/pedidos.log; ended with the script.
+servir_carpeta() {  # FOLDER
+  puerto=$(puerto_libre)
+  node -e '
+    const http = require("http"), fs = require("fs"), path = require("path");
+    const [raiz, puerto] = process.argv.slice(1);
+    http.createServer((q, r) => {
+      const nombre = path.basename(q.url.split("?")[0]);
+      fs.appendFileSync(path.join(raiz, "pedidos.log"), nombre + "\n");
+      fs.readFile(path.join(raiz, nombre), (e, d) => {
+        if (e) { r.writeHead(404); r.end(); return; }
+        r.writeHead(200, { "content-length": d.length }); r.end(d);
+      });
+    }).listen(Number(puerto), "127.0.0.1");' "$1" "$puerto" &
+  procesos+=("$!")
+  sleep 0.5
+}
