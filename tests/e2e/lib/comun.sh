@@ -183,8 +183,19 @@ recorrido_con_auditoria() {  # NAME TITLE ARGS...
   mkdir -p "$construccion/e2e"
   correr_recorrido "$titulo" 180 node "$raiz/tests/e2e/lib/$nombre.mjs" "$puerto_webdriver" "$programa" "$@"
   # The session has closed the program: the bridge opens the same books under the same key.
-  if ARDEL_CUENZO_AUDITAR=$ARDEL_CUENZO_PRUEBA CUENZO_BUILD=$construccion timeout -k 5 120 \
-    npm --prefix "$raiz/interface" exec --silent -- vitest run ledger/auditar_carpeta.test.ts >"$tmp/auditoria.log" 2>&1; then
+  auditar_prueba
+}
+
+# Runs one interface test file on the current test folder through the headless bridge (at most 120 s),
+# the folder named in the environment variable VARIABLE; its output is kept in $tmp/NAME.log.
+vitest_en_prueba() {  # VARIABLE FILE NAME
+  env "$1=$ARDEL_CUENZO_PRUEBA" CUENZO_BUILD="$construccion" timeout -k 5 120 \
+    npm --prefix "$raiz/interface" exec --silent -- vitest run "$2" >"$tmp/$3.log" 2>&1
+}
+
+# The books audit of the current test folder, once the program has closed.
+auditar_prueba() {
+  if vitest_en_prueba ARDEL_CUENZO_AUDITAR ledger/auditar_carpeta.test.ts auditoria; then
     bien "los libros que dejó el recorrido pasan la auditoría"
   else
     mal "los libros que dejó el recorrido pasan la auditoría" "$(grep -m3 -E 'AssertionError|Error|expected' "$tmp/auditoria.log")"
