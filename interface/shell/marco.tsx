@@ -4,6 +4,7 @@ import type { ComponentType } from "preact";
 import { useEffect, useState } from "preact/hooks";
 
 import { ChipIa } from "../assistant/ChipIa";
+import { PantallaAsistente } from "../assistant/PantallaAsistente";
 import icono from "./icono.png";
 import { buscar_actualizacion, type Actualizacion } from "./actualizacion";
 import { PantallaAyuda } from "./ayuda/pantalla_ayuda";
@@ -18,6 +19,7 @@ import { PantallaBancos } from "../accounts/PantallaBancos";
 import { PantallaGastos } from "../expenses/PantallaGastos";
 import { PantallaCatalogo } from "../sales/PantallaCatalogo";
 import { PantallaClientes } from "../sales/PantallaClientes";
+import { PantallaFacturaElectronica } from "../sales/PantallaFacturaElectronica";
 import { PantallaVentas } from "../sales/PantallaVentas";
 import { PantallaImpuestos } from "../reports/PantallaImpuestos";
 import { PantallaReportes } from "../reports/PantallaReportes";
@@ -105,12 +107,12 @@ export const pantallas: Record<string, ComponentType> = {
   ventasYCobros: PantallaVentas,
   gastosYPagos: PantallaGastos,
   bancos: PantallaBancos,
-  facturaElectronica: PantallaEnConstruccion,
+  facturaElectronica: PantallaFacturaElectronica,
   reportes: PantallaReportes,
   impuestos: PantallaImpuestos,
   presupuesto: PantallaEnConstruccion,
   contabilidad: PantallaContabilidad,
-  asistente: PantallaEnConstruccion,
+  asistente: PantallaAsistente,
   ayuda: PantallaAyuda,
   ajustes: PantallaAjustes,
 };
