@@ -18,6 +18,8 @@ import { PantallaBancos } from "../accounts/PantallaBancos";
 import { PantallaCatalogo } from "../sales/PantallaCatalogo";
 import { PantallaClientes } from "../sales/PantallaClientes";
 import { PantallaVentas } from "../sales/PantallaVentas";
+import { PantallaPanorama } from "../planning/PantallaPanorama";
+import { PantallaPresupuesto } from "../planning/PantallaPresupuesto";
 
 export interface Seccion {
   clave: string;
@@ -96,7 +98,7 @@ export function PantallaEnConstruccion() {
  * placeholder.
  */
 export const pantallas: Record<string, ComponentType> = {
-  panorama: PantallaEnConstruccion,
+  panorama: PantallaPanorama,
   clientes: PantallaClientes,
   catalogo: PantallaCatalogo,
   ventasYCobros: PantallaVentas,
@@ -105,7 +107,7 @@ export const pantallas: Record<string, ComponentType> = {
   facturaElectronica: PantallaEnConstruccion,
   reportes: PantallaEnConstruccion,
   impuestos: PantallaEnConstruccion,
-  presupuesto: PantallaEnConstruccion,
+  presupuesto: PantallaPresupuesto,
   contabilidad: PantallaContabilidad,
   asistente: PantallaEnConstruccion,
   ayuda: PantallaAyuda,

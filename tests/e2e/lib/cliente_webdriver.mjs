@@ -97,6 +97,15 @@ export class SesionWebDriver {
     );
   }
 
+  /** Sets the window to this size and waits until the page has it. */
+  async tamano(ancho, alto) {
+    await this.de_sesion("POST", "/window/rect", { width: ancho, height: alto });
+    await hasta(`la ventana de ${ancho}x${alto}`, async () => {
+      const [a, b] = await this.ejecutar("return [innerWidth, innerHeight];");
+      return a === ancho && b === alto;
+    });
+  }
+
   async captura() {
     return Buffer.from(await this.de_sesion("GET", "/screenshot"), "base64");
   }

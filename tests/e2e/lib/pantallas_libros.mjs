@@ -27,14 +27,6 @@ const valor_de = (xpath) =>
     xpath,
   );
 
-async function tamano(ancho, alto) {
-  await w.de_sesion("POST", "/window/rect", { width: ancho, height: alto });
-  await hasta(`la ventana de ${ancho}x${alto}`, async () => {
-    const [a, b] = await w.ejecutar("return [innerWidth, innerHeight];");
-    return a === ancho && b === alto;
-  });
-}
-
 async function tema(nombre) {
   await w.ejecutar("document.documentElement.setAttribute('data-theme', arguments[0]);", nombre);
   await esperar(150);
@@ -90,7 +82,7 @@ async function sin_fallas(nombre) {
 try {
   await w.abrir(programa);
   bien("sesión de WebDriver sobre el programa");
-  await tamano(1240, 820);
+  await w.tamano(1240, 820);
   await w.pulsar(await w.uno("//nav//button[normalize-space()='Contabilidad']", 30000));
   await w.uno("//h1[normalize-space()='Contabilidad']");
 
@@ -109,11 +101,11 @@ try {
   }, 10000).catch(() => [null, null]);
   comprobar("al volver, el formulario muestra los saldos guardados", vuelto[0] === "1000.00" && vuelto[1] === "300.00", JSON.stringify(vuelto));
   for (const [tam, [ancho, alto]] of [["1240x820", [1240, 820]], ["900x600", [900, 600]]]) {
-    await tamano(ancho, alto);
+    await w.tamano(ancho, alto);
     await sin_fallas(`el saldo inicial se lee sin cortes a ${tam}`);
     await capturas("saldo-inicial", tam);
   }
-  await tamano(1240, 820);
+  await w.tamano(1240, 820);
   // One more account typed: the save replaces the balance with all three.
   const otra = "(//div[contains(@class,'tarjeta')]//label[span[contains(., ' · ')]]//input)[3]";
   await w.escribir(await w.uno(otra), "50");
@@ -140,7 +132,7 @@ try {
     ["cc-1.1.01", "", "1234567,89"],
   ]);
   for (const [tam, [ancho, alto]] of [["1240x820", [1240, 820]], ["900x600", [900, 600]]]) {
-    await tamano(ancho, alto);
+    await w.tamano(ancho, alto);
     await sin_fallas(`el editor de asientos cabe en su diálogo a ${tam}`);
     const ve = await w.ejecutar(`
       const m = document.querySelector('.modal').getBoundingClientRect();
@@ -150,7 +142,7 @@ try {
     comprobar(`la cuenta, los montos y el botón de quitar se ven juntos a ${tam}`, ve === true);
     await capturas("editor", tam);
   }
-  await tamano(1240, 820);
+  await w.tamano(1240, 820);
   await w.pulsar(await w.uno(boton("Mayorizar", DIALOGO)));
   await aviso("Listo, quedó guardado.");
   await hasta("el diálogo se cierra", async () => (await w.todos(DIALOGO)).length === 0);
@@ -163,13 +155,13 @@ try {
   await hasta("el diálogo se cierra", async () => (await w.todos(DIALOGO)).length === 0);
   await w.uno("//tbody/tr[td[normalize-space()='Borrador de ajuste']]//button[normalize-space()='Mayorizar']");
   for (const [tam, [ancho, alto]] of [["1240x820", [1240, 820]], ["900x600", [900, 600]]]) {
-    await tamano(ancho, alto);
+    await w.tamano(ancho, alto);
     await sin_fallas(`la lista de asientos se lee sin cortes a ${tam}`);
     await capturas("asientos", tam);
   }
 
   // The Chinese screen, for its screenshot.
-  await tamano(1240, 820);
+  await w.tamano(1240, 820);
   await w.elegir(await w.uno("//select[option[@value='zh']]"), "zh");
   await esperar(500);
   writeFileSync(join(carpeta, "asientos-zh.png"), await w.captura());
