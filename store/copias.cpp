@@ -11,6 +11,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "esquema_copia.h"
 #include "nucleo/destino.h"
 #include "filtro.h"
 #include "migraciones.h"
@@ -88,22 +89,38 @@ std::string correr_texto_de_copia(sqlite3* db, const std::string& sql) {
   return sqlite3_errcode(db) == SQLITE_AUTH ? kInvalida : mensaje_base(db);
 }
 
-// The copy's version, read on a read-only connection of its own; -1 when it cannot be read.
-std::int64_t version_de_copia(const std::filesystem::path& ruta, const std::string& contrasena) {
+// What the check of a copy found on its own read-only connection.
+struct CopiaLeida {
+  std::int64_t version = -1;  // -1 when it cannot be read
+  std::string error;          // why it may not be restored; empty when it may
+};
+
+// Opens the copy read-only under its password, reads its version and, for a version this program
+// knows, checks its schema and keys against what the migrations make (examinar_copia). Functions
+// that the copy's schema names run only when the engine marks them harmless.
+CopiaLeida leer_copia(const std::filesystem::path& ruta, const std::string& contrasena) {
   sqlite3* db = nullptr;
-  std::int64_t version = -1;
+  CopiaLeida r;
   if (sqlite3_open_v2(ruta.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
       sqlite3_key_v2(db, "main", contrasena.data(), static_cast<int>(contrasena.size())) == SQLITE_OK) {
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     GuardaRestauracion guarda(db);
     Preparada p;
     if (sqlite3_prepare_v2(db, "SELECT max(version) FROM cuenzo_migraciones", -1, &p.st, nullptr) == SQLITE_OK &&
         sqlite3_step(p.st) == SQLITE_ROW && sqlite3_column_type(p.st, 0) == SQLITE_INTEGER) {
-      version = sqlite3_column_int64(p.st, 0);
+      r.version = sqlite3_column_int64(p.st, 0);
     }
   }
+  if (r.version < 0) {
+    r.error = kInvalida;
+  } else if (r.version > version_conocida()) {
+    r.error = kMasNueva;
+  } else {
+    r.error = examinar_copia(db, r.version);
+  }
   sqlite3_close_v2(db);
-  return version;
+  return r;
 }
 
 // Whatever happens after the attach: foreign keys on again and the copy detached.
@@ -205,9 +222,7 @@ std::string guardar_copia(BaseAbierta& base, const std::string& contrasena, cons
 }
 
 std::string restaurar_copia(BaseAbierta& base, const std::string& contrasena, const std::filesystem::path& ruta) {
-  const std::int64_t version = version_de_copia(ruta, contrasena);
-  if (version < 0) return kInvalida;
-  if (version > version_conocida()) return kMasNueva;
+  if (const CopiaLeida copia = leer_copia(ruta, contrasena); !copia.error.empty()) return copia.error;
 
   std::lock_guard<std::mutex> candado(base.candado);
   sqlite3* db = base.conexion;

@@ -186,7 +186,8 @@ TEST_F(Copias, RestaurarCopiasQueNoSirven) {
 TEST_F(Copias, FalloAMitadNoCambiaNada) {
   const auto ruta = copia_valida();
   sqlite3* c = abrir_copia(ruta);
-  ASSERT_EQ(ejecutar_script(c, "CREATE INDEX otra ON cuenzo_clientes (nombre)"), "");  // clashes in main
+  // A table of the copy's own with an index whose name clashes with a table in main.
+  ASSERT_EQ(ejecutar_script(c, "CREATE TABLE cuenzo_solo_copia (x); CREATE INDEX otra ON cuenzo_solo_copia (x)"), "");
   sqlite3_close_v2(c);
   ASSERT_EQ(ejecutar_script(db, "CREATE TABLE otra (x); INSERT INTO cuenzo_clientes (id, nombre) VALUES ('c3', 'Eva')"),
             "");
@@ -196,6 +197,81 @@ TEST_F(Copias, FalloAMitadNoCambiaNada) {
   EXPECT_EQ(escalar(db, "PRAGMA foreign_keys"), "1");
   EXPECT_EQ(escalar(db, "SELECT count(*) FROM pragma_database_list WHERE name = 'copia'"), "0");
   EXPECT_EQ(sqlite3_get_autocommit(db), 1);
+}
+
+// A copy (its password known) whose triggers, known tables or known indexes differ from those that
+// the migrations make for its own version, or whose rows break a foreign key, is refused before the
+// books are touched; the same copy unaltered is restored, and so is a table of the copy's own.
+TEST_F(Copias, CopiaQueNoEsComoLaHacenLasMigraciones) {
+  const auto valida = copia_valida();
+  const std::string texto_lineas =
+      escalar(db, "SELECT sql FROM sqlite_master WHERE name = 'cuenzo_asiento_lineas'");
+  const std::string sin_check = texto_lineas.substr(0, texto_lineas.find(",\n  CHECK (NOT")) + "\n)";
+  ASSERT_NE(sin_check, texto_lineas);
+  struct Caso {
+    std::string nombre, sql;
+    bool reescribir = false;  // the schema text is rewritten in place (writable_schema)
+  };
+  const std::vector<Caso> casos = {
+      {"disparador que multiplica",
+       "CREATE TRIGGER cuenzo_por_diez AFTER INSERT ON cuenzo_asiento_lineas BEGIN "
+       "UPDATE cuenzo_asiento_lineas SET debe_c = debe_c * 10 WHERE id = NEW.id; END"},
+      {"disparador de una tabla propia",
+       "CREATE TABLE cuenzo_solo_copia (x); CREATE TRIGGER cuenzo_solo_copia_t AFTER INSERT ON cuenzo_solo_copia "
+       "BEGIN DELETE FROM cuenzo_ajustes; END"},
+      {"disparador quitado", "DROP TRIGGER cuenzo_asiento_inmutable"},
+      {"disparador cambiado",
+       "DROP TRIGGER cuenzo_asiento_no_se_borra; CREATE TRIGGER cuenzo_asiento_no_se_borra BEFORE DELETE ON "
+       "cuenzo_asientos FOR EACH ROW WHEN 0 BEGIN SELECT RAISE(ABORT, 'asiento_mayorizado'); END"},
+      {"índice quitado", "DROP INDEX cuenzo_asientos_fecha"},
+      {"índice de más en una tabla conocida", "CREATE UNIQUE INDEX cuenzo_unico ON cuenzo_asiento_lineas (cuenta_id, debe_c)"},
+      {"índice de la versión siguiente",
+       "DROP INDEX cuenzo_asientos_moneda_fecha; DELETE FROM cuenzo_migraciones WHERE version = 2"},
+      {"tabla quitada", "DROP TABLE cuenzo_presupuestos"},
+      {"tabla sin su CHECK", sin_check, true},
+      {"clave foránea rota",
+       "PRAGMA foreign_keys = OFF; INSERT INTO cuenzo_asiento_lineas (id, asiento_id, cuenta_id) "
+       "VALUES ('huérfana', 'no-existe', 'cc-1.1.01')"},
+  };
+  const std::string antes = libros();
+  for (const Caso& caso : casos) {
+    const auto ruta = carpeta.ruta / "alterada.ardelcuenzo";
+    std::filesystem::remove(ruta);
+    std::filesystem::copy_file(valida, ruta);
+    sqlite3* c = abrir_copia(ruta);
+    if (caso.reescribir) {
+      sqlite3_db_config(c, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
+      ASSERT_EQ(ejecutar_script(c, "PRAGMA writable_schema = ON"), "");
+      sqlite3_stmt* st = nullptr;
+      ASSERT_EQ(sqlite3_prepare_v2(c, "UPDATE sqlite_master SET sql = ?1 WHERE name = 'cuenzo_asiento_lineas'", -1,
+                                   &st, nullptr),
+                SQLITE_OK);
+      sqlite3_bind_text(st, 1, caso.sql.c_str(), -1, SQLITE_TRANSIENT);
+      ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+      sqlite3_finalize(st);
+    } else {
+      ASSERT_EQ(ejecutar_script(c, caso.sql), "") << caso.nombre;
+    }
+    sqlite3_close_v2(c);
+    EXPECT_EQ(restaurar_copia(*base, kContrasena, ruta), "copia_invalida") << caso.nombre;
+    EXPECT_EQ(libros(), antes) << caso.nombre;
+    EXPECT_EQ(sqlite3_get_autocommit(db), 1) << caso.nombre;
+  }
+
+  // Unaltered, or with a table, index and view of its own, the copy is restored.
+  ASSERT_EQ(restaurar_copia(*base, kContrasena, valida), "");
+  EXPECT_TRUE(libros() == antes);
+  const auto propia = carpeta.ruta / "propia.ardelcuenzo";
+  std::filesystem::copy_file(valida, propia);
+  sqlite3* c = abrir_copia(propia);
+  ASSERT_EQ(ejecutar_script(c, "CREATE TABLE cuenzo_solo_copia (x); INSERT INTO cuenzo_solo_copia VALUES (7);"
+                               "CREATE INDEX cuenzo_solo_copia_x ON cuenzo_solo_copia (x);"
+                               "CREATE VIEW cuenzo_vista AS SELECT x FROM cuenzo_solo_copia"),
+            "");
+  sqlite3_close_v2(c);
+  ASSERT_EQ(restaurar_copia(*base, kContrasena, propia), "");
+  EXPECT_EQ(escalar(db, "SELECT x FROM cuenzo_vista"), "7");
+  EXPECT_EQ(escalar(db, "SELECT count(*) FROM cuenzo_asiento_lineas"), "2");
 }
 
 // A copy whose schema texts were rewritten to do more than describe tables: refused, nothing is
@@ -212,11 +288,16 @@ TEST_F(Copias, CopiaManipulada) {
            "' AS e KEY ''"},
       {"cuenzo_asiento_inmutable",
        "CREATE TEMP TRIGGER cuenzo_asiento_inmutable BEFORE UPDATE ON cuenzo_asientos BEGIN SELECT 1; END"},
+      // A table of the copy's own passes the schema check; its text still meets the authorizer.
+      {"cuenzo_solo_copia",
+       "CREATE TABLE cuenzo_solo_copia (x); COMMIT; ATTACH '" + fuera.string() +
+           "' AS e KEY ''; CREATE TABLE e.t AS SELECT * FROM cuenzo_contadores; BEGIN"},
   };
   for (const auto& [nombre, sql] : trampas) {
     const auto ruta = carpeta.ruta / ("trampa-" + nombre + ".ardelcuenzo");
     ASSERT_EQ(guardar_copia(*base, kContrasena, ruta), "");
     sqlite3* c = abrir_copia(ruta);
+    ASSERT_EQ(ejecutar_script(c, "CREATE TABLE IF NOT EXISTS cuenzo_solo_copia (x)"), "");
     sqlite3_db_config(c, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
     ASSERT_EQ(ejecutar_script(c, "PRAGMA writable_schema = ON"), "");
     sqlite3_stmt* st = nullptr;

@@ -70,6 +70,117 @@ TEST_F(Esquema, Censo) {
             "'CRC'");
 }
 
+// The whole schema and every row of a database, as text to compare: each object's CREATE text (types,
+// CHECKs, defaults, keys and trigger bodies are in it), each table's columns and foreign keys as the
+// engine reads them, and every row in rowid order with the time stamps that a default fills masked.
+std::string censo(sqlite3* c) {
+  std::string r = filas(c, "SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name <> 'cuenzo_migraciones' "
+                           "ORDER BY type, name") + "\n";
+  const auto tablas = consultar_lista(c, "SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                         "name NOT LIKE 'sqlite_%' AND name <> 'cuenzo_migraciones' ORDER BY name");
+  for (const std::string& t : std::get<std::vector<std::string>>(tablas)) {
+    r += t + " columnas:" + filas(c, "SELECT cid, name, type, \"notnull\", quote(dflt_value), pk, hidden "
+                                     "FROM pragma_table_xinfo('" + t + "')") + "\n";
+    r += t + " claves:" + filas(c, "SELECT * FROM pragma_foreign_key_list('" + t + "')") + "\n";
+    std::string columnas;
+    const auto nombres = consultar_lista(c, "SELECT CASE WHEN dflt_value LIKE '%strftime%' THEN "
+                                            "'(\"' || name || '\" GLOB ''[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T*Z'')' "
+                                            "ELSE 'quote(\"' || name || '\")' END FROM pragma_table_info('" + t + "')");
+    for (const std::string& n : std::get<std::vector<std::string>>(nombres)) columnas += (columnas.empty() ? "" : ", ") + n;
+    r += t + " filas:" + filas(c, "SELECT " + columnas + " FROM \"" + t + "\" ORDER BY rowid") + "\n";
+  }
+  return r;
+}
+
+// What the built-in migrations define, built apart from the store's runner: every statement of each
+// migration's script run one by one, in order, on an empty database with foreign keys on.
+std::string censo_de_las_migraciones() {
+  sqlite3* m = nullptr;
+  sqlite3_open_v2(":memory:", &m, SQLITE_OPEN_READWRITE, nullptr);
+  EXPECT_EQ(ejecutar_script(m, "PRAGMA foreign_keys = ON"), "");
+  for (const Migracion& migracion : migraciones_incorporadas()) {
+    const char* resto = migracion.ida.c_str();
+    while (*resto != '\0') {
+      sqlite3_stmt* st = nullptr;
+      const char* siguiente = nullptr;
+      EXPECT_EQ(sqlite3_prepare_v2(m, resto, -1, &st, &siguiente), SQLITE_OK) << mensaje_base(m);
+      if (st != nullptr) {
+        EXPECT_EQ(sqlite3_step(st), SQLITE_DONE) << sqlite3_sql(st) << ": " << mensaje_base(m);
+        sqlite3_finalize(st);
+      }
+      if (siguiente == nullptr || siguiente == resto) break;
+      resto = siguiente;
+    }
+  }
+  const std::string r = censo(m);
+  sqlite3_close_v2(m);
+  return r;
+}
+
+// The live database that the store opened is, object for object and row for row, what the
+// migrations define, whatever their newest version; and it records each of them once.
+TEST_F(Esquema, TodoComoLoDefinenLasMigraciones) {
+  const std::string esperado = censo_de_las_migraciones();
+  EXPECT_NE(esperado.find("cuenzo_cuentas_contables filas:"), std::string::npos);
+  EXPECT_EQ(censo(db), esperado);
+  std::string versiones;
+  for (const Migracion& m : migraciones_incorporadas()) {
+    versiones += (versiones.empty() ? "" : "\n") + std::to_string(m.version) + "|" + m.nombre;
+  }
+  EXPECT_EQ(filas(db, "SELECT version, nombre FROM cuenzo_migraciones ORDER BY version"), versiones);
+  EXPECT_EQ(filas(db, "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info('cuenzo_migraciones')"),
+            "version|INTEGER|0|NULL|1\nnombre|TEXT|1|NULL|0\naplicada|TEXT|1|strftime('%Y-%m-%dT%H:%M:%fZ','now')|0");
+}
+
+// The census sees what a damaged schema or seed loses: each change below makes it differ.
+TEST_F(Esquema, ElCensoVeLoQueSePierde) {
+  const std::string esperado = censo_de_las_migraciones();
+  ASSERT_EQ(censo(db), esperado);
+  const auto texto = [&](const char* nombre) {
+    return escalar(db, std::string("SELECT sql FROM sqlite_master WHERE name = '") + nombre + "'");
+  };
+  const auto quitar = [](std::string sql, const std::string& parte) {
+    const auto i = sql.find(parte);
+    EXPECT_NE(i, std::string::npos) << parte;
+    return i == std::string::npos ? sql : sql.erase(i, parte.size());
+  };
+  struct Caso {
+    std::string nombre, sql;  // a statement, or the new CREATE text of `objeto`
+    std::string objeto;
+  };
+  const std::vector<Caso> casos = {
+      {"un CHECK perdido", quitar(texto("cuenzo_asiento_lineas"), " CHECK (debe_c >= 0)"), "cuenzo_asiento_lineas"},
+      {"un valor por defecto cambiado", quitar(texto("cuenzo_contadores"), " DEFAULT 5"), "cuenzo_contadores"},
+      {"un tipo cambiado", quitar(texto("cuenzo_movimientos"), " INTEGER"), "cuenzo_movimientos"},
+      {"una cuenta sembrada renombrada", "UPDATE cuenzo_cuentas_contables SET nombre = 'Caja' WHERE codigo = '1.1.01'", ""},
+      {"una categoría sembrada de menos", "DELETE FROM cuenzo_categorias WHERE id = 'cat-seguros'", ""},
+      {"un contador movido", "UPDATE cuenzo_contadores SET siguiente = 2 WHERE clave = 'factura'", ""},
+      {"un disparador de menos", "DROP TRIGGER cuenzo_doc_lineas_baja", ""},
+      {"un índice de más", "CREATE INDEX cuenzo_de_mas ON cuenzo_gastos (total_c)", ""},
+      {"una fila de más", "INSERT INTO cuenzo_ajustes (clave, valor) VALUES ('x', '1')", ""},
+  };
+  for (const Caso& c : casos) {
+    prueba::CarpetaTemporal otra;
+    auto r = abrir_base(otra.ruta / "cuenzo.db", prueba::kClave);
+    ASSERT_TRUE(std::holds_alternative<std::shared_ptr<BaseAbierta>>(r));
+    sqlite3* d = std::get<std::shared_ptr<BaseAbierta>>(r)->conexion;
+    if (c.objeto.empty()) {
+      ASSERT_EQ(ejecutar_script(d, c.sql), "") << c.nombre;
+    } else {
+      sqlite3_db_config(d, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
+      ASSERT_EQ(ejecutar_script(d, "PRAGMA writable_schema = ON"), "");
+      sqlite3_stmt* st = nullptr;
+      ASSERT_EQ(sqlite3_prepare_v2(d, "UPDATE sqlite_master SET sql = ?1 WHERE name = ?2", -1, &st, nullptr), SQLITE_OK);
+      sqlite3_bind_text(st, 1, c.sql.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 2, c.objeto.c_str(), -1, SQLITE_TRANSIENT);
+      ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+      sqlite3_finalize(st);
+      ASSERT_EQ(ejecutar_script(d, "PRAGMA writable_schema = RESET"), "");
+    }
+    EXPECT_NE(censo(d), esperado) << c.nombre;
+  }
+}
+
 TEST_F(Esquema, Semillas) {
   EXPECT_EQ(filas(db, "SELECT version, nombre FROM cuenzo_migraciones"), "1|inicial\n2|informes");
   EXPECT_EQ(escalar(db, "SELECT aplicada GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:"

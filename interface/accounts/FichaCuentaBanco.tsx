@@ -7,6 +7,7 @@ import { a_centavos, centavos_a_texto } from "../ledger/valores";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion } from "../shell/ganchos";
 import { t } from "../shell/idioma";
+import { SelectorMoneda } from "../sales/SelectorMoneda";
 import { Boton, Campo, ConfirmarConMotivo, Dialogo } from "../shell/kit";
 import {
   TIPOS_CUENTA_BANCO,
@@ -37,7 +38,6 @@ export function FichaCuentaBanco(props: { cuenta: CuentaBanco | null; alCerrar: 
   const [intentado, poner_intentado] = useState(false);
   const [desactivando, poner_desactivando] = useState(false);
 
-  const monedas = ajustes.monedas.includes(moneda) ? ajustes.monedas : [moneda, ...ajustes.monedas];
   const falta_nombre = nombre.trim() === "";
   const saldo_c = a_centavos(saldo);
   const saldo_malo = c === null && saldo_c === null;
@@ -114,13 +114,7 @@ export function FichaCuentaBanco(props: { cuenta: CuentaBanco | null; alCerrar: 
           </select>
         </Campo>
         <Campo etiqueta={t("cuentas.moneda")}>
-          <select name="moneda" value={moneda} disabled={c !== null} onChange={(e) => poner_moneda(valor(e))}>
-            {monedas.map((m) => (
-              <option key={m} value={m}>
-                {m}
-              </option>
-            ))}
-          </select>
+          <SelectorMoneda nombre="moneda" valor={moneda} deshabilitado={c !== null} alCambiar={poner_moneda} />
         </Campo>
         <Campo etiqueta={t("cuentas.banco")}>
           <input type="text" name="banco" maxLength={80} value={banco} onInput={(e) => poner_banco(valor(e))} />

@@ -7,6 +7,7 @@ import { escribir_lote, leer_filas, type SentenciaIn } from "../ledger/datos";
 import { ErrorBanco } from "../ledger/errores";
 import { nuevo_id } from "../ledger/ids";
 import { armar_subcuenta } from "../ledger/plan_cuentas";
+import { texto_o_nulo } from "../ledger/valores";
 
 export const TIPOS_CUENTA_BANCO = ["banco", "ahorro", "efectivo", "tarjeta", "otra"] as const;
 export type TipoCuentaBanco = (typeof TIPOS_CUENTA_BANCO)[number];
@@ -56,12 +57,6 @@ function padre_de(tipo: TipoCuentaBanco): { rol: Rol; subtipo: string } {
   if (tipo === "efectivo") return { rol: "efectivo", subtipo: "cash" };
   if (tipo === "tarjeta") return { rol: "tarjetas", subtipo: "credit_card" };
   return { rol: "bancos", subtipo: "bank" };
-}
-
-/** Trimmed text, or null when blank. */
-export function texto_o_nulo(v: string | null | undefined): string | null {
-  const limpio = (v ?? "").trim();
-  return limpio === "" ? null : limpio;
 }
 
 /** The sub-account's name: the account's name, followed by " ••" and the last digits when there are any. */

@@ -7,7 +7,7 @@ import { escribir_lote, leer_fila, leer_filas, type SentenciaIn, type ValorSql }
 import { ErrorBanco } from "../ledger/errores";
 import { hoy } from "../ledger/fechas";
 import { nuevo_id } from "../ledger/ids";
-import { texto_o_nulo } from "./cuentas_banco";
+import { texto_o_nulo } from "../ledger/valores";
 
 export type TipoMovimiento = "ingreso" | "egreso";
 export type OrigenMovimiento = "manual" | "traslado" | "apertura" | "cobro" | "pago";

@@ -5,7 +5,7 @@
 import { GUARDA_SIN_CAMBIOS } from "../ledger/asientos";
 import { leer_fila, type SentenciaIn } from "../ledger/datos";
 import { ErrorBanco } from "../ledger/errores";
-import { texto_o_nulo } from "./cuentas_banco";
+import { texto_o_nulo } from "../ledger/valores";
 
 /** The origins whose movements are written and voided by their own document. */
 export type OrigenDocumento = "cobro" | "pago";

@@ -1,8 +1,8 @@
 // Payables: the pending expenses with their due dates and ageing, for the payables view and the
 // assistant's summary. The ageing rule is the one receivables use.
 import { leer_filas } from "../ledger/datos";
-import { dias_entre, hoy as hoy_local } from "../ledger/fechas";
-import { tramo_de_atraso, type Tramo } from "../sales/atraso";
+import { hoy as hoy_local } from "../ledger/fechas";
+import { con_atraso, type Tramo } from "../sales/atraso";
 
 export interface FilaPorPagar {
   id: string;
@@ -26,8 +26,5 @@ export async function cuentas_por_pagar(hoy: string = hoy_local()): Promise<Fila
       "LEFT JOIN cuenzo_proveedores p ON p.id = g.proveedor_id WHERE g.estado = 'pendiente' " +
       "ORDER BY coalesce(g.vence, g.fecha), g.creado, g.id",
   );
-  return filas.map((f) => {
-    const dias = Math.max(0, dias_entre(f.vence, hoy));
-    return { ...f, dias, tramo: tramo_de_atraso(dias) };
-  });
+  return filas.map((f) => con_atraso(f, hoy));
 }

@@ -97,3 +97,9 @@ export function formato_dinero(centavos: number, moneda: string, locale = "es-CR
 // The date and identifier functions live beside these; importing them from here works too.
 export { fecha_local, formato_fecha, texto_fecha } from "./fechas";
 export { nuevo_id } from "./ids";
+
+/** A text as stored: trimmed, or null when blank. */
+export function texto_o_nulo(valor: string | null | undefined): string | null {
+  const limpio = (valor ?? "").trim();
+  return limpio === "" ? null : limpio;
+}

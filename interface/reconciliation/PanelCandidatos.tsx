@@ -7,7 +7,7 @@ import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
 import { Boton, Campo, Etiqueta } from "../shell/kit";
-import { conciliar, conciliar_con_categoria } from "./acciones";
+import { conciliar, conciliar_con_categoria, conciliar_con_documento } from "./acciones";
 import { buscar_coincidencias, type Candidato } from "./coincidencias";
 import type { LineaBanco } from "./lineas_banco";
 
@@ -24,7 +24,12 @@ export function PanelCandidatos(props: { linea: LineaBanco }) {
   const lista_categorias = categorias.datos ?? [];
   const elegida = lista_categorias.some((c) => c.id === categoria) ? categoria : lista_categorias[0]?.id ?? "";
 
-  const elegir = (c: Candidato) => ejecutar(() => conciliar(linea.id, c.id), t("conciliacion.conciliada"), "conciliacion");
+  const elegir = (c: Candidato) =>
+    ejecutar(
+      () => (c.clase === "movimiento" ? conciliar(linea.id, c.id) : conciliar_con_documento(linea, c.clase, c.id)),
+      t("conciliacion.conciliada"),
+      "conciliacion",
+    );
 
   const datos = candidatos.datos;
   return (
@@ -44,11 +49,9 @@ export function PanelCandidatos(props: { linea: LineaBanco }) {
                 <span class="sin-corte">{fecha(c.fecha)}</span> · <span class="sin-corte">{t("conciliacion.dias", { n: c.dias })}</span>
               </div>
             </div>
-            {c.clase === "movimiento" ? (
-              <Boton chico tipo={sugerido ? "primario" : "normal"} deshabilitado={ocupado} accion={() => void elegir(c)}>
-                {t(BOTON_DE_CLASE[c.clase])}
-              </Boton>
-            ) : null}
+            <Boton chico tipo={sugerido ? "primario" : "normal"} deshabilitado={ocupado} accion={() => void elegir(c)}>
+              {t(BOTON_DE_CLASE[c.clase])}
+            </Boton>
           </div>
         );
       })}

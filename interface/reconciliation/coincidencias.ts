@@ -2,7 +2,7 @@
 // direction and amount within 30 days, and invoices or expenses of the account's currency whose open
 // balance is exactly the amount, at any date. One read, on demand: nothing is precomputed.
 
-import { leer_filas } from "../ledger/datos";
+import { leer_filas, type ValorSql } from "../ledger/datos";
 import { dias_entre, sumar_dias } from "../ledger/fechas";
 import type { LineaBanco } from "./lineas_banco";
 
@@ -50,21 +50,34 @@ const CANDIDATOS_EGRESO = `${MOVIMIENTOS} UNION ALL ${GASTOS}`;
 
 type FilaCandidato = Omit<Candidato, "dias">;
 
+/** The one statement that reads a line's candidates: movements within the window, then the invoices
+ * (money in) or expenses (money out) with that open balance. */
+export function sentencia_candidatos(linea: Pick<LineaBanco, "cuenta_banco_id" | "fecha" | "monto_c">): {
+  sql: string;
+  params: ValorSql[];
+} {
+  const ingreso = linea.monto_c > 0;
+  const monto = Math.abs(linea.monto_c);
+  return {
+    sql: ingreso ? CANDIDATOS_INGRESO : CANDIDATOS_EGRESO,
+    params: [
+      linea.cuenta_banco_id,
+      sumar_dias(linea.fecha, -VENTANA_MOVIMIENTOS),
+      sumar_dias(linea.fecha, VENTANA_MOVIMIENTOS),
+      ingreso ? "ingreso" : "egreso",
+      monto,
+      linea.cuenta_banco_id,
+      monto,
+    ],
+  };
+}
+
 /** The candidates of a stored line (its account, date and signed amount), nearest first, at most 20. */
 export async function buscar_coincidencias(
   linea: Pick<LineaBanco, "cuenta_banco_id" | "fecha" | "monto_c">,
 ): Promise<Coincidencias> {
-  const ingreso = linea.monto_c > 0;
-  const monto = Math.abs(linea.monto_c);
-  const filas = await leer_filas<FilaCandidato & Record<string, unknown>>(ingreso ? CANDIDATOS_INGRESO : CANDIDATOS_EGRESO, [
-    linea.cuenta_banco_id,
-    sumar_dias(linea.fecha, -VENTANA_MOVIMIENTOS),
-    sumar_dias(linea.fecha, VENTANA_MOVIMIENTOS),
-    ingreso ? "ingreso" : "egreso",
-    monto,
-    linea.cuenta_banco_id,
-    monto,
-  ]);
+  const { sql, params } = sentencia_candidatos(linea);
+  const filas = await leer_filas<FilaCandidato & Record<string, unknown>>(sql, params);
   const candidatos: Candidato[] = filas.map((f) => ({
     clase: f.clase,
     id: f.id,

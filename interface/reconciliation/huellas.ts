@@ -19,5 +19,7 @@ export function huella_linea(fecha: string, monto_c: number, descripcion: string
 /** The first `n` characters counted as code points, so a character outside the basic plane is never split. */
 export function cortar(texto: string, n: number): string {
   if (texto.length <= n) return texto;
-  return Array.from(texto).slice(0, n).join("");
+  let i = 0;
+  for (let k = 0; k < n && i < texto.length; k++) i += texto.codePointAt(i)! > 0xffff ? 2 : 1;
+  return texto.slice(0, i);
 }

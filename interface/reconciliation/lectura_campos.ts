@@ -9,32 +9,30 @@ const SEPARADORES = [",", ";", "\t", "|"] as const;
  * it a doubled quote is one quote and the separator is text; text around the quoted part stays in the
  * field. An empty line gives one empty field. */
 export function partir_linea_csv(linea: string, separador: string): string[] {
+  // Runs of ordinary characters are copied as slices, so a long line costs one pass.
   const campos: string[] = [];
   let campo = "";
   let entre_comillas = false;
+  let desde = 0;
   for (let i = 0; i < linea.length; i++) {
-    const c = linea[i]!;
-    if (entre_comillas) {
-      if (c === '"') {
-        if (linea[i + 1] === '"') {
-          campo += '"';
-          i++;
-        } else {
-          entre_comillas = false;
-        }
-      } else {
-        campo += c;
-      }
-    } else if (c === '"') {
-      entre_comillas = true;
-    } else if (c === separador) {
+    const c = linea[i];
+    if (c !== '"' && (entre_comillas || c !== separador)) continue;
+    campo += linea.slice(desde, i);
+    desde = i + 1;
+    if (c === separador) {
       campos.push(campo.trim());
       campo = "";
+    } else if (!entre_comillas) {
+      entre_comillas = true;
+    } else if (linea[i + 1] === '"') {
+      campo += '"';
+      i++;
+      desde = i + 1;
     } else {
-      campo += c;
+      entre_comillas = false;
     }
   }
-  campos.push(campo.trim());
+  campos.push((campo + linea.slice(desde)).trim());
   return campos;
 }
 

@@ -214,7 +214,7 @@ export function EditorDocumento(props: {
                 </option>
               ))}
             </select>
-            <Boton chico icono="person-plus" etiqueta={t("contactos.cliente.nuevo")} accion={() => poner_ficha_cliente(true)} />
+            <Boton chico icono="plus-lg" etiqueta={t("contactos.cliente.nuevo")} accion={() => poner_ficha_cliente(true)} />
           </div>
         </Campo>
         <Campo etiqueta={t("documentos.fecha")}>
@@ -278,7 +278,7 @@ export function EditorDocumento(props: {
       </div>
       <h3>{t("documentos.renglones")}</h3>
       <div class="tabla-marco">
-        <table class="tabla renglones-documento">
+        <table class="tabla tabla-editable renglones-documento">
           <thead>
             <tr>
               <th>{t("documentos.producto")}</th>

@@ -16,7 +16,10 @@ import {
   emitir_factura,
   emitir_nota_credito,
 } from "./documentos";
+import { AplicarSaldo } from "./AplicarSaldo";
+import { DocumentoImpreso } from "./DocumentoImpreso";
 import { EditorDocumento } from "./EditorDocumento";
+import { RegistrarCobro } from "./RegistrarCobro";
 import { abre_editor, acciones_documento, COLORES_ESTADO, documento_coincide, FILTROS_ESTADO } from "./editor_documento";
 import { AvisoCarga } from "./PantallaClientes";
 
@@ -34,6 +37,9 @@ export function ListaDocumentos(props: { tipo: TipoDocumento }) {
   const [buscar, poner_buscar] = useState("");
   const [editor, poner_editor] = useState<Editor | null>(null);
   const [anulando, poner_anulando] = useState<FilaDocumento | null>(null);
+  const [viendo, poner_viendo] = useState<string | null>(null);
+  const [cobrando, poner_cobrando] = useState<FilaDocumento | null>(null);
+  const [aplicando, poner_aplicando] = useState<FilaDocumento | null>(null);
   const dia = hoy();
   const todas = carga.datos;
   const filas = (todas ?? []).filter(
@@ -49,6 +55,9 @@ export function ListaDocumentos(props: { tipo: TipoDocumento }) {
     const a = acciones_documento(d);
     return (
       <div class="fila">
+        {a.ver ? (
+          <Boton tipo="fantasma" chico icono="printer" etiqueta={t("documentos.ver")} accion={() => poner_viendo(d.id)} />
+        ) : null}
         {a.editar ? (
           <Boton tipo="fantasma" chico icono="pencil" etiqueta={t("comun.editar")} accion={() => poner_editor({ tipo: d.tipo, id: d.id })} />
         ) : null}
@@ -68,8 +77,18 @@ export function ListaDocumentos(props: { tipo: TipoDocumento }) {
             {t("documentos.emitir")}
           </Boton>
         ) : null}
+        {a.cobrar ? (
+          <Boton tipo="primario" chico icono="cash-coin" accion={() => poner_cobrando(d)}>
+            {t("cobros.cobrar")}
+          </Boton>
+        ) : null}
+        {a.aplicarSaldo ? (
+          <Boton chico icono="wallet2" accion={() => poner_aplicando(d)}>
+            {t("documentos.aplicarSaldo")}
+          </Boton>
+        ) : null}
         {a.notaCredito ? (
-          <Boton chico icono="arrow-return-left" accion={() => poner_editor({ tipo: "nota_credito", referencia: d })}>
+          <Boton chico icono="arrow-down-left" accion={() => poner_editor({ tipo: "nota_credito", referencia: d })}>
             {t("documentos.notaCredito")}
           </Boton>
         ) : null}
@@ -129,7 +148,7 @@ export function ListaDocumentos(props: { tipo: TipoDocumento }) {
           />
         ) : null}
         {a.anular ? (
-          <Boton tipo="fantasma" chico icono="x-octagon" deshabilitado={ocupado} accion={() => poner_anulando(d)}>
+          <Boton tipo="fantasma" chico icono="x-circle" deshabilitado={ocupado} accion={() => poner_anulando(d)}>
             {t("documentos.anular")}
           </Boton>
         ) : null}
@@ -211,7 +230,7 @@ export function ListaDocumentos(props: { tipo: TipoDocumento }) {
           <TablaDatos
             filas={filas}
             clave={(d) => d.id}
-            alAbrir={(d) => (abre_editor(d) ? poner_editor({ tipo: d.tipo, id: d.id }) : undefined)}
+            alAbrir={(d) => (abre_editor(d) ? poner_editor({ tipo: d.tipo, id: d.id }) : poner_viendo(d.id))}
             columnas={columnas}
           />
         </>
@@ -219,6 +238,9 @@ export function ListaDocumentos(props: { tipo: TipoDocumento }) {
       {editor ? (
         <EditorDocumento tipo={editor.tipo} id={editor.id} referencia={editor.referencia} alCerrar={() => poner_editor(null)} />
       ) : null}
+      {viendo ? <DocumentoImpreso id={viendo} alCerrar={() => poner_viendo(null)} /> : null}
+      {cobrando ? <RegistrarCobro factura={cobrando} alCerrar={() => poner_cobrando(null)} /> : null}
+      {aplicando ? <AplicarSaldo nota={aplicando} alCerrar={() => poner_aplicando(null)} /> : null}
       {anulando ? (
         <ConfirmarConMotivo
           peligro

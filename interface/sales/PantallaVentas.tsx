@@ -1,4 +1,6 @@
 // The section "Ventas y cobros": one tab per list, in the section's order.
+import "./ventas.css";
+
 import { usar_contexto } from "../shell/contexto";
 import { t } from "../shell/idioma";
 import { Encabezado, Pestanas } from "../shell/kit";

@@ -1,5 +1,6 @@
 // Ageing of open amounts: the one rule that sorts what is owed by days overdue, shared by receivables
 // and payables. Amounts stay in their own currency; sums are never mixed across currencies.
+import { dias_entre } from "../ledger/fechas";
 
 /** The ageing buckets, in the order they are shown (catalogue namespace `tramos`). */
 export const TRAMOS = ["al_dia", "d1_30", "d31_60", "d61_90", "mas_90"] as const;
@@ -12,6 +13,12 @@ export function tramo_de_atraso(dias: number): Tramo {
   if (dias <= 60) return "d31_60";
   if (dias <= 90) return "d61_90";
   return "mas_90";
+}
+
+/** A row due on `vence` as it stands on `hoy`: whole days overdue (never below 0) and its bucket. */
+export function con_atraso<F extends { vence: string }>(fila: F, hoy: string): F & { dias: number; tramo: Tramo } {
+  const dias = Math.max(0, dias_entre(fila.vence, hoy));
+  return { ...fila, dias, tramo: tramo_de_atraso(dias) };
 }
 
 /** The five sums of one currency, one per bucket, in cents. */

@@ -3,8 +3,8 @@
 // The books audit runs after every case.
 import { describe, expect, it } from "vitest";
 
-import { guardar_contador } from "../ledger/asientos";
-import { leer_fila } from "../ledger/datos";
+import { armar_asiento, cuenta_por_rol, guardar_contador } from "../ledger/asientos";
+import { leer_fila, leer_filas } from "../ledger/datos";
 import { hoy, sumar_dias } from "../ledger/fechas";
 import { lote_de, libros_disponibles, usar_libros_prueba } from "../ledger/prueba_libros";
 import { guardar_cliente } from "./clientes";
@@ -263,5 +263,47 @@ describe.skipIf(!listo)("sales documents in a real database", () => {
     expect((await leer_lineas_documento(d.id)).map((l) => [l.tasa, l.tipo])).toEqual([[4, "producto"]]);
     expect(await falla_de(convertir_cotizacion(q))).toBe("no_se_puede_convertir");
     expect(await falla_de(borrador("cotizacion", [renglon(null, 1)], { id: q }))).toBe("documento_emitido");
+  });
+
+  it("voids a credit note used at issue and later against a second invoice: both get their amounts back, each entry reversed once", async () => {
+    const primera = await factura_emitida([renglon(null, 3000, { tasa: 0 })]);
+    const segunda = await factura_emitida([renglon(null, 4000, { tasa: 0 })]);
+    const nc = await borrador("nota_credito", [renglon(null, 5000, { tasa: 0 })], { referencia_id: primera });
+    await emitir_nota_credito(nc);
+    // The credit balance of 2,000 used later against the second invoice, as a credit application does.
+    const uso = armar_asiento({
+      fecha: "2026-03-10",
+      descripcion: "Saldo a favor aplicado",
+      origen: "saldo_favor",
+      origen_id: nc,
+      moneda: "CRC",
+      lineas: [
+        { cuenta_id: await cuenta_por_rol("anticipos"), debe_c: 2000, haber_c: 0 },
+        { cuenta_id: await cuenta_por_rol("cxc"), debe_c: 0, haber_c: 2000 },
+      ],
+    });
+    await escribir_lote([
+      ...uso.sentencias,
+      {
+        sql:
+          "INSERT INTO cuenzo_aplicaciones (id, cliente_id, documento_id, origen, origen_id, monto_c, fecha, asiento_id) " +
+          "VALUES ('ap-later', ?, ?, 'nota_credito', ?, 2000, '2026-03-10', ?)",
+        params: [f.cliente, segunda, nc, uso.id],
+      },
+      { sql: "UPDATE cuenzo_documentos SET aplicado_c = aplicado_c + 2000 WHERE id IN (?, ?)", params: [segunda, nc] },
+    ]);
+    await anular_nota_credito(nc, "Error", "2026-03-12");
+    expect(await fila_documento(primera)).toMatchObject({ estado: "emitida", aplicado_c: 0 });
+    expect(await fila_documento(segunda)).toMatchObject({ estado: "emitida", aplicado_c: 0 });
+    expect(await fila_documento(nc)).toMatchObject({ estado: "anulada", aplicado_c: 0, motivo: "Error" });
+    expect(await leer_fila("SELECT count(*) AS n FROM cuenzo_aplicaciones WHERE origen_id = ? AND anulado IS NULL", [nc])).toEqual({ n: 0 });
+    const reversiones = await leer_filas<{ descripcion: string; revierte_id: string }>(
+      "SELECT descripcion, revierte_id FROM cuenzo_asientos WHERE origen = 'nota_credito_anulada' AND origen_id = ? ORDER BY numero",
+      [nc],
+    );
+    expect(reversiones).toEqual([
+      { descripcion: "Anulación de nota de crédito", revierte_id: uso.id },
+      { descripcion: "Anulación: Error", revierte_id: (await fila_documento(nc))!.asiento_id },
+    ]);
   });
 });

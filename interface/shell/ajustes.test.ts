@@ -1,11 +1,11 @@
 // Settings: the merge over the defaults, and the read and write against a real database through the
 // headless bridge.
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { beforeAll, beforeEach, describe, expect, it } from "vitest";
 
 import { escribir_lote, leer_fila, leer_filas } from "../ledger/datos";
+import { libros_disponibles, usar_libros_prueba } from "../ledger/prueba_libros";
 import { ajustes_por_defecto, guardar_ajuste, leer_ajustes, mezclar_ajustes, olvidar_ajustes } from "./ajustes";
 import { invocar } from "./puente";
-import { abrir_puente_prueba, puente_existe, type PuentePrueba } from "./transporte_puente";
 
 describe("mezclar_ajustes", () => {
   it("gives exactly the defaults for no rows", () => {
@@ -36,29 +36,16 @@ describe("mezclar_ajustes", () => {
   });
 });
 
-// The settings table needs the store's read and batch commands; until the bridge answers them the
-// database cases cannot run.
-let puente: PuentePrueba | null = null;
-let con_base = false;
-if (puente_existe()) {
-  puente = abrir_puente_prueba();
-  try {
-    const a = await invocar<{ ok: boolean }>("cuenzo_abrir_base");
-    await leer_filas("SELECT 1 AS uno");
-    con_base = a.ok;
-  } catch {
-    con_base = false;
-  }
-}
+// Against a real database through the bridge, as the ledger's suites: skipped only while the bridge
+// is not built; without a keyring (or a store that does not open) the cases fail.
+const listo = await libros_disponibles();
 
-describe.skipIf(!con_base)("settings in the database", () => {
+describe.skipIf(!listo)("settings in the database", () => {
+  usar_libros_prueba(false);
   beforeAll(() => olvidar_ajustes());
   beforeEach(async () => {
     olvidar_ajustes();
     await escribir_lote([{ sql: "DELETE FROM cuenzo_ajustes" }]);
-  });
-  afterAll(async () => {
-    await puente?.cerrar();
   });
 
   it("an empty table gives the defaults; unknown and broken rows are ignored", async () => {
@@ -114,4 +101,3 @@ describe.skipIf(!con_base)("settings in the database", () => {
   });
 });
 
-if (!con_base) await puente?.cerrar();

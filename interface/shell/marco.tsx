@@ -4,6 +4,7 @@ import type { ComponentType } from "preact";
 import { useEffect, useState } from "preact/hooks";
 
 import { ChipIa } from "../assistant/ChipIa";
+import { PantallaAsistente } from "../assistant/PantallaAsistente";
 import icono from "./icono.png";
 import { buscar_actualizacion, type Actualizacion } from "./actualizacion";
 import { PantallaAyuda } from "./ayuda/pantalla_ayuda";
@@ -15,11 +16,18 @@ import { t } from "./idioma";
 import { BarreraErrores, BotonTema, Boton, EstadoVacio, Icono, SelectorIdioma } from "./kit";
 import { PantallaContabilidad } from "../ledger/PantallaContabilidad";
 import { PantallaBancos } from "../accounts/PantallaBancos";
+import { PantallaGastos } from "../expenses/PantallaGastos";
 import { PantallaCatalogo } from "../sales/PantallaCatalogo";
 import { PantallaClientes } from "../sales/PantallaClientes";
+import { PantallaFacturaElectronica } from "../sales/PantallaFacturaElectronica";
 import { PantallaVentas } from "../sales/PantallaVentas";
+<<<<<<< HEAD
 import { PantallaPanorama } from "../planning/PantallaPanorama";
 import { PantallaPresupuesto } from "../planning/PantallaPresupuesto";
+=======
+import { PantallaImpuestos } from "../reports/PantallaImpuestos";
+import { PantallaReportes } from "../reports/PantallaReportes";
+>>>>>>> main
 
 export interface Seccion {
   clave: string;
@@ -102,14 +110,21 @@ export const pantallas: Record<string, ComponentType> = {
   clientes: PantallaClientes,
   catalogo: PantallaCatalogo,
   ventasYCobros: PantallaVentas,
-  gastosYPagos: PantallaEnConstruccion,
+  gastosYPagos: PantallaGastos,
   bancos: PantallaBancos,
+<<<<<<< HEAD
   facturaElectronica: PantallaEnConstruccion,
   reportes: PantallaEnConstruccion,
   impuestos: PantallaEnConstruccion,
   presupuesto: PantallaPresupuesto,
+=======
+  facturaElectronica: PantallaFacturaElectronica,
+  reportes: PantallaReportes,
+  impuestos: PantallaImpuestos,
+  presupuesto: PantallaEnConstruccion,
+>>>>>>> main
   contabilidad: PantallaContabilidad,
-  asistente: PantallaEnConstruccion,
+  asistente: PantallaAsistente,
   ayuda: PantallaAyuda,
   ajustes: PantallaAjustes,
 };

@@ -1,6 +1,8 @@
 #include "comandos/servicio.h"
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -81,13 +83,42 @@ TEST(Aptitud, FollowsTheHoldingFolder) {
   EXPECT_EQ(aptitud_para(t.ruta() / "ardel-cuenzo").dump(), "{\"integradaPosible\":true,\"motivo\":\"ok\"}");
 }
 
+// The motive that aptitud_para gives for `ejecutable` to an ordinary user: in a child process that,
+// when the tests run as root (as CI does), first becomes the unprivileged user "nobody", since root
+// may write any folder.
+std::string motivo_como_usuario_comun(const std::filesystem::path& ejecutable) {
+  int tubo[2];
+  if (::pipe(tubo) != 0) return "sin tubo";
+  const pid_t hijo = ::fork();
+  if (hijo == 0) {
+    ::close(tubo[0]);
+    if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+    const std::string motivo = aptitud_para(ejecutable)["motivo"].get<std::string>();
+    const bool escrito = ::write(tubo[1], motivo.data(), motivo.size()) == static_cast<ssize_t>(motivo.size());
+    ::_exit(escrito ? 0 : 3);
+  }
+  ::close(tubo[1]);
+  std::string motivo;
+  char trozo[64];
+  ssize_t n;
+  while ((n = ::read(tubo[0], trozo, sizeof trozo)) > 0) motivo.append(trozo, static_cast<std::size_t>(n));
+  ::close(tubo[0]);
+  int estado = 0;
+  ::waitpid(hijo, &estado, 0);
+  if (!WIFEXITED(estado) || WEXITSTATUS(estado) != 0) return "el proceso hijo falló";
+  return motivo;
+}
+
 TEST(Aptitud, AReadOnlyFolderIsNotWritableForAnOrdinaryUser) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write any folder";
   CarpetaTemporal t;
+  ::chmod(t.ruta().c_str(), 0755);
   std::filesystem::create_directory(t.ruta() / "bin");
   ::chmod((t.ruta() / "bin").c_str(), 0555);
-  EXPECT_EQ(aptitud_para(t.ruta() / "bin" / "ardel-cuenzo"),
-            (Json{{"integradaPosible", false}, {"motivo", "bundle_no_escribible"}}));
+  std::filesystem::create_directory(t.ruta() / "abierta");
+  ::chmod((t.ruta() / "abierta").c_str(), 0777);
+  EXPECT_EQ(motivo_como_usuario_comun(t.ruta() / "bin" / "ardel-cuenzo"), "bundle_no_escribible");
+  // The same user may write a folder open to all: the refusal above is the folder's, not the user's.
+  EXPECT_EQ(motivo_como_usuario_comun(t.ruta() / "abierta" / "ardel-cuenzo"), "ok");
 }
 
 TEST(Sistema, AnswersTheBuildConstantsInOrder) {

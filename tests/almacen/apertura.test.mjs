@@ -4,9 +4,10 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { existsSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
-import { Puente, abrir, carpetaPrueba, claveCruda, claveGuardada, cuentaPrueba, leer, ok, shell, sinLlavero } from './comun.mjs';
+import { Puente, abrir, carpetaPrueba, claveCruda, claveGuardada, cuentaPrueba, leer, ok, shell, exigirLlavero } from './comun.mjs';
 
-test('first and later opens; the file opens only with the key from the keyring', { skip: sinLlavero }, async (t) => {
+test('first and later opens; the file opens only with the key from the keyring', async (t) => {
+  exigirLlavero();
   const { puente, carpeta, abierta, base } = await abrir(t);
   assert.deepEqual(abierta, { ok: true, version: 2, nueva: true, error: null });
   assert.deepEqual(await ok(puente, 'cuenzo_abrir_base'), { ok: true, version: 2, nueva: false, error: null });
@@ -31,7 +32,8 @@ test('first and later opens; the file opens only with the key from the keyring',
   assert.equal(bitacora.includes(clave), false);
 });
 
-test('a stored key of the wrong form answers llavero and changes nothing', { skip: sinLlavero }, async (t) => {
+test('a stored key of the wrong form answers llavero and changes nothing', async (t) => {
+  exigirLlavero();
   for (const mala of ['0123456789ABCDEF'.repeat(4), 'a'.repeat(63)]) {
     const carpeta = carpetaPrueba(t);
     const guardada = spawnSync('secret-tool', ['store', '--label=x', 'service', 'com.velnor.ardelCuenzo', 'account', cuentaPrueba(carpeta)],

@@ -4,11 +4,10 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { join } from 'node:path';
-import { Puente, carpetaPrueba } from '../puente/puente.mjs';
+import { Puente, carpetaPrueba, exigirLlavero } from '../puente/puente.mjs';
 
-export { Puente, carpetaPrueba };
-export const conLlavero = !!process.env.DBUS_SESSION_BUS_ADDRESS;
-export const sinLlavero = !conLlavero && 'needs the Secret Service (run under scripts/con-llavero)';
+// Every test here needs the Secret Service and fails without it (exigirLlavero).
+export { Puente, carpetaPrueba, exigirLlavero };
 
 let siguiente = 0;
 

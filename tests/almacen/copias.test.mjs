@@ -3,7 +3,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { abrir, dialogo, leer, llamar, ok, shell, sinLlavero } from './comun.mjs';
+import { abrir, dialogo, leer, llamar, ok, shell, exigirLlavero } from './comun.mjs';
 
 const contrasena = 'contraseña8';
 const clientes = (puente) => leer(puente, 'SELECT id FROM cuenzo_clientes ORDER BY id');
@@ -32,7 +32,8 @@ async function restaurar(puente, ruta, clave = contrasena) {
   return llamar(puente, 'cuenzo_copia_restaurar', { contrasena: clave });
 }
 
-test('a backup opens in the sqlcipher shell and restores the books', { skip: sinLlavero }, async (t) => {
+test('a backup opens in the sqlcipher shell and restores the books', async (t) => {
+  exigirLlavero();
   const { puente, carpeta } = await conLibros(t);
   const copia = join(carpeta, 'libros.ardelcuenzo');
   assert.deepEqual(await guardar(puente, copia), { id: puente.respuestas().at(-1).id, ok: true });
@@ -59,7 +60,8 @@ test('a backup opens in the sqlcipher shell and restores the books', { skip: sin
   assert.equal(cambio.error, 'sentencia 1: asiento_mayorizado');
 });
 
-test('backup refusals', { skip: sinLlavero }, async (t) => {
+test('backup refusals', async (t) => {
+  exigirLlavero();
   const { puente, carpeta, base } = await conLibros(t);
   const corta = join(carpeta, 'corta.ardelcuenzo');
   assert.equal((await guardar(puente, corta, '1234567')).error, 'copia_clave_corta');
@@ -75,7 +77,8 @@ test('backup refusals', { skip: sinLlavero }, async (t) => {
   assert.deepEqual(await clientes(otra.puente), [{ id: 'c1' }]);
 });
 
-test('a copy that does not serve leaves the books as they are', { skip: sinLlavero }, async (t) => {
+test('a copy that does not serve leaves the books as they are', async (t) => {
+  exigirLlavero();
   const { puente, carpeta } = await conLibros(t);
   const copia = join(carpeta, 'buena.ardelcuenzo');
   assert.equal((await guardar(puente, copia)).ok, true);
@@ -102,7 +105,8 @@ test('a copy that does not serve leaves the books as they are', { skip: sinLlave
 });
 
 // A copy whose schema text was rewritten (with writable_schema) to attach a file and write to it.
-test('a crafted copy cannot write outside the database', { skip: sinLlavero }, async (t) => {
+test('a crafted copy cannot write outside the database', async (t) => {
+  exigirLlavero();
   const { puente, carpeta } = await conLibros(t);
   const copia = join(carpeta, 'trampa.ardelcuenzo');
   const fuera = join(carpeta, 'fuera.db');

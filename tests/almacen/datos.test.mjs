@@ -3,9 +3,10 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { abrir, claveGuardada, dialogo, leer, llamar, ok, sinLlavero } from './comun.mjs';
+import { abrir, claveGuardada, dialogo, leer, llamar, ok, exigirLlavero } from './comun.mjs';
 
-test('deleting all data, then a fresh open under the same key', { skip: sinLlavero }, async (t) => {
+test('deleting all data, then a fresh open under the same key', async (t) => {
+  exigirLlavero();
   const { puente, carpeta } = await abrir(t);
   const datos = join(carpeta, 'datos');
   const clave = claveGuardada(carpeta);
@@ -30,7 +31,8 @@ test('deleting all data, then a fresh open under the same key', { skip: sinLlave
   assert.deepEqual(await leer(puente, 'SELECT count(*) AS n FROM cuenzo_clientes'), [{ n: 0 }]);
 });
 
-test('reading and exporting text files', { skip: sinLlavero }, async (t) => {
+test('reading and exporting text files', async (t) => {
+  exigirLlavero();
   const { puente, carpeta } = await abrir(t);
   const archivo = join(carpeta, 'f.csv');
   writeFileSync(archivo, Buffer.from([0x43, 0x61, 0x66, 0xe9, 0x0a]));

@@ -4,7 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { abrir, claveCruda, claveGuardada, leer, llamar, ok, shell, sinLlavero } from './comun.mjs';
+import { abrir, claveCruda, claveGuardada, leer, llamar, ok, shell, exigirLlavero } from './comun.mjs';
 
 const asiento = (id, numero) => [
   "INSERT INTO cuenzo_asientos (id, numero, fecha, descripcion, estado, origen) VALUES (?1, ?2, '2024-05-01', 'x', 'borrador', 'manual')",
@@ -17,7 +17,8 @@ const linea = (id, asientoId, cuenta, debe, haber) => [
 const postear = (id) => ["UPDATE cuenzo_asientos SET estado = 'mayorizado' WHERE id = ?1", [id]];
 const cliente = (id) => ({ sql: 'INSERT INTO cuenzo_clientes (id, nombre) VALUES (?1, ?2)', params: [id, 'Ana'] });
 
-test('a batch is all or nothing', { skip: sinLlavero }, async (t) => {
+test('a batch is all or nothing', async (t) => {
+  exigirLlavero();
   const { puente, carpeta } = await abrir(t);
   const casos = [
     // The third statement breaks a constraint: the first two are rolled back.
@@ -51,7 +52,8 @@ test('a batch is all or nothing', { skip: sinLlavero }, async (t) => {
   assert.deepEqual(await ok(puente, 'cuenzo_ejecutar', { lote: [] }), []);
 });
 
-test('trigger codes reach the error text and nothing of the batch stays', { skip: sinLlavero }, async (t) => {
+test('trigger codes reach the error text and nothing of the batch stays', async (t) => {
+  exigirLlavero();
   const { puente } = await abrir(t);
   const descuadrado = await llamar(puente, 'cuenzo_ejecutar', {
     lote: [asiento('a', 1), linea('l1', 'a', 'cc-1.1.01', 10000, 0), linea('l2', 'a', 'cc-3.1', 0, 9999), postear('a')],
@@ -85,7 +87,8 @@ test('trigger codes reach the error text and nothing of the batch stays', { skip
   assert.deepEqual(await leer(puente, 'SELECT count(*) AS n FROM cuenzo_clientes'), [{ n: 1 }]);
 });
 
-test('reads: row objects, one statement, no writing', { skip: sinLlavero }, async (t) => {
+test('reads: row objects, one statement, no writing', async (t) => {
+  exigirLlavero();
   const { puente } = await abrir(t);
   assert.deepEqual(await leer(puente, "SELECT 1 AS b, 2 AS a, 3 AS id, 4 AS id, x'00' AS z, 1e999 AS f"),
     [{ a: 2, b: 1, f: null, id: 4, z: null }]);
@@ -109,7 +112,8 @@ test('reads: row objects, one statement, no writing', { skip: sinLlavero }, asyn
 
 // Ways around the statement's first word: each is refused before it has any effect, and the
 // database still opens with the key from the keyring.
-test('the filter cannot be passed', { skip: sinLlavero }, async (t) => {
+test('the filter cannot be passed', async (t) => {
+  exigirLlavero();
   const { puente, carpeta, base } = await abrir(t);
   const fuera = join(carpeta, 'fuera.db');
   const rodeos = [

@@ -2,19 +2,15 @@
 // order on the main thread, and reads started together all answer.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { Puente, carpetaPrueba } from './puente.mjs';
-
-const conLlavero = !!process.env.DBUS_SESSION_BUS_ADDRESS;
+import { Puente, carpetaPrueba, exigirConstruido, exigirLlavero } from './puente.mjs';
 const larga = 'WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n+1 FROM c WHERE n<3000000) SELECT count(*) AS n FROM c';
 
-test('a long read does not delay main-thread commands', { skip: !conLlavero && 'no Secret Service' }, async (t) => {
+test('a long read does not delay main-thread commands', async (t) => {
+  exigirLlavero();
   const puente = new Puente({ ARDEL_CUENZO_PRUEBA: carpetaPrueba(t) });
   t.after(() => puente.proceso.kill());
   const antes = await puente.llamar('antes', 'cuenzo_consultar', { sql: 'SELECT 1 AS uno', params: [] });
-  if (antes.error?.startsWith('comando no disponible todavía')) {
-    t.skip('cuenzo_consultar is not built yet');
-    return;
-  }
+  exigirConstruido(antes, 'cuenzo_consultar');
   assert.deepEqual(antes, { id: 'antes', error: 'base_no_abierta' });
   const abierta = await puente.llamar('abrir', 'cuenzo_abrir_base', {});
   assert.equal(abierta.ok?.ok, true, JSON.stringify(abierta));
@@ -28,5 +24,55 @@ test('a long read does not delay main-thread commands', { skip: !conLlavero && '
   const orden = puente.respuestas().map((r) => r.id);
   assert.ok(orden.indexOf('sistema') < orden.indexOf('larga1'), orden.join(','));
   assert.ok(orden.indexOf('sistema') < orden.indexOf('larga2'), orden.join(','));
+  assert.equal(await puente.cerrar(), 0);
+});
+
+// Every command of the program has its body: none answers that it is not built. Each is called in
+// test mode with arguments of the right types that change nothing (the database is opened last;
+// dialogs are answered cancelled; unknown AI programs and a wrong confirmation are refused).
+test('all 28 commands are built', async (t) => {
+  exigirLlavero();
+  const puente = new Puente({ ARDEL_CUENZO_PRUEBA: carpetaPrueba(t) });
+  t.after(() => puente.proceso.kill());
+  const id = '0'.repeat(32);
+  const comandos = [
+    ['cuenzo_consultar', { sql: 'SELECT 1', params: [] }],
+    ['cuenzo_ejecutar', { lote: [] }],
+    ['cuenzo_copia_guardar', { contrasena: 'x', nombre: 'x' }],
+    ['cuenzo_copia_restaurar', { contrasena: 'x' }],
+    ['cuenzo_exportar', { nombre: 'x.csv', contenido: '' }],
+    ['cuenzo_leer_texto', {}],
+    ['cuenzo_borrar_todo', { confirmacion: 'no' }],
+    ['cuenzo_adjunto_elegir', {}],
+    ['cuenzo_adjunto_ver', { id }],
+    ['cuenzo_adjunto_descargar', { id, nombre: 'x.pdf' }],
+    ['cuenzo_adjunto_borrar', { id }],
+    ['cuenzo_ia_estado', { programa: 'ninguno' }],
+    ['cuenzo_ia_preguntar', { programa: 'ninguno', texto: 'x' }],
+    ['cuenzo_ia_cancelar', {}],
+    ['cuenzo_ia_instalar', { programa: 'ninguno' }],
+    ['cuenzo_ia_instalacion', {}],
+    ['cuenzo_ia_ingresar', { programa: 'ninguno' }],
+    ['cuenzo_ia_ingreso', {}],
+    ['cuenzo_ia_ingreso_codigo', { codigo: 'x' }],
+    ['cuenzo_ia_ingreso_cancelar', {}],
+    ['cuenzo_abrir_enlace', { url: 'http://ejemplo.invalid/' }],
+    ['cuenzo_bitacora_anotar', { area: 'prueba', mensaje: 'x' }],
+    ['cuenzo_diagnostico', {}],
+    ['cuenzo_actualizacion_aptitud', {}],
+    ['cuenzo_sistema', {}],
+    ['cuenzo_prueba', {}],
+    ['cuenzo_prueba_resultado', { json: '{}', terminar: false, limpiarLlavero: false }],
+    ['cuenzo_abrir_base', {}],
+  ];
+  assert.equal(comandos.length, 28);
+  for (const [i, [comando, args]] of comandos.entries()) {
+    puente.enviar({ id: `d${i}`, dialogo: null });
+    await puente.respuesta(`d${i}`);
+    const r = await puente.llamar(i, comando, args);
+    assert.ok('ok' in r || 'error' in r, `${comando}: ${JSON.stringify(r)}`);
+    assert.ok(!String(r.error ?? '').startsWith('Command '), `${comando}: ${r.error}`);
+    exigirConstruido(r, comando);
+  }
   assert.equal(await puente.cerrar(), 0);
 });

@@ -4,7 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { Puente, carpetaPrueba } from './puente.mjs';
+import { Puente, carpetaPrueba, exigirConstruido, exigirLlavero } from './puente.mjs';
 
 const servicio = 'com.velnor.ardelCuenzo';
 
@@ -12,9 +12,8 @@ function secretTool(...args) {
   return spawnSync('secret-tool', args, { encoding: 'utf8', input: args[0] === 'store' ? 'clave-del-usuario' : undefined });
 }
 
-const conLlavero = !!process.env.DBUS_SESSION_BUS_ADDRESS && secretTool('--version').status !== null;
-
-test('terminar with limpiarLlavero deletes only the test account\'s key', { skip: !conLlavero && 'no Secret Service' }, async (t) => {
+test('terminar with limpiarLlavero deletes only the test account\'s key', async (t) => {
+  exigirLlavero();
   const carpeta = carpetaPrueba(t);
   const cuenta = 'clave-prueba-' + createHash('sha256').update(carpeta).digest('hex').slice(0, 12);
   // The user's own item must survive.
@@ -24,10 +23,7 @@ test('terminar with limpiarLlavero deletes only the test account\'s key', { skip
   const puente = new Puente({ ARDEL_CUENZO_PRUEBA: carpeta });
   t.after(() => puente.proceso.kill());
   const abierta = await puente.llamar(1, 'cuenzo_abrir_base', {});
-  if (abierta.error?.startsWith('comando no disponible todavía')) {
-    t.skip('cuenzo_abrir_base is not built yet');
-    return;
-  }
+  exigirConstruido(abierta, 'cuenzo_abrir_base');
   assert.equal(abierta.ok.ok, true, JSON.stringify(abierta));
   assert.equal(secretTool('lookup', 'service', servicio, 'account', cuenta).status, 0, 'the test key exists');
 

@@ -1,6 +1,7 @@
 // Drives build/ardel-cuenzo-puente for tests: start it with an environment, send JSON lines, wait
 // for the answers by id and for the exit.
-import { spawn } from 'node:child_process';
+import assert from 'node:assert/strict';
+import { spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -21,6 +22,20 @@ export function carpetaPrueba(t) {
   const carpeta = carpetaTemporal(t, 'cuenzo-prueba-');
   writeFileSync(join(carpeta, '.ardel-cuenzo-prueba'), '');
   return carpeta;
+}
+
+// Tests of the store and the keyring need the Secret Service; without it they fail, never skip
+// (scripts/probar runs them under scripts/con-llavero, which gives a private unlocked keyring).
+export function exigirLlavero() {
+  assert.ok(process.env.DBUS_SESSION_BUS_ADDRESS, 'needs the Secret Service: run under scripts/con-llavero');
+  assert.notEqual(spawnSync('secret-tool', ['--version']).status, null, 'needs secret-tool (package libsecret-tools)');
+}
+
+// The text of a command whose body is not built; a test meeting it fails.
+export const NO_CONSTRUIDO = 'comando no disponible todavía';
+
+export function exigirConstruido(respuesta, comando) {
+  assert.ok(!String(respuesta?.error ?? '').startsWith(NO_CONSTRUIDO), `${comando} is not built: ${JSON.stringify(respuesta)}`);
 }
 
 export class Puente {

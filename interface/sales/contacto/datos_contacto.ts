@@ -1,6 +1,7 @@
 // The contact shape that customers and suppliers share, and the one copy of its cleaning rules: the
 // trimmed name, the e-mail check, texts whose blank becomes NULL and the whole days to pay.
 import type { ErrorConCodigo } from "../../ledger/errores";
+import { texto_o_nulo } from "../../ledger/valores";
 
 /** The identification kinds, in the order the picker shows them (texts `contactos.tiposId.<kind>`). */
 export const TIPOS_IDENTIFICACION = ["fisica", "juridica", "dimex", "nite", "extranjero"] as const;
@@ -60,11 +61,8 @@ export function correo_valido(correo: string): boolean {
   return FORMA_CORREO.test(correo);
 }
 
-/** A trimmed text, or NULL when it is absent or blank. */
-export function texto_o_nulo(valor: string | null | undefined): string | null {
-  const limpio = (valor ?? "").trim();
-  return limpio === "" ? null : limpio;
-}
+// A trimmed text, or NULL when it is absent or blank: the program's one rule, kept with the values.
+export { texto_o_nulo };
 
 /** Whole days, never below 0; what is not a finite number counts as 0. */
 export function dias_enteros(valor: number | null | undefined): number {

@@ -303,6 +303,16 @@ export function Cifra(props: {
   );
 }
 
+/** One line of figures: the label at the left, the value at the right on one line, bold when marked. */
+export function FilaDato(props: { etiqueta: ComponentChildren; valor: ComponentChildren; negrita?: boolean }) {
+  return (
+    <div class={"fila-dato" + (props.negrita ? " negrita" : "")}>
+      <span>{props.etiqueta}</span>
+      <span class="fila-dato-valor">{props.valor}</span>
+    </div>
+  );
+}
+
 export function Encabezado(props: { titulo: ComponentChildren; texto?: ComponentChildren; acciones?: ComponentChildren }) {
   return (
     <div class="encabezado">

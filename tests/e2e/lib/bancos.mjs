@@ -8,42 +8,15 @@ import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 
 import { ELEMENTO, hasta, informe, SesionWebDriver } from "./cliente_webdriver.mjs";
+import { ayudas_pantalla, boton, DIALOGO, fila, pestana } from "./pantallas.mjs";
 
 const [puerto, programa, capturas] = process.argv.slice(2);
 const { bien, mal, comprobar, fallos } = informe();
 
-const DIALOGO = "//div[@role='dialog']";
-const boton = (texto, dentro = "") => `${dentro}//button[normalize-space()='${texto}']`;
-const pestana = (texto) => `//button[@role='tab' and normalize-space()='${texto}']`;
 const campo = (etiqueta, control = "input") => `${DIALOGO}//label[span[normalize-space()='${etiqueta}']]//${control}`;
-const fila = (texto) => `//tbody/tr[td[normalize-space()='${texto}']]`;
 
 const w = new SesionWebDriver(puerto);
-
-const sin_dialogo = () => hasta("el diálogo se cierra", async () => (await w.todos(DIALOGO)).length === 0);
-const aviso = (texto) =>
-  hasta(`el aviso «${texto}»`, async () => (await w.todos(`//div[contains(@class,'aviso') and normalize-space()='${texto}']`)).length > 0);
-
-/** The cells of a row, joined by " | ". */
-const celdas = (id) =>
-  w.ejecutar("return Array.from(arguments[0].cells, (c) => c.innerText.replace(/\\s+/g, ' ').trim()).join(' | ');", {
-    [ELEMENTO]: id,
-  });
-
-/** Waits until the first row holding a cell with this text matches `patron`; gives [matched, text]. */
-async function fila_que(texto, patron) {
-  let leido = "";
-  try {
-    await hasta(`la fila «${texto}»`, async () => {
-      const [id] = await w.todos(fila(texto));
-      leido = id ? await celdas(id) : "";
-      return patron.test(leido);
-    }, 10000);
-    return [true, leido];
-  } catch {
-    return [false, leido];
-  }
-}
+const { sin_dialogo, aviso, celdas, fila_que, captura, temas, rotas } = ayudas_pantalla(w, { capturas, prefijo: "bancos" });
 
 /** Every row of the table matching `patron`, once their number is `n`. */
 async function filas_que(patron, n) {
@@ -57,12 +30,6 @@ async function filas_que(patron, n) {
   } catch {
     return [false, leidas.join(" / ")];
   }
-}
-
-async function captura(nombre) {
-  // Let the last drawing settle before the picture.
-  await new Promise((r) => setTimeout(r, 300));
-  writeFileSync(join(capturas, `bancos-${nombre}.png`), await w.captura());
 }
 
 async function nueva_cuenta({ nombre, tipo, saldo, ultimos4 }) {
@@ -79,16 +46,6 @@ async function nueva_cuenta({ nombre, tipo, saldo, ultimos4 }) {
   }
 }
 
-async function temas(nombre) {
-  const tema = () => w.ejecutar("return document.documentElement.getAttribute('data-theme');");
-  if ((await tema()) !== "light") await w.pulsar(await w.uno("//button[contains(@class,'boton-tema')]"));
-  await hasta("tema claro", async () => (await tema()) === "light");
-  await captura(`${nombre}-claro`);
-  await w.pulsar(await w.uno("//button[contains(@class,'boton-tema')]"));
-  await hasta("tema oscuro", async () => (await tema()) === "dark");
-  await captura(`${nombre}-oscuro`);
-}
-
 try {
   await w.abrir(programa);
   await w.de_sesion("POST", "/window/rect", { width: 1240, height: 820 });
@@ -97,8 +54,8 @@ try {
   await w.pulsar(await w.uno("//nav//button[normalize-space()='Bancos y movimientos']", 30000));
   await w.uno("//h1[normalize-space()='Bancos y movimientos']");
   await w.uno(`${pestana("Conciliación")}[@aria-selected='true']`);
-  await w.uno("//*[normalize-space()='Esta sección todavía está en construcción.']");
-  bien("la sección abre en Conciliación, que muestra el aviso de sección en construcción");
+  await w.uno("//*[normalize-space()='Primero agregá tu cuenta de banco en la pestaña Cuentas.']");
+  bien("la sección abre en Conciliación, que sin cuentas pide agregar una primero");
   await temas("conciliacion");
 
   await w.pulsar(await w.uno(pestana("Cuentas")));
@@ -209,11 +166,8 @@ try {
   for (const [tab, nombre] of [["Cuentas", "cuentas"], ["Movimientos", "movimientos"], ["Categorías", "categorias"]]) {
     await w.pulsar(await w.uno(pestana(tab)));
     await w.uno("//tbody/tr");
-    // A text that wraps lays out on more than one line: its pieces have different tops.
-    const rotas = await w.ejecutar(
-      "return Array.from(document.querySelectorAll('td.num, .sin-corte')).filter((e) => { const r = document.createRange(); r.selectNodeContents(e); const tops = Array.from(r.getClientRects(), (x) => x.top); return Math.max(...tops) - Math.min(...tops) > 8; }).map((e) => e.innerText);",
-    );
-    comprobar(`a 900×600 los montos y fechas de ${tab} caben en una línea`, rotas.length === 0, JSON.stringify(rotas));
+    const partidas = await rotas();
+    comprobar(`a 900×600 los montos y fechas de ${tab} caben en una línea`, partidas.length === 0, JSON.stringify(partidas));
     await temas(`${nombre}-900`);
   }
   bien("capturas en " + capturas);

@@ -8,49 +8,34 @@
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 
-import { esperar, hasta, informe, SesionWebDriver } from "./cliente_webdriver.mjs";
+import { hasta, informe, SesionWebDriver } from "./cliente_webdriver.mjs";
+import { disposicion } from "./disposicion.mjs";
 import { boton, DIALOGO, escribir_asiento } from "./editor_asiento.mjs";
 
 const [puerto, programa, carpeta] = process.argv.slice(2);
 const { bien, mal, comprobar, fallos } = informe();
 const w = new SesionWebDriver(puerto);
+const pantalla = disposicion(w, comprobar, carpeta);
 
 const texto = (t) => `//*[normalize-space()='${t}']`;
 const pestana = (t) => `//button[@role='tab' and normalize-space()='${t}']`;
 const menu = (t) => `//nav//button[normalize-space()='${t}']`;
 const aviso = (t) => hasta(`el aviso «${t}»`, async () => (await w.todos(`//div[contains(@class,'aviso') and normalize-space()='${t}']`)).length > 0);
 
-/** Screenshots of what is shown in both themes at both sizes (the content scrolled to the top). */
+/** Screenshots of what is shown in both themes at both sizes (the content scrolled to the top, or to
+ * the bottom), with the layout checked at each size. */
 async function capturas(nombre, abajo = false) {
   for (const [tam, [ancho, alto]] of [["1240x820", [1240, 820]], ["900x600", [900, 600]]]) {
-    await w.tamano(ancho, alto);
-    const desbordes = await w.ejecutar(
+    await pantalla.tamano(ancho, alto);
+    await w.ejecutar("const c = document.querySelector('.contenido'); if (c) c.scrollTop = arguments[0] ? c.scrollHeight : 0;", abajo);
+    const cortados = await w.ejecutar(
       "return Array.from(document.querySelectorAll('.cifra-valor, .grafico-rotulo, .etiqueta')).filter((e) => e.scrollWidth > e.clientWidth + 1).map((e) => e.textContent);",
     );
-    comprobar(`${nombre}: nada cortado a ${tam}`, desbordes.length === 0 && (await w.ejecutar("return document.documentElement.scrollWidth <= innerWidth + 1;")), JSON.stringify(desbordes));
-    const contenido = "const c = document.querySelector('.contenido'); if (c) c.scrollTop = arguments[0] ? c.scrollHeight : 0;";
-    await w.ejecutar(contenido, abajo);
-    for (const tema of ["light", "dark"]) {
-      await w.ejecutar("document.documentElement.setAttribute('data-theme', arguments[0]);", tema);
-      await esperar(150);
-      const archivo = join(carpeta, `${nombre}-${tam}-${tema}.png`);
-      writeFileSync(archivo, await w.captura());
-      console.log(`# captura: ${archivo}`);
-    }
+    comprobar(`${nombre}: cifras, rótulos y etiquetas enteros a ${tam}`, cortados.length === 0, JSON.stringify(cortados));
+    await pantalla.sin_fallas(`${nombre}: se lee sin cortes a ${tam}`);
+    await pantalla.capturas(nombre, tam);
   }
-  await w.ejecutar("document.documentElement.setAttribute('data-theme', 'light');");
-  await w.tamano(1240, 820);
-}
-
-/** One batch through the page's own bridge (the host's command, the real store). */
-async function lote(sentencias) {
-  const r = await w.ejecutar(
-    "const done = arguments[arguments.length - 1];" +
-      "window.webkit.messageHandlers.cuenzo.postMessage({ comando: 'cuenzo_ejecutar', args: { lote: arguments[0] } })" +
-      ".then((x) => done(typeof x === 'string' ? x : JSON.stringify(x)), (e) => done(JSON.stringify({ error: String(e) })));",
-    sentencias,
-  ).catch(() => null);
-  void r;
+  await pantalla.tamano(1240, 820);
 }
 
 async function ejecutar_async(script, ...args) {
@@ -60,7 +45,7 @@ async function ejecutar_async(script, ...args) {
 try {
   await w.abrir(programa);
   bien("sesión de WebDriver sobre el programa");
-  await w.tamano(1240, 820);
+  await pantalla.tamano(1240, 820);
 
   // A new book: the heading and the profile choice, without "Dejar como estaba".
   await w.uno("//h1[normalize-space()='Panorama']", 30000);

@@ -8,6 +8,7 @@ import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 
 import { esperar, hasta, informe, SesionWebDriver } from "./cliente_webdriver.mjs";
+import { disposicion } from "./disposicion.mjs";
 import { boton, DIALOGO, escribir_asiento as escribir_en } from "./editor_asiento.mjs";
 
 const [puerto, programa, carpeta] = process.argv.slice(2);
@@ -27,62 +28,12 @@ const valor_de = (xpath) =>
     xpath,
   );
 
-async function tema(nombre) {
-  await w.ejecutar("document.documentElement.setAttribute('data-theme', arguments[0]);", nombre);
-  await esperar(150);
-}
-
-/** Screenshots of the current screen in both themes at the current size. */
-async function capturas(nombre, tam) {
-  for (const t of ["light", "dark"]) {
-    await tema(t);
-    const archivo = join(carpeta, `${nombre}-${tam}-${t}.png`);
-    writeFileSync(archivo, await w.captura());
-    console.log(`# captura: ${archivo}`);
-  }
-  await tema("light");
-}
-
-/** The layout faults of what is shown: table cells of dates, amounts or short values on more than one
- * line, a row's buttons on more than one line, a table wider than its frame, an element past the right
- * edge of its dialog. */
-const FALLAS_DE_DISPOSICION = `
-  const fallas = [];
-  const lineas = (el) => {
-    const r = document.createRange();
-    r.selectNodeContents(el);
-    const tops = new Set(Array.from(r.getClientRects()).filter((x) => x.width > 0).map((x) => Math.round(x.top)));
-    return tops.size;
-  };
-  for (const td of document.querySelectorAll('td.fecha, td.num, td.corta')) {
-    if (td.textContent.trim() && lineas(td) > 1) fallas.push('en varias líneas: ' + td.textContent.trim());
-  }
-  for (const fila of document.querySelectorAll('td .fila')) {
-    const tops = new Set(Array.from(fila.children).map((b) => Math.round(b.getBoundingClientRect().top)));
-    if (tops.size > 1) fallas.push('botones apilados: ' + fila.textContent.trim());
-  }
-  for (const marco of document.querySelectorAll('.tabla-marco')) {
-    if (marco.scrollWidth > marco.clientWidth + 1) fallas.push('tabla más ancha que su marco: ' + marco.scrollWidth + ' > ' + marco.clientWidth);
-  }
-  for (const modal of document.querySelectorAll('.modal')) {
-    const borde = modal.getBoundingClientRect().right;
-    for (const el of modal.querySelectorAll('input, select, button')) {
-      const r = el.getBoundingClientRect();
-      if (r.width > 0 && r.right > borde + 1) fallas.push('pasa el borde del diálogo: ' + (el.getAttribute('aria-label') || el.textContent.trim()));
-    }
-  }
-  if (document.documentElement.scrollWidth > innerWidth + 1) fallas.push('la página es más ancha que la ventana');
-  return fallas;`;
-
-async function sin_fallas(nombre) {
-  const fallas = await w.ejecutar(FALLAS_DE_DISPOSICION);
-  comprobar(nombre, fallas.length === 0, fallas.slice(0, 4).join("; "));
-}
+const { tamano, capturas, sin_fallas } = disposicion(w, comprobar, carpeta);
 
 try {
   await w.abrir(programa);
   bien("sesión de WebDriver sobre el programa");
-  await w.tamano(1240, 820);
+  await tamano(1240, 820);
   await w.pulsar(await w.uno("//nav//button[normalize-space()='Contabilidad']", 30000));
   await w.uno("//h1[normalize-space()='Contabilidad']");
 
@@ -101,11 +52,11 @@ try {
   }, 10000).catch(() => [null, null]);
   comprobar("al volver, el formulario muestra los saldos guardados", vuelto[0] === "1000.00" && vuelto[1] === "300.00", JSON.stringify(vuelto));
   for (const [tam, [ancho, alto]] of [["1240x820", [1240, 820]], ["900x600", [900, 600]]]) {
-    await w.tamano(ancho, alto);
+    await tamano(ancho, alto);
     await sin_fallas(`el saldo inicial se lee sin cortes a ${tam}`);
     await capturas("saldo-inicial", tam);
   }
-  await w.tamano(1240, 820);
+  await tamano(1240, 820);
   // One more account typed: the save replaces the balance with all three.
   const otra = "(//div[contains(@class,'tarjeta')]//label[span[contains(., ' · ')]]//input)[3]";
   await w.escribir(await w.uno(otra), "50");
@@ -132,7 +83,7 @@ try {
     ["cc-1.1.01", "", "1234567,89"],
   ]);
   for (const [tam, [ancho, alto]] of [["1240x820", [1240, 820]], ["900x600", [900, 600]]]) {
-    await w.tamano(ancho, alto);
+    await tamano(ancho, alto);
     await sin_fallas(`el editor de asientos cabe en su diálogo a ${tam}`);
     const ve = await w.ejecutar(`
       const m = document.querySelector('.modal').getBoundingClientRect();
@@ -142,7 +93,7 @@ try {
     comprobar(`la cuenta, los montos y el botón de quitar se ven juntos a ${tam}`, ve === true);
     await capturas("editor", tam);
   }
-  await w.tamano(1240, 820);
+  await tamano(1240, 820);
   await w.pulsar(await w.uno(boton("Mayorizar", DIALOGO)));
   await aviso("Listo, quedó guardado.");
   await hasta("el diálogo se cierra", async () => (await w.todos(DIALOGO)).length === 0);
@@ -155,13 +106,13 @@ try {
   await hasta("el diálogo se cierra", async () => (await w.todos(DIALOGO)).length === 0);
   await w.uno("//tbody/tr[td[normalize-space()='Borrador de ajuste']]//button[normalize-space()='Mayorizar']");
   for (const [tam, [ancho, alto]] of [["1240x820", [1240, 820]], ["900x600", [900, 600]]]) {
-    await w.tamano(ancho, alto);
+    await tamano(ancho, alto);
     await sin_fallas(`la lista de asientos se lee sin cortes a ${tam}`);
     await capturas("asientos", tam);
   }
 
   // The Chinese screen, for its screenshot.
-  await w.tamano(1240, 820);
+  await tamano(1240, 820);
   await w.elegir(await w.uno("//select[option[@value='zh']]"), "zh");
   await esperar(500);
   writeFileSync(join(carpeta, "asientos-zh.png"), await w.captura());

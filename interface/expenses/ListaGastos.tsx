@@ -1,0 +1,173 @@
+// The tab "Gastos": the expenses with their state, filters by state and category, and the actions
+// that open the new-expense, payment and detail dialogs or void an expense.
+import { useState } from "preact/hooks";
+
+import { leer_categorias } from "../accounts";
+import { hoy } from "../ledger/fechas";
+import { FallaCarga } from "../ledger/PantallaContabilidad";
+import { usar_contexto } from "../shell/contexto";
+import { usar_accion, usar_carga } from "../shell/ganchos";
+import { t } from "../shell/idioma";
+import { Boton, Campo, ConfirmarConMotivo, EstadoVacio, Etiqueta, Icono, TablaDatos } from "../shell/kit";
+import { DetalleGasto } from "./DetalleGasto";
+import { estado_visto } from "./formulario_gasto";
+import { anular_gasto, leer_gastos, type FilaGasto } from "./gastos";
+import { NuevoGasto } from "./NuevoGasto";
+import { PagarGasto } from "./PagarGasto";
+
+const FILTROS_ESTADO = ["todos", "pendiente", "pagado", "anulado"] as const;
+
+const COLOR_ESTADO: Record<string, "verde" | "gris" | "rojo" | "ambar"> = {
+  pagado: "verde",
+  anulado: "gris",
+  vencido: "rojo",
+  pendiente: "ambar",
+};
+
+const valor = (e: Event) => (e.currentTarget as HTMLSelectElement).value;
+
+export function ListaGastos() {
+  const { dinero, fecha } = usar_contexto();
+  const { ejecutar, ocupado } = usar_accion();
+  const carga = usar_carga(async () => ({ gastos: await leer_gastos(), categorias: await leer_categorias("egreso") }));
+  const [estado, poner_estado] = useState<string>("todos");
+  const [categoria, poner_categoria] = useState("");
+  const [nuevo, poner_nuevo] = useState(false);
+  const [pagando, poner_pagando] = useState<FilaGasto | null>(null);
+  const [detalle, poner_detalle] = useState<FilaGasto | null>(null);
+  const [anulando, poner_anulando] = useState<FilaGasto | null>(null);
+  const dia = hoy();
+
+  const gastos = carga.datos?.gastos ?? null;
+  const filas = (gastos ?? []).filter(
+    (g) => (estado === "todos" || g.estado === estado) && (categoria === "" || g.categoria_id === categoria),
+  );
+  const boton_nuevo = (
+    <Boton tipo="primario" icono="plus-lg" accion={() => poner_nuevo(true)}>
+      {t("gastos.nuevo")}
+    </Boton>
+  );
+
+  return (
+    <div>
+      <div class="fila entre">
+        <div class="formulario" style={{ flex: 1, gridTemplateColumns: "repeat(auto-fill, minmax(170px, 220px))" }}>
+          <Campo etiqueta={t("comun.estado")}>
+            <select name="estado" value={estado} onChange={(e) => poner_estado(valor(e))}>
+              {FILTROS_ESTADO.map((v) => (
+                <option key={v} value={v}>
+                  {t(`estados.${v}`)}
+                </option>
+              ))}
+            </select>
+          </Campo>
+          <Campo etiqueta={t("gastos.categoria")}>
+            <select name="categoria" value={categoria} onChange={(e) => poner_categoria(valor(e))}>
+              <option value="">{t("comun.todas")}</option>
+              {(carga.datos?.categorias ?? []).map((c) => (
+                <option key={c.id} value={c.id}>
+                  {c.nombre}
+                </option>
+              ))}
+            </select>
+          </Campo>
+        </div>
+        {boton_nuevo}
+      </div>
+      <FallaCarga falla={carga.falla} />
+      {gastos && gastos.length === 0 ? (
+        <div class="tarjeta">
+          <EstadoVacio icono="cart3" titulo={t("gastos.vacioTitulo")} texto={t("gastos.vacioTexto")} accion={boton_nuevo} />
+        </div>
+      ) : null}
+      {gastos && gastos.length > 0 ? (
+        <TablaDatos
+          filas={filas}
+          clave={(g) => g.id}
+          alAbrir={(g) => poner_detalle(g)}
+          columnas={[
+            { titulo: t("gastos.fecha"), fecha: true, celda: (g) => fecha(g.fecha) },
+            // In a span, so that a long name may wrap (short texts are kept on one line).
+            { titulo: t("gastos.proveedor"), celda: (g) => <span>{g.proveedor ?? "—"}</span> },
+            {
+              titulo: t("gastos.descripcion"),
+              celda: (g) => (
+                <>
+                  {g.descripcion}
+                  {g.adjuntos > 0 ? (
+                    <>
+                      {" "}
+                      <Icono nombre="paperclip" tam={12} titulo={t("adjuntos.titulo")} />
+                    </>
+                  ) : null}
+                </>
+              ),
+            },
+            { titulo: t("gastos.categoria"), celda: (g) => g.categoria },
+            {
+              titulo: t("gastos.vence"),
+              fecha: true,
+              celda: (g) =>
+                g.vence ? (
+                  <span class={estado_visto(g, dia) === "vencido" ? "negativo" : undefined}>{fecha(g.vence)}</span>
+                ) : (
+                  ""
+                ),
+            },
+            {
+              titulo: t("comun.estado"),
+              celda: (g) => {
+                const visto = estado_visto(g, dia);
+                return <Etiqueta color={COLOR_ESTADO[visto]}>{t(`estados.${visto}`)}</Etiqueta>;
+              },
+            },
+            { titulo: t("gastos.total"), num: true, celda: (g) => dinero(g.total_c, g.moneda) },
+            {
+              titulo: "",
+              acciones: true,
+              celda: (g) => (
+                <div class="fila">
+                  <Boton tipo="fantasma" chico icono="paperclip" etiqueta={t("adjuntos.titulo")} accion={() => poner_detalle(g)} />
+                  {g.estado === "pendiente" ? (
+                    <Boton chico icono="cash-coin" etiqueta={t("gastos.pagar")} accion={() => poner_pagando(g)}>
+                      {t("gastos.pagar")}
+                    </Boton>
+                  ) : null}
+                  {g.estado === "pagado" ? (
+                    <Boton chico icono="eye" etiqueta={t("gastos.pagosHechos")} accion={() => poner_pagando(g)}>
+                      {t("gastos.pagosHechos")}
+                    </Boton>
+                  ) : null}
+                  {g.estado !== "anulado" ? (
+                    <Boton
+                      tipo="fantasma"
+                      chico
+                      icono="x-circle"
+                      etiqueta={t("gastos.anular")}
+                      deshabilitado={ocupado}
+                      accion={() => poner_anulando(g)}
+                    />
+                  ) : null}
+                </div>
+              ),
+            },
+          ]}
+        />
+      ) : null}
+      {nuevo ? <NuevoGasto alCerrar={() => poner_nuevo(false)} /> : null}
+      {pagando ? <PagarGasto gasto={pagando} alCerrar={() => poner_pagando(null)} /> : null}
+      {detalle ? <DetalleGasto gasto={detalle} alCerrar={() => poner_detalle(null)} /> : null}
+      {anulando ? (
+        <ConfirmarConMotivo
+          titulo={t("gastos.anular")}
+          texto={anulando.pagado_c > 0 ? t("gastos.anularConPagos") : t("gastos.anularTexto")}
+          boton={t("gastos.anular")}
+          peligro
+          pideMotivo={{ etiqueta: t("documentos.motivoAnulacion"), minimo: 5 }}
+          alConfirmar={(motivo) => void ejecutar(() => anular_gasto(anulando.id, motivo), t("documentos.anulada"), "gasto")}
+          alCerrar={() => poner_anulando(null)}
+        />
+      ) : null}
+    </div>
+  );
+}

@@ -1,0 +1,135 @@
+// The dialog "Pagar": pay all or part of a pending expense from an account of its currency, and see
+// or void the payments already made.
+import { useState } from "preact/hooks";
+
+import { leer_cuentas_banco } from "../accounts";
+import { hoy } from "../ledger/fechas";
+import { FallaCarga } from "../ledger/PantallaContabilidad";
+import { a_centavos, centavos_a_texto } from "../ledger/valores";
+import { usar_contexto } from "../shell/contexto";
+import { usar_accion, usar_carga } from "../shell/ganchos";
+import { t } from "../shell/idioma";
+import { Boton, CajaAviso, Campo, ConfirmarConMotivo, Dialogo, Etiqueta, TablaDatos } from "../shell/kit";
+import { puede_pagar } from "./formulario_gasto";
+import { anular_pago, leer_pagos, pagar_gasto, type FilaGasto, type FilaPago } from "./gastos";
+
+const valor = (e: Event) => (e.currentTarget as HTMLInputElement | HTMLSelectElement).value;
+
+export function PagarGasto(props: { gasto: FilaGasto; alCerrar: () => void }) {
+  const { dinero } = usar_contexto();
+  const { ejecutar, ocupado } = usar_accion();
+  const g = props.gasto;
+  const carga = usar_carga(async () => ({
+    cuentas: (await leer_cuentas_banco()).filter((c) => c.moneda === g.moneda),
+    pagos: await leer_pagos(g.id),
+  }), [g.id]);
+  const saldo_c = g.total_c - g.pagado_c;
+  const [monto, poner_monto] = useState(centavos_a_texto(saldo_c));
+  const [fecha, poner_fecha] = useState(hoy);
+  const [cuenta_elegida, poner_cuenta] = useState("");
+  const [referencia, poner_referencia] = useState("");
+  const [anulando, poner_anulando] = useState<FilaPago | null>(null);
+
+  const cuentas = carga.datos?.cuentas ?? [];
+  const cuenta = cuentas.some((c) => c.id === cuenta_elegida) ? cuenta_elegida : (cuentas[0]?.id ?? "");
+  const pendiente = g.estado === "pendiente";
+  const listo = puede_pagar({ monto_texto: monto, saldo_c, hay_cuenta: cuenta !== "", referencia });
+  const pagos = carga.datos?.pagos ?? [];
+
+  const pagar = async () => {
+    if (!listo) return;
+    const hecho = await ejecutar(
+      () => pagar_gasto(g.id, { fecha, monto_c: a_centavos(monto)!, cuenta_banco_id: cuenta, referencia }),
+      t("gastos.pagado"),
+      "gasto",
+    );
+    if (hecho) props.alCerrar();
+  };
+
+  return (
+    <Dialogo
+      titulo={t("gastos.pagar")}
+      tam="ancho"
+      alCerrar={props.alCerrar}
+      pie={
+        <>
+          <Boton accion={props.alCerrar}>{t("comun.cerrar")}</Boton>
+          {pendiente ? (
+            <Boton tipo="primario" icono="check-lg" deshabilitado={!listo || ocupado} accion={() => void pagar()}>
+              {t("gastos.registrarPago")}
+            </Boton>
+          ) : null}
+        </>
+      }
+    >
+      <p class="muted">{t("gastos.pagoDe", { descripcion: g.descripcion, saldo: dinero(saldo_c, g.moneda) })}</p>
+      <FallaCarga falla={carga.falla} />
+      {pendiente && carga.datos && cuentas.length === 0 ? (
+        <CajaAviso clase="atencion" texto={t("cobros.sinCuenta", { moneda: g.moneda })} />
+      ) : null}
+      {pendiente && cuentas.length > 0 ? (
+        <div class="formulario">
+          <Campo etiqueta={t("cobros.monto")}>
+            <input type="text" name="monto" inputMode="decimal" class="num" value={monto} onInput={(e) => poner_monto(valor(e))} />
+          </Campo>
+          <Campo etiqueta={t("gastos.fecha")}>
+            <input type="date" name="fecha" value={fecha} onInput={(e) => poner_fecha(valor(e))} />
+          </Campo>
+          <Campo etiqueta={t("gastos.desdeCuenta")}>
+            <select name="cuenta" value={cuenta} onChange={(e) => poner_cuenta(valor(e))}>
+              {cuentas.map((c) => (
+                <option key={c.id} value={c.id}>
+                  {c.nombre}
+                </option>
+              ))}
+            </select>
+          </Campo>
+          <Campo etiqueta={t("gastos.referenciaPago")} ayuda={t("gastos.referenciaPagoAyuda")} ancho>
+            <input type="text" name="referencia" maxLength={120} value={referencia} onInput={(e) => poner_referencia(valor(e))} />
+          </Campo>
+        </div>
+      ) : null}
+      {pagos.length > 0 ? (
+        <>
+          <h3>{t("gastos.pagosHechos")}</h3>
+          <TablaDatos
+            filas={pagos}
+            clave={(p) => p.id}
+            columnas={[
+              { titulo: t("gastos.fecha"), fecha: true, celda: (p) => p.fecha },
+              { titulo: t("cobros.cuenta"), celda: (p) => p.cuenta },
+              { titulo: t("cobros.referencia"), celda: (p) => p.referencia ?? p.metodo ?? "" },
+              { titulo: t("cobros.monto"), num: true, celda: (p) => dinero(p.monto_c, g.moneda) },
+              {
+                titulo: "",
+                acciones: true,
+                celda: (p) =>
+                  p.anulado ? (
+                    <Etiqueta color="gris">{t("estados.anulado")}</Etiqueta>
+                  ) : (
+                    <Boton chico tipo="peligro" icono="x-circle" deshabilitado={ocupado} accion={() => poner_anulando(p)}>
+                      {t("gastos.anularPago")}
+                    </Boton>
+                  ),
+              },
+            ]}
+          />
+        </>
+      ) : null}
+      {anulando ? (
+        <ConfirmarConMotivo
+          titulo={t("gastos.anularPago")}
+          texto={t("gastos.anularPagoTexto")}
+          boton={t("gastos.anularPago")}
+          peligro
+          alConfirmar={() =>
+            void ejecutar(() => anular_pago(anulando.id), t("comun.guardado"), "gasto").then((hecho) => {
+              if (hecho) props.alCerrar();
+            })
+          }
+          alCerrar={() => poner_anulando(null)}
+        />
+      ) : null}
+    </Dialogo>
+  );
+}

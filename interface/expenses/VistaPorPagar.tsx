@@ -1,0 +1,50 @@
+// The tab "Cuentas por pagar": per currency the five ageing sums, then the open expenses by due date.
+import { FallaCarga } from "../ledger/PantallaContabilidad";
+import { TRAMOS, totales_por_tramo } from "../sales/atraso";
+import { usar_contexto } from "../shell/contexto";
+import { usar_carga } from "../shell/ganchos";
+import { t } from "../shell/idioma";
+import { Cifra, EstadoVacio, Etiqueta, TablaDatos } from "../shell/kit";
+import { cuentas_por_pagar } from "./por_pagar";
+
+export function VistaPorPagar() {
+  const { dinero, fecha } = usar_contexto();
+  const carga = usar_carga(() => cuentas_por_pagar());
+  const filas = carga.datos;
+  const totales = filas ? totales_por_tramo(filas) : new Map();
+
+  return (
+    <div>
+      <FallaCarga falla={carga.falla} />
+      {filas && filas.length === 0 ? (
+        <div class="tarjeta">
+          <EstadoVacio icono="check-circle" titulo={t("porPagar.vacioTitulo")} texto={t("porPagar.vacioTexto")} />
+        </div>
+      ) : null}
+      {[...totales].map(([moneda, sumas]) => (
+        <div key={moneda} class="rejilla cifras" style={{ marginBottom: "16px" }}>
+          {TRAMOS.map((tr) => (
+            <Cifra key={tr} rotulo={t(`tramos.${tr}`)} valor={<span class="sin-corte">{dinero(sumas[tr], moneda)}</span>} />
+          ))}
+        </div>
+      ))}
+      {filas && filas.length > 0 ? (
+        <TablaDatos
+          filas={filas}
+          clave={(f) => f.id}
+          columnas={[
+            { titulo: t("gastos.proveedor"), celda: (f) => f.nombre },
+            { titulo: t("gastos.numero"), celda: (f) => f.numero ?? "" },
+            { titulo: t("gastos.vence"), fecha: true, celda: (f) => fecha(f.vence) },
+            {
+              titulo: t("porCobrar.diasVencidos"),
+              num: true,
+              celda: (f) => (f.dias > 0 ? <Etiqueta color={f.dias > 60 ? "rojo" : "ambar"}>{f.dias}</Etiqueta> : "0"),
+            },
+            { titulo: t("porCobrar.saldo"), num: true, celda: (f) => dinero(f.saldo_c, f.moneda) },
+          ]}
+        />
+      ) : null}
+    </div>
+  );
+}

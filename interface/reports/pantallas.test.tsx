@@ -1,0 +1,179 @@
+// @vitest-environment happy-dom
+// The report and tax screens' own rules, over a host that answers reads from fixed rows.
+import { readFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+
+import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/preact";
+import { useEffect } from "preact/hooks";
+import { afterEach, describe, expect, it } from "vitest";
+
+import { tablas_renta_por_defecto } from "../shell/ajustes";
+import { usar_contexto } from "../shell/contexto";
+import { ConAjustes, anfitrion_falso } from "../shell/prueba_dom";
+import type { Args } from "../shell/puente";
+import {
+  PantallaImpuestos,
+  SITIO_HACIENDA,
+  dia_de,
+  forma_de_tablas,
+  hijos_de,
+  leer_decimal,
+  mes_iva_por_defecto,
+  tablas_de_forma,
+  vista_impuestos,
+} from "./PantallaImpuestos";
+import { PantallaReportes, monedas_de_reporte, periodo_rapido } from "./PantallaReportes";
+
+afterEach(cleanup);
+
+/** A host whose reads answer by a fragment of their SQL; other commands by name. */
+function anfitrion(lecturas: [string, unknown[]][], otros: Record<string, unknown> = {}) {
+  return anfitrion_falso({
+    cuenzo_consultar: (args: Args) => lecturas.find(([f]) => String(args["sql"]).includes(f))?.[1] ?? [],
+    cuenzo_ejecutar: [],
+    cuenzo_abrir_enlace: null,
+    ...otros,
+  });
+}
+
+const saldo = (codigo: string, tipo: string, debe_c: number, haber_c: number) => ({
+  id: "cc-" + codigo, codigo, nombre: "Cuenta " + codigo, tipo, subtipo: null, padre_id: null, debe_c, haber_c,
+});
+
+describe("the reports screen's rules", () => {
+  it.each([
+    ["mes", "2026-08-20", "2026-08-01"],
+    ["trimestre", "2026-08-20", "2026-07-01"],
+    ["trimestre", "2026-03-31", "2026-01-01"],
+    ["trimestre", "2026-12-01", "2026-10-01"],
+    ["anio", "2026-08-20", "2026-01-01"],
+  ] as const)("the %s button on %s starts the period on %s", (cual, dia, desde) => {
+    expect(periodo_rapido(cual, dia)).toEqual({ desde, hasta: dia });
+  });
+
+  it("lists the main currency first, then each currency with entries once", () => {
+    expect(monedas_de_reporte("CRC", ["USD"])).toEqual(["CRC", "USD"]);
+    expect(monedas_de_reporte("CRC", ["CRC", "EUR", "USD"])).toEqual(["CRC", "EUR", "USD"]);
+  });
+
+  it("shows the balance sheet with the accumulated result row and says the books balance", async () => {
+    anfitrion([
+      ["FROM (SELECT l.cuenta_id", [saldo("1.1.02", "activo", 600_000, 0), saldo("3.1", "patrimonio", 0, 500_000),
+        saldo("4.1.02", "ingreso", 0, 100_000)]],
+      ["SELECT DISTINCT moneda", [{ moneda: "CRC" }]],
+    ]);
+    render(<ConAjustes><PantallaReportes /></ConAjustes>);
+    fireEvent.click(await screen.findByRole("tab", { name: "Balance general" }));
+    expect(await screen.findByText("Los libros cuadran.")).toBeTruthy();
+    expect(screen.getByText("3.4* · Resultado acumulado")).toBeTruthy();
+    expect(screen.getByText("Fecha de corte")).toBeTruthy();
+    expect(screen.queryByText("Desde")).toBeNull();
+  });
+
+  it("shows the four cash-flow tiles for a period without movements, and the empty state of a statement", async () => {
+    anfitrion([["coalesce(sum(l.debe_c - l.haber_c)", [{ monto_c: 0 }]]]);
+    render(<ConAjustes><PantallaReportes /></ConAjustes>);
+    expect(await screen.findByText("Todavía no hay movimientos en este período")).toBeTruthy();
+    fireEvent.click(screen.getByRole("tab", { name: "Flujo de efectivo" }));
+    await waitFor(() => expect(document.querySelectorAll(".cifra")).toHaveLength(4));
+  });
+
+  it("saves the CSV of the view shown under its name, with a notice only when the file was saved", async () => {
+    let respuesta = false;
+    const host = anfitrion(
+      [["FROM (SELECT l.cuenta_id", [saldo("4.1.02", "ingreso", 0, 100_000), saldo("5.2.03", "gasto", 40_000, 0)]]],
+      { cuenzo_exportar: () => respuesta },
+    );
+    render(<ConAjustes><PantallaReportes /></ConAjustes>);
+    await screen.findByText("4.1.02 · Cuenta 4.1.02");
+    fireEvent.click(screen.getByRole("button", { name: "Exportar CSV" }));
+    await waitFor(() => expect(host.llamadas.some((l) => l.comando === "cuenzo_exportar")).toBe(true));
+    const llamada = host.llamadas.find((l) => l.comando === "cuenzo_exportar")!;
+    const anio = new Date().getFullYear();
+    expect(String(llamada.args["nombre"])).toMatch(new RegExp(`^ardel-cuenzo-resultados-${anio}-01-01-\\d{4}-\\d{2}-\\d{2}\\.csv$`));
+    expect(llamada.args["contenido"]).toBe(
+      "Cuenta,Monto\n4.1.02 Cuenta 4.1.02,1000.00\nTotal de ingresos,1000.00\n5.2.03 Cuenta 5.2.03,400.00\n" +
+        "Total de gastos,400.00\nResultado,600.00",
+    );
+    expect(screen.queryByText("Listo: el archivo quedó guardado.")).toBeNull();
+    respuesta = true;
+    fireEvent.click(screen.getByRole("button", { name: "Exportar CSV" }));
+    expect(await screen.findByText("Listo: el archivo quedó guardado.")).toBeTruthy();
+  });
+});
+
+describe("the tax screen's rules", () => {
+  it("shows the IVA tab for no view or a view it does not know", () => {
+    expect([vista_impuestos(null), vista_impuestos("nada"), vista_impuestos("cambio")]).toEqual(["iva", "iva", "cambio"]);
+  });
+
+  it("starts the IVA tab on the month before, December of last year in January", () => {
+    expect(mes_iva_por_defecto("2026-01-15")).toBe("2025-12");
+    expect(mes_iva_por_defecto("2026-03-31")).toBe("2026-02");
+  });
+
+  it.each([
+    ["25", 20, 25],
+    ["0", 0, 15],
+    ["", 0, 15],
+    ["-3", 0, 1],
+    ["abc", 0, 15],
+    ["31", 20, 28],
+    ["7.9", 7, 7],
+  ])("reads %j as %i children and due day %i", (texto, hijos, dia) => {
+    expect([hijos_de(texto), dia_de(texto)]).toEqual([hijos, dia]);
+  });
+
+  it("reads rates with a point or a comma", () => {
+    expect([leer_decimal("505,25"), leer_decimal("0.002"), leer_decimal(""), leer_decimal("5a")]).toEqual([505.25, 0.002, null, null]);
+  });
+
+  it("keeps the brackets through the form, and unreadable fields give 0", () => {
+    const forma = forma_de_tablas(tablas_renta_por_defecto);
+    expect(tablas_de_forma(forma, tablas_renta_por_defecto)).toEqual(tablas_renta_por_defecto);
+    forma.listas.juridica[0]!.tasa = "treinta";
+    forma.creditoHijo = "x";
+    const t = tablas_de_forma(forma, tablas_renta_por_defecto);
+    expect([t.juridica, t.creditoHijo_c, t.fuente]).toEqual([[{ hasta_c: null, tasa: 0 }], 0, tablas_renta_por_defecto.fuente]);
+  });
+
+  it("opens the tax authority's site, whose host is on the host's link allow-list", async () => {
+    const valores = readFileSync(join(dirname(expect.getState().testPath!), "..", "..", "config", "valores.cmake"), "utf8");
+    expect(valores).toContain(`"${new URL(SITIO_HACIENDA).host}"`);
+    const host = anfitrion([]);
+    render(<ConAjustes><PantallaImpuestos /></ConAjustes>);
+    fireEvent.click(await screen.findByRole("button", { name: "Ir a Hacienda" }));
+    await waitFor(() => expect(host.llamadas.find((l) => l.comando === "cuenzo_abrir_enlace")?.args).toEqual({ url: SITIO_HACIENDA }));
+    expect(screen.getByText("Saldo a favor para el próximo mes")).toBeTruthy();
+  });
+
+  it("shows 20 when 25 children are typed", async () => {
+    anfitrion([]);
+    render(<ConAjustes ajustes={{ contribuyente: "fisica" }}><PantallaImpuestosEn vista="perfil" /></ConAjustes>);
+    const campo = (await screen.findByLabelText("Hijos a cargo")) as HTMLInputElement;
+    fireEvent.input(campo, { target: { value: "25" } });
+    await waitFor(() => expect(campo.value).toBe("20"));
+  });
+
+  it("puts the official brackets back into the form only: nothing is stored until saved", async () => {
+    const host = anfitrion([]);
+    const propias = { ...tablas_renta_por_defecto, juridica: [{ hasta_c: null, tasa: 25 }] };
+    render(<ConAjustes ajustes={{ tablas: propias }}><PantallaImpuestosEn vista="tarifas" /></ConAjustes>);
+    const tasas = await screen.findAllByLabelText("Tasa");
+    expect((tasas.at(-1) as HTMLInputElement).value).toBe("25");
+    fireEvent.click(screen.getByRole("button", { name: "Volver a las oficiales de 2026" }));
+    await waitFor(() => expect((screen.getAllByLabelText("Tasa").at(-1) as HTMLInputElement).value).toBe("30"));
+    expect(host.llamadas.some((l) => l.comando === "cuenzo_ejecutar")).toBe(false);
+  });
+});
+
+/** The tax screen opened on a tab (the context's view comes from the navigation). */
+function PantallaImpuestosEn(props: { vista: string }) {
+  return <Navegar vista={props.vista} />;
+}
+
+function Navegar(props: { vista: string }) {
+  const { irA, vista } = usar_contexto();
+  useEffect(() => irA("impuestos", props.vista), []);
+  return vista === props.vista ? <PantallaImpuestos /> : null;
+}

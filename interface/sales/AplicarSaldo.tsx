@@ -1,0 +1,57 @@
+// The dialog "Usar el saldo a favor": what is left of a credit note pays another open invoice of the
+// same client and currency.
+import { useState } from "preact/hooks";
+
+import { FallaCarga } from "../ledger/PantallaContabilidad";
+import { usar_contexto } from "../shell/contexto";
+import { usar_accion, usar_carga } from "../shell/ganchos";
+import { t } from "../shell/idioma";
+import { Boton, CajaAviso, Campo, Dialogo } from "../shell/kit";
+import { aplicar_saldo_a_favor } from "./cobros";
+import { facturas_pendientes, saldo_documento, type FilaDocumento } from "./documento_fila";
+
+export function AplicarSaldo(props: { nota: FilaDocumento; alCerrar: () => void }) {
+  const { dinero } = usar_contexto();
+  const { ejecutar, ocupado } = usar_accion();
+  const n = props.nota;
+  const carga = usar_carga(
+    async () => (await facturas_pendientes()).filter((f) => f.cliente_id === n.cliente_id && f.moneda === n.moneda),
+    [n.cliente_id, n.moneda],
+  );
+  const [factura, poner_factura] = useState("");
+  const facturas = carga.datos ?? [];
+  const aplicar = async () => {
+    if (await ejecutar(() => aplicar_saldo_a_favor(n.id, factura), t("comun.guardado"))) props.alCerrar();
+  };
+  return (
+    <Dialogo
+      titulo={t("documentos.aplicarSaldo")}
+      tam="angosto"
+      alCerrar={props.alCerrar}
+      pie={
+        <>
+          <Boton accion={props.alCerrar}>{t("comun.cancelar")}</Boton>
+          <Boton tipo="primario" deshabilitado={ocupado || factura === ""} accion={() => void aplicar()}>
+            {t("documentos.aplicar")}
+          </Boton>
+        </>
+      }
+    >
+      <p>{t("documentos.aplicarTexto", { cliente: n.cliente, monto: dinero(saldo_documento(n), n.moneda) })}</p>
+      <FallaCarga falla={carga.falla} />
+      {carga.datos !== null && facturas.length === 0 ? <CajaAviso clase="info" texto={t("documentos.sinFacturasPendientes")} /> : null}
+      {facturas.length > 0 ? (
+        <Campo etiqueta={t("documentos.factura.nombre")}>
+          <select name="factura" value={factura} onChange={(e) => poner_factura((e.currentTarget as HTMLSelectElement).value)}>
+            <option value="">{t("comun.sinElegir")}</option>
+            {facturas.map((f) => (
+              <option key={f.id} value={f.id}>
+                {`${f.numero ?? ""} · ${dinero(saldo_documento(f), f.moneda)}`}
+              </option>
+            ))}
+          </select>
+        </Campo>
+      ) : null}
+    </Dialogo>
+  );
+}

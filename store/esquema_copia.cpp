@@ -1,0 +1,96 @@
+#include "esquema_copia.h"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "migraciones.h"
+
+namespace cuenzo {
+
+namespace {
+
+const char* const kInvalida = "copia_invalida";
+
+std::string minusculas(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+std::string texto_columna(sqlite3_stmt* st, int i) {
+  const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+  return t == nullptr ? std::string() : std::string(t, static_cast<std::size_t>(sqlite3_column_bytes(st, i)));
+}
+
+}  // namespace
+
+Resultado<Esquema> leer_esquema(sqlite3* conexion) {
+  Preparada p;
+  if (sqlite3_prepare_v2(conexion,
+                         "SELECT type, name, tbl_name, sql FROM main.sqlite_master WHERE name NOT LIKE 'sqlite_%'",
+                         -1, &p.st, nullptr) != SQLITE_OK) {
+    return mensaje_base(conexion);
+  }
+  Esquema esquema;
+  int paso;
+  while ((paso = sqlite3_step(p.st)) == SQLITE_ROW) {
+    esquema[minusculas(texto_columna(p.st, 1))] =
+        ObjetoEsquema{texto_columna(p.st, 0), minusculas(texto_columna(p.st, 2)), texto_columna(p.st, 3)};
+  }
+  if (paso != SQLITE_DONE) return mensaje_base(conexion);
+  return esquema;
+}
+
+Resultado<Esquema> esquema_de_version(std::int64_t version) {
+  const auto& todas = migraciones_incorporadas();
+  if (version < 1 || version > static_cast<std::int64_t>(todas.size())) return std::string(kInvalida);
+  const std::vector<Migracion> hasta(todas.begin(), todas.begin() + version);
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) != SQLITE_OK) {
+    std::string e = db ? mensaje_base(db) : std::string("sin memoria");
+    sqlite3_close_v2(db);
+    return e;
+  }
+  Resultado<Esquema> r;
+  if (std::string e = ejecutar_script(db, "PRAGMA foreign_keys = ON;"); !e.empty()) {
+    r = e;
+  } else if (std::string m = aplicar_migraciones(db, hasta); !m.empty()) {
+    r = m;
+  } else {
+    r = leer_esquema(db);
+  }
+  sqlite3_close_v2(db);
+  return r;
+}
+
+std::string examinar_copia(sqlite3* copia, std::int64_t version) {
+  auto referencia = esquema_de_version(version);
+  if (auto* e = std::get_if<std::string>(&referencia)) return *e;
+  auto leida = leer_esquema(copia);
+  if (std::get_if<std::string>(&leida)) return kInvalida;  // a schema the engine cannot read
+  const Esquema& propio = std::get<Esquema>(referencia);
+  const Esquema& suyo = std::get<Esquema>(leida);
+
+  // What the migrations make is there, exactly as they make it.
+  for (const auto& [nombre, objeto] : propio) {
+    auto it = suyo.find(nombre);
+    if (it == suyo.end() || it->second.tipo != objeto.tipo || it->second.sql != objeto.sql) return kInvalida;
+  }
+  // And nothing else that acts on the books: no trigger of its own, no index of its own on a known
+  // table (a view or a table of its own, with indexes on it, is created as the restore says).
+  for (const auto& [nombre, objeto] : suyo) {
+    if (propio.count(nombre) > 0) continue;
+    if (objeto.tipo == "trigger") return kInvalida;
+    if (objeto.tipo == "index" && propio.count(objeto.tabla) > 0) return kInvalida;
+  }
+
+  // Rows that break a foreign key would come in unchecked: the restore copies with the keys off.
+  Preparada p;
+  if (sqlite3_prepare_v2(copia, "PRAGMA foreign_key_check", -1, &p.st, nullptr) != SQLITE_OK) return kInvalida;
+  const int paso = sqlite3_step(p.st);
+  if (paso == SQLITE_ROW) return kInvalida;
+  if (paso != SQLITE_DONE) return kInvalida;
+  return {};
+}
+
+}  // namespace cuenzo

@@ -1,0 +1,38 @@
+#pragma once
+// What a backup copy must look like to be restored: the schema objects that the program's own
+// migrations create for the copy's recorded version, and rows that keep every foreign key.
+#include <sqlcipher/sqlite3.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "base.h"
+
+namespace cuenzo {
+
+// One object of a schema as the engine records it.
+struct ObjetoEsquema {
+  std::string tipo;   // table, index, trigger or view
+  std::string tabla;  // the table it belongs to (lower case)
+  std::string sql;    // its CREATE text, exactly as stored
+};
+
+// Objects by lower-case name, `sqlite_` objects left out.
+using Esquema = std::map<std::string, ObjetoEsquema>;
+
+// The schema of `conexion`'s main database.
+Resultado<Esquema> leer_esquema(sqlite3* conexion);
+
+// The schema that the built-in migrations 1 to `version` make on an empty database (built in
+// memory from the embedded scripts, so it follows every migration the program carries).
+Resultado<Esquema> esquema_de_version(std::int64_t version);
+
+// Empty when a copy (open on `copia`, recorded at `version`) may replace the books: every table,
+// index and trigger of the reference schema is in it with the same text; it has no other trigger
+// and no other index on a table of the reference (a `cuenzo_` table of its own, its indexes and
+// views are let through, as the restore creates them); and `foreign_key_check` finds no row.
+// Else "copia_invalida", or the engine's message when the check itself cannot run.
+std::string examinar_copia(sqlite3* copia, std::int64_t version);
+
+}  // namespace cuenzo

@@ -1,0 +1,64 @@
+// What the walks through the screens share: the XPaths of dialogs, buttons, tabs and rows, waiting for
+// a notice or a row, and the screenshots in both themes.
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
+
+import { ELEMENTO, hasta } from "./cliente_webdriver.mjs";
+
+export const DIALOGO = "//div[@role='dialog']";
+export const boton = (texto, dentro = "") => `${dentro}//button[normalize-space()='${texto}']`;
+export const pestana = (texto) => `//button[@role='tab' and normalize-space()='${texto}']`;
+/** The first table row with a cell whose whole text is `texto`. */
+export const fila = (texto) => `//tbody/tr[td[normalize-space()='${texto}']]`;
+
+/**
+ * The helpers of one walk over session `w`: screenshots go to `capturas` as `<prefijo>-<name>.png`;
+ * `fila_de` gives a row's XPath from a text (exact cell text unless told otherwise).
+ */
+export function ayudas_pantalla(w, { capturas, prefijo, fila_de = fila }) {
+  const sin_dialogo = () => hasta("el diálogo se cierra", async () => (await w.todos(DIALOGO)).length === 0);
+  const aviso = (texto) =>
+    hasta(`el aviso «${texto}»`, async () => (await w.todos(`//div[contains(@class,'aviso') and normalize-space()='${texto}']`)).length > 0);
+  /** The cells of a row, joined by " | ". */
+  const celdas = (id) =>
+    w.ejecutar("return Array.from(arguments[0].cells, (c) => c.innerText.replace(/\\s+/g, ' ').trim()).join(' | ');", {
+      [ELEMENTO]: id,
+    });
+  /** Waits until the first row holding this text matches `patron`; gives [matched, text]. */
+  async function fila_que(texto, patron) {
+    let leido = "";
+    try {
+      await hasta(`la fila «${texto}»`, async () => {
+        const [id] = await w.todos(fila_de(texto));
+        leido = id ? await celdas(id) : "";
+        return patron.test(leido);
+      }, 10000);
+      return [true, leido];
+    } catch {
+      return [false, leido];
+    }
+  }
+  async function captura(nombre) {
+    // Let the last drawing settle before the picture.
+    await new Promise((r) => setTimeout(r, 300));
+    writeFileSync(join(capturas, `${prefijo}-${nombre}.png`), await w.captura());
+  }
+  /** A screenshot in the light theme, then in the dark one. */
+  async function temas(nombre) {
+    const tema = () => w.ejecutar("return document.documentElement.getAttribute('data-theme');");
+    // Clicked from the page: a notice may lie over the button for a few seconds.
+    const cambiar = () => w.ejecutar("document.querySelector('button.boton-tema').click();");
+    if ((await tema()) !== "light") await cambiar();
+    await hasta("tema claro", async () => (await tema()) === "light");
+    await captura(`${nombre}-claro`);
+    await cambiar();
+    await hasta("tema oscuro", async () => (await tema()) === "dark");
+    await captura(`${nombre}-oscuro`);
+  }
+  /** The amounts, dates and no-wrap texts on screen that break onto a second line. */
+  const rotas = () =>
+    w.ejecutar(
+      "return Array.from(document.querySelectorAll('td.num, td.fecha, .sin-corte')).filter((e) => { const r = document.createRange(); r.selectNodeContents(e); const tops = Array.from(r.getClientRects(), (x) => x.top); return Math.max(...tops) - Math.min(...tops) > 8; }).map((e) => e.innerText);",
+    );
+  return { sin_dialogo, aviso, celdas, fila_que, captura, temas, rotas };
+}

@@ -1,0 +1,279 @@
+// Sales clicked through the real program: a customer (a blank name refused first), a product, an
+// invoice with a discount and IVA made in the editor with its live totals, issued from the list, its
+// entry found in the journal; a quote accepted and turned into an invoice draft; a credit note against
+// the invoice issued. Screenshots of the editor and the lists at the default and the smallest window
+// size, in the light and the dark theme.
+//   node ventas.mjs PORT PROGRAM SCREENSHOT-FOLDER
+// Prints one "ok - ..." or "FALLO - ..." line per check; exits 1 when any failed.
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
+
+import { ELEMENTO, hasta, informe, SesionWebDriver } from "./cliente_webdriver.mjs";
+
+const [puerto, programa, capturas] = process.argv.slice(2);
+const { bien, mal, comprobar, fallos } = informe();
+
+const DIALOGO = "(//div[@role='dialog'])[last()]";
+const boton = (texto, dentro = "") => `${dentro}//button[normalize-space()='${texto}']`;
+const pestana = (texto) => `//button[@role='tab' and normalize-space()='${texto}']`;
+const seccion = (texto) => `//nav//button[normalize-space()='${texto}']`;
+const campo = (etiqueta, control = "input") => `${DIALOGO}//label[span[normalize-space()='${etiqueta}']]//${control}`;
+const fila = (texto) => `//tbody/tr[td[contains(normalize-space(),'${texto}')]]`;
+const en_fila = (texto, control) => `${fila(texto)}//${control}`;
+const renglon = (n, etiqueta, control = "input") => `(${DIALOGO}//tbody/tr)[${n}]//${control}[@aria-label='${etiqueta}']`;
+
+const w = new SesionWebDriver(puerto);
+
+const sin_dialogo = () => hasta("el diálogo se cierra", async () => (await w.todos("//div[@role='dialog']")).length === 0);
+const aviso = (texto) =>
+  hasta(`el aviso «${texto}»`, async () => (await w.todos(`//div[contains(@class,'aviso') and normalize-space()='${texto}']`)).length > 0);
+const texto_de = async (xpath) => (await w.texto(await w.uno(xpath))).replace(/\s+/g, " ").trim();
+
+/** Chooses the option of a select whose text is `texto`. */
+async function elegir_texto(xpath, texto) {
+  const id = await w.uno(xpath);
+  await hasta(`la opción «${texto}»`, async () =>
+    w.ejecutar("return Array.from(arguments[0].options).some((o) => o.text === arguments[1]);", { [ELEMENTO]: id }, texto),
+  );
+  await w.ejecutar(
+    "const s = arguments[0]; s.value = Array.from(s.options).find((o) => o.text === arguments[1]).value;" +
+      "s.dispatchEvent(new Event('change', { bubbles: true }));",
+    { [ELEMENTO]: id },
+    texto,
+  );
+}
+
+/** Presses a button from the page: a notice may lie over a dialog's footer for a few seconds. */
+async function pulsar_js(xpath) {
+  await w.ejecutar("arguments[0].click();", { [ELEMENTO]: await w.uno(xpath) });
+}
+
+async function poner(xpath, texto) {
+  const id = await w.uno(xpath);
+  await w.ejecutar("arguments[0].value = '';", { [ELEMENTO]: id });
+  await w.escribir(id, texto);
+}
+
+/** Waits until the first row holding this text reads as `patron`. */
+async function fila_que(texto, patron) {
+  let leido = "";
+  try {
+    await hasta(`la fila «${texto}»`, async () => {
+      const [id] = await w.todos(fila(texto));
+      leido = id
+        ? await w.ejecutar("return Array.from(arguments[0].cells, (c) => c.innerText.replace(/\\s+/g, ' ').trim()).join(' | ');", {
+            [ELEMENTO]: id,
+          })
+        : "";
+      return patron.test(leido);
+    }, 10000);
+    return [true, leido];
+  } catch {
+    return [false, leido];
+  }
+}
+
+async function captura(nombre) {
+  await new Promise((r) => setTimeout(r, 300));
+  writeFileSync(join(capturas, `ventas-${nombre}.png`), await w.captura());
+}
+
+async function temas(nombre) {
+  const tema = () => w.ejecutar("return document.documentElement.getAttribute('data-theme');");
+  // The theme button stays behind an open dialog's veil, so it is pressed from the page.
+  const cambiar = async () =>
+    w.ejecutar("arguments[0].click();", { [ELEMENTO]: await w.uno("//button[contains(@class,'boton-tema')]") });
+  if ((await tema()) !== "light") await cambiar();
+  await hasta("tema claro", async () => (await tema()) === "light");
+  await captura(`${nombre}-claro`);
+  await cambiar();
+  await hasta("tema oscuro", async () => (await tema()) === "dark");
+  await captura(`${nombre}-oscuro`);
+}
+
+/** Texts in amount and date cells that wrap onto a second line. */
+const rotas = () =>
+  w.ejecutar(
+    "return Array.from(document.querySelectorAll('td.num, .totales .monto')).filter((e) => { const r = document.createRange(); r.selectNodeContents(e); const tops = Array.from(r.getClientRects(), (x) => x.top); return tops.length > 0 && Math.max(...tops) - Math.min(...tops) > 8; }).map((e) => e.innerText);",
+  );
+
+async function abrir_editor_factura() {
+  await w.pulsar(await w.uno(boton("Nueva factura")));
+  await w.uno(`${DIALOGO}//h2[normalize-space()='Nueva factura']`);
+}
+
+try {
+  await w.abrir(programa);
+  await w.de_sesion("POST", "/window/rect", { width: 1240, height: 820 });
+  bien("sesión de WebDriver sobre el programa");
+
+  // A customer.
+  await w.pulsar(await w.uno(seccion("Clientes"), 30000));
+  await w.uno("//*[normalize-space()='Todavía no tenés clientes']");
+  bien("sin clientes muestra su panel vacío");
+  await w.pulsar(await w.uno(boton("Nuevo cliente")));
+  await pulsar_js(boton("Guardar", DIALOGO));
+  await w.uno(`${DIALOGO}//*[@role='alert' and normalize-space()='Escribí el nombre.']`);
+  bien("un nombre en blanco muestra «Escribí el nombre.» y no guarda");
+  await w.escribir(await w.uno(campo("Nombre")), "Ana Mora");
+  await w.escribir(await w.uno(campo("Correo")), "ana@ejemplo.cr");
+  await pulsar_js(boton("Guardar", DIALOGO));
+  await aviso("Listo, quedó guardado.");
+  await sin_dialogo();
+  comprobar("el cliente queda en la lista sin saldo", ...(await fila_que("Ana Mora", /^Ana Mora \| ana@ejemplo\.cr \|  \| — \|/)));
+
+  // A product.
+  await w.pulsar(await w.uno(seccion("Catálogo")));
+  await w.pulsar(await w.uno(boton("Nuevo producto o servicio")));
+  await w.elegir(await w.uno(campo("Tipo", "select")), "producto");
+  await w.escribir(await w.uno(campo("Nombre")), "Silla");
+  await w.escribir(await w.uno(campo("Precio")), "-5");
+  await pulsar_js(boton("Guardar", DIALOGO));
+  await w.uno(`${DIALOGO}//*[@role='alert' and normalize-space()='Revisá el monto: tiene que ser un número mayor que cero.']`);
+  bien("un precio negativo se rechaza en el diálogo");
+  await poner(campo("Precio"), "100");
+  await pulsar_js(boton("Guardar", DIALOGO));
+  await sin_dialogo();
+  comprobar("el producto queda en el catálogo", ...(await fila_que("Silla", /^Silla \| Producto \|  \| IVA general 13 % \| ₡100,00 \|/)));
+  await temas("catalogo");
+
+  // An invoice made in the editor: the product, and a service line with a 20 % discount.
+  await w.pulsar(await w.uno(seccion("Ventas y cobros")));
+  await w.uno(`${pestana("Facturas")}[@aria-selected='true']`);
+  await w.uno("//*[normalize-space()='Todavía no hiciste facturas']");
+  bien("sin facturas muestra su panel vacío");
+  await abrir_editor_factura();
+  await pulsar_js(boton("Guardar borrador", DIALOGO));
+  await w.uno(`${DIALOGO}//*[@role='alert' and normalize-space()='Elegí el cliente.']`);
+  await w.uno(`${DIALOGO}//*[@role='alert' and contains(normalize-space(),'Cada renglón necesita una descripción')]`);
+  bien("sin cliente ni renglones completos el editor dice qué falta y no guarda");
+  await elegir_texto(`${DIALOGO}//label[span[normalize-space()='Cliente']]//select`, "Ana Mora");
+  await elegir_texto(renglon(1, "Producto", "select"), "Silla");
+  comprobar(
+    "elegir el producto trae su descripción y su precio",
+    (await w.ejecutar("return arguments[0].value;", { [ELEMENTO]: await w.uno(renglon(1, "Descripción")) })) === "Silla" &&
+      (await w.ejecutar("return arguments[0].value;", { [ELEMENTO]: await w.uno(renglon(1, "Precio")) })) === "100.00",
+  );
+  await w.pulsar(await w.uno(boton("Agregar renglón", DIALOGO)));
+  await w.escribir(await w.uno(renglon(2, "Descripción")), "Armado");
+  await w.escribir(await w.uno(renglon(2, "Precio")), "50");
+  await poner(renglon(2, "Desc. %"), "20");
+  const total = await texto_de(`${DIALOGO}//div[contains(@class,'total-grande')]`);
+  comprobar("el total se calcula en vivo: ₡158,20", /^Total: ₡158,20$/.test(total), total);
+  const subtotal = await texto_de(`${DIALOGO}//div[contains(concat(' ', @class, ' '), ' totales ')]/div[1]`);
+  comprobar("el subtotal va después del descuento y muestra el descuento", /^Subtotal: ₡140,00 · Descuentos: ₡10,00$/.test(subtotal), subtotal);
+  await temas("editor");
+  await pulsar_js(boton("Guardar borrador", DIALOGO));
+  await aviso("Listo, quedó guardado.");
+  await sin_dialogo();
+  comprobar("el borrador queda en la lista sin número", ...(await fila_que("Ana Mora", /^Borrador \| Ana Mora \| Borrador \|.*₡158,20 \| ₡158,20 \|/)));
+
+  // Issued from the list.
+  await w.pulsar(await w.uno(en_fila("Ana Mora", "button[normalize-space()='Emitir']")));
+  await aviso("Listo: quedó emitida con su número.");
+  comprobar("la factura emitida tiene su número", ...(await fila_que("FAC-00001", /^FAC-00001 \| Ana Mora \| Enviada \|.*₡158,20 \| ₡158,20 \|/)));
+  await temas("facturas");
+
+  // Its entry in the journal: debits of 158.20 receivable plus 10.00 discounts.
+  await w.pulsar(await w.uno(seccion("Contabilidad")));
+  comprobar("el asiento de la factura está mayorizado con sus montos", ...(await fila_que("Factura a Ana Mora", /Factura a Ana Mora \| Facturas \| Mayorizado \| ₡168,20/)));
+  await w.pulsar(await w.uno(seccion("Ventas y cobros")));
+
+  // A quote accepted and turned into an invoice draft.
+  await w.pulsar(await w.uno(pestana("Cotizaciones")));
+  await w.pulsar(await w.uno(boton("Nueva cotización")));
+  await elegir_texto(`${DIALOGO}//label[span[normalize-space()='Cliente']]//select`, "Ana Mora");
+  await w.escribir(await w.uno(renglon(1, "Descripción")), "Diseño del local");
+  await w.escribir(await w.uno(renglon(1, "Precio")), "300");
+  await pulsar_js(boton("Guardar borrador", DIALOGO));
+  await sin_dialogo();
+  comprobar("la cotización recibe su número al crearse", ...(await fila_que("COT-00001", /^COT-00001 \| Ana Mora \| Borrador \|/)));
+  await w.pulsar(await w.uno(en_fila("COT-00001", "button[normalize-space()='Aceptar']")));
+  await fila_que("COT-00001", /Aceptada/);
+  await w.pulsar(await w.uno(en_fila("COT-00001", "button[normalize-space()='Convertir a factura']")));
+  await aviso("Listo: se creó el borrador de la factura.");
+  await w.uno(`${DIALOGO}//h2[normalize-space()='Editar factura']`);
+  await hasta("el borrador trae el renglón de la cotización", async () =>
+    (await w.ejecutar("return arguments[0].value;", { [ELEMENTO]: await w.uno(renglon(1, "Descripción")) })) === "Diseño del local",
+  );
+  bien("convertir abre el borrador de la factura con los renglones de la cotización");
+  await pulsar_js(boton("Cancelar", DIALOGO));
+  await sin_dialogo();
+  comprobar("la cotización queda convertida", ...(await fila_que("COT-00001", /Convertida/)));
+  await temas("cotizaciones");
+
+  // A credit note against the invoice.
+  await w.pulsar(await w.uno(pestana("Facturas")));
+  await w.pulsar(await w.uno(en_fila("FAC-00001", "button[normalize-space()='Nota de crédito']")));
+  await w.uno(`${DIALOGO}//h2[normalize-space()='Nueva nota de crédito']`);
+  const afectada = await w.ejecutar("return arguments[0].selectedOptions[0].text;", {
+    [ELEMENTO]: await w.uno(campo("Factura que rebaja", "select")),
+  });
+  comprobar("la nota abre con la factura que rebaja", afectada === "FAC-00001 · Ana Mora", afectada);
+  await w.escribir(await w.uno(renglon(1, "Descripción")), "Devolución de una silla");
+  await w.escribir(await w.uno(renglon(1, "Precio")), "100");
+  await w.escribir(await w.uno(campo("Motivo")), "Llegó dañada");
+  await pulsar_js(boton("Guardar borrador", DIALOGO));
+  await sin_dialogo();
+  await w.pulsar(await w.uno(pestana("Notas de crédito")));
+  await w.pulsar(await w.uno(en_fila("Ana Mora", "button[normalize-space()='Emitir']")));
+  await aviso("Listo: quedó emitida con su número.");
+  comprobar("la nota rebaja la factura y no deja saldo a favor", ...(await fila_que("NC-00001", /^NC-00001 \| Ana Mora \| Enviada \|.*₡113,00 \| ₡0,00 \|/)));
+  await temas("notas");
+  await w.pulsar(await w.uno(pestana("Facturas")));
+  comprobar("la factura queda con el saldo rebajado", ...(await fila_que("FAC-00001", /Parcial \|.*₡158,20 \| ₡45,20 \|/)));
+
+  // The converted draft issued and voided; the invoice with a credit applied cannot be voided.
+  await w.pulsar(await w.uno(en_fila("Borrador", "button[normalize-space()='Emitir']")));
+  comprobar("el borrador convertido se emite como FAC-00002", ...(await fila_que("FAC-00002", /^FAC-00002 \| Ana Mora \| Enviada \|/)));
+  await w.pulsar(await w.uno(en_fila("FAC-00002", "button[normalize-space()='Anular']")));
+  await w.uno(`${DIALOGO}//h2[normalize-space()='Anular FAC-00002']`);
+  await w.escribir(await w.uno(campo("Motivo")), "El cliente desistió");
+  await pulsar_js(boton("Anular", DIALOGO));
+  await aviso("Listo: quedó anulado.");
+  comprobar("la factura anulada queda en la lista sin saldo", ...(await fila_que("FAC-00002", /Anulada \|.*₡339,00 \| — \|/)));
+  await w.pulsar(await w.uno(en_fila("FAC-00001", "button[normalize-space()='Anular']")));
+  await w.uno(`${DIALOGO}//*[contains(normalize-space(),'Esta factura tiene cobros.')]`);
+  await w.escribir(await w.uno(campo("Motivo")), "Probar el rechazo");
+  await pulsar_js(boton("Anular", DIALOGO));
+  await aviso("La factura tiene cobros: anulá primero los cobros.");
+  comprobar("una factura con algo aplicado no se anula", ...(await fila_que("FAC-00001", /Parcial \|.*₡45,20 \|/)));
+
+  await w.pulsar(await w.uno(pestana("Tasas de impuesto")));
+  comprobar("las tasas muestran la predeterminada", ...(await fila_que("IVA general 13 %", /Predeterminada \| 13 % \| Activo/)));
+  await temas("tasas");
+  await w.pulsar(await w.uno(seccion("Clientes")));
+  comprobar("el cliente muestra lo que debe", ...(await fila_que("Ana Mora", /\| ₡45,20 \|/)));
+  await temas("clientes");
+
+  // The smallest window: the lists and the editor, nothing cut, amounts on one line.
+  await w.de_sesion("POST", "/window/rect", { width: 900, height: 600 });
+  await hasta("ventana chica", async () => (await w.ejecutar("return innerWidth;")) <= 900);
+  await w.pulsar(await w.uno(seccion("Ventas y cobros")));
+  for (const [tab, nombre] of [["Facturas", "facturas"], ["Cotizaciones", "cotizaciones"], ["Notas de crédito", "notas"]]) {
+    await w.pulsar(await w.uno(pestana(tab)));
+    await w.uno("//tbody/tr");
+    const r = await rotas();
+    comprobar(`a 900×600 los montos de ${tab} caben en una línea`, r.length === 0, JSON.stringify(r));
+    await temas(`${nombre}-900`);
+  }
+  await w.pulsar(await w.uno(pestana("Facturas")));
+  await abrir_editor_factura();
+  await elegir_texto(`${DIALOGO}//label[span[normalize-space()='Cliente']]//select`, "Ana Mora");
+  await elegir_texto(renglon(1, "Producto", "select"), "Silla");
+  const r = await rotas();
+  comprobar("a 900×600 los totales del editor caben en una línea", r.length === 0, JSON.stringify(r));
+  await temas("editor-900");
+  await pulsar_js(boton("Cancelar", DIALOGO));
+  bien("capturas en " + capturas);
+} catch (e) {
+  const avisos = await w.todos("//div[contains(@class,'aviso')]").then(
+    (ids) => Promise.all(ids.map((id) => w.texto(id))),
+    () => [],
+  );
+  mal("recorrido por Ventas", `${e.message}${avisos.length ? " (avisos: " + avisos.join(" / ") + ")" : ""}`);
+  await w.captura().then((png) => writeFileSync(join(capturas, "ventas-fallo.png"), png), () => {});
+} finally {
+  await w.cerrar();
+}
+process.exit(fallos() ? 1 : 0);
