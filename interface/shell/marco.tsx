@@ -21,13 +21,10 @@ import { PantallaCatalogo } from "../sales/PantallaCatalogo";
 import { PantallaClientes } from "../sales/PantallaClientes";
 import { PantallaFacturaElectronica } from "../sales/PantallaFacturaElectronica";
 import { PantallaVentas } from "../sales/PantallaVentas";
-<<<<<<< HEAD
 import { PantallaPanorama } from "../planning/PantallaPanorama";
 import { PantallaPresupuesto } from "../planning/PantallaPresupuesto";
-=======
 import { PantallaImpuestos } from "../reports/PantallaImpuestos";
 import { PantallaReportes } from "../reports/PantallaReportes";
->>>>>>> main
 
 export interface Seccion {
   clave: string;
@@ -112,17 +109,10 @@ export const pantallas: Record<string, ComponentType> = {
   ventasYCobros: PantallaVentas,
   gastosYPagos: PantallaGastos,
   bancos: PantallaBancos,
-<<<<<<< HEAD
-  facturaElectronica: PantallaEnConstruccion,
-  reportes: PantallaEnConstruccion,
-  impuestos: PantallaEnConstruccion,
-  presupuesto: PantallaPresupuesto,
-=======
   facturaElectronica: PantallaFacturaElectronica,
   reportes: PantallaReportes,
   impuestos: PantallaImpuestos,
-  presupuesto: PantallaEnConstruccion,
->>>>>>> main
+  presupuesto: PantallaPresupuesto,
   contabilidad: PantallaContabilidad,
   asistente: PantallaAsistente,
   ayuda: PantallaAyuda,
