@@ -15,21 +15,6 @@ const [puerto, programa, capturas] = process.argv.slice(2);
 const carpeta_prueba = process.env.ARDEL_CUENZO_PRUEBA;
 const { bien, mal, comprobar, fallos } = informe();
 
-/** Presses a button from the page: a notice may lie over a dialog's footer for a few seconds. */
-const pulsar_js = async (xpath) => w.ejecutar("arguments[0].click();", { [ELEMENTO]: await w.uno(xpath) });
-/** Chooses the option of a select whose text is `texto`. */
-async function elegir_texto(xpath, texto) {
-  const id = await w.uno(xpath);
-  await hasta(`la opción «${texto}»`, async () =>
-    w.ejecutar("return Array.from(arguments[0].options).some((o) => o.text === arguments[1]);", { [ELEMENTO]: id }, texto),
-  );
-  await w.ejecutar(
-    "const s = arguments[0]; s.value = Array.from(s.options).find((o) => o.text === arguments[1]).value;" +
-      "s.dispatchEvent(new Event('change', { bubbles: true }));",
-    { [ELEMENTO]: id },
-    texto,
-  );
-}
 const campo = (etiqueta, control = "input") => `${DIALOGO}//label[span[normalize-space()='${etiqueta}']]//${control}`;
 const LINEA = "//div[contains(concat(' ', @class, ' '), ' linea-extracto ')]";
 const tarjeta = (texto) => `${LINEA}[ .//*[contains(normalize-space(),'${texto}')]]`;
@@ -38,7 +23,7 @@ const seccion = (texto) => `//nav//button[normalize-space()='${texto}']`;
 const renglon = (n, etiqueta) => `(${DIALOGO}//tbody/tr)[${n}]//input[@aria-label='${etiqueta}']`;
 
 const w = new SesionWebDriver(puerto);
-const { sin_dialogo, aviso, fila_que, captura, temas, rotas } = ayudas_pantalla(w, {
+const { sin_dialogo, aviso, fila_que, temas, rotas, pulsar_js, elegir_texto } = ayudas_pantalla(w, {
   capturas,
   prefijo: "conciliacion",
   fila_de: (texto) => `//tbody/tr[td[contains(normalize-space(),'${texto}')]]`,
