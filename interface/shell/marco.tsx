@@ -4,6 +4,7 @@ import type { ComponentType } from "preact";
 import { useEffect, useState } from "preact/hooks";
 
 import { ChipIa } from "../assistant/ChipIa";
+import { PantallaAsistente } from "../assistant/PantallaAsistente";
 import icono from "./icono.png";
 import { buscar_actualizacion, type Actualizacion } from "./actualizacion";
 import { PantallaAyuda } from "./ayuda/pantalla_ayuda";
@@ -111,7 +112,7 @@ export const pantallas: Record<string, ComponentType> = {
   impuestos: PantallaImpuestos,
   presupuesto: PantallaEnConstruccion,
   contabilidad: PantallaContabilidad,
-  asistente: PantallaEnConstruccion,
+  asistente: PantallaAsistente,
   ayuda: PantallaAyuda,
   ajustes: PantallaAjustes,
 };

@@ -237,3 +237,15 @@ servir_carpeta() {  # FOLDER
   procesos+=("$!")
   sleep 0.5
 }
+
+# The program, WebKitWebDriver and an interface to walk through; a build without the interface has no
+# screens, which the script says before it ends well.
+exigir_pantallas() {
+  exigir_construccion "$construccion/ardel-cuenzo"
+  exigir_webdriver
+  if ! hay_interfaz; then
+    echo "# la construcción no lleva la interfaz: no hay pantallas que recorrer"
+    resumen
+    exit 0
+  fi
+}
