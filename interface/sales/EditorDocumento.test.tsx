@@ -102,4 +102,34 @@ describe("EditorDocumento", () => {
     // cantidad, precio_c, descuento_pct, impuesto_id, tasa, subtotal_c, descuento_c, impuesto_c, total_c
     expect(linea.params.slice(5)).toEqual([1.5, 2500050, 0, "imp-13", 13, 3750075, 0, 487510, 4237585]);
   });
+
+  it("creates a project inline in the company profile, tied to the chosen customer", async () => {
+    const h = host();
+    render(
+      <ConAjustes ajustes={{ perfil: "empresa" }}>
+        <EditorDocumento tipo="factura" alCerrar={() => {}} />
+      </ConAjustes>,
+    );
+    await screen.findByRole("option", { name: "Ana" });
+    elegir(screen.getByRole("combobox", { name: "Cliente" }) as HTMLSelectElement, "c1");
+    elegir(select("Proyecto"), "+nuevo");
+    fireEvent.input(await screen.findByPlaceholderText("Nombre del proyecto"), { target: { value: " Obra norte " } });
+    fireEvent.click(screen.getByRole("button", { name: "Guardar" }));
+    await waitFor(() => expect(h.llamadas.some((l) => l.comando === "cuenzo_ejecutar")).toBe(true));
+    const lote = h.llamadas.find((l) => l.comando === "cuenzo_ejecutar")!.args["lote"] as { sql: string; params: unknown[] }[];
+    expect(lote[0]!.sql).toMatch(/^INSERT INTO cuenzo_proyectos/);
+    expect(lote[0]!.params.slice(1)).toEqual(["Obra norte", "c1"]);
+    await waitFor(() => expect(screen.queryByPlaceholderText("Nombre del proyecto")).toBeNull());
+  });
+
+  it("hides the project outside the company profile", async () => {
+    host();
+    render(
+      <ConAjustes ajustes={{ perfil: "individual" }}>
+        <EditorDocumento tipo="factura" alCerrar={() => {}} />
+      </ConAjustes>,
+    );
+    await screen.findByRole("option", { name: "Ana" });
+    expect(screen.queryByText("Proyecto")).toBeNull();
+  });
 });

@@ -69,6 +69,18 @@ hay_interfaz() {
     ! grep -q '^CUENZO_INTERFAZ_DIST:PATH=$' "$construccion/CMakeCache.txt" 2>/dev/null
 }
 
+# What a walk through the screens needs: the program, WebKitWebDriver and the interface built in; a
+# build without the interface ends the script with nothing to walk.
+exigir_pantallas() {  # PROGRAM
+  exigir_construccion "$1"
+  exigir_webdriver
+  if ! hay_interfaz; then
+    echo "# la construcción no lleva la interfaz: no hay pantallas que recorrer"
+    resumen
+    exit 0
+  fi
+}
+
 # A fresh test folder with its marker; prints its path.
 carpeta_de_prueba() {  # NAME
   local t="$tmp/$1"
