@@ -2,6 +2,7 @@
 // Loading this module puts the steps in place.
 import { estado_ia, preguntar_ia, type Programa } from "../assistant/ia";
 import { informar_prueba, registrar_paso_prueba, type ResultadoPaso } from "./prueba";
+import "../sales/paso_imprimir"; // the step "imprimir"
 
 export const PREGUNTA_IA = "Contestá solo con la palabra: LISTO";
 
