@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "base.h"
+#include "nucleo/archivos_seguros.h"
 #include "nucleo/bitacora.h"
 #include "nucleo/destino.h"
 #include "nucleo/estado.h"
@@ -106,39 +107,11 @@ std::string extension_de(const std::string& nombre) {
 Respuesta leer_texto(Dialogos& dialogos) {
   const auto ruta = dialogos.abrir("", {FiltroArchivo{"CSV", {"csv", "txt"}}});
   if (!ruta) return Respuesta::exito(nullptr);
-  const int fd = ::open(ruta->c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Respuesta::fallo(texto_del_sistema());
-  struct stat datos {};
-  if (::fstat(fd, &datos) != 0) {
-    const std::string e = texto_del_sistema();
-    ::close(fd);
-    return Respuesta::fallo(e);
-  }
-  if (!S_ISREG(datos.st_mode)) {
-    ::close(fd);
-    return Respuesta::fallo(std::strerror(EINVAL));
-  }
-  if (static_cast<std::uintmax_t>(datos.st_size) > kLimiteLectura) {
-    ::close(fd);
-    return Respuesta::fallo("archivo_grande");
-  }
-  // Bounded read: a file that grew since its size was read still cannot pass the limit.
-  std::string bytes(kLimiteLectura + 1, '\0');
-  std::size_t leidos = 0;
-  while (leidos < bytes.size()) {
-    const ssize_t n = ::read(fd, bytes.data() + leidos, bytes.size() - leidos);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const std::string e = texto_del_sistema();
-      ::close(fd);
-      return Respuesta::fallo(e);
-    }
-    if (n == 0) break;
-    leidos += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  if (leidos > kLimiteLectura) return Respuesta::fallo("archivo_grande");
-  bytes.resize(leidos);
+  // Size on disk first, regular files only, and a bounded read (nucleo/archivos_seguros.h).
+  const LecturaAcotada leido = leer_acotado(*ruta, kLimiteLectura);
+  if (leido.grande) return Respuesta::fallo("archivo_grande");
+  if (!leido.bytes) return Respuesta::fallo(leido.error);
+  const std::string& bytes = *leido.bytes;
   Json r = Json::array();
   r.push_back(reparar_utf8(ruta->filename().string()));
   r.push_back(decodificar_texto(bytes));

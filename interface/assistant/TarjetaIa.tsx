@@ -3,6 +3,7 @@
 import { useCallback, useEffect, useRef, useState } from "preact/hooks";
 
 import { usar_contexto } from "../shell/contexto";
+import { usar_montado } from "../shell/ganchos";
 import { abrir_enlace_externo } from "../shell/errores";
 import { t } from "../shell/idioma";
 import { BarraAvance, Boton, CajaAviso, Campo, Etiqueta } from "../shell/kit";
@@ -42,13 +43,7 @@ export function TarjetaIa(props: { programa: Programa }) {
   const [fallo_conectar, poner_fallo_conectar] = useState(false);
   // Only the newest check's answer is shown, and nothing once the card has gone.
   const pedido = useRef(0);
-  const vivo = useRef(true);
-  useEffect(() => {
-    vivo.current = true;
-    return () => {
-      vivo.current = false;
-    };
-  }, []);
+  const vivo = usar_montado();
 
   const comprobar = useCallback(() => {
     const mio = ++pedido.current;

@@ -112,6 +112,8 @@ function VisorAdjunto(props: { vista: Vista; alGuardar: () => void; alCerrar: ()
           }
         />
       ) : pdf ? (
+        // No sandbox: the web view's own PDF viewer draws nothing in a sandboxed frame. The blob carries
+        // the type application/pdf, so the frame is handed to the PDF viewer.
         url ? <iframe title={fila.nombre} src={url} style={{ width: "100%", height: "70vh", border: "none" }} /> : null
       ) : (
         <img

@@ -87,7 +87,8 @@ export function ListaGastos() {
           alAbrir={(g) => poner_detalle(g)}
           columnas={[
             { titulo: t("gastos.fecha"), fecha: true, celda: (g) => fecha(g.fecha) },
-            { titulo: t("gastos.proveedor"), celda: (g) => g.proveedor ?? "—" },
+            // In a span, so that a long name may wrap (short texts are kept on one line).
+            { titulo: t("gastos.proveedor"), celda: (g) => <span>{g.proveedor ?? "—"}</span> },
             {
               titulo: t("gastos.descripcion"),
               celda: (g) => (
@@ -128,12 +129,12 @@ export function ListaGastos() {
                 <div class="fila">
                   <Boton tipo="fantasma" chico icono="paperclip" etiqueta={t("adjuntos.titulo")} accion={() => poner_detalle(g)} />
                   {g.estado === "pendiente" ? (
-                    <Boton chico icono="cash-coin" accion={() => poner_pagando(g)}>
+                    <Boton chico icono="cash-coin" etiqueta={t("gastos.pagar")} accion={() => poner_pagando(g)}>
                       {t("gastos.pagar")}
                     </Boton>
                   ) : null}
                   {g.estado === "pagado" ? (
-                    <Boton chico icono="eye" accion={() => poner_pagando(g)}>
+                    <Boton chico icono="eye" etiqueta={t("gastos.pagosHechos")} accion={() => poner_pagando(g)}>
                       {t("gastos.pagosHechos")}
                     </Boton>
                   ) : null}

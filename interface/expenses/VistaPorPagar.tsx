@@ -22,7 +22,7 @@ export function VistaPorPagar() {
         </div>
       ) : null}
       {[...totales].map(([moneda, sumas]) => (
-        <div key={moneda} class="rejilla cifras">
+        <div key={moneda} class="rejilla cifras" style={{ marginBottom: "16px" }}>
           {TRAMOS.map((tr) => (
             <Cifra key={tr} rotulo={t(`tramos.${tr}`)} valor={<span class="sin-corte">{dinero(sumas[tr], moneda)}</span>} />
           ))}

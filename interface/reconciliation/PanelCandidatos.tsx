@@ -26,7 +26,7 @@ export function PanelCandidatos(props: { linea: LineaBanco }) {
 
   const elegir = (c: Candidato) =>
     ejecutar(
-      () => (c.clase === "movimiento" ? conciliar(linea.id, c.id) : conciliar_con_documento(linea, "gasto", c.id)),
+      () => (c.clase === "movimiento" ? conciliar(linea.id, c.id) : conciliar_con_documento(linea, c.clase, c.id)),
       t("conciliacion.conciliada"),
       "conciliacion",
     );
@@ -49,11 +49,9 @@ export function PanelCandidatos(props: { linea: LineaBanco }) {
                 <span class="sin-corte">{fecha(c.fecha)}</span> · <span class="sin-corte">{t("conciliacion.dias", { n: c.dias })}</span>
               </div>
             </div>
-            {c.clase !== "factura" ? (
-              <Boton chico tipo={sugerido ? "primario" : "normal"} deshabilitado={ocupado} accion={() => void elegir(c)}>
-                {t(BOTON_DE_CLASE[c.clase])}
-              </Boton>
-            ) : null}
+            <Boton chico tipo={sugerido ? "primario" : "normal"} deshabilitado={ocupado} accion={() => void elegir(c)}>
+              {t(BOTON_DE_CLASE[c.clase])}
+            </Boton>
           </div>
         );
       })}

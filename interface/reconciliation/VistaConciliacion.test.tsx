@@ -11,7 +11,8 @@ import { leer_filas } from "../ledger/datos";
 import { formato_dinero } from "../ledger/valores";
 import { abrir_libros_prueba, libros_disponibles, type LibrosPrueba } from "../ledger/prueba_libros";
 import { ConAjustes } from "../shell/prueba_dom";
-import { crear_cuenta_prueba, movimiento_prueba, ruta_extracto } from "./prueba_conciliacion";
+import { registrar_gasto } from "../expenses";
+import { crear_cuenta_prueba, linea_prueba, movimiento_prueba, ruta_extracto } from "./prueba_conciliacion";
 import { VistaConciliacion } from "./VistaConciliacion";
 
 const listo = await libros_disponibles();
@@ -143,6 +144,25 @@ describe.skipIf(!listo)("VistaConciliacion", () => {
     expect(montos).toEqual(["−" + formato_dinero(1_250_000, "USD", "es-CR"), "+" + formato_dinero(123_456, "USD", "es-CR")]);
     expect(montos.join(" ")).not.toContain("₡");
     expect(await leer_filas("SELECT id FROM cuenzo_lineas_banco WHERE cuenta_banco_id = ?", [dolares])).toHaveLength(2);
+  });
+
+  it("turns a line into the payment of an open expense with «Registrar el pago»", async () => {
+    const cuenta = await crear_cuenta_prueba("BBD pagos");
+    const gasto = await registrar_gasto({ descripcion: "Hosting anual", categoria_id: "cat-servicios", fecha: "2026-01-15",
+      moneda: "CRC", subtotal_c: 150_000, tasa: 0 });
+    await linea_prueba(cuenta, "2026-03-01", -150_000, "Cargo Comisión SINPE");
+    render(<ConAjustes><VistaConciliacion /></ConAjustes>);
+    await waitFor(() => expect(Array.from(select("conciliacion-cuenta").options).some((o) => o.value === cuenta)).toBe(true));
+    fireEvent.change(select("conciliacion-cuenta"), { target: { value: cuenta } });
+    await waitFor(() => expect(tarjetas()).toHaveLength(1));
+    fireEvent.click(within(tarjetas()[0]!).getByRole("button", { name: "Buscar coincidencia" }));
+    await waitFor(() => expect(within(tarjetas()[0]!).getByText("Gasto por pagar")).toBeTruthy());
+    expect(within(tarjetas()[0]!).queryByText("Sugerida")).toBeNull();
+    expect(within(tarjetas()[0]!).getByText("Hosting anual")).toBeTruthy();
+    fireEvent.click(within(tarjetas()[0]!).getByRole("button", { name: "Registrar el pago" }));
+    await aviso("Listo: quedó conciliada.");
+    await waitFor(() => expect(tarjetas()).toHaveLength(0));
+    expect(await leer_filas("SELECT estado FROM cuenzo_gastos WHERE id = ?", [gasto])).toEqual([{ estado: "pagado" }]);
   });
 
   it("shows a whole-file refusal as an error toast without opening the review, and a cancelled dialog does nothing", async () => {

@@ -5,6 +5,7 @@
 
 import { armar_movimiento } from "../accounts/movimientos";
 import { pago_desde_conciliacion } from "../expenses";
+import { armar_cobro } from "../sales/cobros";
 import { GUARDA_SIN_CAMBIOS } from "../ledger/asientos";
 import { escribir_lote, type SentenciaIn } from "../ledger/datos";
 import { nuevo_id } from "../ledger/ids";
@@ -61,21 +62,25 @@ export async function conciliar_con_categoria(linea: LineaParaAccion, categoria_
   await escribir_lote([...movimiento, ...armar_conciliacion(linea.id, movimiento_id)]);
 }
 
-/** The kinds of document a line can be turned into. */
-export type ClaseDocumento = "gasto";
+/** The kinds of document a line can be turned into: an issued invoice or a pending expense. */
+export type ClaseDocumento = "factura" | "gasto";
 
 /**
- * Turns a line into the payment of a pending expense (method "Conciliación bancaria") and pairs the
- * line with the payment's movement: the payment, its entry, its movement and the pairing are written
- * together or not at all. The reference passed on is the line's, or its description when it has none.
- * The builder's errors (`gasto_no_pagable`, `monto_mayor_que_saldo`, `cuenta_requerida`,
+ * Turns a line into the receipt of an invoice (method "Transferencia", confirmed) or the payment of an
+ * expense (method "Conciliación bancaria"), and pairs the line with the new movement: the receipt or
+ * payment, its entry, its movement and the pairing are written together or not at all. The reference
+ * passed on is the line's, or its description when it has none. The builders' errors
+ * (`factura_no_cobrable`, `gasto_no_pagable`, `monto_mayor_que_saldo`, `cuenta_requerida`,
  * `moneda_distinta`) come before anything is written.
  */
 export async function conciliar_con_documento(linea: LineaParaAccion, clase: ClaseDocumento, documento_id: string): Promise<void> {
   const movimiento_id = nuevo_id();
   const referencia = linea.referencia?.trim() ? linea.referencia : linea.descripcion;
   const datos = { fecha: linea.fecha, monto_c: Math.abs(linea.monto_c), cuenta_banco_id: linea.cuenta_banco_id, referencia };
-  const documento = clase === "gasto" ? await pago_desde_conciliacion(documento_id, datos, movimiento_id) : [];
+  const documento =
+    clase === "factura"
+      ? (await armar_cobro({ ...datos, documento_id, metodo: "Transferencia", confirmado: true }, movimiento_id)).sentencias
+      : await pago_desde_conciliacion(documento_id, datos, movimiento_id);
   await escribir_lote([...documento, ...armar_conciliacion(linea.id, movimiento_id)]);
 }
 

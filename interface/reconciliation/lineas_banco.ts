@@ -61,12 +61,13 @@ export async function importar_lineas(
 }
 
 /** The account's lines, newest first by date and then by import time, at most 1000; only those of
- * `estado` when given. */
+ * `estado` when given. Lines of one import share its time, so the row order breaks the tie: the cards
+ * keep their places when the list reads again. */
 export function leer_lineas_banco(cuenta_banco_id: string, estado?: EstadoLinea): Promise<LineaBanco[]> {
   const filtro = estado ? " AND estado = ?" : "";
   const params = estado ? [cuenta_banco_id, estado] : [cuenta_banco_id];
   return leer_filas<LineaBanco>(
-    `SELECT * FROM cuenzo_lineas_banco WHERE cuenta_banco_id = ?${filtro} ORDER BY fecha DESC, importado DESC LIMIT ${LIMITE_LINEAS}`,
+    `SELECT * FROM cuenzo_lineas_banco WHERE cuenta_banco_id = ?${filtro} ORDER BY fecha DESC, importado DESC, rowid DESC LIMIT ${LIMITE_LINEAS}`,
     params,
   );
 }

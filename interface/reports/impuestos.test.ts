@@ -280,3 +280,24 @@ describe.skipIf(!listo)("fiscal records through the bridge", () => {
     expect(await leer_fila("SELECT 1 AS uno")).toEqual({ uno: 1 });
   });
 });
+
+describe.skipIf(!listo)("a month made through the sales and expense operations", () => {
+  usar_libros_prueba();
+
+  it("gives the worked IVA and the statements computed by hand, the voided invoice counted and cancelled", async () => {
+    const { sembrar_mes } = await import("./prueba_reportes");
+    const { estado_resultados, balance_comprobacion } = await import("./estados");
+    await sembrar_mes("2026-03");
+    const iva = await iva_del_mes("2026-03-15", { diaVenceIva: 15 });
+    expect([iva.debito_c, iva.credito_c, iva.ventasGravadas_c, iva.aPagar_c, iva.documentos]).toEqual([
+      2_340_000, 260_000, 18_000_000, 2_080_000, 2,
+    ]);
+    const r = await estado_resultados("CRC", "2026-03-01", "2026-03-31");
+    expect([r.totalIngresos_c, r.totalGastos_c, r.resultado_c]).toEqual([18_000_000, 2_000_000, 16_000_000]);
+    expect(r.gastos).toEqual([{ codigo: "5.2.03", nombre: "Alquileres", monto_c: 2_000_000 }]);
+    const b = await balance_comprobacion("CRC", "2026-03-01", "2026-03-31");
+    expect(b.cuadra).toBe(true);
+    // The voided invoice's receivable is both charged and reversed: 203,400.00 + 101,700.00 in, 101,700.00 out.
+    expect(b.filas.find((f) => f.codigo === "1.1.03")).toMatchObject({ debe_c: 30_510_000, haber_c: 10_170_000, saldo_c: 20_340_000 });
+  });
+});

@@ -124,3 +124,49 @@ export async function insertar_gasto(g: GastoPrueba): Promise<string> {
   ]);
   return id;
 }
+
+export interface MesSembrado {
+  mes: string;
+  factura: string;
+  anulada: string;
+  gasto: string;
+}
+
+/**
+ * A month of a small business made through the program's own operations: the worked invoice (two units
+ * at 100,000.00 with 10 % off and 13 % IVA), a second invoice that is then voided (its entry reversed),
+ * and the worked creditable expense (20,000.00 plus 13 %). The reports of that month, computed by hand:
+ * income 180,000.00, expenses 20,000.00, IVA 23,400.00 − 2,600.00 = 20,800.00 to pay.
+ */
+export async function sembrar_mes(
+  mes: string,
+  dias = { factura: "05", anulada: "08", anulacion: "09", gasto: "12" },
+): Promise<MesSembrado> {
+  const { guardar_cliente } = await import("../sales/clientes");
+  const { anular_factura, emitir_factura, guardar_documento } = await import("../sales/documentos");
+  const { registrar_gasto } = await import("../expenses/gastos");
+  const cliente = await guardar_cliente({ nombre: "Ana Mora" });
+  const factura = async (dia: string, precio_c: number) => {
+    const id = await guardar_documento({
+      tipo: "factura",
+      cliente_id: cliente,
+      fecha: `${mes}-${dia}`,
+      moneda: "CRC",
+      lineas: [{ descripcion: "Asesoría", cantidad: 2, precio_c, descuento_pct: 10, impuesto_id: "imp-13", tasa: 13 }],
+    });
+    await emitir_factura(id);
+    return id;
+  };
+  const primera = await factura(dias.factura, 10_000_000);
+  const anulada = await factura(dias.anulada, 5_000_000);
+  await anular_factura(anulada, "Se facturó dos veces", `${mes}-${dias.anulacion}`);
+  const gasto = await registrar_gasto({
+    descripcion: "Alquiler de equipo",
+    categoria_id: "cat-alquiler",
+    fecha: `${mes}-${dias.gasto}`,
+    moneda: "CRC",
+    subtotal_c: 2_000_000,
+    tasa: 13,
+  });
+  return { mes, factura: primera, anulada, gasto };
+}

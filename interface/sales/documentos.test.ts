@@ -306,4 +306,14 @@ describe.skipIf(!listo)("sales documents in a real database", () => {
       { descripcion: "Anulación: Error", revierte_id: (await fila_documento(nc))!.asiento_id },
     ]);
   });
+
+  it("refuses an edit built before the draft was issued elsewhere, with nothing changed", async () => {
+    const id = await borrador("factura");
+    const edicion = await lote_de(() => borrador("factura", [renglon(null, 99999)], { id }));
+    await emitir_factura(id);
+    const antes = await huella();
+    expect(await falla_de(escribir_lote(edicion))).toContain("dato_cambiado");
+    expect(await huella()).toEqual(antes);
+    expect((await leer_documento(id))!.total_c).toBe(11300);
+  });
 });

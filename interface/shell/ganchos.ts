@@ -3,6 +3,18 @@ import { useCallback, useEffect, useRef, useState } from "preact/hooks";
 
 import { usar_contexto } from "./contexto";
 
+/** A ref that is true while the component is mounted: an answer that settles after it went away is dropped. */
+export function usar_montado(): { readonly current: boolean } {
+  const vivo = useRef(true);
+  useEffect(() => {
+    vivo.current = true;
+    return () => {
+      vivo.current = false;
+    };
+  }, []);
+  return vivo;
+}
+
 export interface Carga<T> {
   datos: T | null;
   falla: string | null;
@@ -74,13 +86,7 @@ export function usar_accion(): Accion {
   const { avisar, error, cambio } = usar_contexto();
   const [ocupado, poner_ocupado] = useState(false);
   const corriendo = useRef(false);
-  const vivo = useRef(true);
-  useEffect(() => {
-    vivo.current = true;
-    return () => {
-      vivo.current = false;
-    };
-  }, []);
+  const vivo = usar_montado();
 
   const ejecutar = useCallback<Ejecutar>(
     async (operacion, textoExito, area = "accion") => {

@@ -4,6 +4,7 @@ import type { ComponentType } from "preact";
 import { useEffect, useState } from "preact/hooks";
 
 import { ChipIa } from "../assistant/ChipIa";
+import { PantallaAsistente } from "../assistant/PantallaAsistente";
 import icono from "./icono.png";
 import { buscar_actualizacion, type Actualizacion } from "./actualizacion";
 import { PantallaAyuda } from "./ayuda/pantalla_ayuda";
@@ -20,6 +21,8 @@ import { PantallaCatalogo } from "../sales/PantallaCatalogo";
 import { PantallaClientes } from "../sales/PantallaClientes";
 import { PantallaFacturaElectronica } from "../sales/PantallaFacturaElectronica";
 import { PantallaVentas } from "../sales/PantallaVentas";
+import { PantallaPanorama } from "../planning/PantallaPanorama";
+import { PantallaPresupuesto } from "../planning/PantallaPresupuesto";
 import { PantallaImpuestos } from "../reports/PantallaImpuestos";
 import { PantallaReportes } from "../reports/PantallaReportes";
 
@@ -100,7 +103,7 @@ export function PantallaEnConstruccion() {
  * placeholder.
  */
 export const pantallas: Record<string, ComponentType> = {
-  panorama: PantallaEnConstruccion,
+  panorama: PantallaPanorama,
   clientes: PantallaClientes,
   catalogo: PantallaCatalogo,
   ventasYCobros: PantallaVentas,
@@ -109,9 +112,9 @@ export const pantallas: Record<string, ComponentType> = {
   facturaElectronica: PantallaFacturaElectronica,
   reportes: PantallaReportes,
   impuestos: PantallaImpuestos,
-  presupuesto: PantallaEnConstruccion,
+  presupuesto: PantallaPresupuesto,
   contabilidad: PantallaContabilidad,
-  asistente: PantallaEnConstruccion,
+  asistente: PantallaAsistente,
   ayuda: PantallaAyuda,
   ajustes: PantallaAjustes,
 };

@@ -40,11 +40,19 @@ describe("correr_paso_prueba", () => {
     expect(informes[0]).toMatchObject({ terminar: true, limpiarLlavero: false });
   });
 
-  it.each(["primer-uso", "reabrir", "actualizar", "ia"])("the step %s that is not built yet reports a failure", async (paso) => {
+  it("a step whose command the host refuses reports the refusal, never a success", async () => {
+    await import("./pasos_prueba");
+    await import("./actualizacion");
+    for (const paso of ["primer-uso", "reabrir", "actualizar"]) {
+      anfitrion();
+      await correr_paso_prueba(paso);
+      expect(resultado()).toMatchObject({ ok: false });
+      expect(String(resultado()["error"])).toMatch(/not found/);
+    }
+    // A failing status call is the state "no_se_sabe": no program is asked.
     anfitrion();
-    await correr_paso_prueba(paso);
-    expect(resultado()).toMatchObject({ ok: false });
-    expect(String(resultado()["error"])).toContain(paso);
+    await correr_paso_prueba("ia");
+    expect(resultado()).toMatchObject({ ok: true, claude: "no_se_sabe", chatgpt: "no_se_sabe", pregunto_a: null, respuesta: null });
   });
 
   it("'limpiar' reports ok and asks the host to delete the test key", async () => {

@@ -38,24 +38,13 @@ function texto_fallo(e: unknown): string {
   return texto.slice(0, LARGO_ERROR);
 }
 
-/** A step whose operations are not built yet reports that, never a success. */
-function sin_construir(paso: string): ResultadoPaso {
-  return { ok: false, error: "paso no construido todavía: " + paso };
-}
-
 /**
- * The steps by name. The bookkeeping steps are replaced by the issues that build their operations
- * (`registrar_paso_prueba`).
+ * The steps by name. "primer-uso", "reabrir" and "ia" are put in place by pasos_prueba.ts, "actualizar"
+ * by flujo_actualizacion/paso_actualizar.ts; the start-up loads both.
  */
-const pasos = new Map<string, () => Promise<void>>([
-  ["primer-uso", async () => informar_prueba(sin_construir("primer-uso"))],
-  ["reabrir", async () => informar_prueba(sin_construir("reabrir"))],
-  ["actualizar", async () => informar_prueba(sin_construir("actualizar"))],
-  ["ia", async () => informar_prueba(sin_construir("ia"))],
-  ["limpiar", async () => informar_prueba({ ok: true }, true)],
-]);
+const pasos = new Map<string, () => Promise<void>>([["limpiar", async () => informar_prueba({ ok: true }, true)]]);
 
-/** Puts the body of a step in place (the issues that build "primer-uso", "reabrir", "actualizar", "ia"). */
+/** Puts the body of a step in place. */
 export function registrar_paso_prueba(paso: string, cuerpo: () => Promise<void>): void {
   pasos.set(paso, cuerpo);
 }

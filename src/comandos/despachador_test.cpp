@@ -101,6 +101,12 @@ INSTANTIATE_TEST_SUITE_P(
         CasoRechazo{"cuenzo_ejecutar", Json{{"lote", Json::array({Json{{"sql", 1}}})}},
                     "invalid args `lote` for command `cuenzo_ejecutar`: data did not match any variant of "
                     "untagged enum SentenciaIn"},
+        CasoRechazo{"cuenzo_ejecutar", Json{{"lote", Json::array({Json{{"sql", "SELECT 1"}, {"params", nullptr}}})}},
+                    "invalid args `lote` for command `cuenzo_ejecutar`: data did not match any variant of "
+                    "untagged enum SentenciaIn"},
+        CasoRechazo{"cuenzo_ejecutar", Json{{"lote", Json::array({Json{{"sql", "SELECT 1"}, {"params", "x"}}})}},
+                    "invalid args `lote` for command `cuenzo_ejecutar`: data did not match any variant of "
+                    "untagged enum SentenciaIn"},
         CasoRechazo{"cuenzo_exportar", Json::array({"a", "b"}),
                     "invalid args `nombre` for command `cuenzo_exportar`: command cuenzo_exportar missing "
                     "required key nombre"}));
@@ -135,7 +141,7 @@ TEST(Despachador, ExtraKeysAreIgnoredAndValidStatementsPass) {
     });
   });
   const Json lote = Json::array({Json{{"sql", "SELECT 1"}}, Json{{"sql", "SELECT ?"}, {"params", {1}}, {"x", 1}},
-                                 Json{{"sql", "SELECT 2"}, {"params", nullptr}}, Json::array({"SELECT 3"}),
+                                 Json{{"sql", "SELECT 2"}, {"params", Json::array()}}, Json::array({"SELECT 3"}),
                                  Json::array({"SELECT ?", Json::array({2})})});
   EXPECT_TRUE(llamar(d, "cuenzo_ejecutar", Json{{"lote", lote}, {"otra", true}}).ok());
   EXPECT_EQ(visto["lote"], lote);

@@ -47,7 +47,8 @@ bool es_sentencia(const Json& s) {
     const auto sql = s.find("sql");
     if (sql == s.end() || !sql->is_string()) return false;
     const auto params = s.find("params");
-    return params == s.end() || params->is_null() || params->is_array();
+    // Absent means none; when given, a list (null is no list).
+    return params == s.end() || params->is_array();
   }
   if (s.is_array()) {
     if (s.empty() || s.size() > 2 || !s[0].is_string()) return false;

@@ -12,21 +12,12 @@ set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/comun.sh"
 envolver "$0" "$@"
 
-dist=$(sed -n 's/^CUENZO_INTERFAZ_DIST:PATH=//p' "$construccion/CMakeCache.txt" 2>/dev/null)
-[[ -n $dist && -f $dist/index.html ]] ||
-  abandonar "construcción" "$construccion se construyó sin la interfaz (make build la incluye)"
 for orden in openssl node; do
   command -v "$orden" >/dev/null || abandonar "herramientas" "falta $orden"
 done
 
 # --- The test build with the test channel (the build itself when it was made with it).
-prueba_build="$construccion/e2e-actualizacion"
-grep -q '^ARDEL_CUENZO_ACTUALIZACION_CANAL_PRUEBA:BOOL=ON$' "$construccion/CMakeCache.txt" && prueba_build=$construccion
-if ! { cmake -S "$raiz" -B "$prueba_build" -G Ninja -DCUENZO_INTERFAZ_DIST="$dist" \
-         -DARDEL_CUENZO_ACTUALIZACION_CANAL_PRUEBA=ON && cmake --build "$prueba_build" --target ardel-cuenzo; } \
-       >"$tmp/construccion.log" 2>&1; then
-  abandonar "construcción de prueba" "$(tail -5 "$tmp/construccion.log")"
-fi
+construir_prueba_actualizacion
 original="$prueba_build/ardel-cuenzo"
 desde=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$prueba_build/CMakeCache.txt")
 hacia=$(awk -F. -v OFS=. '{ $NF = $NF + 1; print }' <<<"$desde")
@@ -57,20 +48,7 @@ firmar() {  # KEY VERSION FILE
 }
 
 # The channel: serves the files of $servidor and counts the requests of each path in pedidos.log.
-puerto=$(puerto_libre)
-node -e '
-  const http = require("http"), fs = require("fs"), path = require("path");
-  const [raiz, puerto] = process.argv.slice(1);
-  http.createServer((q, r) => {
-    const nombre = path.basename(q.url.split("?")[0]);
-    fs.appendFileSync(path.join(raiz, "pedidos.log"), nombre + "\n");
-    fs.readFile(path.join(raiz, nombre), (e, d) => {
-      if (e) { r.writeHead(404); r.end(); return; }
-      r.writeHead(200, { "content-length": d.length }); r.end(d);
-    });
-  }).listen(Number(puerto), "127.0.0.1");' "$servidor" "$puerto" &
-procesos+=("$!")
-sleep 0.5
+servir_carpeta "$servidor"
 
 # Offers VERSION as FILE with the signature made by KEY over SIGNED (FILE itself when not given), to a
 # fresh test folder holding a fresh copy of the program; runs the step and leaves the test folder in $t

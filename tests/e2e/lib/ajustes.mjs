@@ -32,18 +32,7 @@ async function poner(xpath, texto) {
   if (texto) await w.escribir(id, texto);
   await hasta(`«${texto}» escrito`, async () => (await valor(xpath)) === texto, 5000);
 }
-/** Clicks, waiting while a notice of the stack still covers the element. */
-async function pulsar(xpath) {
-  await hasta(`pulsar ${xpath}`, async () => {
-    try {
-      await w.pulsar(await w.uno(xpath));
-      return true;
-    } catch (e) {
-      if (/intercepted/.test(e.message)) return false;
-      throw e;
-    }
-  }, 10000);
-}
+const pulsar = (xpath) => w.pulsar_donde(xpath);
 
 /** Opens a settings tab from the menu. */
 async function ir_a(pestana) {

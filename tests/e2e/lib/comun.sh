@@ -69,6 +69,18 @@ hay_interfaz() {
     ! grep -q '^CUENZO_INTERFAZ_DIST:PATH=$' "$construccion/CMakeCache.txt" 2>/dev/null
 }
 
+# What a walk through the screens needs: the program, WebKitWebDriver and the interface built in; a
+# build without the interface ends the script with nothing to walk.
+exigir_pantallas() {  # PROGRAM
+  exigir_construccion "$1"
+  exigir_webdriver
+  if ! hay_interfaz; then
+    echo "# la construcción no lleva la interfaz: no hay pantallas que recorrer"
+    resumen
+    exit 0
+  fi
+}
+
 # A fresh test folder with its marker; prints its path.
 carpeta_de_prueba() {  # NAME
   local t="$tmp/$1"
@@ -187,10 +199,69 @@ recorrido_con_auditoria() {  # NAME TITLE ARGS...
   mkdir -p "$construccion/e2e"
   correr_recorrido "$titulo" 240 node "$raiz/tests/e2e/lib/$nombre.mjs" "$puerto_webdriver" "$programa" "$@"
   # The session has closed the program: the bridge opens the same books under the same key.
-  if ARDEL_CUENZO_AUDITAR=$ARDEL_CUENZO_PRUEBA CUENZO_BUILD=$construccion timeout -k 5 120 \
-    npm --prefix "$raiz/interface" exec --silent -- vitest run ledger/auditar_carpeta.test.ts >"$tmp/auditoria.log" 2>&1; then
+  auditar_prueba
+}
+
+# Runs one interface test file on the current test folder through the headless bridge (at most 120 s),
+# the folder named in the environment variable VARIABLE; its output is kept in $tmp/NAME.log.
+vitest_en_prueba() {  # VARIABLE FILE NAME
+  env "$1=$ARDEL_CUENZO_PRUEBA" CUENZO_BUILD="$construccion" timeout -k 5 120 \
+    npm --prefix "$raiz/interface" exec --silent -- vitest run "$2" >"$tmp/$3.log" 2>&1
+}
+
+# The books audit of the current test folder, once the program has closed.
+auditar_prueba() {
+  if vitest_en_prueba ARDEL_CUENZO_AUDITAR ledger/auditar_carpeta.test.ts auditoria; then
     bien "los libros que dejó el recorrido pasan la auditoría"
   else
     mal "los libros que dejó el recorrido pasan la auditoría" "$(grep -m3 -E 'AssertionError|Error|expected' "$tmp/auditoria.log")"
+  fi
+}
+
+# The build whose program reads the update channel of a test folder (the build itself when it was made
+# so, else one kept in $construccion/e2e-actualizacion); its folder in $prueba_build. Stops the script
+# when it cannot be built.
+construir_prueba_actualizacion() {
+  local dist
+  dist=$(sed -n 's/^CUENZO_INTERFAZ_DIST:PATH=//p' "$construccion/CMakeCache.txt" 2>/dev/null)
+  [[ -n $dist && -f $dist/index.html ]] ||
+    abandonar "construcción" "$construccion se construyó sin la interfaz (make build la incluye)"
+  prueba_build="$construccion/e2e-actualizacion"
+  grep -q '^ARDEL_CUENZO_ACTUALIZACION_CANAL_PRUEBA:BOOL=ON$' "$construccion/CMakeCache.txt" && prueba_build=$construccion
+  if ! { cmake -S "$raiz" -B "$prueba_build" -G Ninja -DCUENZO_INTERFAZ_DIST="$dist" \
+           -DARDEL_CUENZO_ACTUALIZACION_CANAL_PRUEBA=ON && cmake --build "$prueba_build" --target ardel-cuenzo; } \
+         >"$tmp/construccion.log" 2>&1; then
+    abandonar "construcción de prueba" "$(tail -5 "$tmp/construccion.log")"
+  fi
+}
+
+# Serves the files of FOLDER over http on a free loopback port (in $puerto), counting the requests of
+# each name in FOLDER/pedidos.log; ended with the script.
+servir_carpeta() {  # FOLDER
+  puerto=$(puerto_libre)
+  node -e '
+    const http = require("http"), fs = require("fs"), path = require("path");
+    const [raiz, puerto] = process.argv.slice(1);
+    http.createServer((q, r) => {
+      const nombre = path.basename(q.url.split("?")[0]);
+      fs.appendFileSync(path.join(raiz, "pedidos.log"), nombre + "\n");
+      fs.readFile(path.join(raiz, nombre), (e, d) => {
+        if (e) { r.writeHead(404); r.end(); return; }
+        r.writeHead(200, { "content-length": d.length }); r.end(d);
+      });
+    }).listen(Number(puerto), "127.0.0.1");' "$1" "$puerto" &
+  procesos+=("$!")
+  sleep 0.5
+}
+
+# The program, WebKitWebDriver and an interface to walk through; a build without the interface has no
+# screens, which the script says before it ends well.
+exigir_pantallas() {
+  exigir_construccion "$construccion/ardel-cuenzo"
+  exigir_webdriver
+  if ! hay_interfaz; then
+    echo "# la construcción no lleva la interfaz: no hay pantallas que recorrer"
+    resumen
+    exit 0
   fi
 }

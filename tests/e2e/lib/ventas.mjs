@@ -9,6 +9,7 @@ import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 
 import { ELEMENTO, hasta, informe, SesionWebDriver } from "./cliente_webdriver.mjs";
+import { ayudas_pantalla } from "./pantallas.mjs";
 
 const [puerto, programa, capturas] = process.argv.slice(2);
 const { bien, mal, comprobar, fallos } = informe();
@@ -29,24 +30,7 @@ const aviso = (texto) =>
   hasta(`el aviso «${texto}»`, async () => (await w.todos(`//div[contains(@class,'aviso') and normalize-space()='${texto}']`)).length > 0);
 const texto_de = async (xpath) => (await w.texto(await w.uno(xpath))).replace(/\s+/g, " ").trim();
 
-/** Chooses the option of a select whose text is `texto`. */
-async function elegir_texto(xpath, texto) {
-  const id = await w.uno(xpath);
-  await hasta(`la opción «${texto}»`, async () =>
-    w.ejecutar("return Array.from(arguments[0].options).some((o) => o.text === arguments[1]);", { [ELEMENTO]: id }, texto),
-  );
-  await w.ejecutar(
-    "const s = arguments[0]; s.value = Array.from(s.options).find((o) => o.text === arguments[1]).value;" +
-      "s.dispatchEvent(new Event('change', { bubbles: true }));",
-    { [ELEMENTO]: id },
-    texto,
-  );
-}
-
-/** Presses a button from the page: a notice may lie over a dialog's footer for a few seconds. */
-async function pulsar_js(xpath) {
-  await w.ejecutar("arguments[0].click();", { [ELEMENTO]: await w.uno(xpath) });
-}
+const { elegir_texto, pulsar_js } = ayudas_pantalla(w, { capturas, prefijo: "ventas" });
 
 async function poner(xpath, texto) {
   const id = await w.uno(xpath);

@@ -1,0 +1,134 @@
+// The reports and taxes of a month, in the real window: books made beforehand through the program's own
+// operations (an invoice, a second invoice voided, an expense; see reports/sembrar_carpeta.test.ts) read
+// as a user reads them: the income statement, the balance sheet, the trial balance and the cash flow of
+// "Este mes", the income statement saved as CSV through the scripted save dialog and read back byte for
+// byte, the month's IVA to pay and the income-tax tab; each screen at 1240x820 and 900x600 in both themes.
+//   node reportes.mjs PORT PROGRAM SCREENSHOT_FOLDER
+// Prints one "ok - ..." or "FALLO - ..." line per check; exits 1 when any failed.
+import { appendFileSync, existsSync, readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+
+import { esperar, hasta, informe, SesionWebDriver } from "./cliente_webdriver.mjs";
+import { disposicion } from "./disposicion.mjs";
+import { boton } from "./editor_asiento.mjs";
+
+const [puerto, programa, carpeta] = process.argv.slice(2);
+const carpeta_prueba = process.env.ARDEL_CUENZO_PRUEBA;
+const { bien, mal, comprobar, fallos } = informe();
+const w = new SesionWebDriver(puerto);
+const { tamano, capturas, sin_fallas } = disposicion(w, comprobar, carpeta);
+
+const pestana = (texto) => `//button[@role='tab' and normalize-space()='${texto}']`;
+const texto_de = (xpath) =>
+  w.ejecutar(
+    "const r = document.evaluate(arguments[0], document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue; return r ? r.innerText.replace(/\\s+/g, ' ').trim() : null;",
+    xpath,
+  );
+/** Waits until the element's text matches; gives whether it did and the text last read. */
+async function lee(xpath, patron) {
+  let leido = null;
+  try {
+    await hasta(`«${patron}» en ${xpath}`, async () => patron.test((leido = await texto_de(xpath)) ?? ""), 10000);
+    return [true, leido];
+  } catch {
+    return [false, leido];
+  }
+}
+/** Both sizes, both themes, and the layout checked at each size. */
+async function mirar(nombre, que) {
+  for (const [tam, [ancho, alto]] of [["1240x820", [1240, 820]], ["900x600", [900, 600]]]) {
+    await tamano(ancho, alto);
+    await esperar(300);
+    await sin_fallas(`${que} se lee sin cortes a ${tam}`);
+    await capturas(nombre, tam);
+  }
+  await tamano(1240, 820);
+}
+
+const hoy = new Date();
+const dos = (n) => String(n).padStart(2, "0");
+const dia = `${hoy.getFullYear()}-${dos(hoy.getMonth() + 1)}-${dos(hoy.getDate())}`;
+
+try {
+  await w.abrir(programa);
+  bien("sesión de WebDriver sobre el programa");
+  await tamano(1240, 820);
+  await w.pulsar(await w.uno("//nav//button[normalize-space()='Reportes']", 30000));
+  await w.uno("//h1[normalize-space()='Reportes']");
+  bien("la sección Reportes se abre desde el menú");
+  await w.pulsar(await w.uno(boton("Este mes")));
+
+  // The income statement: 200,000.00 of services less the 20,000.00 discount, 20,000.00 of rent; the
+  // voided invoice cancels out.
+  const tabla = (titulo) => `//section[h2[normalize-space()='${titulo}']]//table`;
+  comprobar("los ingresos del mes suman la factura vigente", ...(await lee(`${tabla("Ingresos")}/tfoot`, /Total de Ingresos ₡180[  .]?000,00/)));
+  comprobar("los gastos del mes son el alquiler", ...(await lee(`${tabla("Gastos")}/tbody`, /^5\.2\.03 · Alquileres ₡20[  .]?000,00$/)));
+  comprobar("la ganancia del mes", ...(await lee("//h2[contains(@class,'positivo')]", /^Ganancia: ₡160[  .]?000,00$/)));
+  await mirar("resultados", "el estado de resultados");
+
+  // The CSV of the income statement through the scripted save dialog, read back.
+  const csv = join(carpeta_prueba, "resultados.csv");
+  appendFileSync(join(carpeta_prueba, "dialogos.txt"), csv + "\n");
+  await w.pulsar(await w.uno(boton("Exportar CSV")));
+  await w.uno("//div[contains(@class,'aviso') and normalize-space()='Listo: el archivo quedó guardado.']");
+  const esperado =
+    "\uFEFFCuenta,Monto\n4.1.02 Prestación de servicios,200000.00\n4.1.03 Devoluciones y descuentos sobre ventas,-20000.00\n" +
+    "Total de ingresos,180000.00\n" +
+    "5.2.03 Alquileres,20000.00\nTotal de gastos,20000.00\nResultado,160000.00";
+  const leido = existsSync(csv) ? readFileSync(csv, "utf8") : null;
+  comprobar("el CSV guardado tiene las columnas y las cifras del estado", leido === esperado, JSON.stringify(leido));
+
+  // The balance sheet balances, with the accumulated result as the last equity row.
+  await w.pulsar(await w.uno(pestana("Balance general")));
+  await w.uno("//div[contains(@class,'aviso') and normalize-space()='Los libros cuadran.']");
+  bien("el balance general cuadra");
+  comprobar("el patrimonio termina con el resultado acumulado", ...(await lee(`${tabla("Patrimonio")}/tbody/tr[last()]`, /^3\.4\* · Resultado acumulado ₡160[  .]?000,00$/)));
+  await mirar("balance", "el balance general");
+
+  // The trial balance: the voided invoice's receivable charged and reversed, the totals equal.
+  await w.pulsar(await w.uno(pestana("Balance de comprobación")));
+  comprobar("el balance de comprobación cuadra", ...(await lee("//table/tfoot", /Totales .* Cuadra$/)));
+  comprobar(
+    "la factura anulada está con su reversión en las cuentas por cobrar",
+    ...(await lee("//tbody/tr[td[starts-with(normalize-space(),'1.1.03 ')]]", /₡305[  .]?100,00 ₡101[  .]?700,00 ₡203[  .]?400,00$/)),
+  );
+  await mirar("comprobacion", "el balance de comprobación");
+
+  // The cash flow of a month without bank movements still shows its four tiles.
+  await w.pulsar(await w.uno(pestana("Flujo de efectivo")));
+  await hasta("las cuatro cifras del flujo", async () => (await w.todos("//div[contains(concat(' ', @class, ' '), ' cifra ')]")).length === 4);
+  bien("el flujo de efectivo muestra sus cuatro cifras");
+  await mirar("flujo", "el flujo de efectivo");
+
+  // The month's IVA: 23,400.00 − 2,600.00 = 20,800.00 to pay.
+  await w.pulsar(await w.uno("//nav//button[normalize-space()='Impuestos']"));
+  await w.uno("//h1[normalize-space()='Impuestos']");
+  await w.ejecutar(
+    "const i = document.querySelector('input[type=month]'); Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(i, arguments[0]); i.dispatchEvent(new Event('input', { bubbles: true }));",
+    dia.slice(0, 7),
+  );
+  comprobar("el IVA del mes a pagar", ...(await lee("//div[contains(@class,'fila-dato') and contains(@class,'negrita')]", /^IVA a pagar ₡20[  .]?800,00$/)));
+  comprobar("el IVA de las facturas vigentes", ...(await lee("//div[contains(@class,'fila-dato')][1]", /^IVA de tus facturas \(débito fiscal\) ₡23[  .]?400,00$/)));
+  await mirar("iva", "el IVA del mes");
+
+  await w.pulsar(await w.uno(pestana("Renta del año")));
+  await w.uno("//*[normalize-space()='Para calcular la renta, elegí tu tipo de contribuyente.']");
+  comprobar("la renta neta del año", ...(await lee("(//div[contains(@class,'fila-dato') and contains(@class,'negrita')])[1]", /^Renta neta ₡160[  .]?000,00$/)));
+  await mirar("renta", "la renta del año");
+  await w.pulsar(await w.uno(pestana("Tarifas")));
+  await w.uno("//h2[normalize-space()='Tarifas de la renta']");
+  await mirar("tarifas", "las tarifas");
+  await w.pulsar(await w.uno(pestana("Declaraciones y pagos")));
+  await w.uno("//h2[normalize-space()='Declaraciones y pagos anteriores']");
+  await mirar("declaraciones", "las declaraciones");
+} catch (e) {
+  const avisos = await w.todos("//div[contains(@class,'aviso')]").then(
+    (ids) => Promise.all(ids.map((id) => w.texto(id))),
+    () => [],
+  );
+  mal("recorrido por Reportes e Impuestos", `${e.message}${avisos.length ? " (avisos: " + avisos.join(" / ") + ")" : ""}`);
+  await w.captura().then((png) => writeFileSync(join(carpeta, "reportes-fallo.png"), png), () => {});
+} finally {
+  await w.cerrar();
+}
+process.exit(fallos() ? 1 : 0);
