@@ -20,6 +20,8 @@ const pantalla = disposicion(w, comprobar, carpeta);
 const texto = (t) => `//*[normalize-space()='${t}']`;
 const pestana = (t) => `//button[@role='tab' and normalize-space()='${t}']`;
 const menu = (t) => `//nav//button[normalize-space()='${t}']`;
+/** Waits until the notices of earlier saves have gone, so they cover no button. */
+const sin_avisos = () => hasta("los avisos se van", async () => (await w.todos("//div[contains(@class,'avisos')]/div")).length === 0, 15000);
 const aviso = (t) => hasta(`el aviso «${t}»`, async () => (await w.todos(`//div[contains(@class,'aviso') and normalize-space()='${t}']`)).length > 0);
 
 /** Screenshots of what is shown in both themes at both sizes (the content scrolled to the top, or to
@@ -92,10 +94,29 @@ try {
   ]) {
     await w.pulsar(await w.uno(boton("Nuevo asiento")));
     await escribir_asiento(w, descripcion, renglones);
+    await sin_avisos();
     await w.pulsar(await w.uno(boton("Mayorizar", DIALOGO)));
     await hasta("el diálogo se cierra", async () => (await w.todos(DIALOGO)).length === 0);
   }
   bien("los asientos de ingreso y gasto quedan mayorizados");
+  // Cash movements on three earlier days (today's make the fourth), so the forecast can project.
+  for (const [dias, renglones] of [
+    [75, [["cc-e2e-banco", "40000", ""], ["cc-4.2.03", "", "40000"]]],
+    [50, [["cc-5.4.02", "12000", ""], ["cc-e2e-banco", "", "12000"]]],
+    [25, [["cc-5.4.02", "30000", ""], ["cc-e2e-banco", "", "30000"]]],
+  ]) {
+    await w.pulsar(await w.uno(boton("Nuevo asiento")));
+    await escribir_asiento(w, `Movimiento de hace ${dias} días`, renglones);
+    await w.ejecutar(
+      "const f = document.querySelector(\"div[role='dialog'] input[type='date']\"); const d = new Date(); d.setDate(d.getDate() - arguments[0]);" +
+        "f.value = d.getFullYear() + '-' + String(d.getMonth() + 1).padStart(2, '0') + '-' + String(d.getDate()).padStart(2, '0');" +
+        "f.dispatchEvent(new Event('input', { bubbles: true }));",
+      dias,
+    );
+    await sin_avisos();
+    await w.pulsar(await w.uno(boton("Mayorizar", DIALOGO)));
+    await hasta("el diálogo se cierra", async () => (await w.todos(DIALOGO)).length === 0);
+  }
 
   // Back to the overview: every step done, the congratulation, the figures, the stages and the chart.
   await w.pulsar(await w.uno(menu("Panorama")));
@@ -108,8 +129,18 @@ try {
     );
   comprobar("«Te deben» muestra la factura abierta", /45\s?000,00/.test(await cifra("Te deben")), await cifra("Te deben"));
   comprobar("«Debés» muestra el gasto pendiente", /3\s?500,00/.test(await cifra("Debés")), await cifra("Debés"));
-  comprobar("«Dinero en tus cuentas» muestra el banco", /16\s?700,00/.test(await cifra("Dinero en tus cuentas")), await cifra("Dinero en tus cuentas"));
-  comprobar("«Resultado del mes» es ingresos menos gastos", /16\s?700,00/.test(await cifra("Resultado del mes")), await cifra("Resultado del mes"));
+  // 25,000 − 8,300 today, +40,000 − 12,000 − 30,000 before.
+  comprobar("«Dinero en tus cuentas» muestra el banco", /14\s?700,00/.test(await cifra("Dinero en tus cuentas")), await cifra("Dinero en tus cuentas"));
+  // Today's entries, and those of the earlier ones that fall in this month.
+  const mismo_mes = (dias) => {
+    const d = new Date();
+    const antes = new Date(d.getFullYear(), d.getMonth(), d.getDate() - dias);
+    return antes.getMonth() === d.getMonth() && antes.getFullYear() === d.getFullYear();
+  };
+  const resultado = 16700 + [[75, 40000], [50, -12000], [25, -30000]].reduce((t, [d, n]) => t + (mismo_mes(d) ? n : 0), 0);
+  const esperado = new Intl.NumberFormat("es-CR", { minimumFractionDigits: 2 }).format(Math.abs(resultado)).replace(/\s/g, "");
+  const visto = String(await cifra("Resultado del mes"));
+  comprobar("«Resultado del mes» es ingresos menos gastos del mes", visto.replace(/\s/g, "").includes(esperado), `${visto} / ${esperado}`);
   await w.uno(texto("Alertas (2)"));
   bien("las alertas del libro: la factura atrasada y el gasto por vencer");
   const barras = await w.ejecutar(
@@ -118,7 +149,7 @@ try {
   const ultima = barras.slice(-2);
   comprobar(
     "el gráfico dibuja la barra de ingresos y la de gastos del mes",
-    barras.length === 12 && ultima[0][0] === "ingreso" && ultima[0][1] > 100 && ultima[1][0] === "gasto" && ultima[1][1] > 20 && ultima[1][1] < ultima[0][1],
+    barras.length === 12 && ultima[0][0] === "ingreso" && ultima[0][1] > 40 && ultima[1][0] === "gasto" && ultima[1][1] > 20 && ultima[1][1] < ultima[0][1],
     JSON.stringify(ultima),
   );
   await w.uno("//div[contains(@class,'leyenda')][.//*[normalize-space()='Ingresos']][.//*[normalize-space()='Gastos']]");
@@ -141,9 +172,13 @@ try {
   bien("el presupuesto se guarda y se muestra en su tarjeta");
   await capturas("presupuesto");
   await w.pulsar(await w.uno(pestana("Previsión")));
-  await w.uno(texto("Todavía no hay suficiente historia para proyectar."));
-  bien("la previsión de un libro nuevo dice que falta historia");
+  await w.uno("//p[starts-with(normalize-space(), 'En promedio, tu caja cambia')]");
+  const columnas = await w.ejecutar("return document.querySelectorAll('.grafico-columna').length;");
+  comprobar("la previsión de 90 días dibuja 13 columnas", columnas === 13, String(columnas));
   await capturas("prevision");
+  await w.elegir(await w.uno("//label[span[normalize-space()='Mirar hacia adelante']]//select"), "30");
+  await hasta("la previsión de 30 días", async () => (await w.ejecutar("return document.querySelectorAll('.grafico-columna').length;")) === 5);
+  bien("con 30 días hacia adelante, 5 columnas");
   await w.pulsar(await w.uno(pestana("Alertas")));
   await w.uno("//li[.//*[normalize-space()='Atención']][contains(normalize-space(), 'Ana Mora tiene la factura F-0001 con 31 días de atraso')]");
   bien("la pestaña Alertas muestra la factura atrasada con su nivel");
