@@ -76,6 +76,20 @@ function shell(args, entrada) {
   });
 }
 
+// The statements of ASIENTOS posted entries from the program's own entry builder (bench/reportes/informe.ts,
+// bundled by bench/reportes/empaquetar), fresh identifiers each call.
+const ASIENTOS = 2000;
+const escritura = () =>
+  JSON.parse(spawnSync('node', [process.env.BENCH_INFORME, 'escritura', String(ASIENTOS)], { encoding: 'utf8', maxBuffer: 1 << 28 }).stdout);
+/** A statement with its parameters written in as literals, for the shell. */
+const con_valores = (s) => {
+  const valores = [...s.params];
+  return s.sql.replace(/\?/g, () => {
+    const v = valores.shift();
+    return v === null ? 'NULL' : comillas(v);
+  });
+};
+
 const mediana = (l) => {
   const s = [...l].sort((a, b) => a - b);
   const k = s.length >> 1;
@@ -111,6 +125,8 @@ async function principal() {
                CASE WHEN i % 4 < 2 THEN 1000 + i ELSE 0 END, CASE WHEN i % 4 >= 2 THEN 1000 + i ELSE 0 END,
                CASE WHEN i % 3 = 0 THEN NULL ELSE 'Detalle ' || i END FROM n`],
       ["INSERT INTO cuenzo_asientos (id, numero, fecha, descripcion, estado, origen) VALUES ('lote', 0, '2024-01-01', 'lote', 'borrador', 'manual')"],
+      // Entries posted later take their numbers from the counter, past the synthetic ones.
+      ["UPDATE cuenzo_contadores SET siguiente = (SELECT max(numero) + 1 FROM cuenzo_asientos) WHERE clave = 'asiento'"],
     ],
   });
   const cuenta = 'clave-prueba-' + createHash('sha256').update(prueba).digest('hex').slice(0, 12);
@@ -152,7 +168,28 @@ async function principal() {
       bs.push(ts);
     }
   }
+  // The real write shape: posted entries with their lines, each as `armar_asiento` builds it (insert
+  // as a draft with the next number, advance the counter, insert the lines, post, which fires the
+  // balance check), through the bridge; the same statements with their values as literals in one
+  // transaction in the shell.
+  const ep = [], es = [];
+  for (let v = 0; v <= vueltas; v++) {
+    const mias = escritura();
+    const [tp, linea] = await puente.llamar('cuenzo_ejecutar', { lote: mias.map((s) => [s.sql, s.params]) });
+    if (!linea.subarray(0, 40).toString().includes('"ok"')) throw new Error(`escritura: ${linea.subarray(0, 300)}`);
+    const guion = claveShell + '\nBEGIN;\n' + escritura().map((s) => con_valores(s) + ';').join('\n') + '\nCOMMIT;\n';
+    const [ts] = await shell([archivo], guion);
+    if (v > 0) {
+      ep.push(tp);
+      es.push(ts);
+    }
+  }
   await puente.cerrar();
+
+  const [mep, mes] = [ep, es].map(mediana);
+  const re = mep / mes;
+  console.log(`${ASIENTOS} asientos mayorizados como los arma armar_asiento: puente ${mep.toFixed(1)} ms, shell en una transacción ${mes.toFixed(1)} ms`);
+  console.log(`razón de escritura de asientos ${re.toFixed(2)} (objetivo: a lo sumo 1.20) — ${re <= 1.2 ? 'cumplido' : 'NO cumplido'}`);
 
   const [mlp, mls, mbp, mbs] = [lp, ls, bp, bs].map(mediana);
   const rl = mlp / mls, rb = mbp / mbs;
@@ -160,7 +197,7 @@ async function principal() {
   console.log(`lote de ${LOTE} inserciones: puente ${mbp.toFixed(1)} ms, shell en una transacción ${mbs.toFixed(1)} ms`);
   console.log(`razón de lectura ${rl.toFixed(2)} (objetivo: a lo sumo 1.50) — ${rl <= 1.5 ? 'cumplido' : 'NO cumplido'}`);
   console.log(`razón de lote ${rb.toFixed(2)} (objetivo: a lo sumo 1.20) — ${rb <= 1.2 ? 'cumplido' : 'NO cumplido'}`);
-  return rl <= 1.5 && rb <= 1.2;
+  return rl <= 1.5 && rb <= 1.2 && re <= 1.2;
 }
 
 principal()

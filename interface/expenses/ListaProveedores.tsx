@@ -58,6 +58,7 @@ export function ListaProveedores() {
                     <Boton
                       chico
                       icono="arrow-counterclockwise"
+                      etiqueta={t("clientes.restaurar")}
                       deshabilitado={ocupado}
                       accion={() => void ejecutar(() => archivar_proveedor(p.id, false), t("comun.guardado"))}
                     >
@@ -67,6 +68,7 @@ export function ListaProveedores() {
                     <Boton
                       chico
                       icono="archive"
+                      etiqueta={t("proveedores.desactivar")}
                       deshabilitado={ocupado}
                       accion={() => void ejecutar(() => archivar_proveedor(p.id, true), t("comun.guardado"))}
                     >

@@ -88,7 +88,8 @@ const ORIGENES_APERTURA = "('apertura', 'saldo_inicial', 'saldo_inicial_reversa'
 // The sums start from the entries of the currency in the period (the covering index on state, currency
 // and date), then take each entry's lines from the covering index keyed by entry. CROSS JOIN keeps that
 // order: the planner would otherwise walk the accounts first and look up lines keyed by random text.
-const SQL_SALDOS =
+/** The read of `saldos_por_cuenta` (parameters: currency, from, to); exported for the benchmark. */
+export const SQL_SALDOS =
   "SELECT c.id, c.codigo, c.nombre, c.tipo, c.subtipo, c.padre_id, s.debe_c, s.haber_c FROM (" +
   "SELECT l.cuenta_id, coalesce(sum(l.debe_c), 0) AS debe_c, coalesce(sum(l.haber_c), 0) AS haber_c " +
   "FROM cuenzo_asientos a CROSS JOIN cuenzo_asiento_lineas l ON l.asiento_id = a.id " +

@@ -27,8 +27,16 @@ const TEXTO_PDF = "Factura de electricidad CNFL numero 4711";
 const pdf = `%PDF-1.4\n1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n2 0 obj << /Type /Pages /Kids [3 0 R] /Count 1 >> endobj\n3 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 300 100] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >> endobj\n4 0 obj << /Length 60 >> stream\nBT /F1 12 Tf 10 50 Td (${TEXTO_PDF}) Tj ET\nendstream endobj\n5 0 obj << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n`;
 writeFileSync(join(archivos, "factura-luz.pdf"), pdf);
 writeFileSync(join(archivos, "recibo.heic"), Buffer.from("0000001c667479706865696300000000", "hex"));
+// A 40 × 24 blue PNG.
+writeFileSync(
+  join(archivos, "recibo.png"),
+  Buffer.from(
+    "89504e470d0a1a0a0000000d494844520000002800000018080200000007e628970000002849444154789c6390ab3831208861d4e2518b472d1eb578d4e2518b472d1eb578d4e2518b878fc50097f520cca4ba9d3d0000000049454e44ae426082",
+    "hex",
+  ),
+);
 const copia = join(archivos, "copia.pdf");
-writeFileSync(join(prueba, "dialogos.txt"), [join(archivos, "factura-luz.pdf"), copia, join(archivos, "recibo.heic")].join("\n") + "\n");
+writeFileSync(join(prueba, "dialogos.txt"), [join(archivos, "factura-luz.pdf"), copia, join(archivos, "recibo.heic"), join(archivos, "recibo.png")].join("\n") + "\n");
 const adjuntos = join(prueba, "datos", "adjuntos");
 const guardados = () => (existsSync(adjuntos) ? readdirSync(adjuntos) : []);
 
@@ -165,6 +173,23 @@ try {
   await temas("visor-heic");
   await pulsar(await w.uno(`${ARRIBA}//button[@aria-label='Cerrar']`));
   await cuantos_dialogos(1);
+
+  // A PNG photo is drawn as an image from its data address.
+  await pulsar(await w.uno(boton("Adjuntar foto o PDF", ARRIBA)));
+  const png = `${ARRIBA}//li[contains(normalize-space(),'recibo.png')]`;
+  await w.uno(png);
+  comprobar("los adjuntos se listan del más viejo al más nuevo", (await w.todos(`${png}/preceding-sibling::li[contains(normalize-space(),'recibo.heic')]`)).length === 1);
+  await pulsar(await w.uno(`${png}//button[normalize-space()='Ver']`));
+  await cuantos_dialogos(2);
+  const imagen = await w.uno(`${ARRIBA}//img[@alt='recibo.png']`);
+  await hasta("la imagen se dibuja", async () => (await w.ejecutar("return arguments[0].naturalWidth;", { [ELEMENTO]: imagen })) === 40);
+  comprobar(
+    "la foto PNG se dibuja desde su dirección data:",
+    (await w.ejecutar("return arguments[0].getAttribute('src');", { [ELEMENTO]: imagen })).startsWith("data:image/png;base64,"),
+  );
+  await temas("visor-png");
+  await pulsar(await w.uno(`${ARRIBA}//button[@aria-label='Cerrar']`));
+  await cuantos_dialogos(1);
   await pulsar(await w.uno(boton("Cerrar", ARRIBA)));
   await cuantos_dialogos(0);
   await w.uno(`${fila("Luz del local")}//*[name()='svg']/*[name()='title' and .='Foto o PDF']`);
@@ -193,6 +218,25 @@ try {
   await temas("pagos-hechos");
   await pulsar(await w.uno(boton("Cerrar", ARRIBA)));
   await cuantos_dialogos(0);
+
+  // A second expense, voided with a reason; too short a reason keeps the button off.
+  await pulsar(await w.uno(boton("Nuevo gasto")));
+  await escribir(campo("Descripción"), "Compra repetida");
+  await escribir(campo("Monto"), "2500");
+  await pulsar(await w.uno(campo("Ya lo pagué")));
+  await pulsar(await w.uno(boton("Registrar gasto", ARRIBA)));
+  await aviso("Listo: el gasto quedó registrado.");
+  await cuantos_dialogos(0);
+  await pulsar(await w.uno(`${fila("Compra repetida")}//button[@aria-label='Anular gasto']`));
+  await w.uno(`${ARRIBA}//*[normalize-space()='El gasto queda anulado y sus libros se revierten. No se borra.']`);
+  const confirmar = await w.uno(boton("Anular gasto", ARRIBA));
+  await escribir(`${ARRIBA}//input`, "abcd");
+  comprobar("un motivo de 4 letras no deja anular", !(await w.habilitado(confirmar)));
+  await escribir(`${ARRIBA}//input`, "se cargó dos veces");
+  await temas("anular");
+  await pulsar(confirmar);
+  await aviso("Listo: quedó anulado.");
+  comprobar("el gasto anulado queda en la lista como anulado", ...(await fila_que("Compra repetida", /\| Anulado \|/)));
 
   // The smallest window.
   await w.de_sesion("POST", "/window/rect", { width: 900, height: 600 });
