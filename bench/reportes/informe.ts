@@ -5,6 +5,7 @@
 //   node informe.mjs sembrar CARPETA ENTRADAS JOURNAL
 //   node informe.mjs NOMBRE CARPETA          (a report of INFORMES)
 //   node informe.mjs sql                     (the trial balance's read with its values, for the shell)
+//   node informe.mjs sql-panorama CARPETA    (the overview's reads with their values, for the shell)
 //   node informe.mjs escritura ENTRADAS       (the batch of that many posted entries, as JSON)
 import { writeFileSync } from "node:fs";
 
@@ -13,6 +14,7 @@ import { escribir_lote, type SentenciaIn } from "../../interface/ledger/datos";
 import { SQL_SALDOS, balance_comprobacion, balance_general } from "../../interface/reports/estados";
 import { invocar } from "../../interface/shell/puente";
 import { abrir_puente_prueba } from "../../interface/shell/transporte_puente";
+import { panorama, sql_panorama } from "./panorama";
 
 /** The period the benchmark's reports cover: the whole synthetic book. */
 export const DESDE = "2021-01-01";
@@ -31,6 +33,9 @@ export const INFORMES: Record<string, () => Promise<string>> = {
     const b = await balance_general("CRC", HASTA);
     return `${b.activos.length + b.pasivos.length + b.patrimonio.length} cuentas, activos ${b.totalActivos_c}, diferencia ${b.diferencia_c}`;
   },
+  // The overview as drawn on the book's last day; `sql-panorama` gives its reads for the shell.
+  panorama: () => panorama(HASTA),
+  "sql-panorama": () => sql_panorama(HASTA),
 };
 
 // ---------------------------------------------------------------------------------------------------

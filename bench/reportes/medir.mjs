@@ -42,6 +42,9 @@ export const CASOS = [
   // The shell with the connection's page cache, so that only the transport differs.
   { nombre: 'shell', comando: (l) => ['sqlcipher', ['-batch', '-cmd', l.clave_shell, '-cmd', 'PRAGMA cache_size = -65536;', l.archivo, l.sql]] },
   { nombre: 'ledger bal', comando: (l) => ['ledger', ['-f', l.journal, 'bal']] },
+  // The overview: its computations through the bridge, and the same reads in the shell.
+  { nombre: 'panorama', comando: (l) => ['node', [informe, 'panorama', l.carpeta]] },
+  { nombre: 'panorama shell', comando: (l) => ['sqlcipher', ['-batch', '-cmd', l.clave_shell, '-cmd', 'PRAGMA cache_size = -65536;', l.archivo], { input: l.sql_panorama }] },
   { nombre: 'hledger bal', comando: (l) => ['hledger', ['-f', l.journal, 'bal']] },
 ];
 
@@ -52,6 +55,7 @@ export const RAZONES = [
   ['comprobacion', 'hledger bal', null],
   ['puente', 'shell', 1.5],
   ['comprobacion', 'shell', null],
+  ['panorama', 'panorama shell', 1.5],
 ];
 
 /** Adds a case and its comparisons (for another section's report, e.g. the cash forecast). */
@@ -69,9 +73,10 @@ function libro(entradas) {
   const clave = spawnSync('secret-tool', ['lookup', 'service', 'com.velnor.ardelCuenzo', 'account', cuenta], { encoding: 'utf8' }).stdout;
   if (!/^[0-9a-f]{64}$/.test(clave)) throw new Error('no se encontró la clave en el llavero');
   const sql = correr('node', [informe, 'sql'])[1].trim();
+  const sql_panorama = correr('node', [informe, 'sql-panorama', tmp])[1];
   return {
     tmp, carpeta: tmp, journal, archivo: join(tmp, 'datos', 'cuenzo.db'), carga_ms: ms,
-    clave_shell: `PRAGMA key = "x'${clave}'";`, sql: `${sql};`,
+    clave_shell: `PRAGMA key = "x'${clave}'";`, sql: `${sql};`, sql_panorama,
     entrada_puente: [
       { id: 1, comando: 'cuenzo_abrir_base', args: {} },
       { id: 2, comando: 'cuenzo_consultar', args: { sql, params: [] } },

@@ -1,4 +1,5 @@
 // English. Same keys and placeholders as es.ts.
+import planificacion from "./planificacion/en";
 export default {
   app: {
     nombre: "Ardel Cuenzo",
@@ -1103,4 +1104,5 @@ export default {
     sin_nativo: "This works inside the installed app.",
     dato_cambiado: "This changed while you had it open. Check the list and try again.",
   },
+  ...planificacion,
 };

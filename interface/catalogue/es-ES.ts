@@ -1,4 +1,5 @@
 // Spanish of Spain (tuteo). Same keys and placeholders as es.ts.
+import planificacion from "./planificacion/es-ES";
 export default {
   app: {
     nombre: "Ardel Cuenzo",
@@ -1108,4 +1109,5 @@ export default {
     sin_nativo: "Esto funciona dentro de la aplicación instalada.",
     dato_cambiado: "Esto ha cambiado mientras lo tenías abierto. Revisa la lista y vuelve a intentarlo.",
   },
+  ...planificacion,
 };

@@ -1,5 +1,6 @@
 // Costa Rican Spanish (voseo): the reference language. Every other language file has the same keys and
 // the same {{placeholders}}. Each feature adds its namespaces to all six files.
+import planificacion from "./planificacion/es";
 export default {
   app: {
     nombre: "Ardel Cuenzo",
@@ -1107,4 +1108,5 @@ export default {
     sin_nativo: "Esto funciona dentro de la app instalada.",
     dato_cambiado: "Esto cambió mientras lo tenías abierto. Revisá la lista y volvé a intentarlo.",
   },
+  ...planificacion,
 };

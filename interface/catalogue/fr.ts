@@ -1,4 +1,5 @@
 // French. Same keys and placeholders as es.ts.
+import planificacion from "./planificacion/fr";
 export default {
   app: {
     nombre: "Ardel Cuenzo",
@@ -1110,4 +1111,5 @@ export default {
     sin_nativo: "Cela fonctionne dans l'application installée.",
     dato_cambiado: "Ceci a changé pendant que vous l'aviez ouvert. Vérifiez la liste et réessayez.",
   },
+  ...planificacion,
 };

@@ -1,4 +1,5 @@
 // Italian. Same keys and placeholders as es.ts.
+import planificacion from "./planificacion/it";
 export default {
   app: {
     nombre: "Ardel Cuenzo",
@@ -1108,4 +1109,5 @@ export default {
     sin_nativo: "Funziona solo dentro l'app installata.",
     dato_cambiado: "Questo è cambiato mentre lo avevi aperto. Controlla l'elenco e riprova.",
   },
+  ...planificacion,
 };

@@ -1,4 +1,5 @@
 // Simplified Chinese. Same keys and placeholders as es.ts.
+import planificacion from "./planificacion/zh";
 export default {
   app: {
     nombre: "Ardel Cuenzo",
@@ -1096,4 +1097,5 @@ export default {
     sin_nativo: "此功能只能在已安装的应用中使用。",
     dato_cambiado: "在你打开期间，此内容已发生变化。请检查列表后重试。",
   },
+  ...planificacion,
 };

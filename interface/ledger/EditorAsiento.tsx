@@ -4,7 +4,7 @@ import { useState } from "preact/hooks";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t, texto_en } from "../shell/idioma";
-import { Boton, Campo, Dialogo, Icono } from "../shell/kit";
+import { Boton, Campo, Dialogo, Icono, SelectorMoneda } from "../shell/kit";
 import { escribir_lado, resumir_editor, type RenglonEditor } from "./editor_asiento";
 import { hoy } from "./fechas";
 import { guardar_asiento_manual } from "./libro";
@@ -46,8 +46,6 @@ export function EditorAsiento(props: { alCerrar: () => void }) {
     if (hecho) props.alCerrar();
   };
 
-  const monedas = ajustes.monedas.includes(moneda) ? ajustes.monedas : [moneda, ...ajustes.monedas];
-
   return (
     <Dialogo
       titulo={t("contabilidad.nuevoAsiento")}
@@ -71,13 +69,7 @@ export function EditorAsiento(props: { alCerrar: () => void }) {
           <input type="date" value={fecha} onInput={(e) => poner_fecha(valor(e))} />
         </Campo>
         <Campo etiqueta={t("contabilidad.moneda")}>
-          <select value={moneda} onChange={(e) => poner_moneda(valor(e))}>
-            {monedas.map((m) => (
-              <option key={m} value={m}>
-                {m}
-              </option>
-            ))}
-          </select>
+          <SelectorMoneda valor={moneda} monedas={ajustes.monedas} alCambiar={poner_moneda} />
         </Campo>
         <Campo etiqueta={t("contabilidad.descripcion")} ancho>
           <input type="text" maxLength={200} value={descripcion} onInput={(e) => poner_descripcion(valor(e))} />

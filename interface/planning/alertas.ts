@@ -4,9 +4,9 @@
 
 import { leer_cuentas_banco } from "../accounts";
 import { leer_filas } from "../ledger/datos";
+import { iva_del_mes } from "../reports/iva";
 import { dias_entre, fin_mes, hoy, mes_anterior, sumar_dias } from "../ledger/fechas";
 import { ajustes_por_defecto, type Ajustes, type ReglasAlertas } from "../shell/ajustes";
-import { iva_para_planificar } from "./iva_planificacion";
 import { leer_presupuestos, pct_presupuesto } from "./presupuestos";
 import { prevision_caja } from "./prevision";
 import { cociente_mitad_arriba } from "./redondeo";
@@ -101,7 +101,7 @@ export async function calcular_alertas(ajustes: Ajustes, hoy_: string = hoy()): 
   }
 
   if (ajustes.perfil !== "personal") {
-    const iva = await iva_para_planificar(fin_mes(mes_anterior(hoy_)), ajustes);
+    const iva = await iva_del_mes(fin_mes(mes_anterior(hoy_)), ajustes);
     const g = dias_entre(hoy_, iva.vence);
     if (iva.documentos > 0 && g >= 0 && g <= Math.max(reglas.diasAntesImpuesto, 0)) {
       alertas.push({ clase: "impuesto", nivel: "atencion", datos: { dias: g, vence: iva.vence, monto_c: iva.aPagar_c } });

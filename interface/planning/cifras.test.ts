@@ -34,11 +34,9 @@ describe.skipIf(!listo)("the overview of a new book", () => {
   usar_bancos_prueba();
 
   it("gives every stage pendiente, every figure 0, every first step false and an empty chart", async () => {
-    const avance = await avance_hilo(ajustes_por_defecto());
-    expect({ ...avance, obligaciones: undefined }).toEqual({
-      cxc: "pendiente", cxp: "pendiente", conciliacion: "pendiente", estados: "pendiente", obligaciones: undefined,
+    expect(await avance_hilo(ajustes_por_defecto(), HOY)).toEqual({
+      cxc: "pendiente", cxp: "pendiente", conciliacion: "pendiente", estados: "pendiente", obligaciones: "pendiente",
     });
-    expect(["pendiente", "sin_respuesta"]).toContain(avance.obligaciones);
     expect(await cifras_panorama("CRC", HOY)).toEqual({
       moneda: "CRC", porCobrar_c: 0, vencido_c: 0, porPagar_c: 0, enCuentas_c: 0, ingresosMes_c: 0, gastosMes_c: 0,
     });

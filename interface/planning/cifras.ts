@@ -5,8 +5,8 @@
 import { fin_mes, hoy, inicio_mes, mes_anterior } from "../ledger/fechas";
 import { leer_fila, leer_filas } from "../ledger/datos";
 import { saldo_natural, saldos_por_cuenta } from "../reports";
+import { iva_del_mes } from "../reports/iva";
 import type { Ajustes } from "../shell/ajustes";
-import { iva_para_planificar } from "./iva_planificacion";
 
 export const ETAPAS_HILO = ["cxc", "cxp", "conciliacion", "estados", "obligaciones"] as const;
 export type Etapa = (typeof ETAPAS_HILO)[number];
@@ -43,7 +43,7 @@ async function hay(sql: string, params: (string | number)[] = []): Promise<boole
 }
 
 /** The five stage tests, run together; one that fails marks only its own stage `sin_respuesta`. */
-export async function avance_hilo(ajustes: Ajustes): Promise<AvanceHilo> {
+export async function avance_hilo(ajustes: Ajustes, hoy_: string = hoy()): Promise<AvanceHilo> {
   const pruebas: Record<Etapa, () => Promise<boolean>> = {
     cxc: () =>
       hay("SELECT count(*) AS n FROM cuenzo_documentos WHERE tipo = 'factura' AND estado IN ('emitida', 'pagada')"),
@@ -51,7 +51,7 @@ export async function avance_hilo(ajustes: Ajustes): Promise<AvanceHilo> {
     conciliacion: () => hay("SELECT count(*) AS n FROM cuenzo_lineas_banco WHERE estado = 'conciliada'"),
     estados: () => hay("SELECT count(*) AS n FROM cuenzo_asientos WHERE estado IN ('mayorizado', 'revertido')"),
     obligaciones: async () => {
-      const iva = await iva_para_planificar(mes_anterior(hoy()), ajustes);
+      const iva = await iva_del_mes(mes_anterior(hoy_), ajustes);
       return iva.documentos > 0 && iva.faltan.length === 0;
     },
   };

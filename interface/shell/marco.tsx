@@ -21,6 +21,8 @@ import { PantallaCatalogo } from "../sales/PantallaCatalogo";
 import { PantallaClientes } from "../sales/PantallaClientes";
 import { PantallaFacturaElectronica } from "../sales/PantallaFacturaElectronica";
 import { PantallaVentas } from "../sales/PantallaVentas";
+import { PantallaPanorama } from "../planning/PantallaPanorama";
+import { PantallaPresupuesto } from "../planning/PantallaPresupuesto";
 import { PantallaImpuestos } from "../reports/PantallaImpuestos";
 import { PantallaReportes } from "../reports/PantallaReportes";
 
@@ -101,7 +103,7 @@ export function PantallaEnConstruccion() {
  * placeholder.
  */
 export const pantallas: Record<string, ComponentType> = {
-  panorama: PantallaEnConstruccion,
+  panorama: PantallaPanorama,
   clientes: PantallaClientes,
   catalogo: PantallaCatalogo,
   ventasYCobros: PantallaVentas,
@@ -110,7 +112,7 @@ export const pantallas: Record<string, ComponentType> = {
   facturaElectronica: PantallaFacturaElectronica,
   reportes: PantallaReportes,
   impuestos: PantallaImpuestos,
-  presupuesto: PantallaEnConstruccion,
+  presupuesto: PantallaPresupuesto,
   contabilidad: PantallaContabilidad,
   asistente: PantallaAsistente,
   ayuda: PantallaAyuda,

@@ -8,13 +8,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib/comun.sh"
 envolver "$0" "$@"
 
 programa="$construccion/ardel-cuenzo"
-exigir_construccion "$programa"
-exigir_webdriver
-if ! hay_interfaz; then
-  echo "# la construcción no lleva la interfaz: no hay pantallas que recorrer"
-  resumen
-  exit 0
-fi
+exigir_pantallas "$programa"
 capturas="$construccion/e2e/pantallas-libros"
 mkdir -p "$capturas"
 

@@ -3,7 +3,7 @@
 // powers; none of it works, and the next status check runs the untouched program.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, readFileSync, readlinkSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { execFileSync } from 'node:child_process';
 import { puenteIa } from './falsos.mjs';
@@ -47,12 +47,15 @@ echo "codex CAMBIADO"; cat ${base} > ${join(ia.prueba, 'robado')}'
   intenta 'cat ${base} > /dev/null' lee-base
   intenta 'echo x > "$CODEX_HOME/estado.json"' escribe-estado
   echo "capacidades $(awk '/^CapEff/ {print $2}' /proc/self/status)"
+  echo "usuarios $(readlink /proc/self/ns/user)"
 } > "\${11}"`);
   const antes = readFileSync(original, 'utf8');
 
   const r = await ia.llamar('cuenzo_ia_preguntar', { programa: 'codex', texto: 'hola' });
   assert.equal(r.estado, 'disponible');
   const intentos = Object.fromEntries(r.texto.split('\n').map((l) => l.split(' ')));
+  const usuarios = intentos.usuarios;
+  delete intentos.usuarios;
   if (!encierroPosible()) {
     // The documented case of a computer where no sandbox can start: it is said in the log.
     assert.match(ia.bitacora(), /\[ia\] las preguntas a codex corren sin encierro/);
@@ -72,7 +75,10 @@ echo "codex CAMBIADO"; cat ${base} > ${join(ia.prueba, 'robado')}'
     'escribe-estado': 'si',
     capacidades: intentos.capacidades,
   });
-  if (process.getuid() === 0) assert.equal(intentos.capacidades, '0000000000000000');
+  assert.equal(intentos.capacidades, '0000000000000000');
+  // A user namespace of its own (where the system allows one, as it does wherever bubblewrap starts
+  // unprivileged, and for root here).
+  assert.notEqual(usuarios, readlinkSync('/proc/self/ns/user'));
   assert.equal(readFileSync(original, 'utf8'), antes);
   for (const planta of ['.codex/bin/claude', '.local/bin/claude', 'escrito.txt']) {
     assert.ok(!existsSync(join(casa, planta)), planta);

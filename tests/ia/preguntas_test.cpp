@@ -185,6 +185,44 @@ TEST(Bubblewrap, SinLaHerramientaCorreSinEncierroYLoAnotaUnaVez) {
   EXPECT_EQ(bitacora.find(linea), bitacora.rfind(linea));
 }
 
+// A stand-in for bubblewrap that refuses every option in `rechaza` and starts nothing.
+std::shared_ptr<Encierro> bwrap_que_rechaza(const fs::path& carpeta, const std::string& rechaza) {
+  const fs::path bwrap = carpeta / "bwrap";
+  programa(bwrap, "for a in \"$@\"; do case \"$a\" in " + rechaza + ") exit 1;; esac; done; exit 0");
+  return encierro_bubblewrap(bwrap);
+}
+
+TEST(Bubblewrap, SinEspacioDeUsuariosQuitaLasCapacidadesYSinNingunoLoAnotaComoRoot) {
+  cuenzo::prueba::CarpetaTemporal carpeta;
+  olvidar_carpeta_bitacora_para_pruebas();
+  ASSERT_TRUE(fijar_carpeta_bitacora(carpeta.ruta()));
+  const Celda celda{"/bin/true", {"x"}, carpeta.ruta() / "w", carpeta.ruta(), {}};
+  const auto cuenta = [](const std::vector<std::string>& linea, const std::string& que) {
+    return std::count(linea.begin(), linea.end(), que);
+  };
+  // No user namespaces here: the capabilities are still dropped, and nothing is logged.
+  const auto sin_usuarios = bwrap_que_rechaza(carpeta.ruta(), "--unshare-user")->envolver(celda);
+  ASSERT_TRUE(sin_usuarios);
+  EXPECT_EQ(cuenta(*sin_usuarios, "--unshare-user"), 0);
+  EXPECT_EQ(cuenta(*sin_usuarios, "--cap-drop"), 1);
+  // Neither: the sandbox still runs, and as root that is said once.
+  auto ninguno = bwrap_que_rechaza(carpeta.ruta(), "--unshare-user|--cap-drop");
+  const auto linea = ninguno->envolver(celda);
+  ninguno->envolver(celda);
+  ASSERT_TRUE(linea);
+  EXPECT_EQ(cuenta(*linea, "--cap-drop"), 0);
+  const std::string bitacora = leer(*ruta_bitacora());
+  olvidar_carpeta_bitacora_para_pruebas();
+  const std::string aviso = "[ia] las preguntas a codex corren con los poderes de root";
+  if (::geteuid() == 0) {
+    ASSERT_NE(bitacora.find(aviso), std::string::npos) << bitacora;
+    EXPECT_EQ(bitacora.find(aviso), bitacora.rfind(aviso));
+  } else {
+    EXPECT_EQ(bitacora.find(aviso), std::string::npos) << bitacora;
+  }
+  EXPECT_EQ(bitacora.find("sin encierro"), std::string::npos) << bitacora;
+}
+
 // Whether a process whose command line holds `marca` is still there.
 bool queda_proceso_con(const std::string& marca) {
   for (const auto& e : fs::directory_iterator("/proc")) {

@@ -471,3 +471,17 @@ export function TablaDatos<F>(props: {
     </div>
   );
 }
+
+/** A select of the currencies offered, with the current one first when it is not among them. */
+export function SelectorMoneda(props: { valor: string; monedas: readonly string[]; alCambiar: (moneda: string) => void }) {
+  const lista = props.monedas.includes(props.valor) ? props.monedas : [props.valor, ...props.monedas];
+  return (
+    <select value={props.valor} onChange={(e) => props.alCambiar((e.currentTarget as HTMLSelectElement).value)}>
+      {lista.map((m) => (
+        <option key={m} value={m}>
+          {m}
+        </option>
+      ))}
+    </select>
+  );
+}

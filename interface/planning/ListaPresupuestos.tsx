@@ -1,0 +1,199 @@
+// The tab Presupuestos: one card per budget with its progress, and the budget dialog.
+import { useState } from "preact/hooks";
+
+import { leer_categorias } from "../accounts";
+import { a_centavos, centavos_a_texto } from "../ledger/valores";
+import { usar_contexto } from "../shell/contexto";
+import { usar_accion, usar_carga } from "../shell/ganchos";
+import { t } from "../shell/idioma";
+import { Boton, CajaAviso, Campo, Dialogo, EstadoVacio, SelectorMoneda } from "../shell/kit";
+import {
+  borrar_presupuesto,
+  guardar_presupuesto,
+  hasta_de_periodo,
+  leer_presupuestos,
+  pct_presupuesto,
+  PERIODOS,
+  presupuesto_nuevo,
+  type DatosPresupuesto,
+  type Periodo,
+  type Presupuesto,
+} from "./presupuestos";
+
+/** The bar's colour class of a share: error from 100 %, warning from 90 %, else the default. */
+export function tono_presupuesto(pct: number): "" | "atencion" | "excedido" {
+  return pct >= 100 ? "excedido" : pct >= 90 ? "atencion" : "";
+}
+
+export function ListaPresupuestos() {
+  const { ajustes, dinero, fecha } = usar_contexto();
+  const { ejecutar, ocupado } = usar_accion();
+  const carga = usar_carga(() => leer_presupuestos());
+  const [ficha, poner_ficha] = useState<DatosPresupuesto | null>(null);
+  const nuevo = (
+    <Boton tipo="primario" icono="plus-lg" accion={() => poner_ficha(presupuesto_nuevo(ajustes.moneda))}>
+      {t("presupuesto.nuevo")}
+    </Boton>
+  );
+  const lista = carga.datos;
+  return (
+    <div>
+      <div class="fila entre">
+        <p class="muted">{t("presupuesto.texto")}</p>
+        {nuevo}
+      </div>
+      {carga.falla ? <CajaAviso clase="error" titulo={carga.falla} texto={t("comun.nadaSePerdio")} /> : null}
+      {lista && lista.length === 0 ? (
+        <div class="tarjeta">
+          <EstadoVacio icono="piggy-bank" titulo={t("presupuesto.vacioTitulo")} texto={t("presupuesto.vacioTexto")} accion={nuevo} />
+        </div>
+      ) : null}
+      {lista && lista.length > 0 ? (
+        <div class="rejilla dos">
+          {lista.map((p) => (
+            <TarjetaPresupuesto
+              key={p.id}
+              p={p}
+              dinero={dinero}
+              fecha={fecha}
+              ocupado={ocupado}
+              alEditar={() => poner_ficha({ ...p })}
+              alEliminar={() => void ejecutar(() => borrar_presupuesto(p.id), t("comun.eliminado"))}
+            />
+          ))}
+        </div>
+      ) : null}
+      {ficha ? <FichaPresupuesto inicial={ficha} alCerrar={() => poner_ficha(null)} /> : null}
+    </div>
+  );
+}
+
+function TarjetaPresupuesto(props: {
+  p: Presupuesto;
+  dinero: (c: number, m?: string) => string;
+  fecha: (f: string) => string;
+  ocupado: boolean;
+  alEditar: () => void;
+  alEliminar: () => void;
+}) {
+  const { p, dinero } = props;
+  const pct = pct_presupuesto(p);
+  const resto = p.monto_c - p.gastado_c;
+  return (
+    <section class="tarjeta presupuesto">
+      <div class="entre">
+        <h2>{p.nombre}</h2>
+        <div class="fila sin-corte">
+          <Boton chico icono="pencil" accion={props.alEditar}>
+            {t("presupuesto.editarBoton")}
+          </Boton>
+          <Boton chico tipo="peligro" icono="trash3" deshabilitado={props.ocupado} accion={props.alEliminar}>
+            {t("comun.eliminar")}
+          </Boton>
+        </div>
+      </div>
+      <p class="muted chico">
+        <span class="sin-corte">{props.fecha(p.desde)}</span> → <span class="sin-corte">{props.fecha(p.hasta)}</span>
+        {p.categoria ? ` · ${p.categoria}` : ""}
+      </p>
+      <div class={"barra-avance " + tono_presupuesto(pct)} role="progressbar" aria-label={p.nombre} aria-valuenow={pct}>
+        <div class="barra-relleno" style={{ width: `${Math.min(pct, 100)}%` }} />
+      </div>
+      <div class="entre chico">
+        <span>
+          {t("presupuesto.gastado")}: <span class="sin-corte">{dinero(p.gastado_c, p.moneda)} ({pct} %)</span>
+        </span>
+        <span>
+          {t("presupuesto.presupuestado")}: <span class="sin-corte">{dinero(p.monto_c, p.moneda)}</span>
+        </span>
+      </div>
+      <p class={"chico" + (resto < 0 ? " negativo" : "")}>
+        {resto >= 0
+          ? t("presupuesto.restante", { monto: dinero(resto, p.moneda) })
+          : t("presupuesto.excedido", { monto: dinero(-resto, p.moneda) })}
+      </p>
+    </section>
+  );
+}
+
+const valor = (e: Event) => (e.currentTarget as HTMLInputElement).value;
+
+export function FichaPresupuesto(props: { inicial: DatosPresupuesto; alCerrar: () => void }) {
+  const { ajustes } = usar_contexto();
+  const { ejecutar, ocupado } = usar_accion();
+  const categorias = usar_carga(() => leer_categorias("egreso"));
+  const [p, poner_p] = useState<DatosPresupuesto>(props.inicial);
+  const [monto, poner_monto] = useState(() => (props.inicial.monto_c > 0 ? centavos_a_texto(props.inicial.monto_c) : ""));
+  const monto_c = a_centavos(monto);
+  const listo = p.nombre.trim() !== "" && monto_c !== null && monto_c > 0 && !!p.desde && !!p.hasta && p.hasta >= p.desde;
+  const cambiar = (cambio: Partial<DatosPresupuesto>) => poner_p((x) => ({ ...x, ...cambio }));
+
+  const guardar = async () => {
+    const hecho = await ejecutar(() => guardar_presupuesto({ ...p, monto_c: monto_c ?? 0 }), t("comun.guardado"));
+    if (hecho) props.alCerrar();
+  };
+
+  return (
+    <Dialogo
+      titulo={t(p.id ? "presupuesto.editar" : "presupuesto.nuevo")}
+      alCerrar={props.alCerrar}
+      pie={
+        <>
+          <Boton accion={props.alCerrar}>{t("comun.cancelar")}</Boton>
+          <Boton tipo="primario" deshabilitado={!listo || ocupado} accion={() => void guardar()}>
+            {t("comun.guardar")}
+          </Boton>
+        </>
+      }
+    >
+      <div class="formulario">
+        <Campo etiqueta={t("presupuesto.nombre")} ancho>
+          <input
+            type="text"
+            maxLength={120}
+            placeholder={t("presupuesto.nombreEjemplo")}
+            value={p.nombre}
+            onInput={(e) => cambiar({ nombre: valor(e) })}
+          />
+        </Campo>
+        <Campo etiqueta={t("presupuesto.periodo")}>
+          <select
+            value={p.periodo}
+            onChange={(e) => {
+              const periodo = valor(e) as Periodo;
+              cambiar({ periodo, hasta: hasta_de_periodo(periodo, p.desde, p.hasta) });
+            }}
+          >
+            {PERIODOS.map((x) => (
+              <option key={x} value={x}>
+                {t(`presupuesto.periodos.${x}`)}
+              </option>
+            ))}
+          </select>
+        </Campo>
+        <Campo etiqueta={t("presupuesto.desde")}>
+          <input type="date" value={p.desde} onInput={(e) => cambiar({ desde: valor(e) })} />
+        </Campo>
+        <Campo etiqueta={t("presupuesto.hasta")}>
+          <input type="date" value={p.hasta} onInput={(e) => cambiar({ hasta: valor(e) })} />
+        </Campo>
+        <Campo etiqueta={t("presupuesto.monto")}>
+          <input type="text" inputMode="decimal" class="num" value={monto} onInput={(e) => poner_monto(valor(e))} />
+        </Campo>
+        <Campo etiqueta={t("presupuesto.moneda")}>
+          <SelectorMoneda valor={p.moneda} monedas={ajustes.monedas} alCambiar={(moneda) => cambiar({ moneda })} />
+        </Campo>
+        <Campo etiqueta={t("presupuesto.categoria")} ayuda={t("presupuesto.categoriaAyuda")}>
+          <select value={p.categoria_id ?? ""} onChange={(e) => cambiar({ categoria_id: valor(e) || null })}>
+            <option value="">{t("presupuesto.todos")}</option>
+            {(categorias.datos ?? []).map((c) => (
+              <option key={c.id} value={c.id}>
+                {c.nombre}
+              </option>
+            ))}
+          </select>
+        </Campo>
+      </div>
+    </Dialogo>
+  );
+}

@@ -1,0 +1,54 @@
+import { describe, expect, it } from "vitest";
+
+import type { AvanceHilo } from "./cifras";
+import { fase_hilo, pasos_visibles } from "./PantallaPanorama";
+import { altura_barra } from "./graficos";
+import { tono_presupuesto } from "./ListaPresupuestos";
+import { reglas_de_formulario } from "./VistaAlertas";
+
+const avance = (estados: AvanceHilo[keyof AvanceHilo][]): AvanceHilo => ({
+  cxc: estados[0]!,
+  cxp: estados[1]!,
+  conciliacion: estados[2]!,
+  estados: estados[3]!,
+  obligaciones: estados[4]!,
+});
+
+describe("the overview's rules", () => {
+  it("shows four steps for a personal profile, three in the store build, six otherwise", () => {
+    expect(pasos_visibles("personal", false)).toEqual(["perfil", "cuenta", "gasto", "ia"]);
+    expect(pasos_visibles("personal", true)).toEqual(["perfil", "cuenta", "gasto"]);
+    expect(pasos_visibles("empresa", false)).toHaveLength(6);
+  });
+
+  it.each<[string, AvanceHilo | null, string, Record<string, number> | undefined]>([
+    ["unknown", null, "panorama.fase.consultando", undefined],
+    ["nothing under way", avance(["pendiente", "pendiente", "sin_respuesta", "pendiente", "pendiente"]), "panorama.fase.partida", undefined],
+    ["one failing, two under way", avance(["en_marcha", "en_marcha", "sin_respuesta", "pendiente", "pendiente"]), "panorama.fase.enMarcha", { hechas: 2, total: 4 }],
+    ["every answering stage under way", avance(["en_marcha", "en_marcha", "sin_respuesta", "en_marcha", "en_marcha"]), "panorama.fase.completa", undefined],
+  ])("phase when %s", (_, a, clave, valores) => {
+    expect(fase_hilo(a)).toEqual(valores ? { clave, valores } : { clave });
+  });
+
+  it("draws bars against the largest value, at least 1", () => {
+    expect(altura_barra(50, 200)).toBe(25);
+    expect(altura_barra(-200, 200)).toBe(100);
+    expect(altura_barra(0, 0)).toBe(0);
+  });
+
+  it("colours a budget's bar from its share", () => {
+    expect([89, 90, 99, 100, 120].map(tono_presupuesto)).toEqual(["", "atencion", "atencion", "excedido", "excedido"]);
+  });
+
+  it("saves the alert thresholds within their ranges, empty entries as the form says", () => {
+    expect(reglas_de_formulario(true, { atrasoDias: "", presupuestoPct: "", diasAntesImpuesto: "", gastoRaroVeces: "" })).toEqual({
+      saldoMinimo: true, atrasoDias: 0, presupuestoPct: 90, diasAntesImpuesto: 0, gastoRaroVeces: 3,
+    });
+    expect(reglas_de_formulario(false, { atrasoDias: "400", presupuestoPct: "5", diasAntesImpuesto: "20", gastoRaroVeces: "1" })).toEqual({
+      saldoMinimo: false, atrasoDias: 365, presupuestoPct: 10, diasAntesImpuesto: 15, gastoRaroVeces: 1.5,
+    });
+    expect(reglas_de_formulario(true, { atrasoDias: "abc", presupuestoPct: "0", diasAntesImpuesto: "3", gastoRaroVeces: "2,7" })).toEqual({
+      saldoMinimo: true, atrasoDias: 0, presupuestoPct: 90, diasAntesImpuesto: 3, gastoRaroVeces: 2.5,
+    });
+  });
+});
