@@ -6,8 +6,10 @@ import { avance_hilo, cifras_panorama, grafico_seis_meses, primeros_pasos_hechos
 import { calcular_alertas } from "../../interface/planning/alertas";
 import { ajustes_por_defecto } from "../../interface/shell/ajustes";
 
-/** What the overview computes when it is shown, as of `hoy`; gives a digest. */
+/** What the overview computes when it is shown, as of `hoy`; gives a digest ending with the time the
+ * computations took inside the process (the window pays no start-up for them). */
 export async function panorama(hoy: string): Promise<string> {
+  const inicio = performance.now();
   const ajustes = { ...ajustes_por_defecto(), perfil: "empresa" as const };
   const [avance, cifras, pasos, alertas] = await Promise.all([
     avance_hilo(ajustes, hoy),
@@ -17,7 +19,8 @@ export async function panorama(hoy: string): Promise<string> {
   ]);
   const grafico = await grafico_seis_meses("CRC", hoy);
   const meses = grafico.map((m) => `${m.ingresos_c}/${m.gastos_c}`).join(" ");
-  return `etapas ${Object.values(avance).join(",")}, cuentas ${cifras.enCuentas_c}, pasos ${Object.values(pasos).filter(Boolean).length}, alertas ${alertas.length}, meses ${meses}`;
+  const ms = performance.now() - inicio;
+  return `etapas ${Object.values(avance).join(",")}, cuentas ${cifras.enCuentas_c}, pasos ${Object.values(pasos).filter(Boolean).length}, alertas ${alertas.length}, meses ${meses} | ${ms.toFixed(1)} ms`;
 }
 
 /** A value as an SQL literal (only the program's own reads and their values pass here). */

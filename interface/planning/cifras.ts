@@ -3,7 +3,7 @@
 // from the reports' grouped read of account sums; the open amounts from one read of sub-selects.
 
 import { fin_mes, hoy, inicio_mes, mes_anterior } from "../ledger/fechas";
-import { leer_fila, leer_filas } from "../ledger/datos";
+import { leer_fila } from "../ledger/datos";
 import { saldo_natural, saldos_por_cuenta } from "../reports";
 import { iva_del_mes } from "../reports/iva";
 import type { Ajustes } from "../shell/ajustes";
@@ -49,7 +49,9 @@ export async function avance_hilo(ajustes: Ajustes, hoy_: string = hoy()): Promi
       hay("SELECT count(*) AS n FROM cuenzo_documentos WHERE tipo = 'factura' AND estado IN ('emitida', 'pagada')"),
     cxp: () => hay("SELECT (SELECT count(*) FROM cuenzo_gastos) + (SELECT count(*) FROM cuenzo_proveedores) AS n"),
     conciliacion: () => hay("SELECT count(*) AS n FROM cuenzo_lineas_banco WHERE estado = 'conciliada'"),
-    estados: () => hay("SELECT count(*) AS n FROM cuenzo_asientos WHERE estado IN ('mayorizado', 'revertido')"),
+    // Whether one exists, not how many: the count stops at the first.
+    estados: () =>
+      hay("SELECT count(*) AS n FROM (SELECT 1 FROM cuenzo_asientos WHERE estado IN ('mayorizado', 'revertido') LIMIT 1)"),
     obligaciones: async () => {
       const iva = await iva_del_mes(mes_anterior(hoy_), ajustes);
       return iva.documentos > 0 && iva.faltan.length === 0;
@@ -65,11 +67,15 @@ export async function avance_hilo(ajustes: Ajustes, hoy_: string = hoy()): Promi
 }
 
 /** Income (credit minus debit on income accounts) and expenses (debit minus credit on expense
- * accounts) posted in the currency from `desde` on, with no upper bound. */
-async function ingresos_y_gastos(moneda: string, desde: string): Promise<{ ingresos_c: number; gastos_c: number }> {
+ * accounts) posted in the currency from `desde` to `hasta` (no upper bound by default). */
+async function ingresos_y_gastos(
+  moneda: string,
+  desde: string,
+  hasta = "9999-12-31",
+): Promise<{ ingresos_c: number; gastos_c: number }> {
   let ingresos_c = 0;
   let gastos_c = 0;
-  for (const s of await saldos_por_cuenta(moneda, desde, "9999-12-31")) {
+  for (const s of await saldos_por_cuenta(moneda, desde, hasta)) {
     if (s.tipo === "ingreso") ingresos_c += saldo_natural(s);
     else if (s.tipo === "gasto") gastos_c += saldo_natural(s);
   }
@@ -135,23 +141,13 @@ export function seis_meses(hoy_: string): string[] {
   return meses;
 }
 
-/** Income and expenses of the six months ending with today's, one grouped read; a month without
- * entries counts 0 and 0. Entries dated after today's month are left out of the columns. */
+/** Income and expenses of each of the six months ending with today's, from the reports' grouped
+ * account sums of each month; a month without entries counts 0 and 0. */
 export async function grafico_seis_meses(moneda: string, hoy_: string = hoy()): Promise<MesGrafico[]> {
-  const meses = seis_meses(hoy_);
-  const filas = await leer_filas<MesGrafico & { [columna: string]: unknown }>(
-    "SELECT substr(a.fecha, 1, 7) AS mes, " +
-      "coalesce(sum(CASE WHEN c.tipo = 'ingreso' THEN l.haber_c - l.debe_c END), 0) AS ingresos_c, " +
-      "coalesce(sum(CASE WHEN c.tipo = 'gasto' THEN l.debe_c - l.haber_c END), 0) AS gastos_c " +
-      "FROM cuenzo_asientos a CROSS JOIN cuenzo_asiento_lineas l ON l.asiento_id = a.id " +
-      "JOIN cuenzo_cuentas_contables c ON c.id = l.cuenta_id " +
-      "WHERE a.estado IN ('mayorizado', 'revertido') AND a.moneda = ? AND a.fecha >= ? AND a.fecha <= ? " +
-      "GROUP BY substr(a.fecha, 1, 7)",
-    [moneda, meses[0]!, fin_mes(hoy_)],
-  );
-  const por_mes = new Map(filas.map((f) => [f.mes, f]));
-  return meses.map((m) => {
-    const f = por_mes.get(m.slice(0, 7));
-    return { mes: m.slice(0, 7), ingresos_c: f?.ingresos_c ?? 0, gastos_c: f?.gastos_c ?? 0 };
-  });
+  const meses: MesGrafico[] = [];
+  for (const inicio of seis_meses(hoy_)) {
+    const s = await ingresos_y_gastos(moneda, inicio, fin_mes(inicio));
+    meses.push({ mes: inicio.slice(0, 7), ingresos_c: s.ingresos_c, gastos_c: s.gastos_c });
+  }
+  return meses;
 }
