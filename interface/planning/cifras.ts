@@ -4,8 +4,9 @@
 
 import { fin_mes, hoy, inicio_mes, mes_anterior } from "../ledger/fechas";
 import { leer_fila } from "../ledger/datos";
-import { saldo_natural, saldos_por_cuenta } from "../reports";
+import { SQL_SALDOS } from "../reports";
 import { iva_del_mes } from "../reports/iva";
+import type { CalculoIva } from "./iva_compartido";
 import type { Ajustes } from "../shell/ajustes";
 
 export const ETAPAS_HILO = ["cxc", "cxp", "conciliacion", "estados", "obligaciones"] as const;
@@ -43,7 +44,7 @@ async function hay(sql: string, params: (string | number)[] = []): Promise<boole
 }
 
 /** The five stage tests, run together; one that fails marks only its own stage `sin_respuesta`. */
-export async function avance_hilo(ajustes: Ajustes, hoy_: string = hoy()): Promise<AvanceHilo> {
+export async function avance_hilo(ajustes: Ajustes, hoy_: string = hoy(), iva_de: CalculoIva = iva_del_mes): Promise<AvanceHilo> {
   const pruebas: Record<Etapa, () => Promise<boolean>> = {
     cxc: () =>
       hay("SELECT count(*) AS n FROM cuenzo_documentos WHERE tipo = 'factura' AND estado IN ('emitida', 'pagada')"),
@@ -53,7 +54,7 @@ export async function avance_hilo(ajustes: Ajustes, hoy_: string = hoy()): Promi
     estados: () =>
       hay("SELECT count(*) AS n FROM (SELECT 1 FROM cuenzo_asientos WHERE estado IN ('mayorizado', 'revertido') LIMIT 1)"),
     obligaciones: async () => {
-      const iva = await iva_del_mes(mes_anterior(hoy_), ajustes);
+      const iva = await iva_de(mes_anterior(hoy_), ajustes);
       return iva.documentos > 0 && iva.faltan.length === 0;
     },
   };
@@ -66,20 +67,17 @@ export async function avance_hilo(ajustes: Ajustes, hoy_: string = hoy()): Promi
   return avance;
 }
 
-/** Income (credit minus debit on income accounts) and expenses (debit minus credit on expense
- * accounts) posted in the currency from `desde` to `hasta` (no upper bound by default). */
-async function ingresos_y_gastos(
-  moneda: string,
-  desde: string,
-  hasta = "9999-12-31",
-): Promise<{ ingresos_c: number; gastos_c: number }> {
-  let ingresos_c = 0;
-  let gastos_c = 0;
-  for (const s of await saldos_por_cuenta(moneda, desde, hasta)) {
-    if (s.tipo === "ingreso") ingresos_c += saldo_natural(s);
-    else if (s.tipo === "gasto") gastos_c += saldo_natural(s);
-  }
-  return { ingresos_c, gastos_c };
+// Income (credit minus debit on income accounts) and expenses (debit minus credit on expense
+// accounts) over the reports' grouped account sums of the period: one row back, whatever the accounts.
+const SQL_INGRESOS_GASTOS =
+  "SELECT coalesce(sum(CASE WHEN s.tipo = 'ingreso' THEN s.haber_c - s.debe_c END), 0) AS ingresos_c, " +
+  "coalesce(sum(CASE WHEN s.tipo = 'gasto' THEN s.debe_c - s.haber_c END), 0) AS gastos_c " +
+  `FROM (${SQL_SALDOS}) s`;
+
+/** Income and expenses posted in the currency from `desde` to `hasta`, both inclusive. */
+async function ingresos_y_gastos(moneda: string, desde: string, hasta: string): Promise<{ ingresos_c: number; gastos_c: number }> {
+  const f = await leer_fila<{ ingresos_c: number; gastos_c: number }>(SQL_INGRESOS_GASTOS, [moneda, desde, hasta]);
+  return { ingresos_c: f?.ingresos_c ?? 0, gastos_c: f?.gastos_c ?? 0 };
 }
 
 /** The four key figures of a currency as of `hoy_`. */
@@ -92,7 +90,8 @@ export async function cifras_panorama(moneda: string, hoy_: string = hoy()): Pro
       "coalesce((SELECT sum(total_c - pagado_c) FROM cuenzo_gastos WHERE estado = 'pendiente' AND moneda = ?), 0) AS porPagar_c",
     [moneda, moneda, hoy_, moneda],
   );
-  const mes = await ingresos_y_gastos(moneda, inicio_mes(hoy_));
+  // This month's, with no upper bound: entries dated later in the month or after it count too.
+  const mes = await ingresos_y_gastos(moneda, inicio_mes(hoy_), "9999-12-31");
   // Cash, bank, savings and other accounts of the currency, active or not, at any date; cards are debts.
   const cuentas = await leer_fila<{ n: number }>(
     "SELECT coalesce(sum(l.debe_c - l.haber_c), 0) AS n FROM cuenzo_asiento_lineas l " +
@@ -141,13 +140,12 @@ export function seis_meses(hoy_: string): string[] {
   return meses;
 }
 
-/** Income and expenses of each of the six months ending with today's, from the reports' grouped
- * account sums of each month; a month without entries counts 0 and 0. */
+/** Income and expenses of each of the six months ending with today's, oldest first; a month without
+ * entries counts 0 and 0. */
 export async function grafico_seis_meses(moneda: string, hoy_: string = hoy()): Promise<MesGrafico[]> {
   const meses: MesGrafico[] = [];
   for (const inicio of seis_meses(hoy_)) {
-    const s = await ingresos_y_gastos(moneda, inicio, fin_mes(inicio));
-    meses.push({ mes: inicio.slice(0, 7), ingresos_c: s.ingresos_c, gastos_c: s.gastos_c });
+    meses.push({ mes: inicio.slice(0, 7), ...(await ingresos_y_gastos(moneda, inicio, fin_mes(inicio))) });
   }
   return meses;
 }
