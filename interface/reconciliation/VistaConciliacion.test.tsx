@@ -52,9 +52,10 @@ describe.skipIf(!listo)("VistaConciliacion", () => {
 
   const subir_listo = () =>
     waitFor(() => expect((boton("Subir estado de cuenta") as HTMLButtonElement).disabled).toBe(false), { timeout: 5000 });
+  /** Uploads a fixture of extractos/ by name, or any file by its absolute path. */
   const subir = async (archivo: string) => {
     await subir_listo();
-    await libros.puente.puente.dialogo(ruta_extracto(archivo));
+    await libros.puente.puente.dialogo(archivo.startsWith("/") ? archivo : ruta_extracto(archivo));
     fireEvent.click(boton("Subir estado de cuenta"));
     await waitFor(() => expect(dialogo()).toBeTruthy(), { timeout: 5000 });
   };
@@ -143,6 +144,30 @@ describe.skipIf(!listo)("VistaConciliacion", () => {
     )).toBeTruthy();
     fireEvent.click(within(dialogo()).getByRole("button", { name: "Cancelar" }));
     expect(await leer_filas("SELECT id FROM cuenzo_lineas_banco WHERE cuenta_banco_id = ?", [cuenta])).toEqual([]);
+
+    // Nine unreadable rows: the notice counts nine and lists the first eight.
+    await subir(archivo_temporal("nueve.csv", ["Fecha;Monto", ...Array.from({ length: 9 }, (_, i) => `2026-02-3${i % 2};${i + 1},00`),
+      "2026-03-01;5,00"].join("\n")));
+    expect(within(dialogo()).getByText("9 filas no se pudieron leer")).toBeTruthy();
+    expect(within(dialogo()).getByText(Array.from({ length: 8 }, (_, i) => `fila ${i + 2}: fecha no válida`).join(" · "))).toBeTruthy();
+    fireEvent.click(within(dialogo()).getByRole("button", { name: "Cancelar" }));
+
+    // A ticked duplicate stays ticked when a column is changed, and is stored.
+    await subir("f8_repetidas.csv");
+    const casilla = () => dialogo().querySelector<HTMLInputElement>("input[name=duplicada-3]")!;
+    fireEvent.click(casilla());
+    expect(casilla().checked).toBe(true);
+    fireEvent.change(select("columna-referencia"), { target: { value: "1" } });
+    await waitFor(() => expect(select("columna-referencia").value).toBe("1"));
+    expect(casilla().checked).toBe(true);
+    fireEvent.change(select("columna-referencia"), { target: { value: "-1" } });
+    await waitFor(() => expect(select("columna-referencia").value).toBe("-1"));
+    fireEvent.click(within(dialogo()).getByRole("button", { name: "Guardar las líneas" }));
+    await aviso("Listo: se guardaron 2 líneas.");
+    expect(await leer_filas("SELECT huella FROM cuenzo_lineas_banco WHERE cuenta_banco_id = ? ORDER BY huella", [cuenta])).toEqual([
+      { huella: "2026-03-01|-150000|cafe|" },
+      { huella: "2026-03-01|-150000|cafe||f8_repetidas.csv|3" },
+    ]);
   });
 
   it("stores the upload on the chosen account and shows a dollar account's lines in dollars", async () => {
