@@ -37,13 +37,15 @@ TEST_F(Esquema, Censo) {
             "cuenzo_documentos_fecha\ncuenzo_documento_lineas_doc\ncuenzo_aplicaciones_doc\n"
             "cuenzo_aplicaciones_origen\ncuenzo_gastos_fecha\ncuenzo_gastos_estado\n"
             "cuenzo_movimientos_cuenta\ncuenzo_movimientos_origen\ncuenzo_adjuntos_entidad\n"
-            "cuenzo_asientos_moneda_fecha\ncuenzo_asiento_lineas_asiento\ncuenzo_asiento_lineas_cuenta");
+            "cuenzo_asientos_moneda_fecha\ncuenzo_asientos_id_moneda\ncuenzo_asiento_lineas_asiento\n"
+            "cuenzo_asiento_lineas_cuenta");
   // The covering indexes of migration 2, with their columns in order.
   EXPECT_EQ(filas(db, "SELECT m.name, group_concat(i.name, ',') FROM sqlite_master m, pragma_index_info(m.name) i "
-                      "WHERE m.name IN ('cuenzo_asientos_moneda_fecha', 'cuenzo_asiento_lineas_asiento', "
-                      "'cuenzo_asiento_lineas_cuenta') GROUP BY m.name ORDER BY m.name"),
+                      "WHERE m.name IN ('cuenzo_asientos_moneda_fecha', 'cuenzo_asientos_id_moneda', "
+                      "'cuenzo_asiento_lineas_asiento', 'cuenzo_asiento_lineas_cuenta') GROUP BY m.name ORDER BY m.name"),
             "cuenzo_asiento_lineas_asiento|asiento_id,cuenta_id,debe_c,haber_c\n"
             "cuenzo_asiento_lineas_cuenta|cuenta_id,asiento_id,debe_c,haber_c\n"
+            "cuenzo_asientos_id_moneda|id,moneda,fecha,estado\n"
             "cuenzo_asientos_moneda_fecha|moneda,fecha,estado,id");
   EXPECT_EQ(escalar(db, "SELECT count(*) FROM sqlite_master m, pragma_index_list(m.name) i "
                         "WHERE m.type = 'table' AND i.origin = 'c' AND i.[unique] = 1"),
@@ -424,6 +426,14 @@ TEST(Migraciones, DeLaVersionUnoALaDos) {
       "AND a.fecha <= '2026-12-31' GROUP BY l.cuenta_id");
   EXPECT_NE(plan.find("SEARCH a USING COVERING INDEX cuenzo_asientos_moneda_fecha"), std::string::npos) << plan;
   EXPECT_NE(plan.find("SEARCH l USING COVERING INDEX cuenzo_asiento_lineas_asiento"), std::string::npos) << plan;
+  // The whole history in account order: no sort for the grouping.
+  const std::string historia = filas(nueva, "EXPLAIN QUERY PLAN SELECT l.cuenta_id, sum(l.debe_c), sum(l.haber_c) "
+      "FROM cuenzo_asiento_lineas l INDEXED BY cuenzo_asiento_lineas_cuenta "
+      "CROSS JOIN cuenzo_asientos a INDEXED BY cuenzo_asientos_id_moneda ON a.id = l.asiento_id "
+      "WHERE a.estado IN ('mayorizado', 'revertido') AND a.moneda = 'CRC' AND a.fecha <= '2026-12-31' GROUP BY l.cuenta_id");
+  EXPECT_NE(historia.find("SCAN l USING COVERING INDEX cuenzo_asiento_lineas_cuenta"), std::string::npos) << historia;
+  EXPECT_NE(historia.find("SEARCH a USING COVERING INDEX cuenzo_asientos_id_moneda"), std::string::npos) << historia;
+  EXPECT_EQ(historia.find("TEMP B-TREE"), std::string::npos) << historia;
   sqlite3_close_v2(nueva);
   sqlite3_close_v2(vieja);
 }

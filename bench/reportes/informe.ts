@@ -155,7 +155,8 @@ async function principal(): Promise<void> {
   const [orden, carpeta, ...resto] = process.argv.slice(2);
   if (orden === "sql") {
     const valores = ["CRC", DESDE, HASTA];
-    console.log(SQL_SALDOS.replace(/\?/g, () => literal(valores.shift())));
+    // The benchmark's period is five years: the whole-history plan.
+    console.log(SQL_SALDOS.historia.replace(/\?/g, () => literal(valores.shift())));
     return;
   }
   if (orden === "escritura") {

@@ -3,6 +3,7 @@
 import { useState } from "preact/hooks";
 
 import { leer_categorias } from "../accounts";
+import { FallaCarga } from "../ledger/PantallaContabilidad";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
@@ -34,9 +35,10 @@ export function PanelCandidatos(props: { linea: LineaBanco }) {
   const datos = candidatos.datos;
   return (
     <div class="candidatos">
+      <FallaCarga falla={candidatos.falla} />
       {datos && datos.lista.length === 0 ? <p class="chico muted">{t("conciliacion.sinCoincidencias")}</p> : null}
       {datos?.lista.map((c) => {
-        const sugerido = c.id === datos.sugerido;
+        const sugerido = c.clase === "movimiento" && c.id === datos.sugerido;
         return (
           <div key={`${c.clase}-${c.id}`} class="candidato entre">
             <div class="candidato-texto">

@@ -2,6 +2,9 @@
 // reviewed and stored, a second upload caught as duplicates, the columns mapped by hand, and a
 // suggested match accepted.
 import "./prueba_dom_nodo";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/preact";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 
@@ -17,6 +20,16 @@ import { VistaConciliacion } from "./VistaConciliacion";
 
 const listo = await libros_disponibles();
 
+const temporales: string[] = [];
+/** A file written for one test in a temporary folder of its own (removed after the tests). */
+function archivo_temporal(nombre: string, contenido: string): string {
+  const carpeta = mkdtempSync(join(tmpdir(), "cuenzo-extracto-"));
+  temporales.push(carpeta);
+  const ruta = join(carpeta, nombre);
+  writeFileSync(ruta, contenido);
+  return ruta;
+}
+
 const boton = (nombre: string | RegExp) => screen.getByRole("button", { name: nombre });
 const dialogo = () => screen.getByRole("dialog");
 const aviso = (texto: string | RegExp) => waitFor(() => expect(screen.getByText(texto)).toBeTruthy(), { timeout: 5000 });
@@ -28,7 +41,10 @@ describe.skipIf(!listo)("VistaConciliacion", () => {
   beforeAll(async () => {
     libros = await abrir_libros_prueba();
   });
-  afterAll(async () => libros?.cerrar());
+  afterAll(async () => {
+    await libros?.cerrar();
+    for (const c of temporales) rmSync(c, { recursive: true, force: true });
+  });
   afterEach(async () => {
     cleanup();
     expect(await auditar_libros(COMPROBACIONES_BANCOS)).toEqual([]);
@@ -36,9 +52,10 @@ describe.skipIf(!listo)("VistaConciliacion", () => {
 
   const subir_listo = () =>
     waitFor(() => expect((boton("Subir estado de cuenta") as HTMLButtonElement).disabled).toBe(false), { timeout: 5000 });
+  /** Uploads a fixture of extractos/ by name, or any file by its absolute path. */
   const subir = async (archivo: string) => {
     await subir_listo();
-    await libros.puente.puente.dialogo(ruta_extracto(archivo));
+    await libros.puente.puente.dialogo(archivo.startsWith("/") ? archivo : ruta_extracto(archivo));
     fireEvent.click(boton("Subir estado de cuenta"));
     await waitFor(() => expect(dialogo()).toBeTruthy(), { timeout: 5000 });
   };
@@ -127,6 +144,30 @@ describe.skipIf(!listo)("VistaConciliacion", () => {
     )).toBeTruthy();
     fireEvent.click(within(dialogo()).getByRole("button", { name: "Cancelar" }));
     expect(await leer_filas("SELECT id FROM cuenzo_lineas_banco WHERE cuenta_banco_id = ?", [cuenta])).toEqual([]);
+
+    // Nine unreadable rows: the notice counts nine and lists the first eight.
+    await subir(archivo_temporal("nueve.csv", ["Fecha;Monto", ...Array.from({ length: 9 }, (_, i) => `2026-02-3${i % 2};${i + 1},00`),
+      "2026-03-01;5,00"].join("\n")));
+    expect(within(dialogo()).getByText("9 filas no se pudieron leer")).toBeTruthy();
+    expect(within(dialogo()).getByText(Array.from({ length: 8 }, (_, i) => `fila ${i + 2}: fecha no válida`).join(" · "))).toBeTruthy();
+    fireEvent.click(within(dialogo()).getByRole("button", { name: "Cancelar" }));
+
+    // A ticked duplicate stays ticked when a column is changed, and is stored.
+    await subir("f8_repetidas.csv");
+    const casilla = () => dialogo().querySelector<HTMLInputElement>("input[name=duplicada-3]")!;
+    fireEvent.click(casilla());
+    expect(casilla().checked).toBe(true);
+    fireEvent.change(select("columna-referencia"), { target: { value: "1" } });
+    await waitFor(() => expect(select("columna-referencia").value).toBe("1"));
+    expect(casilla().checked).toBe(true);
+    fireEvent.change(select("columna-referencia"), { target: { value: "-1" } });
+    await waitFor(() => expect(select("columna-referencia").value).toBe("-1"));
+    fireEvent.click(within(dialogo()).getByRole("button", { name: "Guardar las líneas" }));
+    await aviso("Listo: se guardaron 2 líneas.");
+    expect(await leer_filas("SELECT huella FROM cuenzo_lineas_banco WHERE cuenta_banco_id = ? ORDER BY huella", [cuenta])).toEqual([
+      { huella: "2026-03-01|-150000|cafe|" },
+      { huella: "2026-03-01|-150000|cafe||f8_repetidas.csv|3" },
+    ]);
   });
 
   it("stores the upload on the chosen account and shows a dollar account's lines in dollars", async () => {
@@ -165,14 +206,23 @@ describe.skipIf(!listo)("VistaConciliacion", () => {
     expect(await leer_filas("SELECT estado FROM cuenzo_gastos WHERE id = ?", [gasto])).toEqual([{ estado: "pagado" }]);
   });
 
-  it("shows a whole-file refusal as an error toast without opening the review, and a cancelled dialog does nothing", async () => {
+  it("shows each whole-file refusal as an error toast without opening the review, and a cancelled dialog does nothing", async () => {
     await crear_cuenta_prueba("AAA cuenta de límites");
     render(<ConAjustes><VistaConciliacion /></ConAjustes>);
-    await subir_listo();
-    await libros.puente.puente.dialogo(ruta_extracto("solo_encabezado.csv"));
-    fireEvent.click(boton("Subir estado de cuenta"));
-    await aviso("El archivo está vacío o no tiene filas.");
-    expect(screen.queryByRole("dialog")).toBeNull();
+    const rechazos: Array<[string, string]> = [
+      [ruta_extracto("solo_encabezado.csv"), "El archivo está vacío o no tiene filas."],
+      [archivo_temporal("501.csv", ["Fecha;Monto", ...Array.from({ length: 501 }, (_, i) => `2026-03-01;${i + 1},00`)].join("\n")),
+        "El estado de cuenta tiene más de 500 líneas: bajalo por períodos más cortos."],
+      [archivo_temporal("grande.csv", "x".repeat(5 * 1024 * 1024 + 1)), "El archivo es demasiado grande."],
+      [archivo_temporal("mediano.csv", "Fecha;Monto\n" + "x".repeat(2_097_152)), "El archivo es demasiado grande."],
+    ];
+    for (const [ruta, texto] of rechazos) {
+      await subir_listo();
+      await libros.puente.puente.dialogo(ruta);
+      fireEvent.click(boton("Subir estado de cuenta"));
+      await aviso(texto);
+      expect(screen.queryByRole("dialog")).toBeNull();
+    }
 
     // A cancelled dialog opens nothing; the next upload works as usual.
     await subir_listo();

@@ -29,12 +29,15 @@ export const VENTANA_MOVIMIENTOS = 30;
 export const VENTANA_SUGERENCIA = 3;
 export const LIMITE_CANDIDATOS = 20;
 
-// The movements by the account and date index; the account's currency read once by a subquery.
+// The movements by the account and date index; the account's currency read once by a subquery. A line
+// is paired only with a movement of its own account, so the check for a pairing looks among the
+// account's lines (by the index that begins with the account) instead of every line.
 const MOVIMIENTOS =
   "SELECT 'movimiento' AS clase, m.id, m.fecha, coalesce(m.descripcion, '') AS texto, m.monto_c " +
   "FROM cuenzo_movimientos m WHERE m.cuenta_banco_id = ? AND m.fecha >= ? AND m.fecha <= ? " +
   "AND m.conciliado = 0 AND m.anulado IS NULL AND m.tipo = ? AND m.monto_c = ? " +
-  "AND NOT EXISTS (SELECT 1 FROM cuenzo_lineas_banco l WHERE l.movimiento_id = m.id AND l.estado = 'conciliada')";
+  "AND NOT EXISTS (SELECT 1 FROM cuenzo_lineas_banco l WHERE l.cuenta_banco_id = m.cuenta_banco_id " +
+  "AND l.movimiento_id = m.id AND l.estado = 'conciliada')";
 const FACTURAS =
   "SELECT 'factura' AS clase, d.id, d.fecha, coalesce(d.numero, '') || ' · ' || c.nombre AS texto, " +
   "d.total_c - d.aplicado_c AS monto_c FROM cuenzo_documentos d JOIN cuenzo_clientes c ON c.id = d.cliente_id " +

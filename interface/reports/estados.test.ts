@@ -12,7 +12,9 @@ import {
   monedas_con_asientos,
   saldo_natural,
   saldos_por_cuenta,
+  SQL_SALDOS,
 } from "./estados";
+import { leer_filas } from "../ledger/datos";
 import { asentar, insertar_cliente, insertar_documento, insertar_gasto, insertar_proyecto, revertir } from "./prueba_reportes";
 
 const listo = await libros_disponibles();
@@ -84,8 +86,17 @@ describe.skipIf(!listo)("the statements of a small book", () => {
     ["2026-02-21", "2026-02-25", ["1.1.02", "5.2.03"]],
     [null, "2026-01-05", ["1.1.02", "3.1"]],
     ["2026-03-01", "2026-02-01", []],
+    ["2020-01-01", "2026-02-10", ["1.1.02", "1.1.03", "2.1.03", "3.1", "4.1.02"]],
   ] as const)("sums the lines of posted entries from %s to %s", async (desde, hasta, codigos) => {
     expect((await saldos_por_cuenta("CRC", desde, hasta)).map((s) => s.codigo)).toEqual(codigos);
+  });
+
+  it("gives the same sums by either read, period first or account first", async () => {
+    for (const [desde, hasta] of [["2026-02-01", "2026-02-28"], ["", "2026-12-31"], ["2026-02-21", "2026-02-20"]] as const) {
+      const params = ["CRC", desde, hasta];
+      expect(await leer_filas(SQL_SALDOS.historia, params)).toEqual(await leer_filas(SQL_SALDOS.periodo, params));
+    }
+    expect((await leer_filas(SQL_SALDOS.historia, ["CRC", "", "2026-12-31"])).length).toBe(6);
   });
 
   it("gives the cash flow of February with the opening balance of January", async () => {

@@ -4,6 +4,7 @@
 // entry cancels it, so both count. Every statement is for one currency and never converts.
 
 import { leer_filas } from "../ledger/datos";
+import { dias_entre } from "../ledger/fechas";
 import type { CuentaContable, TipoCuenta } from "../ledger/plan_cuentas";
 
 /** An account's own columns with the sums of its lines. */
@@ -85,16 +86,29 @@ export const SUBTIPOS_CAJA = ["cash", "bank"] as const;
 /** Entry origins whose cash lines are opening balances, not movements of the period. */
 const ORIGENES_APERTURA = "('apertura', 'saldo_inicial', 'saldo_inicial_reversa')";
 
-// The sums start from the entries of the currency in the period (the covering index on state, currency
-// and date), then take each entry's lines from the covering index keyed by entry. CROSS JOIN keeps that
-// order: the planner would otherwise walk the accounts first and look up lines keyed by random text.
-/** The read of `saldos_por_cuenta` (parameters: currency, from, to); exported for the benchmark. */
-export const SQL_SALDOS =
+// Two plans for the same sums, both on covering indexes only (no table row is fetched). A short period
+// starts from the entries of the currency in the period (by currency and date) and takes each entry's
+// lines by entry; the grouping then sorts those lines. A long period or the whole history reads the
+// lines in account order, which needs no sort, and checks each line's entry by id. CROSS JOIN and
+// INDEXED BY keep each order: the planner would otherwise look up lines keyed by random text.
+const SUMAS_POR_ASIENTO =
+  "FROM cuenzo_asientos a INDEXED BY cuenzo_asientos_moneda_fecha " +
+  "CROSS JOIN cuenzo_asiento_lineas l INDEXED BY cuenzo_asiento_lineas_asiento ON l.asiento_id = a.id ";
+const SUMAS_POR_CUENTA =
+  "FROM cuenzo_asiento_lineas l INDEXED BY cuenzo_asiento_lineas_cuenta " +
+  "CROSS JOIN cuenzo_asientos a INDEXED BY cuenzo_asientos_id_moneda ON a.id = l.asiento_id ";
+const sql_saldos = (origen: string) =>
   "SELECT c.id, c.codigo, c.nombre, c.tipo, c.subtipo, c.padre_id, s.debe_c, s.haber_c FROM (" +
   "SELECT l.cuenta_id, coalesce(sum(l.debe_c), 0) AS debe_c, coalesce(sum(l.haber_c), 0) AS haber_c " +
-  "FROM cuenzo_asientos a CROSS JOIN cuenzo_asiento_lineas l ON l.asiento_id = a.id " +
+  origen +
   "WHERE a.estado IN ('mayorizado', 'revertido') AND a.moneda = ? AND a.fecha >= ? AND a.fecha <= ? " +
   "GROUP BY l.cuenta_id) s JOIN cuenzo_cuentas_contables c ON c.id = s.cuenta_id ORDER BY c.codigo";
+
+/** The reads of `saldos_por_cuenta` (parameters: currency, from, to); exported for the benchmark. */
+export const SQL_SALDOS = { periodo: sql_saldos(SUMAS_POR_ASIENTO), historia: sql_saldos(SUMAS_POR_CUENTA) };
+
+/** Up to this many days the entries of the period are read first; beyond, the lines in account order. */
+const DIAS_PERIODO_CORTO = 400;
 
 /**
  * The debit and credit sums of every account with posted lines of the currency from `desde` (the whole
@@ -103,7 +117,8 @@ export const SQL_SALDOS =
  */
 export function saldos_por_cuenta(moneda: string, desde: string | null, hasta: string): Promise<SaldoCuenta[]> {
   // Every date text is at or after the empty text, so no lower bound is the same as "".
-  return leer_filas<SaldoCuenta>(SQL_SALDOS, [moneda, desde ?? "", hasta]);
+  const corto = desde !== null && dias_entre(desde, hasta) <= DIAS_PERIODO_CORTO;
+  return leer_filas<SaldoCuenta>(corto ? SQL_SALDOS.periodo : SQL_SALDOS.historia, [moneda, desde ?? "", hasta]);
 }
 
 /** The balance by the rule of the account's type: debit minus credit for assets and expenses, credit

@@ -3,7 +3,7 @@
 // print rules print only that copy.
 import type { ComponentChildren } from "preact";
 import { createPortal } from "preact/compat";
-import { useEffect } from "preact/hooks";
+import { useLayoutEffect } from "preact/hooks";
 
 import { FallaCarga } from "../ledger/PantallaContabilidad";
 import { usar_contexto } from "../shell/contexto";
@@ -18,7 +18,8 @@ const CLASE_IMPRESION = "imprime-documento";
 
 /** The print copy: its children under the page's body, marked so that the print rules print only it. */
 function HojaImpresion(props: { children?: ComponentChildren }) {
-  useEffect(() => {
+  // Marked as soon as it is drawn (not after the next frame): a print may come right away.
+  useLayoutEffect(() => {
     document.body.classList.add(CLASE_IMPRESION);
     return () => document.body.classList.remove(CLASE_IMPRESION);
   }, []);
@@ -89,7 +90,7 @@ function Documento(props: { d: FilaDocumento; lineas: FilaLineaDocumento[]; clie
             </tr>
           ))}
         </tbody>
-        <tfoot class="totales">
+        <tfoot class="totales-impresos">
           {total(t("documentos.subtotal"), d.subtotal_c)}
           {total(t("documentos.impuestos"), d.impuesto_c)}
           {total(t("documentos.total"), d.total_c)}

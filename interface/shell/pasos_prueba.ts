@@ -19,6 +19,7 @@ import { guardar_ajuste, leer_ajustes } from "./ajustes";
 import type { AperturaBase } from "./comandos";
 import { poner_resultado_reabrir } from "./flujo_actualizacion/paso_actualizar";
 import { informar_prueba, registrar_paso_prueba, type ResultadoPaso } from "./prueba";
+import "../sales/paso_imprimir"; // the step "imprimir"
 import { invocar } from "./puente";
 
 export interface CifrasPrueba {

@@ -94,6 +94,7 @@ OpcionesVentana opciones(bool automatizacion) {
     o.prueba = true;
     o.carpeta_web = *prueba / "web";
     o.carpeta_cache = *prueba / "web-cache";
+    o.impresion_prueba = *prueba / "impresion.pdf";
   } else {
     const std::string id(cuenzo::config::identificador);
     o.carpeta_web = std::filesystem::path(g_get_user_data_dir()) / (id + "-web");

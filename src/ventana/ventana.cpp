@@ -1,5 +1,6 @@
 #include "ventana/ventana.h"
 
+#include <gtk/gtkunixprint.h>
 #include <libsoup/soup.h>
 
 #include <cstdio>
@@ -175,6 +176,38 @@ void al_empezar_automatizacion(WebKitWebContext*, WebKitAutomationSession* sesio
   g_signal_connect(sesion, "create-web-view", G_CALLBACK(al_crear_vista_automatizada), datos);
 }
 
+// Test mode: prints the page to the test folder's PDF file through GTK's file printer, without a
+// dialog (a walk under Xvfb cannot answer one). Outside test mode the handler is not connected. The
+// file printer is found by what it is (virtual, takes PDF), not by its name, which is translated.
+gboolean buscar_impresora_archivo(GtkPrinter* impresora, gpointer datos) {
+  if (gtk_printer_is_virtual(impresora) && gtk_printer_accepts_pdf(impresora)) {
+    *static_cast<std::string*>(datos) = gtk_printer_get_name(impresora);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+gboolean al_imprimir_prueba(WebKitWebView*, WebKitPrintOperation* operacion, gpointer datos) {
+  const auto* destino = static_cast<const std::filesystem::path*>(datos);
+  std::string impresora;
+  gtk_enumerate_printers(buscar_impresora_archivo, &impresora, nullptr, TRUE);
+  gchar* uri = g_filename_to_uri(destino->c_str(), nullptr, nullptr);
+  if (impresora.empty() || !uri) {
+    std::fprintf(stderr, "ardel-cuenzo: no hay impresora de archivo para la impresión de prueba\n");
+    g_free(uri);
+    return TRUE;
+  }
+  GtkPrintSettings* ajustes = gtk_print_settings_new();
+  gtk_print_settings_set_printer(ajustes, impresora.c_str());
+  gtk_print_settings_set(ajustes, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+  gtk_print_settings_set(ajustes, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+  g_free(uri);
+  webkit_print_operation_set_print_settings(operacion, ajustes);
+  g_object_unref(ajustes);
+  webkit_print_operation_print(operacion);
+  return TRUE;
+}
+
 void al_cerrar_vista(WebKitWebView*, gpointer ventana) { gtk_widget_destroy(GTK_WIDGET(ventana)); }
 
 GList* cargar_iconos(const recursos::Tabla& tabla) {
@@ -258,6 +291,9 @@ Ventana::Ventana(const ContextoGenerado& contexto, const OpcionesVentana& opcion
   g_signal_connect(vista_, "permission-request", G_CALLBACK(al_pedir_permiso), nullptr);
   g_signal_connect(vista_, "context-menu", G_CALLBACK(al_menu), nullptr);
   g_signal_connect(vista_, "web-process-terminated", G_CALLBACK(al_caer_pagina), &opciones_.prueba);
+  if (opciones_.prueba && !opciones_.impresion_prueba.empty()) {
+    g_signal_connect(vista_, "print", G_CALLBACK(al_imprimir_prueba), &opciones_.impresion_prueba);
+  }
 
   if (opciones_.automatizacion) {
     webkit_web_context_set_automation_allowed(contexto_web_, TRUE);

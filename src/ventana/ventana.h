@@ -13,6 +13,8 @@
 //   Only a page on the program's own origin is answered.
 // - Navigation off the origin, new windows, downloads and permission requests are refused.
 // - The web view's storage (local storage) lives in a folder of its own that persists.
+// - The page's print opens the GTK print dialog (whose "Print to File" saves a PDF); in test mode it
+//   goes without a dialog to the PDF file "impresion.pdf" of the test folder, so a walk can read it.
 // Everything here runs on the main thread.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -46,6 +48,8 @@ struct OpcionesVentana {
   bool automatizacion = false;  // driven by WebKitWebDriver (test mode only)
   std::filesystem::path carpeta_web;    // the web view's persistent storage
   std::filesystem::path carpeta_cache;  // its caches
+  // Test mode only: the page's print goes without a dialog to this PDF file (empty: the print dialog).
+  std::filesystem::path impresion_prueba;
 };
 
 // A shell operation: answers none when the name is not one it serves; may block; `emitir` sends one

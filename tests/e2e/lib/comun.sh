@@ -178,8 +178,10 @@ correr_recorrido() {  # NAME SECONDS COMMAND...
 }
 
 # One section's walk through the program's screens (tests/e2e/lib/NAME.mjs PORT PROGRAM ARGS...), in a
-# fresh test folder, then the books it left there audited through the headless bridge. Skipped, with a
-# note, when the build carries no interface.
+# fresh test folder (left in ARDEL_CUENZO_PRUEBA for the caller's own checks), then the books it left
+# there audited through the headless bridge. A function preparar_recorrido, when the caller defines one,
+# runs once the private home and the folder exist. Skipped, with a note, when the build carries no
+# interface.
 recorrido_con_auditoria() {  # NAME TITLE ARGS...
   local nombre=$1 titulo=$2
   shift 2
@@ -191,9 +193,11 @@ recorrido_con_auditoria() {  # NAME TITLE ARGS...
     return 0
   fi
   entrar_en_prueba "$nombre"
+  # A walk may prepare its private home first (for example a stand-in mail program).
+  if declare -F preparar_recorrido >/dev/null; then preparar_recorrido; fi
   iniciar_webdriver
   mkdir -p "$construccion/e2e"
-  correr_recorrido "$titulo" 180 node "$raiz/tests/e2e/lib/$nombre.mjs" "$puerto_webdriver" "$programa" "$@"
+  correr_recorrido "$titulo" 240 node "$raiz/tests/e2e/lib/$nombre.mjs" "$puerto_webdriver" "$programa" "$@"
   # The session has closed the program: the bridge opens the same books under the same key.
   auditar_prueba
 }

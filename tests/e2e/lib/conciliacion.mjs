@@ -1,7 +1,8 @@
 // Conciliación clicked through the real program: an account opened, an expense recorded, an invoice
-// issued, a statement uploaded through the scripted file dialog (the test folder's dialogos.txt),
-// reviewed and stored, the same file caught as duplicates, a suggested match accepted, a line turned
-// into the invoice's receipt, one into a movement with a category, and one ignored. Screenshots of the tab, the review and the open candidates at the
+// issued, an expense left to pay, a statement uploaded through the scripted file dialog (the test
+// folder's dialogos.txt), reviewed and stored, the same file caught as duplicates, a suggested match
+// accepted, a line turned into the invoice's receipt, one into the expense's payment, one into a
+// movement with a category, and one ignored. Screenshots of the tab, the review and the open candidates at the
 // default and the smallest window size, in the light and the dark theme.
 //   node conciliacion.mjs PORT PROGRAM SCREENSHOT-FOLDER
 // Prints one "ok - ..." or "FALLO - ..." line per check; exits 1 when any failed.
@@ -39,8 +40,9 @@ const cuantas_tarjetas = (n) => hasta(`${n} líneas`, async () => (await w.todos
 const hoy = new Date();
 const fecha_hoy = `${String(hoy.getDate()).padStart(2, "0")}/${String(hoy.getMonth() + 1).padStart(2, "0")}/${hoy.getFullYear()}`;
 const extracto = join(carpeta_prueba, "marzo.csv");
-/** The statement, with the invoice's total as the credit of the customer's transfer. */
-const escribir_extracto = (total_factura) =>
+/** The statement, with the invoice's total as the credit of the customer's transfer and the expense's
+ * total as the debit of its charge. */
+const escribir_extracto = (total_factura, total_gasto) =>
   writeFileSync(
     extracto,
     [
@@ -49,6 +51,7 @@ const escribir_extracto = (total_factura) =>
       `${fecha_hoy};Comisión SINPE;1.500,00;;933.500,00`,
       `${fecha_hoy};Transferencia recibida de un cliente con un nombre largo, S.A.;;100.000,00;1.033.500,00`,
       `${fecha_hoy};SINPE ANA MORA;;${total_factura};1.040.000,00`,
+      `${fecha_hoy};CARGO HOSTING NUBE;${total_gasto};;1.028.700,00`,
       "31/02/2026;Fila rota;10,00;;0",
     ].join("\n") + "\n",
   );
@@ -111,7 +114,19 @@ try {
   const [emitida, fila_factura] = await fila_que("FAC-00001", /^FAC-00001 \| Ana Mora \|/);
   comprobar("la factura queda emitida", emitida, fila_factura);
   const total = fila_factura.split(" | ").find((c) => c.startsWith("₡")) ?? "";
-  escribir_extracto(total);
+
+  // An expense left to pay (the form starts as paid).
+  await w.pulsar(await w.uno(seccion("Gastos y pagos")));
+  await w.pulsar(await w.uno(boton("Nuevo gasto")));
+  await w.escribir(await w.uno(campo("Descripción")), "Hosting del sitio");
+  await w.escribir(await w.uno(campo("Monto")), "10.000,00");
+  await pulsar_js(`${DIALOGO}//label[span[normalize-space()='Ya lo pagué']]//input`);
+  await pulsar_js(boton("Registrar gasto", DIALOGO));
+  await sin_dialogo();
+  const [pendiente, fila_gasto] = await fila_que("Hosting del sitio", /\| Pendiente \|/);
+  comprobar("el gasto queda pendiente", pendiente, fila_gasto);
+  const total_gasto = fila_gasto.split(" | ").find((c) => c.startsWith("₡")) ?? "";
+  escribir_extracto(total, total_gasto);
 
   await w.pulsar(await w.uno(seccion("Bancos y movimientos")));
   await w.pulsar(await w.uno(pestana("Conciliación")));
@@ -129,23 +144,23 @@ try {
     JSON.stringify(textos),
   );
   await w.uno(`${DIALOGO}//*[normalize-space()='1 filas no se pudieron leer']`);
-  await w.uno(`${DIALOGO}//*[normalize-space()='fila 6: fecha no válida']`);
+  await w.uno(`${DIALOGO}//*[normalize-space()='fila 7: fecha no válida']`);
   bien("la fila con fecha imposible se lista con su motivo");
   await temas("revision");
   await pulsar_js(boton("Guardar las líneas", DIALOGO));
-  await aviso("Listo: se guardaron 4 líneas.");
+  await aviso("Listo: se guardaron 5 líneas.");
   await sin_dialogo();
-  await cuantas_tarjetas(4);
-  bien("las cuatro líneas quedan pendientes");
+  await cuantas_tarjetas(5);
+  bien("las cinco líneas quedan pendientes");
 
   // The same file again: every line is a possible duplicate and nothing is stored.
   await subir();
-  comprobar("el segundo envío marca las cuatro líneas como ya guardadas",
-    (await w.todos(`${DIALOGO}//label[normalize-space()='Ya estaba: guardarla igual']`)).length === 4);
+  comprobar("el segundo envío marca las cinco líneas como ya guardadas",
+    (await w.todos(`${DIALOGO}//label[normalize-space()='Ya estaba: guardarla igual']`)).length === 5);
   await pulsar_js(boton("Guardar las líneas", DIALOGO));
   await aviso("Listo: se guardaron 0 líneas.");
   await sin_dialogo();
-  await cuantas_tarjetas(4);
+  await cuantas_tarjetas(5);
 
   // The suggested match.
   await pulsar_js(`${tarjeta("Pago de luz CNFL")}${boton("Buscar coincidencia")}`);
@@ -163,12 +178,17 @@ try {
   await temas("candidatos-factura");
   await pulsar_js(`${tarjeta("Pago de luz CNFL")}${boton("Es este")}`);
   await aviso("Listo: quedó conciliada.");
-  await cuantas_tarjetas(3);
+  await cuantas_tarjetas(4);
 
-  // The invoice's receipt from the line.
+  // The invoice's receipt and the expense's payment from their lines.
   await pulsar_js(`${tarjeta("SINPE ANA MORA")}${boton("Registrar el cobro")}`);
   await hasta("la línea del cobro se va", async () => (await w.todos(tarjeta("SINPE ANA MORA"))).length === 0, 10000);
   bien("«Registrar el cobro» concilia la línea");
+  await pulsar_js(`${tarjeta("CARGO HOSTING NUBE")}${boton("Buscar coincidencia")}`);
+  await w.uno(`${tarjeta("CARGO HOSTING NUBE")}//span[normalize-space()='Gasto por pagar']`);
+  await pulsar_js(`${tarjeta("CARGO HOSTING NUBE")}${boton("Registrar el pago")}`);
+  await hasta("la línea del pago se va", async () => (await w.todos(tarjeta("CARGO HOSTING NUBE"))).length === 0, 10000);
+  bien("«Registrar el pago» concilia la línea");
 
   // A line turned into a movement with a category, and one ignored.
   await pulsar_js(`${tarjeta("Comisión SINPE")}${boton("Buscar coincidencia")}`);
@@ -178,16 +198,16 @@ try {
   await pulsar_js(`${tarjeta("Transferencia recibida")}${boton("Ignorar")}`);
   await cuantas_tarjetas(0);
   await w.elegir(await w.uno("//select[@name='conciliacion-estado']"), "");
-  await cuantas_tarjetas(4);
-  comprobar("«Todas» muestra tres conciliadas y una ignorada",
-    (await w.todos(`${LINEA}//span[normalize-space()='Conciliada']`)).length === 3 &&
+  await cuantas_tarjetas(5);
+  comprobar("«Todas» muestra cuatro conciliadas y una ignorada",
+    (await w.todos(`${LINEA}//span[normalize-space()='Conciliada']`)).length === 4 &&
       (await w.todos(`${LINEA}//span[normalize-space()='Ignorada']`)).length === 1);
   await temas_sin_avisos("todas");
 
   await w.pulsar(await w.uno(pestana("Movimientos")));
-  await hasta("tres movimientos conciliados", async () =>
-    (await w.todos("//tbody/tr//span[contains(@class,'etiqueta') and normalize-space()='Sí']")).length === 3, 10000);
-  bien("los tres movimientos se ven «Conciliado: Sí»");
+  await hasta("cuatro movimientos conciliados", async () =>
+    (await w.todos("//tbody/tr//span[contains(@class,'etiqueta') and normalize-space()='Sí']")).length === 4, 10000);
+  bien("los cuatro movimientos se ven «Conciliado: Sí»");
   comprobar("el cobro está entre los movimientos", ...(await fila_que("Cobro FAC-00001", /Cobro FAC-00001 · Ana Mora/)));
 
   // The receipt in its list and in the ledger.
@@ -198,6 +218,9 @@ try {
   comprobar("la factura queda pagada", ...(await fila_que("FAC-00001", /Pagada/)));
   await w.pulsar(await w.uno(seccion("Contabilidad")));
   comprobar("el cobro tiene su asiento en los libros", ...(await fila_que("Cobro de FAC-00001", /Cobro de FAC-00001 · Ana Mora/)));
+  comprobar("el pago tiene su asiento en los libros", ...(await fila_que("Pago: Hosting del sitio", /Pago: Hosting del sitio/)));
+  await w.pulsar(await w.uno(seccion("Gastos y pagos")));
+  comprobar("el gasto queda pagado", ...(await fila_que("Hosting del sitio", /\| Pagado \|/)));
 
   // The smallest window.
   await w.pulsar(await w.uno(seccion("Bancos y movimientos")));
@@ -205,7 +228,7 @@ try {
   await w.de_sesion("POST", "/window/rect", { width: 900, height: 600 });
   await hasta("ventana chica", async () => (await w.ejecutar("return innerWidth;")) <= 900);
   await w.elegir(await w.uno("//select[@name='conciliacion-estado']"), "");
-  await cuantas_tarjetas(4);
+  await cuantas_tarjetas(5);
   comprobar("a 900×600 montos y fechas caben en una línea", (await rotas()).length === 0, JSON.stringify(await rotas()));
   comprobar("a 900×600 nada se sale de la ventana", (await cortadas()).length === 0, JSON.stringify(await cortadas()));
   await temas_sin_avisos("todas-900");

@@ -60,9 +60,16 @@ export function ayudas_pantalla(w, { capturas, prefijo, fila_de = fila }) {
     w.ejecutar(
       "return Array.from(document.querySelectorAll('td.num, td.fecha, .sin-corte')).filter((e) => { const r = document.createRange(); r.selectNodeContents(e); const tops = Array.from(r.getClientRects(), (x) => x.top); return Math.max(...tops) - Math.min(...tops) > 8; }).map((e) => e.innerText);",
     );
+  const valor = async (xpath) => w.ejecutar("return arguments[0].value;", { [ELEMENTO]: await w.uno(xpath) });
   /** Presses a button from the page: a notice may lie over a dialog's footer for a few seconds. */
   const pulsar_js = async (xpath) => w.ejecutar("arguments[0].click();", { [ELEMENTO]: await w.uno(xpath) });
-  /** Chooses the option of a select whose text is `texto`. */
+  /** Types over what a field holds. */
+  async function poner(xpath, texto) {
+    const id = await w.uno(xpath);
+    await w.ejecutar("arguments[0].value = '';", { [ELEMENTO]: id });
+    await w.escribir(id, texto);
+  }
+  /** Chooses the option of a select whose text is `texto`, once it is offered. */
   async function elegir_texto(xpath, texto) {
     const id = await w.uno(xpath);
     await hasta(`la opción «${texto}»`, async () =>
@@ -75,5 +82,5 @@ export function ayudas_pantalla(w, { capturas, prefijo, fila_de = fila }) {
       texto,
     );
   }
-  return { sin_dialogo, aviso, celdas, fila_que, captura, temas, rotas, pulsar_js, elegir_texto };
+  return { sin_dialogo, aviso, celdas, fila_que, captura, temas, rotas, valor, pulsar_js, poner, elegir_texto };
 }
