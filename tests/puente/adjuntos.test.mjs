@@ -7,10 +7,7 @@ import { spawnSync } from 'node:child_process';
 import { createDecipheriv, createHash, hkdfSync } from 'node:crypto';
 import { readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { Puente, carpetaPrueba, carpetaTemporal } from './puente.mjs';
-
-const conLlavero =
-  !!process.env.DBUS_SESSION_BUS_ADDRESS && spawnSync('secret-tool', ['--version']).status !== null;
+import { Puente, carpetaPrueba, carpetaTemporal, exigirConstruido, exigirLlavero } from './puente.mjs';
 
 function claveBase(carpeta) {
   const cuenta = 'clave-prueba-' + createHash('sha256').update(carpeta).digest('hex').slice(0, 12);
@@ -20,7 +17,8 @@ function claveBase(carpeta) {
   return r.stdout.trim();
 }
 
-test('a chosen file is stored encrypted, shown, copied and deleted', { skip: !conLlavero && 'no Secret Service' }, async (t) => {
+test('a chosen file is stored encrypted, shown, copied and deleted', async (t) => {
+  exigirLlavero();
   const carpeta = carpetaPrueba(t);
   const fuera = carpetaTemporal(t);
   const puente = new Puente({ ARDEL_CUENZO_PRUEBA: carpeta });
@@ -36,7 +34,9 @@ test('a chosen file is stored encrypted, shown, copied and deleted', { skip: !co
   assert.equal((await puente.llamar(3, 'cuenzo_adjunto_borrar', { id: 'abc' })).error,
     'identificador de adjunto inválido');
 
-  assert.equal((await puente.llamar(4, 'cuenzo_abrir_base', {})).ok.ok, true);
+  const abierta = await puente.llamar(4, 'cuenzo_abrir_base', {});
+  exigirConstruido(abierta, 'cuenzo_abrir_base');
+  assert.equal(abierta.ok?.ok, true, JSON.stringify(abierta));
   const elegido = await puente.llamar(5, 'cuenzo_adjunto_elegir', {});
   const info = elegido.ok;
   assert.deepEqual(Object.keys(info), ['id', 'nombre', 'tipo', 'tamano'], JSON.stringify(elegido));

@@ -129,8 +129,14 @@ try {
   comprobar("tras borrar todo la app abre datos nuevos y vacíos", (await nombre_empresa()) === "");
   comprobar("la base nueva está en la carpeta de datos", existsSync(carpeta + "/datos/cuenzo.db"));
   await ir_a("Acerca de");
-  const acerca = await w.texto(await w.uno(tarjeta("Ardel Cuenzo")));
-  comprobar("Acerca de nombra la plataforma real", /Linux · (64 bits|ARM)/.test(acerca), acerca);
+  // The platform line comes with the host's answer, after the card is drawn: wait for it.
+  let acerca = "";
+  const plataforma = await hasta(
+    "la plataforma en Acerca de",
+    async () => /Linux · (64 bits|ARM)/.test((acerca = await w.texto(await w.uno(tarjeta("Ardel Cuenzo"))))),
+    15000,
+  ).catch(() => false);
+  comprobar("Acerca de nombra la plataforma real", plataforma, acerca);
   writeFileSync(captura, await w.captura());
   await pulsar("//nav[contains(@class,'menu')]" + boton("Ayuda"));
   await pulsar("//button[contains(@class,'leccion-cabecera')][1]");

@@ -107,6 +107,8 @@ try {
   await w.uno(campo("Tipo", "select"));
   await w.elegir(await w.uno(campo("Tipo", "select")), "traslado");
   const desde = await w.uno(campo("Desde la cuenta", "select"));
+  // The dialog loads its accounts after it opens.
+  await hasta("las cuentas del traslado", async () => (await w.todos(`${campo("Desde la cuenta", "select")}/option`)).length === 3);
   const ids = await w.ejecutar("return Array.from(arguments[0].options, (o) => [o.value, o.text]);", { [ELEMENTO]: desde });
   const id_de = (texto) => ids.find(([, t]) => t.startsWith(texto))[0];
   await w.elegir(desde, id_de("BCR colones"));

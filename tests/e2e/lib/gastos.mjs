@@ -100,10 +100,14 @@ try {
   await w.uno(`${ARRIBA}//strong[contains(normalize-space(),'11')]`);
   await captura("nuevo-gasto-claro");
   await pulsar(await w.uno(campo("Ya lo pagué")));
-  const [proveedor] = await w.ejecutar(
-    "return Array.from(arguments[0].options).filter((o) => o.text === 'Compañía de Fuerza y Luz').map((o) => o.value);",
-    { [ELEMENTO]: await w.uno(campo("Proveedor", "select")) },
-  );
+  // The dialog loads its suppliers after it opens.
+  const [proveedor] = await hasta("el proveedor en el diálogo", async () => {
+    const valores = await w.ejecutar(
+      "return Array.from(arguments[0].options).filter((o) => o.text === 'Compañía de Fuerza y Luz').map((o) => o.value);",
+      { [ELEMENTO]: await w.uno(campo("Proveedor", "select")) },
+    );
+    return valores.length ? valores : null;
+  });
   await w.elegir(await w.uno(campo("Proveedor", "select")), proveedor);
   const fecha = await w.ejecutar("return arguments[0].value;", { [ELEMENTO]: await w.uno(campo("Fecha")) });
   const vence = await w.ejecutar("return arguments[0].value;", { [ELEMENTO]: await w.uno(campo("Vence")) });

@@ -190,10 +190,15 @@ try {
   await w.pulsar(await w.uno(pestana("Facturas")));
   await w.pulsar(await w.uno(en_fila("FAC-00001", "button[normalize-space()='Nota de crédito']")));
   await w.uno(`${DIALOGO}//h2[normalize-space()='Nueva nota de crédito']`);
-  const afectada = await w.ejecutar("return arguments[0].selectedOptions[0].text;", {
-    [ELEMENTO]: await w.uno(campo("Factura que rebaja", "select")),
-  });
-  comprobar("la nota abre con la factura que rebaja", afectada === "FAC-00001 · Ana Mora", afectada);
+  // The invoices to credit load after the editor opens; until then the choice shows its placeholder.
+  let afectada = "";
+  const con_factura = await hasta("la factura que rebaja", async () => {
+    afectada = await w.ejecutar("return arguments[0].selectedOptions[0]?.text ?? '';", {
+      [ELEMENTO]: await w.uno(campo("Factura que rebaja", "select")),
+    });
+    return afectada === "FAC-00001 · Ana Mora";
+  }, 10000).catch(() => false);
+  comprobar("la nota abre con la factura que rebaja", con_factura, afectada);
   await w.escribir(await w.uno(renglon(1, "Descripción")), "Devolución de una silla");
   await w.escribir(await w.uno(renglon(1, "Precio")), "100");
   await w.escribir(await w.uno(campo("Motivo")), "Llegó dañada");
