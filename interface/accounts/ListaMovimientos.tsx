@@ -76,7 +76,7 @@ export function ListaMovimientos() {
           filas={filas}
           clave={(m) => m.id}
           columnas={[
-            { titulo: t("movimientos.fecha"), celda: (m) => <span class="sin-corte">{fecha(m.fecha)}</span> },
+            { titulo: t("movimientos.fecha"), fecha: true, celda: (m) => fecha(m.fecha) },
             {
               titulo: t("movimientos.descripcion"),
               celda: (m) => (

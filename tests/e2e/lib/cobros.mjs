@@ -141,30 +141,55 @@ try {
   comprobar("el cobro anulado queda en la lista sin botón", ...(await fila_que("FAC-00002", /\| Anulado \| ₡565,00 \| $/)));
   await temas("lista");
 
+  // A credit note of 113.00 left wholly in the customer's favour, then used on the owed invoice.
+  await w.pulsar(await w.uno(pestana("Notas de crédito")));
+  await w.pulsar(await w.uno(boton("Nueva nota de crédito")));
+  await w.uno(`${DIALOGO}//h2[normalize-space()='Nueva nota de crédito']`);
+  await elegir_texto(`${DIALOGO}//label[span[normalize-space()='Cliente']]//select`, "Ana & Co");
+  await w.escribir(await w.uno(renglon(1, "Descripción")), "Descuento por volumen");
+  await w.escribir(await w.uno(renglon(1, "Precio")), "100");
+  await w.escribir(await w.uno(campo("Motivo")), "Descuento acordado");
+  await pulsar_js(boton("Guardar borrador", DIALOGO));
+  await sin_dialogo();
+  await w.pulsar(await w.uno(en_fila("Borrador", "button[normalize-space()='Emitir']")));
+  await aviso("Listo: quedó emitida con su número.");
+  await w.pulsar(await w.uno(en_fila("NC-00001", "button[normalize-space()='Usar el saldo a favor']")));
+  await w.uno(`${DIALOGO}//*[normalize-space()='Ana & Co tiene ₡113,00 a favor. Elegí la factura que querés pagar con ese saldo.']`);
+  const aplicar = await w.uno(boton("Aplicar", DIALOGO));
+  comprobar("sin factura elegida no se aplica", !(await w.habilitado(aplicar)));
+  await elegir_texto(campo("Factura", "select"), "FAC-00002 · ₡565,00");
+  await captura("aplicar-claro");
+  await pulsar_js(boton("Aplicar", DIALOGO));
+  await aviso("Listo, quedó guardado.");
+  await sin_dialogo();
+  comprobar("la nota usada ya no tiene disponible", ...(await fila_que("NC-00001", /\| ₡113,00 \| ₡0,00 \|/)));
+
   // Receivables: the open invoice, its age, and a reminder through the mail program.
   await w.pulsar(await w.uno(pestana("Cuentas por cobrar")));
-  comprobar("la factura vuelve a deberse", ...(await fila_que("FAC-00002", /^FAC-00002 \| Ana & Co \| .* \| 0 \| ₡565,00 \|  \| Enviar recordatorio$/)));
-  await w.uno("//div[contains(@class,'cifra')][.//span[normalize-space()='Al día']]//div[contains(@class,'cifra-valor') and normalize-space()='₡565,00']");
+  comprobar("la factura vuelve a deberse", ...(await fila_que("FAC-00002", /^FAC-00002 \| Ana & Co \| .* \| 0 \| ₡452,00 \|  \| Enviar recordatorio$/)));
+  await w.uno("//div[contains(@class,'cifra')][.//span[normalize-space()='Al día']]//div[contains(@class,'cifra-valor') and normalize-space()='₡452,00']");
   bien("las cifras por antigüedad suman el saldo en su tramo");
   await temas("por-cobrar");
   await w.pulsar(await w.uno(en_fila("FAC-00002", "button[normalize-space()='Enviar recordatorio']")));
   const mensaje = await valor(`${DIALOGO}//textarea`);
   comprobar(
     "el recordatorio trae el mensaje con la firma",
-    mensaje.startsWith("Hola, Ana & Co:\n\nTe escribo para recordarte que la factura FAC-00002 tiene un saldo pendiente de ₡565,00 y lleva 0 días vencida.") &&
+    mensaje.startsWith("Hola, Ana & Co:\n\nTe escribo para recordarte que la factura FAC-00002 tiene un saldo pendiente de ₡452,00 y lleva 0 días vencida.") &&
       mensaje.endsWith("Muchas gracias,\nTaller Mora"),
     JSON.stringify(mensaje),
   );
   await temas("recordatorio");
-  await pulsar_js(boton("Copiar el texto", DIALOGO));
+  // A real click, as a user's (the clipboard wants one): the notices of the last actions gone first.
+  await hasta("sin avisos", async () => (await w.todos("//*[contains(@class,'avisos')]//*[contains(@class,'aviso')]")).length === 0, 15000);
+  await w.pulsar(await w.uno(boton("Copiar el texto", DIALOGO)));
   const copia = await hasta("el aviso de la copia", async () => {
     const textos = await Promise.all((await w.todos("//div[contains(@class,'aviso')]")).map((id) => w.texto(id)));
-    return textos.find((x) => /Copiado|No se pudo copiar/.test(x));
+    return textos.find((x) => /Copiado|No se pudo copiar/.test(x) && !/Listo/.test(x));
   });
-  bien(`copiar dice lo que pasó: «${copia.replace(/\s+/g, " ").trim()}»`);
+  comprobar("copiar con un clic de verdad escribe el portapapeles y lo dice", /^Copiado\./.test(copia.trim()), copia);
   await pulsar_js(boton("Abrir mi correo", DIALOGO));
   await sin_dialogo();
-  comprobar("el recordatorio queda anotado con la fecha de hoy", ...(await fila_que("FAC-00002", /\| ₡565,00 \| \d{2} \S+ \d{4} \| Enviar recordatorio$/)));
+  comprobar("el recordatorio queda anotado con la fecha de hoy", ...(await fila_que("FAC-00002", /\| ₡452,00 \| \d{2} \S+ \d{4} \| Enviar recordatorio$/)));
 
   // The e-invoice screen.
   await w.pulsar(await w.uno(seccion("Factura electrónica")));
