@@ -268,6 +268,11 @@ describe("TablaDatos", () => {
       rerender(tabla_de(2));
       expect(marco.classList.contains("compacta")).toBe(false);
       expect(marco.className).toBe("tabla-marco");
+      // A narrow window keeps the icons only, even where the texts would fit.
+      const estrecha = vi.spyOn(window, "matchMedia").mockImplementation((q) => ({ matches: q === "(max-width: 900px)" }) as MediaQueryList);
+      rerender(tabla_de(3));
+      estrecha.mockRestore();
+      expect(marco.classList.contains("compacta")).toBe(true);
     } finally {
       ancho.mockRestore();
       tabla.mockRestore();

@@ -427,9 +427,12 @@ export function clases_columna(c: Pick<Columna<unknown>, "num" | "fecha" | "acci
   return clases.length > 0 ? clases.join(" ") : undefined;
 }
 
+/** The window width at and below which the whole frame is narrow (the menu becomes a strip). */
+const VENTANA_ESTRECHA = "(max-width: 900px)";
+
 /**
- * Marks the frame "compacta" while its table, with the row buttons' texts, is wider than the frame:
- * the buttons then keep only their icons (as in a narrow window), so no row runs past the edge. Measured
+ * Marks the frame "compacta" in a narrow window, or while its table with the row buttons' texts is
+ * wider than the frame: the buttons then keep only their icons, so no row runs past the edge. Measured
  * with the texts after every drawing and on every change of the frame's width, before the paint.
  */
 function usar_marco_compacto(marco: { current: HTMLDivElement | null }): void {
@@ -438,7 +441,8 @@ function usar_marco_compacto(marco: { current: HTMLDivElement | null }): void {
     if (!el) return;
     const medir = () => {
       el.classList.remove("compacta");
-      el.classList.toggle("compacta", el.scrollWidth > el.clientWidth + 1);
+      const estrecha = typeof matchMedia === "function" && matchMedia(VENTANA_ESTRECHA).matches;
+      el.classList.toggle("compacta", estrecha || el.scrollWidth > el.clientWidth + 1);
     };
     medir();
     if (typeof ResizeObserver === "undefined") return;
