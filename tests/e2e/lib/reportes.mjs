@@ -78,6 +78,22 @@ try {
   const leido = existsSync(csv) ? readFileSync(csv, "utf8") : null;
   comprobar("el CSV guardado tiene las columnas y las cifras del estado", leido === esperado, JSON.stringify(leido));
 
+  // The journal of the month: the header and one line per journal line of the posted entries (the
+  // invoice, the voided invoice and its reversal, three lines each with the discount; the expense).
+  const diario = join(carpeta_prueba, "diario.csv");
+  appendFileSync(join(carpeta_prueba, "dialogos.txt"), diario + "\n");
+  await w.pulsar(await w.uno(boton("Libro diario (CSV)")));
+  await hasta("el libro diario guardado", async () => existsSync(diario));
+  const lineas_diario = readFileSync(diario, "utf8").split("\n");
+  comprobar(
+    "el libro diario tiene su encabezado fijo y una línea por línea de asiento",
+    lineas_diario[0] === "\uFEFFasiento,fecha,estado,origen,descripcion,linea,codigo,cuenta,detalle,moneda,debe,haber" &&
+      lineas_diario.length === 1 + 4 * 3 + 3 &&
+      lineas_diario.filter((l) => /,revertido,factura,/.test(l)).length === 4 &&
+      lineas_diario.filter((l) => /,factura_anulada,/.test(l)).length === 4,
+    `${lineas_diario.length} líneas: ${lineas_diario.slice(0, 3).join(" / ")}`,
+  );
+
   // The balance sheet balances, with the accumulated result as the last equity row.
   await w.pulsar(await w.uno(pestana("Balance general")));
   await w.uno("//div[contains(@class,'aviso') and normalize-space()='Los libros cuadran.']");
