@@ -89,8 +89,18 @@ export class SesionWebDriver {
     return this.de_sesion("GET", `/element/${id}/text`);
   }
 
-  pulsar(id) {
-    return this.de_sesion("POST", `/element/${id}/click`, {});
+  /** Clicks an element; while a notice of the stack lies over it (they go after a few seconds, and a
+   * quick walk piles them up over the right side of the rows) the click is tried again. */
+  async pulsar(id, ms = 10000) {
+    const fin = Date.now() + ms;
+    for (;;) {
+      try {
+        return await this.de_sesion("POST", `/element/${id}/click`, {});
+      } catch (e) {
+        if (!/intercepted/.test(e.message) || Date.now() > fin) throw e;
+        await esperar(200);
+      }
+    }
   }
 
   escribir(id, texto) {
