@@ -7,7 +7,7 @@ import { hoy } from "../ledger/fechas";
 import { a_centavos } from "../ledger/valores";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, CajaAviso, Campo, Dialogo } from "../shell/kit";
+import { CajaAviso, Campo, Dialogo, PieDialogo } from "../shell/kit";
 import { leer_categorias } from "./categorias";
 import { leer_cuentas_banco } from "./cuentas_banco";
 import { registrar_movimiento, registrar_traslado, type TipoMovimiento } from "./movimientos";
@@ -70,12 +70,13 @@ export function NuevoMovimiento(props: { alCerrar: () => void }) {
       alCerrar={props.alCerrar}
       pie={
         sin_cuentas ? undefined : (
-          <>
-            <Boton accion={props.alCerrar}>{t("comun.cancelar")}</Boton>
-            <Boton tipo="primario" icono="check-lg" deshabilitado={!listo || ocupado} accion={() => void guardar()}>
-              {t("comun.guardar")}
-            </Boton>
-          </>
+          <PieDialogo
+            alCerrar={props.alCerrar}
+            icono="check-lg"
+            deshabilitado={!listo || ocupado}
+            accion={() => void guardar()}
+            texto={t("comun.guardar")}
+          />
         )
       }
     >

@@ -13,7 +13,7 @@ import { SelectorMoneda } from "../sales/SelectorMoneda";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, CajaAviso, Campo, Dialogo } from "../shell/kit";
+import { Boton, CajaAviso, Campo, Dialogo, PieDialogo } from "../shell/kit";
 import {
   TASAS_GASTO,
   cifras_gasto,
@@ -109,12 +109,13 @@ export function NuevoGasto(props: { alCerrar: () => void }) {
       tam="ancho"
       alCerrar={props.alCerrar}
       pie={
-        <>
-          <Boton accion={props.alCerrar}>{t("comun.cancelar")}</Boton>
-          <Boton tipo="primario" icono="check-lg" deshabilitado={ocupado || datos === null} accion={() => void guardar()}>
-            {t("gastos.registrar")}
-          </Boton>
-        </>
+        <PieDialogo
+          alCerrar={props.alCerrar}
+          icono="check-lg"
+          deshabilitado={ocupado || datos === null}
+          accion={() => void guardar()}
+          texto={t("gastos.registrar")}
+        />
       }
     >
       <FallaCarga falla={carga.falla} />

@@ -9,7 +9,7 @@ import { a_centavos, centavos_a_texto } from "../ledger/valores";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, CajaAviso, Campo, ConfirmarConMotivo, Dialogo, Etiqueta, TablaDatos } from "../shell/kit";
+import { Boton, CajaAviso, Campo, ConfirmarConMotivo, Dialogo, Etiqueta, PieDialogo, TablaDatos } from "../shell/kit";
 import { puede_pagar } from "./formulario_gasto";
 import { anular_pago, leer_pagos, pagar_gasto, type FilaGasto, type FilaPago } from "./gastos";
 
@@ -52,14 +52,14 @@ export function PagarGasto(props: { gasto: FilaGasto; alCerrar: () => void }) {
       tam="ancho"
       alCerrar={props.alCerrar}
       pie={
-        <>
-          <Boton accion={props.alCerrar}>{t("comun.cerrar")}</Boton>
-          {pendiente ? (
-            <Boton tipo="primario" icono="check-lg" deshabilitado={!listo || ocupado} accion={() => void pagar()}>
-              {t("gastos.registrarPago")}
-            </Boton>
-          ) : null}
-        </>
+        <PieDialogo
+          alCerrar={props.alCerrar}
+          cerrar="cerrar"
+          icono="check-lg"
+          deshabilitado={!listo || ocupado}
+          accion={pendiente ? () => void pagar() : undefined}
+          texto={t("gastos.registrarPago")}
+        />
       }
     >
       <p class="muted">{t("gastos.pagoDe", { descripcion: g.descripcion, saldo: dinero(saldo_c, g.moneda) })}</p>

@@ -9,7 +9,7 @@ import { a_centavos, centavos_a_texto } from "../ledger/valores";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, CajaAviso, Campo, Dialogo } from "../shell/kit";
+import { Boton, CajaAviso, Campo, Dialogo, PieDialogo } from "../shell/kit";
 import { METODOS_PAGO, registrar_cobro } from "./cobros";
 import { saldo_documento, type FilaDocumento } from "./documento_fila";
 
@@ -52,12 +52,13 @@ export function RegistrarCobro(props: { factura: FilaDocumento; alCerrar: () => 
       titulo={t("cobros.registrar")}
       alCerrar={props.alCerrar}
       pie={
-        <>
-          <Boton accion={props.alCerrar}>{t("comun.cancelar")}</Boton>
-          <Boton tipo="primario" icono="check-lg" deshabilitado={!listo || ocupado} accion={() => void registrar()}>
-            {t("cobros.registrar")}
-          </Boton>
-        </>
+        <PieDialogo
+          alCerrar={props.alCerrar}
+          icono="check-lg"
+          deshabilitado={!listo || ocupado}
+          accion={() => void registrar()}
+          texto={t("cobros.registrar")}
+        />
       }
     >
       <p class="muted">{t("cobros.de", { numero: f.numero ?? "", cliente: f.cliente, saldo: dinero(saldo, f.moneda) })}</p>

@@ -18,6 +18,7 @@ import {
   clases_columna,
   ConfirmarConMotivo,
   Dialogo,
+  PieDialogo,
   TablaDatos,
   type Columna,
 } from "./index";
@@ -154,6 +155,30 @@ describe("ConfirmarConMotivo", () => {
     fireEvent.click(boton);
     expect(confirmar).toHaveBeenCalledWith("error");
     expect(cerrar).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("PieDialogo", () => {
+  it("closes first, keeps extra buttons between and does the work last, disabled when told", () => {
+    const cerrar = vi.fn();
+    const hacer = vi.fn();
+    const { container } = render(
+      <PieDialogo alCerrar={cerrar} accion={hacer} texto="Registrar" icono="check-lg" deshabilitado>
+        <Boton>Borrador</Boton>
+      </PieDialogo>,
+    );
+    const botones = [...container.querySelectorAll("button")] as HTMLButtonElement[];
+    expect(botones.map((b) => b.textContent)).toEqual(["Cancelar", "Borrador", "Registrar"]);
+    expect(botones[2]!.classList.contains("primario")).toBe(true);
+    expect(botones[2]!.disabled).toBe(true);
+    fireEvent.click(botones[0]!);
+    expect(cerrar).toHaveBeenCalledTimes(1);
+    expect(hacer).not.toHaveBeenCalled();
+  });
+
+  it("says Cerrar and shows no primary button when there is nothing to do", () => {
+    const { container } = render(<PieDialogo alCerrar={() => {}} cerrar="cerrar" texto="Guardar" />);
+    expect([...container.querySelectorAll("button")].map((b) => b.textContent)).toEqual(["Cerrar"]);
   });
 });
 

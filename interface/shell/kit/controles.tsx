@@ -347,6 +347,38 @@ export function BarraAvance(props: { hechos?: number | null; total?: number | nu
   );
 }
 
+/**
+ * The usual foot of a dialog: the button that closes it ("Cancelar", or "Cerrar" where there is nothing
+ * to lose), any further buttons, then the primary one that does the dialog's work (none without `accion`).
+ */
+export function PieDialogo(props: {
+  alCerrar: () => void;
+  cerrar?: "cancelar" | "cerrar";
+  accion?: () => void;
+  texto?: ComponentChildren;
+  icono?: string;
+  tipo?: "primario" | "peligro";
+  deshabilitado?: boolean;
+  children?: ComponentChildren;
+}) {
+  return (
+    <>
+      <Boton accion={props.alCerrar}>{t(props.cerrar === "cerrar" ? "comun.cerrar" : "comun.cancelar")}</Boton>
+      {props.children}
+      {props.accion ? (
+        <Boton
+          tipo={props.tipo ?? "primario"}
+          icono={props.icono}
+          deshabilitado={props.deshabilitado}
+          accion={props.accion}
+        >
+          {props.texto}
+        </Boton>
+      ) : null}
+    </>
+  );
+}
+
 export function ConfirmarConMotivo(props: {
   titulo: ComponentChildren;
   texto?: ComponentChildren;
@@ -366,19 +398,16 @@ export function ConfirmarConMotivo(props: {
       tam="angosto"
       alCerrar={props.alCerrar}
       pie={
-        <>
-          <Boton accion={props.alCerrar}>{t("comun.cancelar")}</Boton>
-          <Boton
-            tipo={props.peligro ? "peligro" : "primario"}
-            deshabilitado={!listo}
-            accion={() => {
-              props.alConfirmar(props.pideMotivo ? limpio : "");
-              props.alCerrar();
-            }}
-          >
-            {props.boton}
-          </Boton>
-        </>
+        <PieDialogo
+          alCerrar={props.alCerrar}
+          tipo={props.peligro ? "peligro" : "primario"}
+          deshabilitado={!listo}
+          accion={() => {
+            props.alConfirmar(props.pideMotivo ? limpio : "");
+            props.alCerrar();
+          }}
+          texto={props.boton}
+        />
       }
     >
       {props.texto ? <p>{props.texto}</p> : null}
