@@ -2,7 +2,7 @@
 // currency.
 import { useState } from "preact/hooks";
 
-import { leer_cuentas_banco } from "../accounts/cuentas_banco";
+import { elegida_o_primera, leer_cuentas_banco, SelectorCuentaBanco } from "../accounts";
 import { FallaCarga } from "../ledger/PantallaContabilidad";
 import { hoy } from "../ledger/fechas";
 import { a_centavos, centavos_a_texto } from "../ledger/valores";
@@ -30,7 +30,7 @@ export function RegistrarCobro(props: { factura: FilaDocumento; alCerrar: () => 
   const [confirmo, poner_confirmo] = useState(false);
 
   const cuentas = carga.datos ?? [];
-  const cuenta = cuentas.some((c) => c.id === cuenta_elegida) ? cuenta_elegida : (cuentas[0]?.id ?? "");
+  const cuenta = elegida_o_primera(cuentas, cuenta_elegida);
   const monto_c = a_centavos(monto);
   const mayor = monto_c !== null && monto_c > saldo;
   const listo = monto_c !== null && monto_c > 0 && !mayor && cuenta !== "" && confirmo && fecha !== "";
@@ -89,13 +89,7 @@ export function RegistrarCobro(props: { factura: FilaDocumento; alCerrar: () => 
             <input type="date" name="fecha" value={fecha} onInput={(e) => poner_fecha(valor(e))} />
           </Campo>
           <Campo etiqueta={t("cobros.cuenta")} ayuda={t("cobros.cuentaAyuda")}>
-            <select name="cuenta" value={cuenta} onChange={(e) => poner_cuenta(valor(e))}>
-              {cuentas.map((c) => (
-                <option key={c.id} value={c.id}>
-                  {c.nombre}
-                </option>
-              ))}
-            </select>
+            <SelectorCuentaBanco cuentas={cuentas} valor={cuenta} alCambiar={poner_cuenta} />
           </Campo>
           <Campo etiqueta={t("cobros.metodo")}>
             <select name="metodo" value={metodo} onChange={(e) => poner_metodo(valor(e))}>
