@@ -4,7 +4,7 @@ import { useState } from "preact/hooks";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t, texto_en } from "../shell/idioma";
-import { Boton, Campo, Dialogo, Icono, SelectorMoneda } from "../shell/kit";
+import { Boton, Campo, Dialogo, Icono, PieDialogo, SelectorMoneda } from "../shell/kit";
 import { escribir_lado, resumir_editor, type RenglonEditor } from "./editor_asiento";
 import { hoy } from "./fechas";
 import { guardar_asiento_manual } from "./libro";
@@ -52,15 +52,16 @@ export function EditorAsiento(props: { alCerrar: () => void }) {
       tam="ancho"
       alCerrar={props.alCerrar}
       pie={
-        <>
-          <Boton accion={props.alCerrar}>{t("comun.cancelar")}</Boton>
+        <PieDialogo
+          alCerrar={props.alCerrar}
+          deshabilitado={!resumen.puede_mayorizar || ocupado}
+          accion={() => void guardar(true)}
+          texto={t("contabilidad.mayorizar")}
+        >
           <Boton deshabilitado={!resumen.puede_borrador || ocupado} accion={() => void guardar(false)}>
             {t("contabilidad.guardarBorrador")}
           </Boton>
-          <Boton tipo="primario" deshabilitado={!resumen.puede_mayorizar || ocupado} accion={() => void guardar(true)}>
-            {t("contabilidad.mayorizar")}
-          </Boton>
-        </>
+        </PieDialogo>
       }
     >
       <FallaCarga falla={cuentas.falla} />

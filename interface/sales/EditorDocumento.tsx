@@ -6,7 +6,7 @@ import { hoy, sumar_dias } from "../ledger/fechas";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, Campo, Dialogo, Icono } from "../shell/kit";
+import { Boton, Campo, Dialogo, Icono, PieDialogo } from "../shell/kit";
 import { leer_clientes } from "./clientes";
 import { FichaContacto } from "./contacto";
 import {
@@ -191,12 +191,12 @@ export function EditorDocumento(props: {
       tam="ancho"
       alCerrar={props.alCerrar}
       pie={
-        <>
-          <Boton accion={props.alCerrar}>{t("comun.cancelar")}</Boton>
-          <Boton tipo="primario" deshabilitado={ocupado || !cargado} accion={() => void guardar()}>
-            {t("documentos.guardarBorrador")}
-          </Boton>
-        </>
+        <PieDialogo
+          alCerrar={props.alCerrar}
+          deshabilitado={ocupado || !cargado}
+          accion={() => void guardar()}
+          texto={t("documentos.guardarBorrador")}
+        />
       }
     >
       <AvisoCarga falla={datos.falla} />

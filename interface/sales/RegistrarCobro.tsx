@@ -2,14 +2,14 @@
 // currency.
 import { useState } from "preact/hooks";
 
-import { leer_cuentas_banco } from "../accounts/cuentas_banco";
+import { elegida_o_primera, leer_cuentas_banco, SelectorCuentaBanco } from "../accounts";
 import { FallaCarga } from "../ledger/PantallaContabilidad";
 import { hoy } from "../ledger/fechas";
 import { a_centavos, centavos_a_texto } from "../ledger/valores";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, CajaAviso, Campo, Dialogo } from "../shell/kit";
+import { Boton, CajaAviso, Campo, Dialogo, PieDialogo } from "../shell/kit";
 import { METODOS_PAGO, registrar_cobro } from "./cobros";
 import { saldo_documento, type FilaDocumento } from "./documento_fila";
 
@@ -30,7 +30,7 @@ export function RegistrarCobro(props: { factura: FilaDocumento; alCerrar: () => 
   const [confirmo, poner_confirmo] = useState(false);
 
   const cuentas = carga.datos ?? [];
-  const cuenta = cuentas.some((c) => c.id === cuenta_elegida) ? cuenta_elegida : (cuentas[0]?.id ?? "");
+  const cuenta = elegida_o_primera(cuentas, cuenta_elegida);
   const monto_c = a_centavos(monto);
   const mayor = monto_c !== null && monto_c > saldo;
   const listo = monto_c !== null && monto_c > 0 && !mayor && cuenta !== "" && confirmo && fecha !== "";
@@ -52,12 +52,13 @@ export function RegistrarCobro(props: { factura: FilaDocumento; alCerrar: () => 
       titulo={t("cobros.registrar")}
       alCerrar={props.alCerrar}
       pie={
-        <>
-          <Boton accion={props.alCerrar}>{t("comun.cancelar")}</Boton>
-          <Boton tipo="primario" icono="check-lg" deshabilitado={!listo || ocupado} accion={() => void registrar()}>
-            {t("cobros.registrar")}
-          </Boton>
-        </>
+        <PieDialogo
+          alCerrar={props.alCerrar}
+          icono="check-lg"
+          deshabilitado={!listo || ocupado}
+          accion={() => void registrar()}
+          texto={t("cobros.registrar")}
+        />
       }
     >
       <p class="muted">{t("cobros.de", { numero: f.numero ?? "", cliente: f.cliente, saldo: dinero(saldo, f.moneda) })}</p>
@@ -88,13 +89,7 @@ export function RegistrarCobro(props: { factura: FilaDocumento; alCerrar: () => 
             <input type="date" name="fecha" value={fecha} onInput={(e) => poner_fecha(valor(e))} />
           </Campo>
           <Campo etiqueta={t("cobros.cuenta")} ayuda={t("cobros.cuentaAyuda")}>
-            <select name="cuenta" value={cuenta} onChange={(e) => poner_cuenta(valor(e))}>
-              {cuentas.map((c) => (
-                <option key={c.id} value={c.id}>
-                  {c.nombre}
-                </option>
-              ))}
-            </select>
+            <SelectorCuentaBanco cuentas={cuentas} valor={cuenta} alCambiar={poner_cuenta} />
           </Campo>
           <Campo etiqueta={t("cobros.metodo")}>
             <select name="metodo" value={metodo} onChange={(e) => poner_metodo(valor(e))}>
