@@ -42,4 +42,4 @@ export {
 } from "./movimientos_documento";
 export { COMPROBACIONES_BANCOS } from "./auditoria_bancos";
 export { elegida_o_primera } from "./reglas_pantallas";
-export { SelectorCuentaBanco } from "./SelectorCuentaBanco";
+export { AvisoSinCuenta, SelectorCuentaBanco } from "./SelectorCuentaBanco";

@@ -2,7 +2,7 @@
 // is already paid (then from which account, in the same batch).
 import { useState } from "preact/hooks";
 
-import { elegida_o_primera, leer_categorias, leer_cuentas_banco, SelectorCuentaBanco } from "../accounts";
+import { AvisoSinCuenta, elegida_o_primera, leer_categorias, leer_cuentas_banco, SelectorCuentaBanco } from "../accounts";
 import { hoy } from "../ledger/fechas";
 import { FallaCarga } from "../ledger/PantallaContabilidad";
 import { centavos_a_texto } from "../ledger/valores";
@@ -13,7 +13,7 @@ import { SelectorMoneda } from "../sales/SelectorMoneda";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, CajaAviso, Campo, Dialogo, PieDialogo } from "../shell/kit";
+import { Boton, Campo, Dialogo, PieDialogo } from "../shell/kit";
 import {
   TASAS_GASTO,
   cifras_gasto,
@@ -29,7 +29,7 @@ const valor = (e: Event) => (e.currentTarget as HTMLInputElement | HTMLSelectEle
 const marcado = (e: Event) => (e.currentTarget as HTMLInputElement).checked;
 
 export function NuevoGasto(props: { alCerrar: () => void }) {
-  const { ajustes, dinero, irA } = usar_contexto();
+  const { ajustes, dinero } = usar_contexto();
   const { ejecutar, ocupado } = usar_accion();
   const perfil = ajustes.perfil;
   const defectos = defectos_perfil(perfil);
@@ -197,22 +197,7 @@ export function NuevoGasto(props: { alCerrar: () => void }) {
               </Campo>
             ) : null}
             {ya_pagado && cuentas.length === 0 ? (
-              <CajaAviso
-                clase="atencion"
-                texto={t("cobros.sinCuenta", { moneda })}
-                accion={
-                  <Boton
-                    chico
-                    icono="plus-lg"
-                    accion={() => {
-                      props.alCerrar();
-                      irA("bancos", "cuentas");
-                    }}
-                  >
-                    {t("cobros.crearCuenta")}
-                  </Boton>
-                }
-              />
+              <AvisoSinCuenta moneda={moneda} alCerrar={props.alCerrar} />
             ) : null}
             {ya_pagado ? null : (
               <Campo etiqueta={t("gastos.vence")}>

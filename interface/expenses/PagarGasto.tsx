@@ -2,14 +2,14 @@
 // or void the payments already made.
 import { useState } from "preact/hooks";
 
-import { elegida_o_primera, leer_cuentas_banco, SelectorCuentaBanco } from "../accounts";
+import { AvisoSinCuenta, elegida_o_primera, leer_cuentas_banco, SelectorCuentaBanco } from "../accounts";
 import { hoy } from "../ledger/fechas";
 import { FallaCarga } from "../ledger/PantallaContabilidad";
 import { a_centavos, centavos_a_texto } from "../ledger/valores";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, CajaAviso, Campo, ConfirmarConMotivo, Dialogo, Etiqueta, PieDialogo, TablaDatos } from "../shell/kit";
+import { Boton, Campo, ConfirmarConMotivo, Dialogo, Etiqueta, PieDialogo, TablaDatos } from "../shell/kit";
 import { puede_pagar } from "./formulario_gasto";
 import { anular_pago, leer_pagos, pagar_gasto, type FilaGasto, type FilaPago } from "./gastos";
 
@@ -65,7 +65,7 @@ export function PagarGasto(props: { gasto: FilaGasto; alCerrar: () => void }) {
       <p class="muted">{t("gastos.pagoDe", { descripcion: g.descripcion, saldo: dinero(saldo_c, g.moneda) })}</p>
       <FallaCarga falla={carga.falla} />
       {pendiente && carga.datos && cuentas.length === 0 ? (
-        <CajaAviso clase="atencion" texto={t("cobros.sinCuenta", { moneda: g.moneda })} />
+        <AvisoSinCuenta moneda={g.moneda} />
       ) : null}
       {pendiente && cuentas.length > 0 ? (
         <div class="formulario">

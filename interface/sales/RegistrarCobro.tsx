@@ -2,21 +2,21 @@
 // currency.
 import { useState } from "preact/hooks";
 
-import { elegida_o_primera, leer_cuentas_banco, SelectorCuentaBanco } from "../accounts";
+import { AvisoSinCuenta, elegida_o_primera, leer_cuentas_banco, SelectorCuentaBanco } from "../accounts";
 import { FallaCarga } from "../ledger/PantallaContabilidad";
 import { hoy } from "../ledger/fechas";
 import { a_centavos, centavos_a_texto } from "../ledger/valores";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, CajaAviso, Campo, Dialogo, PieDialogo } from "../shell/kit";
+import { Campo, Dialogo, PieDialogo } from "../shell/kit";
 import { METODOS_PAGO, registrar_cobro } from "./cobros";
 import { saldo_documento, type FilaDocumento } from "./documento_fila";
 
 const valor = (e: Event) => (e.currentTarget as HTMLInputElement | HTMLSelectElement | HTMLTextAreaElement).value;
 
 export function RegistrarCobro(props: { factura: FilaDocumento; alCerrar: () => void }) {
-  const { dinero, irA } = usar_contexto();
+  const { dinero } = usar_contexto();
   const { ejecutar, ocupado } = usar_accion();
   const f = props.factura;
   const saldo = saldo_documento(f);
@@ -64,21 +64,7 @@ export function RegistrarCobro(props: { factura: FilaDocumento; alCerrar: () => 
       <p class="muted">{t("cobros.de", { numero: f.numero ?? "", cliente: f.cliente, saldo: dinero(saldo, f.moneda) })}</p>
       <FallaCarga falla={carga.falla} />
       {sin_cuenta ? (
-        <CajaAviso
-          clase="atencion"
-          texto={t("cobros.sinCuenta", { moneda: f.moneda })}
-          accion={
-            <Boton
-              chico
-              accion={() => {
-                props.alCerrar();
-                irA("bancos", "cuentas");
-              }}
-            >
-              {t("cobros.crearCuenta")}
-            </Boton>
-          }
-        />
+        <AvisoSinCuenta moneda={f.moneda} alCerrar={props.alCerrar} />
       ) : null}
       {carga.datos !== null && !sin_cuenta ? (
         <div class="formulario">
