@@ -55,10 +55,11 @@ export function ayudas_pantalla(w, { capturas, prefijo, fila_de = fila }) {
     await hasta("tema oscuro", async () => (await tema()) === "dark");
     await captura(`${nombre}-oscuro`);
   }
-  /** The amounts, dates and no-wrap texts on screen that break onto a second line. */
-  const rotas = () =>
+  /** The amounts, dates and no-wrap texts on screen (or what `selector` names) that break onto a second line. */
+  const rotas = (selector = "td.num, td.fecha, .sin-corte") =>
     w.ejecutar(
-      "return Array.from(document.querySelectorAll('td.num, td.fecha, .sin-corte')).filter((e) => { const r = document.createRange(); r.selectNodeContents(e); const tops = Array.from(r.getClientRects(), (x) => x.top); return Math.max(...tops) - Math.min(...tops) > 8; }).map((e) => e.innerText);",
+      "return Array.from(document.querySelectorAll(arguments[0])).filter((e) => { const r = document.createRange(); r.selectNodeContents(e); const tops = Array.from(r.getClientRects(), (x) => x.top); return Math.max(...tops) - Math.min(...tops) > 8; }).map((e) => e.innerText);",
+      selector,
     );
   const valor = async (xpath) => w.ejecutar("return arguments[0].value;", { [ELEMENTO]: await w.uno(xpath) });
   /** Presses a button from the page: a notice may lie over a dialog's footer for a few seconds. */
