@@ -72,17 +72,9 @@ export class SesionWebDriver {
     return hasta(`aparece ${xpath}`, async () => (await this.todos(xpath))[0], ms);
   }
 
-  /** Clicks the element an XPath finds, waiting while a notice of the stack still covers it. */
+  /** Clicks the element an XPath finds (waiting for it, and while a notice lies over it). */
   async pulsar_donde(xpath, ms = 10000) {
-    await hasta(`pulsar ${xpath}`, async () => {
-      try {
-        await this.pulsar(await this.uno(xpath));
-        return true;
-      } catch (e) {
-        if (/intercepted/.test(e.message)) return false;
-        throw e;
-      }
-    }, ms);
+    return this.pulsar(await this.uno(xpath), ms);
   }
 
   texto(id) {
