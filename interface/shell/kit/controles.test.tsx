@@ -1,5 +1,5 @@
 // @vitest-environment happy-dom
-import { cleanup, fireEvent, render, screen } from "@testing-library/preact";
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/preact";
 import { useState } from "preact/hooks";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
@@ -93,6 +93,31 @@ describe("Dialogo", () => {
     expect(cerrar).toHaveBeenCalledTimes(1);
     expect(screen.queryByRole("dialog")).toBeNull();
     expect(document.activeElement).toBe(abrir);
+  });
+
+  it.each([
+    ["the first field once it appears", false],
+    ["nowhere new when the user has moved it meanwhile", true],
+  ])("a form drawn after its data loads: the focus goes to %s", async (_caso, movido) => {
+    let cargar: () => void = () => {};
+    function Cargando() {
+      const [listo, poner] = useState(false);
+      cargar = () => poner(true);
+      return (
+        <Dialogo titulo="Nuevo" alCerrar={() => {}} pie={<button>Cancelar</button>}>
+          {listo ? <input aria-label="nombre" /> : <p>Cargando</p>}
+          <button>Guardar</button>
+        </Dialogo>
+      );
+    }
+    render(<Cargando />);
+    expect(document.activeElement).toBe(screen.getByRole("button", { name: "Guardar" }));
+    const cancelar = screen.getByRole("button", { name: "Cancelar" });
+    if (movido) cancelar.focus();
+    await act(() => cargar());
+    // The observer's records are delivered in a microtask after the drawing.
+    await new Promise((r) => setTimeout(r, 0));
+    expect(document.activeElement).toBe(movido ? cancelar : screen.getByLabelText("nombre"));
   });
 
   it("with nested dialogs only the top one hears Escape; a press on the veil closes", () => {

@@ -94,6 +94,9 @@ function enfocables(raiz: HTMLElement): HTMLElement[] {
   );
 }
 
+/** The fields a dialog gives the focus to when it opens. */
+const CAMPO_ENFOCABLE = "input:not([disabled]), select:not([disabled]), textarea:not([disabled])";
+
 export function Dialogo(props: {
   titulo: ComponentChildren;
   tam?: "angosto" | "ancho";
@@ -110,11 +113,27 @@ export function Dialogo(props: {
     apilar(yo);
     const previo = document.activeElement as HTMLElement | null;
     const raiz = caja.current;
+    let espera: MutationObserver | null = null;
     if (raiz) {
-      const primero = raiz.querySelector<HTMLElement>(
-        "input:not([disabled]), select:not([disabled]), textarea:not([disabled]), button:not([disabled]):not(.modal-cerrar)",
-      );
+      const campo = () => raiz.querySelector<HTMLElement>(CAMPO_ENFOCABLE);
+      const primero = campo() ?? raiz.querySelector<HTMLElement>("button:not([disabled]):not(.modal-cerrar)");
       primero?.focus();
+      // A form drawn once its data has loaded: its first field takes the focus when it appears, unless
+      // the user has moved the focus meanwhile (else Enter would press the footer's first button).
+      if (!campo() && typeof MutationObserver !== "undefined") {
+        const provisional = document.activeElement;
+        espera = new MutationObserver(() => {
+          if (document.activeElement !== provisional) {
+            espera?.disconnect();
+            return;
+          }
+          const aparecido = campo();
+          if (!aparecido) return;
+          espera?.disconnect();
+          aparecido.focus();
+        });
+        espera.observe(raiz, { childList: true, subtree: true });
+      }
     }
     const tecla = (e: KeyboardEvent) => {
       if (pila_dialogos[pila_dialogos.length - 1] !== yo) return;
@@ -139,6 +158,7 @@ export function Dialogo(props: {
     };
     document.addEventListener("keydown", tecla);
     return () => {
+      espera?.disconnect();
       document.removeEventListener("keydown", tecla);
       const i = pila_dialogos.indexOf(yo);
       if (i >= 0) pila_dialogos.splice(i, 1);
