@@ -12,6 +12,19 @@ export const pestana = (texto) => `//button[@role='tab' and normalize-space()='$
 export const fila = (texto) => `//tbody/tr[td[normalize-space()='${texto}']]`;
 
 /**
+ * What a walk reports when it stops on an error: the error with the notices then on screen (they often
+ * say why), and a screenshot at `png`.
+ */
+export async function informar_fallo(w, mal, que, e, png) {
+  const avisos = await w.todos("//div[contains(@class,'aviso')]").then(
+    (ids) => Promise.all(ids.map((id) => w.texto(id))),
+    () => [],
+  );
+  mal(que, `${e.message}${avisos.length ? " (avisos: " + avisos.join(" / ") + ")" : ""}`);
+  await w.captura().then((imagen) => writeFileSync(png, imagen), () => {});
+}
+
+/**
  * The helpers of one walk over session `w`: screenshots go to `capturas` as `<prefijo>-<name>.png`;
  * `fila_de` gives a row's XPath from a text (exact cell text unless told otherwise).
  */

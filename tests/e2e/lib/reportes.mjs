@@ -5,10 +5,11 @@
 // byte, the month's IVA to pay and the income-tax tab; each screen at 1240x820 and 900x600 in both themes.
 //   node reportes.mjs PORT PROGRAM SCREENSHOT_FOLDER
 // Prints one "ok - ..." or "FALLO - ..." line per check; exits 1 when any failed.
-import { appendFileSync, existsSync, readFileSync, writeFileSync } from "node:fs";
+import { appendFileSync, existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 
 import { esperar, hasta, informe, SesionWebDriver } from "./cliente_webdriver.mjs";
+import { informar_fallo } from "./pantallas.mjs";
 import { disposicion } from "./disposicion.mjs";
 import { boton } from "./editor_asiento.mjs";
 
@@ -138,12 +139,7 @@ try {
   await w.uno("//h2[normalize-space()='Declaraciones y pagos anteriores']");
   await mirar("declaraciones", "las declaraciones");
 } catch (e) {
-  const avisos = await w.todos("//div[contains(@class,'aviso')]").then(
-    (ids) => Promise.all(ids.map((id) => w.texto(id))),
-    () => [],
-  );
-  mal("recorrido por Reportes e Impuestos", `${e.message}${avisos.length ? " (avisos: " + avisos.join(" / ") + ")" : ""}`);
-  await w.captura().then((png) => writeFileSync(join(carpeta, "reportes-fallo.png"), png), () => {});
+  await informar_fallo(w, mal, "recorrido por Reportes e Impuestos", e, join(carpeta, "reportes-fallo.png"));
 } finally {
   await w.cerrar();
 }

@@ -5,11 +5,10 @@
 // size, in the light and the dark theme.
 //   node ventas.mjs PORT PROGRAM SCREENSHOT-FOLDER
 // Prints one "ok - ..." or "FALLO - ..." line per check; exits 1 when any failed.
-import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 
 import { ELEMENTO, hasta, informe, SesionWebDriver } from "./cliente_webdriver.mjs";
-import { ayudas_pantalla } from "./pantallas.mjs";
+import { ayudas_pantalla, informar_fallo } from "./pantallas.mjs";
 
 const [puerto, programa, capturas] = process.argv.slice(2);
 const { bien, mal, comprobar, fallos } = informe();
@@ -210,12 +209,7 @@ try {
   await pulsar_js(boton("Cancelar", DIALOGO));
   bien("capturas en " + capturas);
 } catch (e) {
-  const avisos = await w.todos("//div[contains(@class,'aviso')]").then(
-    (ids) => Promise.all(ids.map((id) => w.texto(id))),
-    () => [],
-  );
-  mal("recorrido por Ventas", `${e.message}${avisos.length ? " (avisos: " + avisos.join(" / ") + ")" : ""}`);
-  await w.captura().then((png) => writeFileSync(join(capturas, "ventas-fallo.png"), png), () => {});
+  await informar_fallo(w, mal, "recorrido por Ventas", e, join(capturas, "ventas-fallo.png"));
 } finally {
   await w.cerrar();
 }
