@@ -4,7 +4,7 @@ import { useState } from "preact/hooks";
 import { FallaCarga } from "../ledger/PantallaContabilidad";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, Campo, Dialogo, Etiqueta, TablaDatos } from "../shell/kit";
+import { Boton, Campo, Dialogo, Etiqueta, PieDialogo, TablaDatos } from "../shell/kit";
 import {
   crear_categoria,
   desactivar_categoria,
@@ -84,12 +84,13 @@ function NuevaCategoria(props: { alCerrar: () => void }) {
       tam="angosto"
       alCerrar={props.alCerrar}
       pie={
-        <>
-          <Boton accion={props.alCerrar}>{t("comun.cancelar")}</Boton>
-          <Boton tipo="primario" icono="check-lg" deshabilitado={ocupado || nombre.trim() === ""} accion={() => void guardar()}>
-            {t("comun.guardar")}
-          </Boton>
-        </>
+        <PieDialogo
+          alCerrar={props.alCerrar}
+          icono="check-lg"
+          deshabilitado={ocupado || nombre.trim() === ""}
+          accion={() => void guardar()}
+          texto={t("comun.guardar")}
+        />
       }
     >
       <div class="formulario">
@@ -123,12 +124,13 @@ function RenombrarCategoria(props: { categoria: Categoria; alCerrar: () => void 
       tam="angosto"
       alCerrar={props.alCerrar}
       pie={
-        <>
-          <Boton accion={props.alCerrar}>{t("comun.cancelar")}</Boton>
-          <Boton tipo="primario" icono="check-lg" deshabilitado={ocupado} accion={() => void guardar()}>
-            {t("comun.guardar")}
-          </Boton>
-        </>
+        <PieDialogo
+          alCerrar={props.alCerrar}
+          icono="check-lg"
+          deshabilitado={ocupado}
+          accion={() => void guardar()}
+          texto={t("comun.guardar")}
+        />
       }
     >
       <div class="formulario">

@@ -7,11 +7,12 @@ import { hoy } from "../ledger/fechas";
 import { a_centavos } from "../ledger/valores";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, CajaAviso, Campo, Dialogo } from "../shell/kit";
+import { CajaAviso, Campo, Dialogo, PieDialogo } from "../shell/kit";
 import { leer_categorias } from "./categorias";
 import { leer_cuentas_banco } from "./cuentas_banco";
 import { registrar_movimiento, registrar_traslado, type TipoMovimiento } from "./movimientos";
-import { categoria_elegida, cuentas_destino } from "./reglas_pantallas";
+import { cuentas_destino, elegida_o_primera } from "./reglas_pantallas";
+import { SelectorCuentaBanco } from "./SelectorCuentaBanco";
 
 type TipoDialogo = TipoMovimiento | "traslado";
 const TIPOS_DIALOGO: readonly TipoDialogo[] = ["egreso", "ingreso", "traslado"];
@@ -31,12 +32,12 @@ export function NuevoMovimiento(props: { alCerrar: () => void }) {
   const [referencia, poner_referencia] = useState("");
 
   const cuentas = carga.datos?.cuentas ?? [];
-  const cuenta = cuentas.some((c) => c.id === cuenta_elegida) ? cuenta_elegida : (cuentas[0]?.id ?? "");
+  const cuenta = elegida_o_primera(cuentas, cuenta_elegida);
   const destinos = cuentas_destino(cuentas, cuenta);
   // A receiving account that left the list (another sending account was chosen) is no choice.
   const hacia = destinos.some((c) => c.id === hacia_elegida) ? hacia_elegida : "";
   const del_tipo = (carga.datos?.categorias ?? []).filter((c) => c.tipo === tipo);
-  const categoria_id = categoria_elegida(del_tipo, categoria);
+  const categoria_id = elegida_o_primera(del_tipo, categoria);
   const monto_c = a_centavos(monto);
   const traslado = tipo === "traslado";
   const listo =
@@ -70,12 +71,13 @@ export function NuevoMovimiento(props: { alCerrar: () => void }) {
       alCerrar={props.alCerrar}
       pie={
         sin_cuentas ? undefined : (
-          <>
-            <Boton accion={props.alCerrar}>{t("comun.cancelar")}</Boton>
-            <Boton tipo="primario" icono="check-lg" deshabilitado={!listo || ocupado} accion={() => void guardar()}>
-              {t("comun.guardar")}
-            </Boton>
-          </>
+          <PieDialogo
+            alCerrar={props.alCerrar}
+            icono="check-lg"
+            deshabilitado={!listo || ocupado}
+            accion={() => void guardar()}
+            texto={t("comun.guardar")}
+          />
         )
       }
     >
@@ -93,13 +95,7 @@ export function NuevoMovimiento(props: { alCerrar: () => void }) {
             </select>
           </Campo>
           <Campo etiqueta={traslado ? t("movimientos.desde") : t("movimientos.cuenta")}>
-            <select name="cuenta" value={cuenta} onChange={(e) => poner_cuenta(valor(e))}>
-              {cuentas.map((c) => (
-                <option key={c.id} value={c.id}>
-                  {`${c.nombre} (${c.moneda})`}
-                </option>
-              ))}
-            </select>
+            <SelectorCuentaBanco cuentas={cuentas} valor={cuenta} alCambiar={poner_cuenta} conMoneda />
           </Campo>
           {traslado ? (
             <Campo etiqueta={t("movimientos.hacia")}>

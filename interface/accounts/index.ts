@@ -41,3 +41,5 @@ export {
   type OrigenDocumento,
 } from "./movimientos_documento";
 export { COMPROBACIONES_BANCOS } from "./auditoria_bancos";
+export { elegida_o_primera } from "./reglas_pantallas";
+export { AvisoSinCuenta, SelectorCuentaBanco } from "./SelectorCuentaBanco";

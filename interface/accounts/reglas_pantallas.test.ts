@@ -1,7 +1,7 @@
 // The small rules of the bank screens.
 import { describe, expect, it } from "vitest";
 
-import { categoria_elegida, cuentas_destino, se_puede_anular, ultimos_cuatro, vista_bancos } from "./reglas_pantallas";
+import { elegida_o_primera, cuentas_destino, se_puede_anular, ultimos_cuatro, vista_bancos } from "./reglas_pantallas";
 
 describe("the rules of the bank screens", () => {
   it("opens the reconciliation tab by default and for an unknown view", () => {
@@ -27,9 +27,9 @@ describe("the rules of the bank screens", () => {
 
   it("keeps the chosen category while it is of the list, else takes the first", () => {
     const gastos = [{ id: "cat-alquiler" }, { id: "cat-seguros" }];
-    expect(categoria_elegida(gastos, "cat-seguros")).toBe("cat-seguros");
-    expect(categoria_elegida(gastos, "cat-intereses")).toBe("cat-alquiler");
-    expect(categoria_elegida([], "cat-seguros")).toBe("");
+    expect(elegida_o_primera(gastos, "cat-seguros")).toBe("cat-seguros");
+    expect(elegida_o_primera(gastos, "cat-intereses")).toBe("cat-alquiler");
+    expect(elegida_o_primera([], "cat-seguros")).toBe("");
   });
 
   it("offers as transfer targets only the other accounts of the sending account's currency", () => {

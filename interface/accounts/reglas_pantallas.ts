@@ -16,8 +16,8 @@ export function ultimos_cuatro(texto: string): string {
   return texto.replace(/\D/g, "").slice(0, 4);
 }
 
-/** The category the movement dialog uses: the chosen one while it is of the list, else the first. */
-export function categoria_elegida(lista: readonly Pick<Categoria, "id">[], elegida: string): string {
+/** What a picker shows (an account, a category): the chosen one while it is of the list, else the first. */
+export function elegida_o_primera(lista: readonly Pick<Categoria, "id">[], elegida: string): string {
   return lista.some((c) => c.id === elegida) ? elegida : (lista[0]?.id ?? "");
 }
 

@@ -4,7 +4,7 @@ import { useState } from "preact/hooks";
 import { PanelAdjuntos } from "../attachments/PanelAdjuntos";
 import { usar_accion } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, CajaAviso, Campo, Dialogo } from "../shell/kit";
+import { CajaAviso, Campo, Dialogo, PieDialogo } from "../shell/kit";
 import { editar_gasto, type FilaGasto } from "./gastos";
 
 const valor = (e: Event) => (e.currentTarget as HTMLInputElement | HTMLTextAreaElement).value;
@@ -33,14 +33,14 @@ export function DetalleGasto(props: { gasto: FilaGasto; alCerrar: () => void }) 
       tam="ancho"
       alCerrar={props.alCerrar}
       pie={
-        <>
-          <Boton accion={props.alCerrar}>{t("comun.cerrar")}</Boton>
-          {anulado ? null : (
-            <Boton tipo="primario" icono="check-lg" deshabilitado={ocupado} accion={() => void guardar()}>
-              {t("comun.guardar")}
-            </Boton>
-          )}
-        </>
+        <PieDialogo
+          alCerrar={props.alCerrar}
+          cerrar="cerrar"
+          icono="check-lg"
+          deshabilitado={ocupado}
+          accion={anulado ? undefined : () => void guardar()}
+          texto={t("comun.guardar")}
+        />
       }
     >
       <CajaAviso clase="info" texto={t("gastos.bloqueado")} />

@@ -2,7 +2,7 @@
 // is already paid (then from which account, in the same batch).
 import { useState } from "preact/hooks";
 
-import { leer_categorias, leer_cuentas_banco } from "../accounts";
+import { AvisoSinCuenta, elegida_o_primera, leer_categorias, leer_cuentas_banco, SelectorCuentaBanco } from "../accounts";
 import { hoy } from "../ledger/fechas";
 import { FallaCarga } from "../ledger/PantallaContabilidad";
 import { centavos_a_texto } from "../ledger/valores";
@@ -13,7 +13,7 @@ import { SelectorMoneda } from "../sales/SelectorMoneda";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, CajaAviso, Campo, Dialogo } from "../shell/kit";
+import { Boton, Campo, Dialogo, PieDialogo } from "../shell/kit";
 import {
   TASAS_GASTO,
   cifras_gasto,
@@ -29,7 +29,7 @@ const valor = (e: Event) => (e.currentTarget as HTMLInputElement | HTMLSelectEle
 const marcado = (e: Event) => (e.currentTarget as HTMLInputElement).checked;
 
 export function NuevoGasto(props: { alCerrar: () => void }) {
-  const { ajustes, dinero, irA } = usar_contexto();
+  const { ajustes, dinero } = usar_contexto();
   const { ejecutar, ocupado } = usar_accion();
   const perfil = ajustes.perfil;
   const defectos = defectos_perfil(perfil);
@@ -64,7 +64,7 @@ export function NuevoGasto(props: { alCerrar: () => void }) {
   const datos = carga.datos;
   const proveedores = datos?.proveedores ?? [];
   const cuentas = (datos?.cuentas ?? []).filter((c) => c.moneda === moneda);
-  const cuenta = cuentas.some((c) => c.id === cuenta_elegida) ? cuenta_elegida : (cuentas[0]?.id ?? "");
+  const cuenta = elegida_o_primera(cuentas, cuenta_elegida);
   const cifras = cifras_gasto(monto, tasa, impuesto_a_mano);
   const faltas = faltas_gasto({ descripcion, cifras, ya_pagado, hay_cuenta: cuenta !== "" });
 
@@ -109,12 +109,13 @@ export function NuevoGasto(props: { alCerrar: () => void }) {
       tam="ancho"
       alCerrar={props.alCerrar}
       pie={
-        <>
-          <Boton accion={props.alCerrar}>{t("comun.cancelar")}</Boton>
-          <Boton tipo="primario" icono="check-lg" deshabilitado={ocupado || datos === null} accion={() => void guardar()}>
-            {t("gastos.registrar")}
-          </Boton>
-        </>
+        <PieDialogo
+          alCerrar={props.alCerrar}
+          icono="check-lg"
+          deshabilitado={ocupado || datos === null}
+          accion={() => void guardar()}
+          texto={t("gastos.registrar")}
+        />
       }
     >
       <FallaCarga falla={carga.falla} />
@@ -192,32 +193,11 @@ export function NuevoGasto(props: { alCerrar: () => void }) {
             </Campo>
             {ya_pagado && cuentas.length > 0 ? (
               <Campo etiqueta={t("gastos.desdeCuenta")}>
-                <select name="cuenta" value={cuenta} onChange={(e) => poner_cuenta(valor(e))}>
-                  {cuentas.map((c) => (
-                    <option key={c.id} value={c.id}>
-                      {c.nombre}
-                    </option>
-                  ))}
-                </select>
+                <SelectorCuentaBanco cuentas={cuentas} valor={cuenta} alCambiar={poner_cuenta} />
               </Campo>
             ) : null}
             {ya_pagado && cuentas.length === 0 ? (
-              <CajaAviso
-                clase="atencion"
-                texto={t("cobros.sinCuenta", { moneda })}
-                accion={
-                  <Boton
-                    chico
-                    icono="plus-lg"
-                    accion={() => {
-                      props.alCerrar();
-                      irA("bancos", "cuentas");
-                    }}
-                  >
-                    {t("cobros.crearCuenta")}
-                  </Boton>
-                }
-              />
+              <AvisoSinCuenta moneda={moneda} alCerrar={props.alCerrar} />
             ) : null}
             {ya_pagado ? null : (
               <Campo etiqueta={t("gastos.vence")}>

@@ -2,14 +2,14 @@
 // or void the payments already made.
 import { useState } from "preact/hooks";
 
-import { leer_cuentas_banco } from "../accounts";
+import { AvisoSinCuenta, elegida_o_primera, leer_cuentas_banco, SelectorCuentaBanco } from "../accounts";
 import { hoy } from "../ledger/fechas";
 import { FallaCarga } from "../ledger/PantallaContabilidad";
 import { a_centavos, centavos_a_texto } from "../ledger/valores";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, CajaAviso, Campo, ConfirmarConMotivo, Dialogo, Etiqueta, TablaDatos } from "../shell/kit";
+import { Boton, Campo, ConfirmarConMotivo, Dialogo, Etiqueta, PieDialogo, TablaDatos } from "../shell/kit";
 import { puede_pagar } from "./formulario_gasto";
 import { anular_pago, leer_pagos, pagar_gasto, type FilaGasto, type FilaPago } from "./gastos";
 
@@ -31,7 +31,7 @@ export function PagarGasto(props: { gasto: FilaGasto; alCerrar: () => void }) {
   const [anulando, poner_anulando] = useState<FilaPago | null>(null);
 
   const cuentas = carga.datos?.cuentas ?? [];
-  const cuenta = cuentas.some((c) => c.id === cuenta_elegida) ? cuenta_elegida : (cuentas[0]?.id ?? "");
+  const cuenta = elegida_o_primera(cuentas, cuenta_elegida);
   const pendiente = g.estado === "pendiente";
   const listo = puede_pagar({ monto_texto: monto, saldo_c, hay_cuenta: cuenta !== "", referencia });
   const pagos = carga.datos?.pagos ?? [];
@@ -52,20 +52,20 @@ export function PagarGasto(props: { gasto: FilaGasto; alCerrar: () => void }) {
       tam="ancho"
       alCerrar={props.alCerrar}
       pie={
-        <>
-          <Boton accion={props.alCerrar}>{t("comun.cerrar")}</Boton>
-          {pendiente ? (
-            <Boton tipo="primario" icono="check-lg" deshabilitado={!listo || ocupado} accion={() => void pagar()}>
-              {t("gastos.registrarPago")}
-            </Boton>
-          ) : null}
-        </>
+        <PieDialogo
+          alCerrar={props.alCerrar}
+          cerrar="cerrar"
+          icono="check-lg"
+          deshabilitado={!listo || ocupado}
+          accion={pendiente ? () => void pagar() : undefined}
+          texto={t("gastos.registrarPago")}
+        />
       }
     >
       <p class="muted">{t("gastos.pagoDe", { descripcion: g.descripcion, saldo: dinero(saldo_c, g.moneda) })}</p>
       <FallaCarga falla={carga.falla} />
       {pendiente && carga.datos && cuentas.length === 0 ? (
-        <CajaAviso clase="atencion" texto={t("cobros.sinCuenta", { moneda: g.moneda })} />
+        <AvisoSinCuenta moneda={g.moneda} />
       ) : null}
       {pendiente && cuentas.length > 0 ? (
         <div class="formulario">
@@ -76,13 +76,7 @@ export function PagarGasto(props: { gasto: FilaGasto; alCerrar: () => void }) {
             <input type="date" name="fecha" value={fecha} onInput={(e) => poner_fecha(valor(e))} />
           </Campo>
           <Campo etiqueta={t("gastos.desdeCuenta")}>
-            <select name="cuenta" value={cuenta} onChange={(e) => poner_cuenta(valor(e))}>
-              {cuentas.map((c) => (
-                <option key={c.id} value={c.id}>
-                  {c.nombre}
-                </option>
-              ))}
-            </select>
+            <SelectorCuentaBanco cuentas={cuentas} valor={cuenta} alCambiar={poner_cuenta} />
           </Campo>
           <Campo etiqueta={t("gastos.referenciaPago")} ayuda={t("gastos.referenciaPagoAyuda")} ancho>
             <input type="text" name="referencia" maxLength={120} value={referencia} onInput={(e) => poner_referencia(valor(e))} />

@@ -2,21 +2,10 @@
 // assistant's summary. The ageing rule is the one receivables use.
 import { leer_filas } from "../ledger/datos";
 import { hoy as hoy_local } from "../ledger/fechas";
-import { con_atraso, type Tramo } from "../sales/atraso";
+import { con_atraso, type FilaVencida } from "../sales/atraso";
 
-export interface FilaPorPagar {
-  id: string;
-  numero: string | null;
-  /** The supplier's name, or the expense's description when it has none. */
-  nombre: string;
-  /** The due date, or the expense's date when it has none. */
-  vence: string;
-  /** Whole days overdue, never below 0. */
-  dias: number;
-  tramo: Tramo;
-  saldo_c: number;
-  moneda: string;
-}
+/** A pending expense; `nombre` is the supplier's name, or the expense's description when it has none. */
+export type FilaPorPagar = FilaVencida;
 
 /** The pending expenses, ordered by due date (the expense's date when none), in one indexed read. */
 export async function cuentas_por_pagar(hoy: string = hoy_local()): Promise<FilaPorPagar[]> {

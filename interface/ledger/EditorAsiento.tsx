@@ -2,9 +2,9 @@
 import { useState } from "preact/hooks";
 
 import { usar_contexto } from "../shell/contexto";
-import { usar_accion, usar_carga } from "../shell/ganchos";
+import { usar_accion, usar_carga, usar_renglones } from "../shell/ganchos";
 import { t, texto_en } from "../shell/idioma";
-import { Boton, Campo, Dialogo, Icono, SelectorMoneda } from "../shell/kit";
+import { Boton, Campo, Dialogo, Icono, PieDialogo, SelectorMoneda } from "../shell/kit";
 import { escribir_lado, resumir_editor, type RenglonEditor } from "./editor_asiento";
 import { hoy } from "./fechas";
 import { guardar_asiento_manual } from "./libro";
@@ -23,11 +23,12 @@ export function EditorAsiento(props: { alCerrar: () => void }) {
   const [fecha, poner_fecha] = useState(hoy);
   const [moneda, poner_moneda] = useState(ajustes.moneda);
   const [descripcion, poner_descripcion] = useState("");
-  const [renglones, poner_renglones] = useState<RenglonEditor[]>(() => [renglon_vacio(), renglon_vacio()]);
+  const { renglones, cambiar, agregar, quitar, puede_quitar } = usar_renglones<RenglonEditor>(
+    () => [renglon_vacio(), renglon_vacio()],
+    renglon_vacio,
+    2,
+  );
   const resumen = resumir_editor(renglones, fecha);
-
-  const cambiar = (clave: number, cambio: (r: RenglonEditor) => RenglonEditor) =>
-    poner_renglones((lista) => lista.map((r) => (r.clave === clave ? cambio(r) : r)));
 
   const guardar = async (mayorizar: boolean) => {
     const hecho = await ejecutar(
@@ -52,15 +53,16 @@ export function EditorAsiento(props: { alCerrar: () => void }) {
       tam="ancho"
       alCerrar={props.alCerrar}
       pie={
-        <>
-          <Boton accion={props.alCerrar}>{t("comun.cancelar")}</Boton>
+        <PieDialogo
+          alCerrar={props.alCerrar}
+          deshabilitado={!resumen.puede_mayorizar || ocupado}
+          accion={() => void guardar(true)}
+          texto={t("contabilidad.mayorizar")}
+        >
           <Boton deshabilitado={!resumen.puede_borrador || ocupado} accion={() => void guardar(false)}>
             {t("contabilidad.guardarBorrador")}
           </Boton>
-          <Boton tipo="primario" deshabilitado={!resumen.puede_mayorizar || ocupado} accion={() => void guardar(true)}>
-            {t("contabilidad.mayorizar")}
-          </Boton>
-        </>
+        </PieDialogo>
       }
     >
       <FallaCarga falla={cuentas.falla} />
@@ -145,8 +147,8 @@ export function EditorAsiento(props: { alCerrar: () => void }) {
                     chico
                     icono="trash3"
                     etiqueta={t("contabilidad.quitarRenglon")}
-                    deshabilitado={renglones.length <= 2}
-                    accion={() => poner_renglones((lista) => lista.filter((x) => x.clave !== r.clave))}
+                    deshabilitado={!puede_quitar}
+                    accion={() => quitar(r.clave)}
                   />
                 </td>
               </tr>
@@ -165,7 +167,7 @@ export function EditorAsiento(props: { alCerrar: () => void }) {
         </table>
       </div>
       <div class="fila entre">
-        <Boton icono="plus-lg" accion={() => poner_renglones((lista) => [...lista, renglon_vacio()])}>
+        <Boton icono="plus-lg" accion={agregar}>
           {t("contabilidad.agregarRenglon")}
         </Boton>
         {resumen.no_cuadra ? (

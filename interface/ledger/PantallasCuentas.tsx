@@ -5,7 +5,7 @@ import { useEffect, useState } from "preact/hooks";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, CajaAviso, Campo, Dialogo, TablaDatos } from "../shell/kit";
+import { Boton, CajaAviso, Campo, Dialogo, PieDialogo, TablaDatos } from "../shell/kit";
 import { hoy } from "./fechas";
 import { guardar_saldos_iniciales, leer_saldos_iniciales, libro_mayor } from "./libro";
 import { FallaCarga } from "./PantallaContabilidad";
@@ -175,12 +175,12 @@ function NuevaCuenta(props: { cuentas: CuentaContable[]; alCerrar: () => void })
       tam="angosto"
       alCerrar={props.alCerrar}
       pie={
-        <>
-          <Boton accion={props.alCerrar}>{t("comun.cancelar")}</Boton>
-          <Boton tipo="primario" deshabilitado={!listo || ocupado} accion={() => void guardar()}>
-            {t("comun.guardar")}
-          </Boton>
-        </>
+        <PieDialogo
+          alCerrar={props.alCerrar}
+          deshabilitado={!listo || ocupado}
+          accion={() => void guardar()}
+          texto={t("comun.guardar")}
+        />
       }
     >
       <div class="formulario">

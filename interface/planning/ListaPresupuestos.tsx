@@ -6,7 +6,7 @@ import { a_centavos, centavos_a_texto } from "../ledger/valores";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, CajaAviso, Campo, Dialogo, EstadoVacio, SelectorMoneda } from "../shell/kit";
+import { Boton, CajaAviso, Campo, Dialogo, EstadoVacio, PieDialogo, SelectorMoneda } from "../shell/kit";
 import {
   borrar_presupuesto,
   guardar_presupuesto,
@@ -138,12 +138,12 @@ export function FichaPresupuesto(props: { inicial: DatosPresupuesto; alCerrar: (
       titulo={t(p.id ? "presupuesto.editar" : "presupuesto.nuevo")}
       alCerrar={props.alCerrar}
       pie={
-        <>
-          <Boton accion={props.alCerrar}>{t("comun.cancelar")}</Boton>
-          <Boton tipo="primario" deshabilitado={!listo || ocupado} accion={() => void guardar()}>
-            {t("comun.guardar")}
-          </Boton>
-        </>
+        <PieDialogo
+          alCerrar={props.alCerrar}
+          deshabilitado={!listo || ocupado}
+          accion={() => void guardar()}
+          texto={t("comun.guardar")}
+        />
       }
     >
       <div class="formulario">

@@ -6,31 +6,11 @@ import type { Perfil } from "../shell/ajustes";
 import { usar_contexto } from "../shell/contexto";
 import { t } from "../shell/idioma";
 import { Boton, CajaAviso, Cifra, Encabezado, Etiqueta, Icono } from "../shell/kit";
-import { calcular_alertas, type Alerta } from "./alertas";
-import {
-  avance_hilo,
-  cifras_panorama,
-  DESTINO_ETAPAS,
-  ETAPAS_HILO,
-  grafico_seis_meses,
-  primeros_pasos_hechos,
-  type AvanceHilo,
-  type CifrasPanorama,
-  type MesGrafico,
-  type Paso,
-  type PrimerosPasos,
-} from "./cifras";
+import { DESTINO_ETAPAS, ETAPAS_HILO, type AvanceHilo, type Paso } from "./cifras";
 import { ElegirPerfil } from "./ElegirPerfil";
 import { GraficoBarras, Leyenda } from "./graficos";
+import { calcular_panorama, type DatosPanorama } from "./panorama";
 import { TextoAlerta } from "./TextoAlerta";
-
-interface DatosPanorama {
-  avance: AvanceHilo;
-  cifras: CifrasPanorama;
-  pasos: PrimerosPasos;
-  alertas: Alerta[];
-  grafico: MesGrafico[];
-}
 
 /** Where each first step's button leads. */
 const DESTINO_PASOS: Record<Paso, { seccion: string; vista: string | null }> = {
@@ -74,15 +54,9 @@ function usar_panorama(): { datos: DatosPanorama | null; falla: string | null } 
     const mia = ++generacion.current;
     void (async () => {
       try {
-        const [avance, cifras, pasos, alertas] = await Promise.all([
-          avance_hilo(ajustes),
-          cifras_panorama(ajustes.moneda),
-          primeros_pasos_hechos(),
-          calcular_alertas(ajustes),
-        ]);
-        const grafico = await grafico_seis_meses(ajustes.moneda);
+        const nuevos = await calcular_panorama(ajustes);
         if (mia !== generacion.current) return;
-        poner_datos({ avance, cifras, pasos, alertas, grafico });
+        poner_datos(nuevos);
         poner_falla(null);
       } catch (e) {
         if (mia !== generacion.current) return;

@@ -5,6 +5,7 @@
 import { leer_cuentas_banco } from "../accounts";
 import { leer_filas } from "../ledger/datos";
 import { iva_del_mes } from "../reports/iva";
+import type { CalculoIva } from "./iva_compartido";
 import { dias_entre, fin_mes, hoy, mes_anterior, sumar_dias } from "../ledger/fechas";
 import { ajustes_por_defecto, type Ajustes, type ReglasAlertas } from "../shell/ajustes";
 import { leer_presupuestos, pct_presupuesto } from "./presupuestos";
@@ -48,7 +49,11 @@ export function reglas_alertas(guardadas: unknown): ReglasAlertas {
 
 const LIMITE = 20;
 
-export async function calcular_alertas(ajustes: Ajustes, hoy_: string = hoy()): Promise<Alerta[]> {
+export async function calcular_alertas(
+  ajustes: Ajustes,
+  hoy_: string = hoy(),
+  iva_de: CalculoIva = iva_del_mes,
+): Promise<Alerta[]> {
   const reglas = reglas_alertas(ajustes.alertas);
   const alertas: Alerta[] = [];
 
@@ -101,7 +106,7 @@ export async function calcular_alertas(ajustes: Ajustes, hoy_: string = hoy()): 
   }
 
   if (ajustes.perfil !== "personal") {
-    const iva = await iva_del_mes(fin_mes(mes_anterior(hoy_)), ajustes);
+    const iva = await iva_de(fin_mes(mes_anterior(hoy_)), ajustes);
     const g = dias_entre(hoy_, iva.vence);
     if (iva.documentos > 0 && g >= 0 && g <= Math.max(reglas.diasAntesImpuesto, 0)) {
       alertas.push({ clase: "impuesto", nivel: "atencion", datos: { dias: g, vence: iva.vence, monto_c: iva.aPagar_c } });

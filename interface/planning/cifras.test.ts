@@ -4,12 +4,13 @@ import { describe, expect, it } from "vitest";
 
 import { editar_cuenta_banco } from "../accounts";
 import { usar_bancos_prueba } from "../accounts/prueba_cuentas";
-import { escribir_lote } from "../ledger/datos";
+import { acceso_datos, escribir_lote } from "../ledger/datos";
 import { sumar_dias } from "../ledger/fechas";
 import { libros_disponibles } from "../ledger/prueba_libros";
 import { asentar, insertar_cliente, insertar_documento, insertar_gasto } from "../reports/prueba_reportes";
 import { ajustes_por_defecto } from "../shell/ajustes";
 import { avance_hilo, cifras_panorama, grafico_seis_meses, primeros_pasos_hechos, seis_meses } from "./cifras";
+import { calcular_panorama } from "./panorama";
 import { cuenta, HOY, movimiento } from "./prueba_planificacion";
 
 const listo = await libros_disponibles();
@@ -44,6 +45,24 @@ describe.skipIf(!listo)("the overview of a new book", () => {
       perfil: false, cuenta: false, cliente: false, factura: false, gasto: false, ia: false,
     });
     expect((await grafico_seis_meses("CRC", HOY)).every((m) => m.ingresos_c === 0 && m.gastos_c === 0)).toBe(true);
+  });
+
+  it("computes the whole overview with the previous month's IVA once", async () => {
+    const original = acceso_datos.consultar;
+    const leidas: string[] = [];
+    acceso_datos.consultar = (sql, params) => {
+      leidas.push(sql);
+      return original(sql, params);
+    };
+    try {
+      const d = await calcular_panorama({ ...ajustes_por_defecto(), perfil: "empresa" }, HOY);
+      expect(d.alertas).toEqual([]);
+      expect(d.grafico).toHaveLength(6);
+      expect(d.avance.obligaciones).toBe("pendiente");
+    } finally {
+      acceso_datos.consultar = original;
+    }
+    expect(leidas.filter((q) => q.includes("FROM cuenzo_registros_fiscales"))).toHaveLength(1);
   });
 });
 

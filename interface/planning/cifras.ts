@@ -3,9 +3,10 @@
 // from the reports' grouped read of account sums; the open amounts from one read of sub-selects.
 
 import { fin_mes, hoy, inicio_mes, mes_anterior } from "../ledger/fechas";
-import { leer_fila, leer_filas } from "../ledger/datos";
-import { saldo_natural, saldos_por_cuenta } from "../reports";
+import { leer_fila } from "../ledger/datos";
+import { SQL_SALDOS } from "../reports";
 import { iva_del_mes } from "../reports/iva";
+import type { CalculoIva } from "./iva_compartido";
 import type { Ajustes } from "../shell/ajustes";
 
 export const ETAPAS_HILO = ["cxc", "cxp", "conciliacion", "estados", "obligaciones"] as const;
@@ -43,15 +44,17 @@ async function hay(sql: string, params: (string | number)[] = []): Promise<boole
 }
 
 /** The five stage tests, run together; one that fails marks only its own stage `sin_respuesta`. */
-export async function avance_hilo(ajustes: Ajustes, hoy_: string = hoy()): Promise<AvanceHilo> {
+export async function avance_hilo(ajustes: Ajustes, hoy_: string = hoy(), iva_de: CalculoIva = iva_del_mes): Promise<AvanceHilo> {
   const pruebas: Record<Etapa, () => Promise<boolean>> = {
     cxc: () =>
       hay("SELECT count(*) AS n FROM cuenzo_documentos WHERE tipo = 'factura' AND estado IN ('emitida', 'pagada')"),
     cxp: () => hay("SELECT (SELECT count(*) FROM cuenzo_gastos) + (SELECT count(*) FROM cuenzo_proveedores) AS n"),
     conciliacion: () => hay("SELECT count(*) AS n FROM cuenzo_lineas_banco WHERE estado = 'conciliada'"),
-    estados: () => hay("SELECT count(*) AS n FROM cuenzo_asientos WHERE estado IN ('mayorizado', 'revertido')"),
+    // Whether one exists, not how many: the count stops at the first.
+    estados: () =>
+      hay("SELECT count(*) AS n FROM (SELECT 1 FROM cuenzo_asientos WHERE estado IN ('mayorizado', 'revertido') LIMIT 1)"),
     obligaciones: async () => {
-      const iva = await iva_del_mes(mes_anterior(hoy_), ajustes);
+      const iva = await iva_de(mes_anterior(hoy_), ajustes);
       return iva.documentos > 0 && iva.faltan.length === 0;
     },
   };
@@ -64,16 +67,19 @@ export async function avance_hilo(ajustes: Ajustes, hoy_: string = hoy()): Promi
   return avance;
 }
 
-/** Income (credit minus debit on income accounts) and expenses (debit minus credit on expense
- * accounts) posted in the currency from `desde` on, with no upper bound. */
-async function ingresos_y_gastos(moneda: string, desde: string): Promise<{ ingresos_c: number; gastos_c: number }> {
-  let ingresos_c = 0;
-  let gastos_c = 0;
-  for (const s of await saldos_por_cuenta(moneda, desde, "9999-12-31")) {
-    if (s.tipo === "ingreso") ingresos_c += saldo_natural(s);
-    else if (s.tipo === "gasto") gastos_c += saldo_natural(s);
-  }
-  return { ingresos_c, gastos_c };
+// Income (credit minus debit on income accounts) and expenses (debit minus credit on expense
+// accounts) over the reports' grouped account sums of the period: one row back, whatever the accounts.
+// The periods here are a month, or from the first of this month on: few entries, so the plan that starts
+// from the entries of the period.
+const SQL_INGRESOS_GASTOS =
+  "SELECT coalesce(sum(CASE WHEN s.tipo = 'ingreso' THEN s.haber_c - s.debe_c END), 0) AS ingresos_c, " +
+  "coalesce(sum(CASE WHEN s.tipo = 'gasto' THEN s.debe_c - s.haber_c END), 0) AS gastos_c " +
+  `FROM (${SQL_SALDOS.periodo}) s`;
+
+/** Income and expenses posted in the currency from `desde` to `hasta`, both inclusive. */
+async function ingresos_y_gastos(moneda: string, desde: string, hasta: string): Promise<{ ingresos_c: number; gastos_c: number }> {
+  const f = await leer_fila<{ ingresos_c: number; gastos_c: number }>(SQL_INGRESOS_GASTOS, [moneda, desde, hasta]);
+  return { ingresos_c: f?.ingresos_c ?? 0, gastos_c: f?.gastos_c ?? 0 };
 }
 
 /** The four key figures of a currency as of `hoy_`. */
@@ -86,7 +92,8 @@ export async function cifras_panorama(moneda: string, hoy_: string = hoy()): Pro
       "coalesce((SELECT sum(total_c - pagado_c) FROM cuenzo_gastos WHERE estado = 'pendiente' AND moneda = ?), 0) AS porPagar_c",
     [moneda, moneda, hoy_, moneda],
   );
-  const mes = await ingresos_y_gastos(moneda, inicio_mes(hoy_));
+  // This month's, with no upper bound: entries dated later in the month or after it count too.
+  const mes = await ingresos_y_gastos(moneda, inicio_mes(hoy_), "9999-12-31");
   // Cash, bank, savings and other accounts of the currency, active or not, at any date; cards are debts.
   const cuentas = await leer_fila<{ n: number }>(
     "SELECT coalesce(sum(l.debe_c - l.haber_c), 0) AS n FROM cuenzo_asiento_lineas l " +
@@ -135,23 +142,12 @@ export function seis_meses(hoy_: string): string[] {
   return meses;
 }
 
-/** Income and expenses of the six months ending with today's, one grouped read; a month without
- * entries counts 0 and 0. Entries dated after today's month are left out of the columns. */
+/** Income and expenses of each of the six months ending with today's, oldest first; a month without
+ * entries counts 0 and 0. */
 export async function grafico_seis_meses(moneda: string, hoy_: string = hoy()): Promise<MesGrafico[]> {
-  const meses = seis_meses(hoy_);
-  const filas = await leer_filas<MesGrafico & { [columna: string]: unknown }>(
-    "SELECT substr(a.fecha, 1, 7) AS mes, " +
-      "coalesce(sum(CASE WHEN c.tipo = 'ingreso' THEN l.haber_c - l.debe_c END), 0) AS ingresos_c, " +
-      "coalesce(sum(CASE WHEN c.tipo = 'gasto' THEN l.debe_c - l.haber_c END), 0) AS gastos_c " +
-      "FROM cuenzo_asientos a CROSS JOIN cuenzo_asiento_lineas l ON l.asiento_id = a.id " +
-      "JOIN cuenzo_cuentas_contables c ON c.id = l.cuenta_id " +
-      "WHERE a.estado IN ('mayorizado', 'revertido') AND a.moneda = ? AND a.fecha >= ? AND a.fecha <= ? " +
-      "GROUP BY substr(a.fecha, 1, 7)",
-    [moneda, meses[0]!, fin_mes(hoy_)],
-  );
-  const por_mes = new Map(filas.map((f) => [f.mes, f]));
-  return meses.map((m) => {
-    const f = por_mes.get(m.slice(0, 7));
-    return { mes: m.slice(0, 7), ingresos_c: f?.ingresos_c ?? 0, gastos_c: f?.gastos_c ?? 0 };
-  });
+  const meses: MesGrafico[] = [];
+  for (const inicio of seis_meses(hoy_)) {
+    meses.push({ mes: inicio.slice(0, 7), ...(await ingresos_y_gastos(moneda, inicio, fin_mes(inicio))) });
+  }
+  return meses;
 }

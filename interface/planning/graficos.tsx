@@ -31,7 +31,10 @@ export function GraficoBarras(props: { etiqueta: string; columnas: ColumnaGrafic
               <div
                 key={i}
                 class={"grafico-barra " + b.clase}
-                style={{ height: `${altura_barra(b.valor, mayor)}%`, ...(props.anchoBarra ? { width: props.anchoBarra } : {}) }}
+                style={{
+                  height: `${altura_barra(b.valor, mayor)}%`,
+                  ...(props.anchoBarra ? { width: props.anchoBarra, maxWidth: "none" } : {}),
+                }}
               />
             ))}
           </div>

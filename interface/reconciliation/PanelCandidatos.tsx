@@ -2,7 +2,7 @@
 // button that pairs the line with it; below them, the category to create the missing movement with.
 import { useState } from "preact/hooks";
 
-import { leer_categorias } from "../accounts";
+import { elegida_o_primera, leer_categorias } from "../accounts";
 import { FallaCarga } from "../ledger/PantallaContabilidad";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
@@ -23,7 +23,7 @@ export function PanelCandidatos(props: { linea: LineaBanco }) {
   const categorias = usar_carga(() => leer_categorias(tipo), [tipo]);
   const [categoria, poner_categoria] = useState("");
   const lista_categorias = categorias.datos ?? [];
-  const elegida = lista_categorias.some((c) => c.id === categoria) ? categoria : lista_categorias[0]?.id ?? "";
+  const elegida = elegida_o_primera(lista_categorias, categoria);
 
   const elegir = (c: Candidato) =>
     ejecutar(

@@ -7,7 +7,7 @@ import { centavos_a_texto } from "../ledger/valores";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, CajaAviso, Campo, Dialogo, TablaDatos } from "../shell/kit";
+import { CajaAviso, Campo, Dialogo, PieDialogo, TablaDatos } from "../shell/kit";
 import { analizar_extracto, type CampoExtracto, type ExtractoLeido, type LineaLeida, type MapaColumnas } from "./analizar_extracto";
 import { importar_lineas } from "./lineas_banco";
 
@@ -77,12 +77,13 @@ export function RevisionExtracto(props: {
       tam="ancho"
       alCerrar={props.alCerrar}
       pie={
-        <>
-          <Boton accion={props.alCerrar}>{t("comun.cancelar")}</Boton>
-          <Boton tipo="primario" icono="check-lg" deshabilitado={resultado.lineas.length === 0 || ocupado || leyendo} accion={guardar}>
-            {t("conciliacion.guardarLineas")}
-          </Boton>
-        </>
+        <PieDialogo
+          alCerrar={props.alCerrar}
+          icono="check-lg"
+          deshabilitado={resultado.lineas.length === 0 || ocupado || leyendo}
+          accion={guardar}
+          texto={t("conciliacion.guardarLineas")}
+        />
       }
     >
       <p>{t("conciliacion.columnas")}</p>

@@ -367,9 +367,9 @@ function VistaTarifas() {
           <div key={lista}>
             <h3>{t(`impuestos.tablas.${lista}`)}</h3>
             {forma.listas[lista].map((fila, i) => (
-              <div key={i} class="fila">
+              <div key={i} class="tramo">
                 <span class="chico muted">{fila.hasta === null ? t("impuestos.tarifas.exceso") : t("impuestos.tarifas.hasta")}</span>
-                {fila.hasta === null ? null : (
+                {fila.hasta === null ? <span /> : (
                   <input
                     class="num"
                     aria-label={t("impuestos.tarifas.hasta")}

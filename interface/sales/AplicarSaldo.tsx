@@ -6,7 +6,7 @@ import { FallaCarga } from "../ledger/PantallaContabilidad";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, CajaAviso, Campo, Dialogo } from "../shell/kit";
+import { CajaAviso, Campo, Dialogo, PieDialogo } from "../shell/kit";
 import { aplicar_saldo_a_favor } from "./cobros";
 import { facturas_pendientes, saldo_documento, type FilaDocumento } from "./documento_fila";
 
@@ -29,12 +29,12 @@ export function AplicarSaldo(props: { nota: FilaDocumento; alCerrar: () => void 
       tam="angosto"
       alCerrar={props.alCerrar}
       pie={
-        <>
-          <Boton accion={props.alCerrar}>{t("comun.cancelar")}</Boton>
-          <Boton tipo="primario" deshabilitado={ocupado || factura === ""} accion={() => void aplicar()}>
-            {t("documentos.aplicar")}
-          </Boton>
-        </>
+        <PieDialogo
+          alCerrar={props.alCerrar}
+          deshabilitado={ocupado || factura === ""}
+          accion={() => void aplicar()}
+          texto={t("documentos.aplicar")}
+        />
       }
     >
       <p>{t("documentos.aplicarTexto", { cliente: n.cliente, monto: dinero(saldo_documento(n), n.moneda) })}</p>

@@ -3,7 +3,7 @@
 import type { ComponentChildren } from "preact";
 
 import { t } from "../shell/idioma";
-import { Boton, Dialogo } from "../shell/kit";
+import { Dialogo, PieDialogo } from "../shell/kit";
 
 export function DialogoFormulario(props: {
   titulo: ComponentChildren;
@@ -19,12 +19,12 @@ export function DialogoFormulario(props: {
       tam={props.tam}
       alCerrar={props.alCerrar}
       pie={
-        <>
-          <Boton accion={props.alCerrar}>{t("comun.cancelar")}</Boton>
-          <Boton tipo="primario" deshabilitado={props.ocupado} accion={() => props.alGuardar()}>
-            {t("comun.guardar")}
-          </Boton>
-        </>
+        <PieDialogo
+          alCerrar={props.alCerrar}
+          deshabilitado={props.ocupado}
+          accion={() => props.alGuardar()}
+          texto={t("comun.guardar")}
+        />
       }
     >
       <form

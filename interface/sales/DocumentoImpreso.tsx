@@ -9,7 +9,7 @@ import { FallaCarga } from "../ledger/PantallaContabilidad";
 import { usar_contexto } from "../shell/contexto";
 import { usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, Dialogo } from "../shell/kit";
+import { Dialogo, PieDialogo } from "../shell/kit";
 import { leer_documento, leer_lineas_documento, type FilaDocumento, type FilaLineaDocumento } from "./documento_fila";
 import { leer_cliente_impreso, unir_partes, type ClienteImpreso } from "./documento_impreso";
 import "./documento_impreso.css";
@@ -117,12 +117,14 @@ export function DocumentoImpreso(props: { id: string; alCerrar: () => void }) {
       tam="ancho"
       alCerrar={props.alCerrar}
       pie={
-        <>
-          <Boton accion={props.alCerrar}>{t("comun.cerrar")}</Boton>
-          <Boton tipo="primario" icono="printer" deshabilitado={!d} accion={() => window.print()}>
-            {t("documentos.imprimir")}
-          </Boton>
-        </>
+        <PieDialogo
+          alCerrar={props.alCerrar}
+          cerrar="cerrar"
+          icono="printer"
+          deshabilitado={!d}
+          accion={() => window.print()}
+          texto={t("documentos.imprimir")}
+        />
       }
     >
       <FallaCarga falla={carga.falla} />

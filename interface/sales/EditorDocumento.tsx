@@ -4,9 +4,9 @@ import { useState } from "preact/hooks";
 
 import { hoy, sumar_dias } from "../ledger/fechas";
 import { usar_contexto } from "../shell/contexto";
-import { usar_accion, usar_carga } from "../shell/ganchos";
+import { usar_accion, usar_carga, usar_renglones } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, Campo, Dialogo, Icono } from "../shell/kit";
+import { Boton, Campo, Dialogo, Icono, PieDialogo } from "../shell/kit";
 import { leer_clientes } from "./clientes";
 import { FichaContacto } from "./contacto";
 import {
@@ -69,7 +69,11 @@ export function EditorDocumento(props: {
     terminos: ajustes.pieFactura,
     motivo: "",
   }));
-  const [renglones, poner_renglones] = useState<RenglonEditor[]>(() => [renglon_nuevo()]);
+  const { renglones, poner_renglones, cambiar, agregar, quitar, puede_quitar } = usar_renglones<RenglonEditor>(
+    () => [renglon_nuevo()],
+    renglon_nuevo,
+    1,
+  );
   const [cargado, poner_cargado] = useState(!props.id);
   const [intentado, poner_intentado] = useState(false);
   const [ficha_cliente, poner_ficha_cliente] = useState(false);
@@ -113,8 +117,6 @@ export function EditorDocumento(props: {
 
   const resumen = resumir_renglones(renglones, todas_tasas);
   const poner = (cambio: Partial<Campos>) => poner_campos((c) => ({ ...c, ...cambio }));
-  const cambiar = (clave: number, cambio: Partial<RenglonEditor>) =>
-    poner_renglones((lista) => lista.map((r) => (r.clave === clave ? { ...r, ...cambio } : r)));
 
   const elegir_cliente = (id: string, lista = clientes) => {
     const c = lista.find((x) => x.id === id);
@@ -191,12 +193,12 @@ export function EditorDocumento(props: {
       tam="ancho"
       alCerrar={props.alCerrar}
       pie={
-        <>
-          <Boton accion={props.alCerrar}>{t("comun.cancelar")}</Boton>
-          <Boton tipo="primario" deshabilitado={ocupado || !cargado} accion={() => void guardar()}>
-            {t("documentos.guardarBorrador")}
-          </Boton>
-        </>
+        <PieDialogo
+          alCerrar={props.alCerrar}
+          deshabilitado={ocupado || !cargado}
+          accion={() => void guardar()}
+          texto={t("documentos.guardarBorrador")}
+        />
       }
     >
       <AvisoCarga falla={datos.falla} />
@@ -354,8 +356,8 @@ export function EditorDocumento(props: {
                       chico
                       icono="trash3"
                       etiqueta={t("documentos.quitarRenglon")}
-                      deshabilitado={renglones.length <= 1}
-                      accion={() => poner_renglones((lista) => lista.filter((x) => x.clave !== r.clave))}
+                      deshabilitado={!puede_quitar}
+                      accion={() => quitar(r.clave)}
                     />
                   </td>
                 </tr>
@@ -366,7 +368,7 @@ export function EditorDocumento(props: {
       </div>
       <div class="fila entre totales-documento">
         <div>
-          <Boton icono="plus-lg" accion={() => poner_renglones((lista) => [...lista, renglon_nuevo()])}>
+          <Boton icono="plus-lg" accion={agregar}>
             {t("documentos.agregarRenglon")}
           </Boton>
           {intentado && !resumen.completos ? (

@@ -2,21 +2,21 @@
 // currency.
 import { useState } from "preact/hooks";
 
-import { leer_cuentas_banco } from "../accounts/cuentas_banco";
+import { AvisoSinCuenta, elegida_o_primera, leer_cuentas_banco, SelectorCuentaBanco } from "../accounts";
 import { FallaCarga } from "../ledger/PantallaContabilidad";
 import { hoy } from "../ledger/fechas";
 import { a_centavos, centavos_a_texto } from "../ledger/valores";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, CajaAviso, Campo, Dialogo } from "../shell/kit";
+import { Campo, Dialogo, PieDialogo } from "../shell/kit";
 import { METODOS_PAGO, registrar_cobro } from "./cobros";
 import { saldo_documento, type FilaDocumento } from "./documento_fila";
 
 const valor = (e: Event) => (e.currentTarget as HTMLInputElement | HTMLSelectElement | HTMLTextAreaElement).value;
 
 export function RegistrarCobro(props: { factura: FilaDocumento; alCerrar: () => void }) {
-  const { dinero, irA } = usar_contexto();
+  const { dinero } = usar_contexto();
   const { ejecutar, ocupado } = usar_accion();
   const f = props.factura;
   const saldo = saldo_documento(f);
@@ -30,7 +30,7 @@ export function RegistrarCobro(props: { factura: FilaDocumento; alCerrar: () => 
   const [confirmo, poner_confirmo] = useState(false);
 
   const cuentas = carga.datos ?? [];
-  const cuenta = cuentas.some((c) => c.id === cuenta_elegida) ? cuenta_elegida : (cuentas[0]?.id ?? "");
+  const cuenta = elegida_o_primera(cuentas, cuenta_elegida);
   const monto_c = a_centavos(monto);
   const mayor = monto_c !== null && monto_c > saldo;
   const listo = monto_c !== null && monto_c > 0 && !mayor && cuenta !== "" && confirmo && fecha !== "";
@@ -52,32 +52,19 @@ export function RegistrarCobro(props: { factura: FilaDocumento; alCerrar: () => 
       titulo={t("cobros.registrar")}
       alCerrar={props.alCerrar}
       pie={
-        <>
-          <Boton accion={props.alCerrar}>{t("comun.cancelar")}</Boton>
-          <Boton tipo="primario" icono="check-lg" deshabilitado={!listo || ocupado} accion={() => void registrar()}>
-            {t("cobros.registrar")}
-          </Boton>
-        </>
+        <PieDialogo
+          alCerrar={props.alCerrar}
+          icono="check-lg"
+          deshabilitado={!listo || ocupado}
+          accion={() => void registrar()}
+          texto={t("cobros.registrar")}
+        />
       }
     >
       <p class="muted">{t("cobros.de", { numero: f.numero ?? "", cliente: f.cliente, saldo: dinero(saldo, f.moneda) })}</p>
       <FallaCarga falla={carga.falla} />
       {sin_cuenta ? (
-        <CajaAviso
-          clase="atencion"
-          texto={t("cobros.sinCuenta", { moneda: f.moneda })}
-          accion={
-            <Boton
-              chico
-              accion={() => {
-                props.alCerrar();
-                irA("bancos", "cuentas");
-              }}
-            >
-              {t("cobros.crearCuenta")}
-            </Boton>
-          }
-        />
+        <AvisoSinCuenta moneda={f.moneda} alCerrar={props.alCerrar} />
       ) : null}
       {carga.datos !== null && !sin_cuenta ? (
         <div class="formulario">
@@ -88,13 +75,7 @@ export function RegistrarCobro(props: { factura: FilaDocumento; alCerrar: () => 
             <input type="date" name="fecha" value={fecha} onInput={(e) => poner_fecha(valor(e))} />
           </Campo>
           <Campo etiqueta={t("cobros.cuenta")} ayuda={t("cobros.cuentaAyuda")}>
-            <select name="cuenta" value={cuenta} onChange={(e) => poner_cuenta(valor(e))}>
-              {cuentas.map((c) => (
-                <option key={c.id} value={c.id}>
-                  {c.nombre}
-                </option>
-              ))}
-            </select>
+            <SelectorCuentaBanco cuentas={cuentas} valor={cuenta} alCambiar={poner_cuenta} />
           </Campo>
           <Campo etiqueta={t("cobros.metodo")}>
             <select name="metodo" value={metodo} onChange={(e) => poner_metodo(valor(e))}>

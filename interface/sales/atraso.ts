@@ -34,6 +34,20 @@ export interface FilaConTramo {
   moneda: string;
 }
 
+/** A row of receivables or payables: what is owed, by whom, since when, and how late. */
+export interface FilaVencida extends FilaConTramo {
+  id: string;
+  numero: string | null;
+  /** Who owes or is owed. */
+  nombre: string;
+  /** The due date, or the document's date when it has none. */
+  vence: string;
+  /** Whole days overdue, never below 0. */
+  dias: number;
+  /** The open balance. */
+  saldo_c: number;
+}
+
 function sumas_en_cero(): SumasTramo {
   return { al_dia: 0, d1_30: 0, d31_60: 0, d61_90: 0, mas_90: 0 };
 }

@@ -2,21 +2,10 @@
 // reminder's mail link. The ageing rule itself is atraso.ts, shared with payables.
 import { escribir_lote, leer_filas } from "../ledger/datos";
 import { hoy as hoy_local } from "../ledger/fechas";
-import { con_atraso, type Tramo } from "./atraso";
+import { con_atraso, type FilaVencida } from "./atraso";
 
-export interface FilaPorCobrar {
-  id: string;
-  numero: string | null;
-  /** The client's name. */
-  nombre: string;
-  /** The due date, or the invoice's date when it has none. */
-  vence: string;
-  /** Whole days overdue, never below 0. */
-  dias: number;
-  tramo: Tramo;
-  /** The open balance. */
-  saldo_c: number;
-  moneda: string;
+/** An open invoice; `nombre` is the client's name. */
+export interface FilaPorCobrar extends FilaVencida {
   /** The local date of the last reminder, or null. */
   recordatorio: string | null;
   /** The client's e-mail, or null. */

@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { anunciar_cambio, EVENTO_CAMBIO } from "../ledger/datos";
 import { usar_contexto } from "./contexto";
-import { usar_accion, usar_carga } from "./ganchos";
+import { usar_accion, usar_carga, usar_renglones } from "./ganchos";
 import { iniciar_idioma } from "./idioma";
 import { anfitrion_falso, ConAjustes } from "./prueba_dom";
 import { poner_transporte } from "./puente";
@@ -253,5 +253,38 @@ describe("ProveedorApp", () => {
       comando: "cuenzo_bitacora_anotar",
       args: { area: "sin_atrapar", mensaje: "sentencia 1: documento_emitido" },
     });
+  });
+});
+
+describe("usar_renglones", () => {
+  it("changes, adds and drops rows by key, never below the minimum", () => {
+    let clave = 0;
+    const nuevo = () => ({ clave: ++clave, texto: "" });
+    function Tabla() {
+      const { renglones, cambiar, agregar, quitar, puede_quitar } = usar_renglones(() => [nuevo()], nuevo, 1);
+      return (
+        <div>
+          <p data-testid="filas">{renglones.map((r) => `${r.clave}:${r.texto}`).join(",")}</p>
+          <button onClick={agregar}>agregar</button>
+          <button onClick={() => cambiar(1, { texto: "a" })}>parcial</button>
+          <button onClick={() => cambiar(2, (r) => ({ ...r, texto: r.texto + "b" }))}>funcion</button>
+          <button disabled={!puede_quitar} onClick={() => quitar(1)}>
+            quitar
+          </button>
+        </div>
+      );
+    }
+    render(<Tabla />);
+    const filas = () => screen.getByTestId("filas").textContent;
+    const quitar = screen.getByText("quitar") as HTMLButtonElement;
+    expect(quitar.disabled).toBe(true);
+    fireEvent.click(screen.getByText("agregar"));
+    fireEvent.click(screen.getByText("parcial"));
+    fireEvent.click(screen.getByText("funcion"));
+    expect(filas()).toBe("1:a,2:b");
+    expect(quitar.disabled).toBe(false);
+    fireEvent.click(quitar);
+    expect(filas()).toBe("2:b");
+    expect(quitar.disabled).toBe(true);
   });
 });

@@ -110,3 +110,34 @@ export function usar_accion(): Accion {
   );
   return { ejecutar, ocupado };
 }
+
+/** The rows of an editable table (an invoice's lines, a journal entry's lines), each keyed by `clave`. */
+export interface Renglones<R extends { clave: number }> {
+  renglones: R[];
+  /** Replaces every row (a stored document loaded). */
+  poner_renglones: (renglones: R[]) => void;
+  /** Changes one row: the fields given, or what `cambio` makes of it. */
+  cambiar: (clave: number, cambio: Partial<R> | ((r: R) => R)) => void;
+  /** Adds a fresh row at the end. */
+  agregar: () => void;
+  /** Drops one row; `puede_quitar` says whether more than the `minimo` rows are left to drop from. */
+  quitar: (clave: number) => void;
+  puede_quitar: boolean;
+}
+
+/** The row state of an editable table: starts with `iniciales`, adds with `nuevo`, never offers fewer than `minimo`. */
+export function usar_renglones<R extends { clave: number }>(iniciales: () => R[], nuevo: () => R, minimo: number): Renglones<R> {
+  const [renglones, poner_renglones] = useState<R[]>(iniciales);
+  const cambiar = (clave: number, cambio: Partial<R> | ((r: R) => R)) =>
+    poner_renglones((lista) =>
+      lista.map((r) => (r.clave !== clave ? r : typeof cambio === "function" ? cambio(r) : { ...r, ...cambio })),
+    );
+  return {
+    renglones,
+    poner_renglones,
+    cambiar,
+    agregar: () => poner_renglones((lista) => [...lista, nuevo()]),
+    quitar: (clave) => poner_renglones((lista) => lista.filter((x) => x.clave !== clave)),
+    puede_quitar: renglones.length > minimo,
+  };
+}

@@ -121,7 +121,7 @@ TEST_F(Ejecucion, EntradaQueElProgramaNoLee) {
 
 // The child sees exactly the environment given, default signal dispositions, an empty signal mask and
 // none of the host's descriptors. Python adds nothing to its environment, unlike a shell (with a UTF-8
-// locale given it does not coerce one); but it ignores signals of its own, so a shell reports those.
+// locale given it does not coerce one); but it ignores signals of its own, so grep reports those.
 TEST_F(Ejecucion, EntornoSenalesYDescriptoresLimpios) {
   const fs::path registro = carpeta_.ruta() / "registro.py";
   escribir(registro,
@@ -141,8 +141,11 @@ TEST_F(Ejecucion, EntornoSenalesYDescriptoresLimpios) {
   pthread_sigmask(SIG_BLOCK, &bloqueadas, &antes);
   const Entorno entorno = {{"PATH", "/usr/bin:/bin"}, {"ZETA", "1"}, {"ALFA", "dos=tres"}, {"LC_ALL", "C.UTF-8"}};
   const auto r = ejecutar_programa(registro, {}, tmp_, entorno, std::nullopt, 10000);
-  // grep itself reads its own state: the shell's would show the signals it blocks while it starts grep.
-  const auto senales = correr("exec grep -E '^Sig(Ign|Blk)' /proc/self/status");
+  // grep is started by the runner itself and reads its own state. No shell stands between: dash blocks
+  // every signal around its vfork and runs its handlers with all signals blocked, so whatever a shell
+  // reports (its own mask, or the mask it hands on) depends on its timing, not on the runner.
+  const auto senales =
+      ejecutar_programa("/usr/bin/grep", {"-E", "^Sig(Ign|Blk)", "/proc/self/status"}, tmp_, entorno, std::nullopt, 10000);
   pthread_sigmask(SIG_SETMASK, &antes, nullptr);
   ::close(100);
   ASSERT_EQ(r.codigo_salida, 0) << r.salida_error;

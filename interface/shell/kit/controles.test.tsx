@@ -1,5 +1,5 @@
 // @vitest-environment happy-dom
-import { cleanup, fireEvent, render, screen } from "@testing-library/preact";
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/preact";
 import { useState } from "preact/hooks";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
@@ -18,6 +18,7 @@ import {
   clases_columna,
   ConfirmarConMotivo,
   Dialogo,
+  PieDialogo,
   TablaDatos,
   type Columna,
 } from "./index";
@@ -94,6 +95,31 @@ describe("Dialogo", () => {
     expect(document.activeElement).toBe(abrir);
   });
 
+  it.each([
+    ["the first field once it appears", false],
+    ["nowhere new when the user has moved it meanwhile", true],
+  ])("a form drawn after its data loads: the focus goes to %s", async (_caso, movido) => {
+    let cargar: () => void = () => {};
+    function Cargando() {
+      const [listo, poner] = useState(false);
+      cargar = () => poner(true);
+      return (
+        <Dialogo titulo="Nuevo" alCerrar={() => {}} pie={<button>Cancelar</button>}>
+          {listo ? <input aria-label="nombre" /> : <p>Cargando</p>}
+          <button>Guardar</button>
+        </Dialogo>
+      );
+    }
+    render(<Cargando />);
+    expect(document.activeElement).toBe(screen.getByRole("button", { name: "Guardar" }));
+    const cancelar = screen.getByRole("button", { name: "Cancelar" });
+    if (movido) cancelar.focus();
+    await act(() => cargar());
+    // The observer's records are delivered in a microtask after the drawing.
+    await new Promise((r) => setTimeout(r, 0));
+    expect(document.activeElement).toBe(movido ? cancelar : screen.getByLabelText("nombre"));
+  });
+
   it("with nested dialogs only the top one hears Escape; a press on the veil closes", () => {
     const exterior = vi.fn();
     const interior = vi.fn();
@@ -154,6 +180,30 @@ describe("ConfirmarConMotivo", () => {
     fireEvent.click(boton);
     expect(confirmar).toHaveBeenCalledWith("error");
     expect(cerrar).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("PieDialogo", () => {
+  it("closes first, keeps extra buttons between and does the work last, disabled when told", () => {
+    const cerrar = vi.fn();
+    const hacer = vi.fn();
+    const { container } = render(
+      <PieDialogo alCerrar={cerrar} accion={hacer} texto="Registrar" icono="check-lg" deshabilitado>
+        <Boton>Borrador</Boton>
+      </PieDialogo>,
+    );
+    const botones = [...container.querySelectorAll("button")] as HTMLButtonElement[];
+    expect(botones.map((b) => b.textContent)).toEqual(["Cancelar", "Borrador", "Registrar"]);
+    expect(botones[2]!.classList.contains("primario")).toBe(true);
+    expect(botones[2]!.disabled).toBe(true);
+    fireEvent.click(botones[0]!);
+    expect(cerrar).toHaveBeenCalledTimes(1);
+    expect(hacer).not.toHaveBeenCalled();
+  });
+
+  it("says Cerrar and shows no primary button when there is nothing to do", () => {
+    const { container } = render(<PieDialogo alCerrar={() => {}} cerrar="cerrar" texto="Guardar" />);
+    expect([...container.querySelectorAll("button")].map((b) => b.textContent)).toEqual(["Cerrar"]);
   });
 });
 
@@ -241,6 +291,42 @@ describe("TablaDatos", () => {
     const cabeceras = Array.from(document.querySelectorAll("thead th")).map((th) => th.className);
     expect(cabeceras).toEqual(["fecha", "", "", "num", "acciones"]);
     expect(screen.getByText(largo).className).toBe("");
+  });
+
+  it("marks its frame compact while the table with the buttons' texts is wider than the frame", () => {
+    // The page's layout, as the window gives it: 900 px of frame, the table 1050 px with texts.
+    let ancho_marco = 900;
+    const ancho = vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockImplementation(() => ancho_marco);
+    const tabla = vi
+      .spyOn(HTMLElement.prototype, "scrollWidth", "get")
+      .mockImplementation(function (this: HTMLElement) {
+        return this.classList.contains("compacta") ? 880 : 1050;
+      });
+    try {
+      const tabla_de = (n: number) => (
+        <TablaDatos
+          filas={Array.from({ length: n }, (_, i) => ({ id: i }))}
+          clave={(f) => f.id}
+          columnas={[{ titulo: "", acciones: true, celda: () => <Boton icono="eye">Ver</Boton> }]}
+        />
+      );
+      const { rerender } = render(tabla_de(1));
+      const marco = document.querySelector(".tabla-marco")!;
+      expect(marco.classList.contains("compacta")).toBe(true);
+      // Measured again at each drawing: with room for the texts the frame is plain again.
+      ancho_marco = 1100;
+      rerender(tabla_de(2));
+      expect(marco.classList.contains("compacta")).toBe(false);
+      expect(marco.className).toBe("tabla-marco");
+      // A narrow window keeps the icons only, even where the texts would fit.
+      const estrecha = vi.spyOn(window, "matchMedia").mockImplementation((q) => ({ matches: q === "(max-width: 900px)" }) as MediaQueryList);
+      rerender(tabla_de(3));
+      estrecha.mockRestore();
+      expect(marco.classList.contains("compacta")).toBe(true);
+    } finally {
+      ancho.mockRestore();
+      tabla.mockRestore();
+    }
   });
 
   it.each<[Partial<Columna<unknown>>, ComponentChildren, string | undefined]>([

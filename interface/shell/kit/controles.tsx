@@ -1,6 +1,6 @@
 // The controls every screen is built from. Class names are those of the style sheet (estilos.css).
 import { Component, type ComponentChildren } from "preact";
-import { useEffect, useRef, useState } from "preact/hooks";
+import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 
 import { anotar_bitacora } from "../errores";
 import { t } from "../idioma";
@@ -94,6 +94,9 @@ function enfocables(raiz: HTMLElement): HTMLElement[] {
   );
 }
 
+/** The fields a dialog gives the focus to when it opens. */
+const CAMPO_ENFOCABLE = "input:not([disabled]), select:not([disabled]), textarea:not([disabled])";
+
 export function Dialogo(props: {
   titulo: ComponentChildren;
   tam?: "angosto" | "ancho";
@@ -110,11 +113,27 @@ export function Dialogo(props: {
     apilar(yo);
     const previo = document.activeElement as HTMLElement | null;
     const raiz = caja.current;
+    let espera: MutationObserver | null = null;
     if (raiz) {
-      const primero = raiz.querySelector<HTMLElement>(
-        "input:not([disabled]), select:not([disabled]), textarea:not([disabled]), button:not([disabled]):not(.modal-cerrar)",
-      );
+      const campo = () => raiz.querySelector<HTMLElement>(CAMPO_ENFOCABLE);
+      const primero = campo() ?? raiz.querySelector<HTMLElement>("button:not([disabled]):not(.modal-cerrar)");
       primero?.focus();
+      // A form drawn once its data has loaded: its first field takes the focus when it appears, unless
+      // the user has moved the focus meanwhile (else Enter would press the footer's first button).
+      if (!campo() && typeof MutationObserver !== "undefined") {
+        const provisional = document.activeElement;
+        espera = new MutationObserver(() => {
+          if (document.activeElement !== provisional) {
+            espera?.disconnect();
+            return;
+          }
+          const aparecido = campo();
+          if (!aparecido) return;
+          espera?.disconnect();
+          aparecido.focus();
+        });
+        espera.observe(raiz, { childList: true, subtree: true });
+      }
     }
     const tecla = (e: KeyboardEvent) => {
       if (pila_dialogos[pila_dialogos.length - 1] !== yo) return;
@@ -139,6 +158,7 @@ export function Dialogo(props: {
     };
     document.addEventListener("keydown", tecla);
     return () => {
+      espera?.disconnect();
       document.removeEventListener("keydown", tecla);
       const i = pila_dialogos.indexOf(yo);
       if (i >= 0) pila_dialogos.splice(i, 1);
@@ -347,6 +367,38 @@ export function BarraAvance(props: { hechos?: number | null; total?: number | nu
   );
 }
 
+/**
+ * The usual foot of a dialog: the button that closes it ("Cancelar", or "Cerrar" where there is nothing
+ * to lose), any further buttons, then the primary one that does the dialog's work (none without `accion`).
+ */
+export function PieDialogo(props: {
+  alCerrar: () => void;
+  cerrar?: "cancelar" | "cerrar";
+  accion?: () => void;
+  texto?: ComponentChildren;
+  icono?: string;
+  tipo?: "primario" | "peligro";
+  deshabilitado?: boolean;
+  children?: ComponentChildren;
+}) {
+  return (
+    <>
+      <Boton accion={props.alCerrar}>{t(props.cerrar === "cerrar" ? "comun.cerrar" : "comun.cancelar")}</Boton>
+      {props.children}
+      {props.accion ? (
+        <Boton
+          tipo={props.tipo ?? "primario"}
+          icono={props.icono}
+          deshabilitado={props.deshabilitado}
+          accion={props.accion}
+        >
+          {props.texto}
+        </Boton>
+      ) : null}
+    </>
+  );
+}
+
 export function ConfirmarConMotivo(props: {
   titulo: ComponentChildren;
   texto?: ComponentChildren;
@@ -366,19 +418,16 @@ export function ConfirmarConMotivo(props: {
       tam="angosto"
       alCerrar={props.alCerrar}
       pie={
-        <>
-          <Boton accion={props.alCerrar}>{t("comun.cancelar")}</Boton>
-          <Boton
-            tipo={props.peligro ? "peligro" : "primario"}
-            deshabilitado={!listo}
-            accion={() => {
-              props.alConfirmar(props.pideMotivo ? limpio : "");
-              props.alCerrar();
-            }}
-          >
-            {props.boton}
-          </Boton>
-        </>
+        <PieDialogo
+          alCerrar={props.alCerrar}
+          tipo={props.peligro ? "peligro" : "primario"}
+          deshabilitado={!listo}
+          accion={() => {
+            props.alConfirmar(props.pideMotivo ? limpio : "");
+            props.alCerrar();
+          }}
+          texto={props.boton}
+        />
       }
     >
       {props.texto ? <p>{props.texto}</p> : null}
@@ -427,6 +476,31 @@ export function clases_columna(c: Pick<Columna<unknown>, "num" | "fecha" | "acci
   return clases.length > 0 ? clases.join(" ") : undefined;
 }
 
+/** The window width at and below which the whole frame is narrow (the menu becomes a strip). */
+const VENTANA_ESTRECHA = "(max-width: 900px)";
+
+/**
+ * Marks the frame "compacta" in a narrow window, or while its table with the row buttons' texts is
+ * wider than the frame: the buttons then keep only their icons, so no row runs past the edge. Measured
+ * with the texts after every drawing and on every change of the frame's width, before the paint.
+ */
+function usar_marco_compacto(marco: { current: HTMLDivElement | null }): void {
+  useLayoutEffect(() => {
+    const el = marco.current;
+    if (!el) return;
+    const medir = () => {
+      el.classList.remove("compacta");
+      const estrecha = typeof matchMedia === "function" && matchMedia(VENTANA_ESTRECHA).matches;
+      el.classList.toggle("compacta", estrecha || el.scrollWidth > el.clientWidth + 1);
+    };
+    medir();
+    if (typeof ResizeObserver === "undefined") return;
+    const observador = new ResizeObserver(medir);
+    observador.observe(el);
+    return () => observador.disconnect();
+  });
+}
+
 export function TablaDatos<F>(props: {
   columnas: Columna<F>[];
   filas: F[];
@@ -434,10 +508,12 @@ export function TablaDatos<F>(props: {
   pie?: ComponentChildren;
   alAbrir?: (fila: F) => void;
 }) {
+  const marco = useRef<HTMLDivElement>(null);
+  usar_marco_compacto(marco);
   const estilo = (c: Columna<F>): Record<string, string> | undefined =>
     c.ancho !== undefined ? { width: typeof c.ancho === "number" ? c.ancho + "px" : c.ancho } : undefined;
   return (
-    <div class="tabla-marco">
+    <div class="tabla-marco" ref={marco}>
       <table class="tabla">
         <thead>
           <tr>

@@ -49,13 +49,16 @@ export function AjustesMonedas() {
             onInput={(e) => poner_texto((e.currentTarget as HTMLInputElement).value.toUpperCase())}
           />
         </Campo>
-        <div class="fila campo ancho">
-          <Boton tipo="primario" deshabilitado={ocupado} accion={enviar}>
-            {t("comun.guardar")}
-          </Boton>
-          <Boton tipo="fantasma" icono="arrow-left-right" accion={() => irA("impuestos", "cambio")}>
-            {t("ajustes.monedas.tiposCambio")}
-          </Boton>
+        {/* The buttons on one line across the form, at its left (a "campo" alone stacks them). */}
+        <div class="campo ancho">
+          <div class="fila">
+            <Boton tipo="primario" deshabilitado={ocupado} accion={enviar}>
+              {t("comun.guardar")}
+            </Boton>
+            <Boton tipo="fantasma" icono="arrow-left-right" accion={() => irA("impuestos", "cambio")}>
+              {t("ajustes.monedas.tiposCambio")}
+            </Boton>
+          </div>
         </div>
       </form>
     </section>

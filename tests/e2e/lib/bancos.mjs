@@ -4,11 +4,10 @@
 // at the default and the smallest window size, in the light and the dark theme.
 //   node bancos.mjs PORT PROGRAM SCREENSHOT-FOLDER
 // Prints one "ok - ..." or "FALLO - ..." line per check; exits 1 when any failed.
-import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 
 import { ELEMENTO, hasta, informe, SesionWebDriver } from "./cliente_webdriver.mjs";
-import { ayudas_pantalla, boton, DIALOGO, fila, pestana } from "./pantallas.mjs";
+import { ayudas_pantalla, boton, DIALOGO, fila, informar_fallo, pestana } from "./pantallas.mjs";
 
 const [puerto, programa, capturas] = process.argv.slice(2);
 const { bien, mal, comprobar, fallos } = informe();
@@ -174,12 +173,7 @@ try {
   }
   bien("capturas en " + capturas);
 } catch (e) {
-  const avisos = await w.todos("//div[contains(@class,'aviso')]").then(
-    (ids) => Promise.all(ids.map((id) => w.texto(id))),
-    () => [],
-  );
-  mal("recorrido por Bancos", `${e.message}${avisos.length ? " (avisos: " + avisos.join(" / ") + ")" : ""}`);
-  await w.captura().then((png) => writeFileSync(join(capturas, "bancos-fallo.png"), png), () => {});
+  await informar_fallo(w, mal, "recorrido por Bancos", e, join(capturas, "bancos-fallo.png"));
 } finally {
   await w.cerrar();
 }

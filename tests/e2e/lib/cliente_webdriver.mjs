@@ -72,25 +72,27 @@ export class SesionWebDriver {
     return hasta(`aparece ${xpath}`, async () => (await this.todos(xpath))[0], ms);
   }
 
-  /** Clicks the element an XPath finds, waiting while a notice of the stack still covers it. */
+  /** Clicks the element an XPath finds (waiting for it, and while a notice lies over it). */
   async pulsar_donde(xpath, ms = 10000) {
-    await hasta(`pulsar ${xpath}`, async () => {
-      try {
-        await this.pulsar(await this.uno(xpath));
-        return true;
-      } catch (e) {
-        if (/intercepted/.test(e.message)) return false;
-        throw e;
-      }
-    }, ms);
+    return this.pulsar(await this.uno(xpath), ms);
   }
 
   texto(id) {
     return this.de_sesion("GET", `/element/${id}/text`);
   }
 
-  pulsar(id) {
-    return this.de_sesion("POST", `/element/${id}/click`, {});
+  /** Clicks an element; while a notice of the stack lies over it (they go after a few seconds, and a
+   * quick walk piles them up over the right side of the rows) the click is tried again. */
+  async pulsar(id, ms = 10000) {
+    const fin = Date.now() + ms;
+    for (;;) {
+      try {
+        return await this.de_sesion("POST", `/element/${id}/click`, {});
+      } catch (e) {
+        if (!/intercepted/.test(e.message) || Date.now() > fin) throw e;
+        await esperar(200);
+      }
+    }
   }
 
   escribir(id, texto) {

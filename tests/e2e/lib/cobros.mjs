@@ -5,11 +5,10 @@
 // default and the smallest window size, in the light and the dark theme.
 //   node cobros.mjs PORT PROGRAM SCREENSHOT-FOLDER
 // Prints one "ok - ..." or "FALLO - ..." line per check; exits 1 when any failed.
-import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 
 import { hasta, informe, SesionWebDriver } from "./cliente_webdriver.mjs";
-import { ayudas_pantalla, boton, pestana } from "./pantallas.mjs";
+import { ayudas_pantalla, boton, informar_fallo, pestana } from "./pantallas.mjs";
 
 const [puerto, programa, capturas] = process.argv.slice(2);
 const { bien, mal, comprobar, fallos } = informe();
@@ -216,12 +215,7 @@ try {
   await pulsar_js(boton("Cancelar", DIALOGO));
   bien("capturas en " + capturas);
 } catch (e) {
-  const avisos = await w.todos("//div[contains(@class,'aviso')]").then(
-    (ids) => Promise.all(ids.map((id) => w.texto(id))),
-    () => [],
-  );
-  mal("recorrido por Cobros", `${e.message}${avisos.length ? " (avisos: " + avisos.join(" / ") + ")" : ""}`);
-  await w.captura().then((png) => writeFileSync(join(capturas, "cobros-fallo.png"), png), () => {});
+  await informar_fallo(w, mal, "recorrido por Cobros", e, join(capturas, "cobros-fallo.png"));
 } finally {
   await w.cerrar();
 }

@@ -10,7 +10,7 @@ import { appendFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
 import { ELEMENTO, hasta, informe, SesionWebDriver } from "./cliente_webdriver.mjs";
-import { ayudas_pantalla, boton, DIALOGO, pestana } from "./pantallas.mjs";
+import { ayudas_pantalla, boton, DIALOGO, informar_fallo, pestana } from "./pantallas.mjs";
 
 const [puerto, programa, capturas] = process.argv.slice(2);
 const carpeta_prueba = process.env.ARDEL_CUENZO_PRUEBA;
@@ -241,12 +241,7 @@ try {
   await cuantas_tarjetas(0);
   bien("capturas en " + capturas);
 } catch (e) {
-  const avisos = await w.todos("//div[contains(@class,'aviso')]").then(
-    (ids) => Promise.all(ids.map((id) => w.texto(id))),
-    () => [],
-  );
-  mal("recorrido por Conciliación", `${e.message}${avisos.length ? " (avisos: " + avisos.join(" / ") + ")" : ""}`);
-  await w.captura().then((png) => writeFileSync(join(capturas, "conciliacion-fallo.png"), png), () => {});
+  await informar_fallo(w, mal, "recorrido por Conciliación", e, join(capturas, "conciliacion-fallo.png"));
 } finally {
   await w.cerrar();
 }

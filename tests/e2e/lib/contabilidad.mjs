@@ -6,6 +6,7 @@
 import { writeFileSync } from "node:fs";
 
 import { ELEMENTO, hasta, informe, SesionWebDriver } from "./cliente_webdriver.mjs";
+import { informar_fallo } from "./pantallas.mjs";
 import { boton, DIALOGO, escribir_asiento as escribir_en } from "./editor_asiento.mjs";
 
 const [puerto, programa, captura] = process.argv.slice(2);
@@ -123,12 +124,7 @@ try {
   writeFileSync(captura, await w.captura());
   console.log(`# captura: ${captura}`);
 } catch (e) {
-  const avisos = await w.todos("//div[contains(@class,'aviso')]").then(
-    (ids) => Promise.all(ids.map((id) => w.texto(id))),
-    () => [],
-  );
-  mal("recorrido por Contabilidad", `${e.message}${avisos.length ? " (avisos: " + avisos.join(" / ") + ")" : ""}`);
-  await w.captura().then((png) => writeFileSync(captura, png), () => {});
+  await informar_fallo(w, mal, "recorrido por Contabilidad", e, captura);
 } finally {
   await w.cerrar();
 }

@@ -10,7 +10,7 @@ import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 
 import { join } from "node:path";
 
 import { ELEMENTO, hasta, informe, SesionWebDriver } from "./cliente_webdriver.mjs";
-import { ayudas_pantalla, boton, DIALOGO, pestana } from "./pantallas.mjs";
+import { ayudas_pantalla, boton, DIALOGO, informar_fallo, pestana } from "./pantallas.mjs";
 
 const [puerto, programa, capturas] = process.argv.slice(2);
 const prueba = process.env.ARDEL_CUENZO_PRUEBA;
@@ -258,12 +258,7 @@ try {
   await temas("detalle-900");
   bien("capturas en " + capturas);
 } catch (e) {
-  const avisos = await w.todos("//div[contains(@class,'aviso')]").then(
-    (ids) => Promise.all(ids.map((id) => w.texto(id))),
-    () => [],
-  );
-  mal("recorrido por Gastos y pagos", `${e.message}${avisos.length ? " (avisos: " + avisos.join(" / ") + ")" : ""}`);
-  await w.captura().then((png) => writeFileSync(join(capturas, "gastos-fallo.png"), png), () => {});
+  await informar_fallo(w, mal, "recorrido por Gastos y pagos", e, join(capturas, "gastos-fallo.png"));
 } finally {
   await w.cerrar();
 }

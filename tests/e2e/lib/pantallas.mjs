@@ -12,6 +12,19 @@ export const pestana = (texto) => `//button[@role='tab' and normalize-space()='$
 export const fila = (texto) => `//tbody/tr[td[normalize-space()='${texto}']]`;
 
 /**
+ * What a walk reports when it stops on an error: the error with the notices then on screen (they often
+ * say why), and a screenshot at `png`.
+ */
+export async function informar_fallo(w, mal, que, e, png) {
+  const avisos = await w.todos("//div[contains(@class,'aviso')]").then(
+    (ids) => Promise.all(ids.map((id) => w.texto(id))),
+    () => [],
+  );
+  mal(que, `${e.message}${avisos.length ? " (avisos: " + avisos.join(" / ") + ")" : ""}`);
+  await w.captura().then((imagen) => writeFileSync(png, imagen), () => {});
+}
+
+/**
  * The helpers of one walk over session `w`: screenshots go to `capturas` as `<prefijo>-<name>.png`;
  * `fila_de` gives a row's XPath from a text (exact cell text unless told otherwise).
  */
@@ -55,10 +68,11 @@ export function ayudas_pantalla(w, { capturas, prefijo, fila_de = fila }) {
     await hasta("tema oscuro", async () => (await tema()) === "dark");
     await captura(`${nombre}-oscuro`);
   }
-  /** The amounts, dates and no-wrap texts on screen that break onto a second line. */
-  const rotas = () =>
+  /** The amounts, dates and no-wrap texts on screen (or what `selector` names) that break onto a second line. */
+  const rotas = (selector = "td.num, td.fecha, .sin-corte") =>
     w.ejecutar(
-      "return Array.from(document.querySelectorAll('td.num, td.fecha, .sin-corte')).filter((e) => { const r = document.createRange(); r.selectNodeContents(e); const tops = Array.from(r.getClientRects(), (x) => x.top); return Math.max(...tops) - Math.min(...tops) > 8; }).map((e) => e.innerText);",
+      "return Array.from(document.querySelectorAll(arguments[0])).filter((e) => { const r = document.createRange(); r.selectNodeContents(e); const tops = Array.from(r.getClientRects(), (x) => x.top); return Math.max(...tops) - Math.min(...tops) > 8; }).map((e) => e.innerText);",
+      selector,
     );
   const valor = async (xpath) => w.ejecutar("return arguments[0].value;", { [ELEMENTO]: await w.uno(xpath) });
   /** Presses a button from the page: a notice may lie over a dialog's footer for a few seconds. */

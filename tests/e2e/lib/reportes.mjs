@@ -5,10 +5,11 @@
 // byte, the month's IVA to pay and the income-tax tab; each screen at 1240x820 and 900x600 in both themes.
 //   node reportes.mjs PORT PROGRAM SCREENSHOT_FOLDER
 // Prints one "ok - ..." or "FALLO - ..." line per check; exits 1 when any failed.
-import { appendFileSync, existsSync, readFileSync, writeFileSync } from "node:fs";
+import { appendFileSync, existsSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 
 import { esperar, hasta, informe, SesionWebDriver } from "./cliente_webdriver.mjs";
+import { informar_fallo } from "./pantallas.mjs";
 import { disposicion } from "./disposicion.mjs";
 import { boton } from "./editor_asiento.mjs";
 
@@ -78,6 +79,22 @@ try {
   const leido = existsSync(csv) ? readFileSync(csv, "utf8") : null;
   comprobar("el CSV guardado tiene las columnas y las cifras del estado", leido === esperado, JSON.stringify(leido));
 
+  // The journal of the month: the header and one line per journal line of the posted entries (the
+  // invoice, the voided invoice and its reversal, three lines each with the discount; the expense).
+  const diario = join(carpeta_prueba, "diario.csv");
+  appendFileSync(join(carpeta_prueba, "dialogos.txt"), diario + "\n");
+  await w.pulsar(await w.uno(boton("Libro diario (CSV)")));
+  await hasta("el libro diario guardado", async () => existsSync(diario));
+  const lineas_diario = readFileSync(diario, "utf8").split("\n");
+  comprobar(
+    "el libro diario tiene su encabezado fijo y una línea por línea de asiento",
+    lineas_diario[0] === "\uFEFFasiento,fecha,estado,origen,descripcion,linea,codigo,cuenta,detalle,moneda,debe,haber" &&
+      lineas_diario.length === 1 + 4 * 3 + 3 &&
+      lineas_diario.filter((l) => /,revertido,factura,/.test(l)).length === 4 &&
+      lineas_diario.filter((l) => /,factura_anulada,/.test(l)).length === 4,
+    `${lineas_diario.length} líneas: ${lineas_diario.slice(0, 3).join(" / ")}`,
+  );
+
   // The balance sheet balances, with the accumulated result as the last equity row.
   await w.pulsar(await w.uno(pestana("Balance general")));
   await w.uno("//div[contains(@class,'aviso') and normalize-space()='Los libros cuadran.']");
@@ -122,12 +139,7 @@ try {
   await w.uno("//h2[normalize-space()='Declaraciones y pagos anteriores']");
   await mirar("declaraciones", "las declaraciones");
 } catch (e) {
-  const avisos = await w.todos("//div[contains(@class,'aviso')]").then(
-    (ids) => Promise.all(ids.map((id) => w.texto(id))),
-    () => [],
-  );
-  mal("recorrido por Reportes e Impuestos", `${e.message}${avisos.length ? " (avisos: " + avisos.join(" / ") + ")" : ""}`);
-  await w.captura().then((png) => writeFileSync(join(carpeta, "reportes-fallo.png"), png), () => {});
+  await informar_fallo(w, mal, "recorrido por Reportes e Impuestos", e, join(carpeta, "reportes-fallo.png"));
 } finally {
   await w.cerrar();
 }

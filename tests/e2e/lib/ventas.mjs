@@ -5,11 +5,10 @@
 // size, in the light and the dark theme.
 //   node ventas.mjs PORT PROGRAM SCREENSHOT-FOLDER
 // Prints one "ok - ..." or "FALLO - ..." line per check; exits 1 when any failed.
-import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 
 import { ELEMENTO, hasta, informe, SesionWebDriver } from "./cliente_webdriver.mjs";
-import { ayudas_pantalla } from "./pantallas.mjs";
+import { ayudas_pantalla, informar_fallo } from "./pantallas.mjs";
 
 const [puerto, programa, capturas] = process.argv.slice(2);
 const { bien, mal, comprobar, fallos } = informe();
@@ -25,61 +24,15 @@ const renglon = (n, etiqueta, control = "input") => `(${DIALOGO}//tbody/tr)[${n}
 
 const w = new SesionWebDriver(puerto);
 
-const sin_dialogo = () => hasta("el diálogo se cierra", async () => (await w.todos("//div[@role='dialog']")).length === 0);
-const aviso = (texto) =>
-  hasta(`el aviso «${texto}»`, async () => (await w.todos(`//div[contains(@class,'aviso') and normalize-space()='${texto}']`)).length > 0);
 const texto_de = async (xpath) => (await w.texto(await w.uno(xpath))).replace(/\s+/g, " ").trim();
 
-const { elegir_texto, pulsar_js } = ayudas_pantalla(w, { capturas, prefijo: "ventas" });
-
-async function poner(xpath, texto) {
-  const id = await w.uno(xpath);
-  await w.ejecutar("arguments[0].value = '';", { [ELEMENTO]: id });
-  await w.escribir(id, texto);
-}
-
-/** Waits until the first row holding this text reads as `patron`. */
-async function fila_que(texto, patron) {
-  let leido = "";
-  try {
-    await hasta(`la fila «${texto}»`, async () => {
-      const [id] = await w.todos(fila(texto));
-      leido = id
-        ? await w.ejecutar("return Array.from(arguments[0].cells, (c) => c.innerText.replace(/\\s+/g, ' ').trim()).join(' | ');", {
-            [ELEMENTO]: id,
-          })
-        : "";
-      return patron.test(leido);
-    }, 10000);
-    return [true, leido];
-  } catch {
-    return [false, leido];
-  }
-}
-
-async function captura(nombre) {
-  await new Promise((r) => setTimeout(r, 300));
-  writeFileSync(join(capturas, `ventas-${nombre}.png`), await w.captura());
-}
-
-async function temas(nombre) {
-  const tema = () => w.ejecutar("return document.documentElement.getAttribute('data-theme');");
-  // The theme button stays behind an open dialog's veil, so it is pressed from the page.
-  const cambiar = async () =>
-    w.ejecutar("arguments[0].click();", { [ELEMENTO]: await w.uno("//button[contains(@class,'boton-tema')]") });
-  if ((await tema()) !== "light") await cambiar();
-  await hasta("tema claro", async () => (await tema()) === "light");
-  await captura(`${nombre}-claro`);
-  await cambiar();
-  await hasta("tema oscuro", async () => (await tema()) === "dark");
-  await captura(`${nombre}-oscuro`);
-}
-
-/** Texts in amount and date cells that wrap onto a second line. */
-const rotas = () =>
-  w.ejecutar(
-    "return Array.from(document.querySelectorAll('td.num, .totales .monto')).filter((e) => { const r = document.createRange(); r.selectNodeContents(e); const tops = Array.from(r.getClientRects(), (x) => x.top); return tops.length > 0 && Math.max(...tops) - Math.min(...tops) > 8; }).map((e) => e.innerText);",
-  );
+const { sin_dialogo, aviso, fila_que, captura, temas, rotas: rotas_de, pulsar_js, poner, elegir_texto } = ayudas_pantalla(w, {
+  capturas,
+  prefijo: "ventas",
+  fila_de: fila,
+});
+/** Texts in amount cells and the editor's totals that wrap onto a second line. */
+const rotas = () => rotas_de("td.num, .totales .monto");
 
 async function abrir_editor_factura() {
   await w.pulsar(await w.uno(boton("Nueva factura")));
@@ -256,12 +209,7 @@ try {
   await pulsar_js(boton("Cancelar", DIALOGO));
   bien("capturas en " + capturas);
 } catch (e) {
-  const avisos = await w.todos("//div[contains(@class,'aviso')]").then(
-    (ids) => Promise.all(ids.map((id) => w.texto(id))),
-    () => [],
-  );
-  mal("recorrido por Ventas", `${e.message}${avisos.length ? " (avisos: " + avisos.join(" / ") + ")" : ""}`);
-  await w.captura().then((png) => writeFileSync(join(capturas, "ventas-fallo.png"), png), () => {});
+  await informar_fallo(w, mal, "recorrido por Ventas", e, join(capturas, "ventas-fallo.png"));
 } finally {
   await w.cerrar();
 }
