@@ -8,7 +8,7 @@ import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
 import { CajaAviso, Campo, Dialogo, PieDialogo, SelectorFilas } from "../shell/kit";
 import { aplicar_saldo_a_favor } from "./cobros";
-import { facturas_pendientes, saldo_documento, type FilaDocumento } from "./documento_fila";
+import { factura_con_saldo, facturas_pendientes, saldo_documento, type FilaDocumento } from "./documento_fila";
 
 export function AplicarSaldo(props: { nota: FilaDocumento; alCerrar: () => void }) {
   const { dinero } = usar_contexto();
@@ -44,7 +44,7 @@ export function AplicarSaldo(props: { nota: FilaDocumento; alCerrar: () => void 
         <Campo etiqueta={t("documentos.factura.nombre")}>
           <SelectorFilas
             filas={facturas}
-            texto={(f) => `${f.numero ?? ""} · ${dinero(saldo_documento(f), f.moneda)}`}
+            texto={(f) => factura_con_saldo(f, dinero)}
             valor={factura}
             alCambiar={poner_factura}
             vacio={t("comun.sinElegir")}

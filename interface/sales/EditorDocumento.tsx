@@ -10,10 +10,10 @@ import { Boton, Campo, Dialogo, Icono, PieDialogo, SelectorFilas } from "../shel
 import { leer_clientes } from "./clientes";
 import { FichaContacto } from "./contacto";
 import {
+  factura_con_saldo,
   facturas_pendientes,
   leer_documento,
   leer_lineas_documento,
-  saldo_documento,
   type FilaDocumento,
   type TipoDocumento,
 } from "./documento_fila";
@@ -237,7 +237,7 @@ export function EditorDocumento(props: {
               {ref ? <option value={ref.id}>{`${ref.numero ?? ""} · ${ref.cliente}`}</option> : null}
               {facturas_cliente.map((f) => (
                 <option key={f.id} value={f.id}>
-                  {`${f.numero ?? ""} · ${dinero(saldo_documento(f), f.moneda)}`}
+                  {factura_con_saldo(f, dinero)}
                 </option>
               ))}
             </select>
