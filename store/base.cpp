@@ -56,7 +56,10 @@ Json apertura(bool ok, std::int64_t version, bool nueva, const char* error) {
 
 }  // namespace
 
-BaseAbierta::~BaseAbierta() { sqlite3_close_v2(conexion); }
+BaseAbierta::~BaseAbierta() {
+  lecturas_guardadas.vaciar();
+  sqlite3_close_v2(conexion);
+}
 
 std::string mensaje_base(sqlite3* conexion) {
   const char* m = sqlite3_errmsg(conexion);

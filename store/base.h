@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "nucleo/json.h"
+#include "sentencias_guardadas.h"
 
 namespace cuenzo {
 
@@ -28,6 +29,8 @@ struct BaseAbierta {
   // Held for the whole of every read, batch, backup, restore and version read.
   std::mutex candado;
   sqlite3* const conexion;
+  // The interface's read statements kept prepared (under `candado`); finalized before the close.
+  SentenciasGuardadas lecturas_guardadas;
 };
 
 // A value or an error text.

@@ -140,6 +140,36 @@ int autorizar_restauracion(void*, int accion, const char* a1, const char* a2, co
   }
 }
 
+// The rules that stand on a connection. Its one authorizer is installed by the first guard and never
+// replaced: setting an authorizer expires every prepared statement of the connection, which would
+// make the kept read statements (sentencias_guardadas.h) be prepared again on every call. The
+// guards switch the rules instead; with none standing, everything is allowed as without an
+// authorizer (the host's own SQL).
+enum class Reglas { ninguna, interfaz, restauracion };
+
+constexpr const char* kClaveReglas = "cuenzo.reglas";
+
+int autorizar_segun_reglas(void* reglas, int accion, const char* a1, const char* a2, const char* a3, const char* a4) {
+  switch (*static_cast<Reglas*>(reglas)) {
+    case Reglas::interfaz:
+      return autorizar_interfaz(nullptr, accion, a1, a2, a3, a4);
+    case Reglas::restauracion:
+      return autorizar_restauracion(nullptr, accion, a1, a2, a3, a4);
+    case Reglas::ninguna:
+      break;
+  }
+  return SQLITE_OK;
+}
+
+// The connection's rules, with the authorizer installed on first use.
+Reglas& reglas_de(sqlite3* conexion) {
+  if (void* hay = sqlite3_get_clientdata(conexion, kClaveReglas)) return *static_cast<Reglas*>(hay);
+  auto* reglas = new Reglas(Reglas::ninguna);
+  sqlite3_set_clientdata(conexion, kClaveReglas, reglas, [](void* p) { delete static_cast<Reglas*>(p); });
+  sqlite3_set_authorizer(conexion, autorizar_segun_reglas, reglas);
+  return *reglas;
+}
+
 }  // namespace
 
 std::string primera_palabra(std::string_view sql) {
@@ -244,9 +274,9 @@ int ligar_valor(sqlite3_stmt* st, int posicion, const Json& valor) {
   }
 }
 
-std::string preparar_una(sqlite3* db, const std::string& sql, Preparada& p) {
+std::string preparar_una(sqlite3* db, const std::string& sql, Preparada& p, unsigned banderas) {
   const char* cola = nullptr;
-  if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &p.st, &cola) != SQLITE_OK) {
+  if (sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), banderas, &p.st, &cola) != SQLITE_OK) {
     return mensaje_base(db);
   }
   if (p.st == nullptr) return "sentencia vacía";
@@ -255,14 +285,12 @@ std::string preparar_una(sqlite3* db, const std::string& sql, Preparada& p) {
   return {};
 }
 
-GuardaInterfaz::GuardaInterfaz(sqlite3* conexion) : conexion_(conexion) {
-  sqlite3_set_authorizer(conexion_, autorizar_interfaz, nullptr);
-}
-GuardaInterfaz::~GuardaInterfaz() { sqlite3_set_authorizer(conexion_, nullptr, nullptr); }
+GuardaInterfaz::GuardaInterfaz(sqlite3* conexion) : conexion_(conexion) { reglas_de(conexion_) = Reglas::interfaz; }
+GuardaInterfaz::~GuardaInterfaz() { reglas_de(conexion_) = Reglas::ninguna; }
 
 GuardaRestauracion::GuardaRestauracion(sqlite3* conexion) : conexion_(conexion) {
-  sqlite3_set_authorizer(conexion_, autorizar_restauracion, nullptr);
+  reglas_de(conexion_) = Reglas::restauracion;
 }
-GuardaRestauracion::~GuardaRestauracion() { sqlite3_set_authorizer(conexion_, nullptr, nullptr); }
+GuardaRestauracion::~GuardaRestauracion() { reglas_de(conexion_) = Reglas::ninguna; }
 
 }  // namespace cuenzo

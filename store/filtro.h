@@ -26,7 +26,8 @@ bool solo_relleno(std::string_view cola);
 // Prepares exactly one statement of outside text (the caller holds an authorizer guard): the tail
 // after it must be only white space, comments and semicolons, checked by scanning. Empty text on
 // success, else the engine's message, "sentencia vacía" or "solo se acepta una sentencia por texto".
-std::string preparar_una(sqlite3* conexion, const std::string& sql, Preparada& p);
+// `banderas` are sqlite3_prepare_v3's (SQLITE_PREPARE_PERSISTENT for a statement that will be kept).
+std::string preparar_una(sqlite3* conexion, const std::string& sql, Preparada& p, unsigned banderas = 0);
 
 // Binds one JSON parameter to position `posicion` (from 1) of the statement, as valor_sql gives it:
 // null, booleans as 1/0, integers in 64 bits as INTEGER, larger integers and numbers written with
@@ -35,6 +36,11 @@ std::string preparar_una(sqlite3* conexion, const std::string& sql, Preparada& p
 int ligar_valor(sqlite3_stmt* sentencia, int posicion, const Json& valor);
 // The compact JSON text of a list or object with the members of every object in byte order.
 std::string json_ordenado(const Json& valor);
+
+// The guards below switch the rules of the connection's one authorizer, which the first of them
+// installs and nothing replaces (replacing it would expire every kept statement); no other code may
+// call sqlite3_set_authorizer on a connection these guards are used on. A statement prepared again
+// by the engine after a schema change is checked under the rules standing at that step.
 
 // While alive, the connection refuses (at prepare time) pragmas, attach and detach, transaction
 // control, savepoints, load_extension and sqlcipher_export: for every statement the interface sends.

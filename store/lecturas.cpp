@@ -120,6 +120,40 @@ SentenciaIn decodificar(const Json& s) {
   return r;
 }
 
+// The members of a row object: names in byte order, one per name, the later column winning.
+std::vector<std::pair<std::string, int>> miembros_de_fila(sqlite3_stmt* st) {
+  const int columnas = sqlite3_column_count(st);
+  std::vector<std::pair<std::string, int>> plan;
+  plan.reserve(static_cast<std::size_t>(columnas));
+  for (int i = 0; i < columnas; ++i) {
+    const char* n = sqlite3_column_name(st, i);
+    plan.emplace_back(n == nullptr ? std::string() : reparar_utf8(n), i);
+  }
+  std::stable_sort(plan.begin(), plan.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::pair<std::string, int>> miembros;
+  for (std::size_t k = 0; k < plan.size(); ++k) {
+    if (k + 1 < plan.size() && plan[k + 1].first == plan[k].first) continue;  // a later one wins
+    miembros.push_back(plan[k]);
+  }
+  return miembros;
+}
+
+// A statement of a read: kept for the next call with the same text when `guardar` (a read-only
+// statement), else finalized.
+struct Prestada {
+  SentenciasGuardadas& guardadas;
+  const std::string& sql;
+  sqlite3_stmt* st = nullptr;
+  bool guardar = false;
+  ~Prestada() {
+    if (st == nullptr) return;
+    if (guardar)
+      guardadas.guardar(sql, st);
+    else
+      sqlite3_finalize(st);
+  }
+};
+
 }  // namespace
 
 Resultado<Json> consultar_filas(BaseAbierta& base, const std::string& sql, const Json& params,
@@ -129,33 +163,32 @@ Resultado<Json> consultar_filas(BaseAbierta& base, const std::string& sql, const
   sqlite3* db = base.conexion;
   GuardaInterfaz guarda(db);
   PlazoSql plazo(db, limites.tiempo);
-  Preparada p;
-  if (std::string e = preparar_una(db, sql, p); !e.empty()) return e;
+  // A kept statement of this text, else a new one; given back reset on every path once it is known
+  // to be a read (declared after the guards, so it is reset before they go and the lock is freed).
+  Prestada p{base.lecturas_guardadas, sql};
+  p.st = base.lecturas_guardadas.tomar(sql);
+  if (p.st == nullptr) {
+    Preparada nueva;
+    if (std::string e = preparar_una(db, sql, nueva, SQLITE_PREPARE_PERSISTENT); !e.empty()) return e;
+    std::swap(p.st, nueva.st);
+  }
   if (!sqlite3_stmt_readonly(p.st)) return std::string("una lectura no puede escribir");
-
-  // The members of a row object: names in byte order, one per name, the later column winning.
-  const int columnas = sqlite3_column_count(p.st);
-  std::vector<std::pair<std::string, int>> plan;
-  plan.reserve(static_cast<std::size_t>(columnas));
-  for (int i = 0; i < columnas; ++i) {
-    const char* n = sqlite3_column_name(p.st, i);
-    plan.emplace_back(n == nullptr ? std::string() : reparar_utf8(n), i);
-  }
-  std::stable_sort(plan.begin(), plan.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<std::pair<std::string, int>> miembros;
-  for (std::size_t k = 0; k < plan.size(); ++k) {
-    if (k + 1 < plan.size() && plan[k + 1].first == plan[k].first) continue;  // a later one wins
-    miembros.push_back(plan[k]);
-  }
+  p.guardar = true;
 
   if (std::string e = ligar(db, p.st, params); !e.empty()) return e;
   Json filas = Json::array();
   auto& lista = filas.get_ref<Json::array_t&>();
+  // The members of a row, taken at the first row: a kept statement prepared again by the engine
+  // after a schema change may have other columns than before its step.
+  std::vector<std::pair<std::string, int>> miembros;
   std::size_t largo_fila_fija = 2;  // the braces and the comma after the row
-  for (const auto& miembro : miembros) largo_fila_fija += miembro.first.size() + 4;
   std::size_t bytes = 2;
   int paso;
   while ((paso = sqlite3_step(p.st)) == SQLITE_ROW) {
+    if (lista.empty()) {
+      miembros = miembros_de_fila(p.st);
+      for (const auto& miembro : miembros) largo_fila_fija += miembro.first.size() + 4;
+    }
     if (lista.size() >= limites.filas) {
       return "la respuesta pasa del límite de " + std::to_string(limites.filas) + " filas; pida menos filas";
     }

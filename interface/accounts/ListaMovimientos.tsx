@@ -5,7 +5,7 @@ import { FallaCarga } from "../ledger/PantallaContabilidad";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, Campo, ConfirmarConMotivo, EstadoVacio, Etiqueta, TablaDatos } from "../shell/kit";
+import { Boton, Campo, ConfirmarConMotivo, EstadoVacio, Etiqueta, SelectorFilas, TablaDatos } from "../shell/kit";
 import { leer_cuentas_banco } from "./cuentas_banco";
 import { anular_movimiento, leer_movimientos, type FiltroMovimientos, type Movimiento } from "./movimientos";
 import { NuevoMovimiento } from "./NuevoMovimiento";
@@ -31,14 +31,14 @@ export function ListaMovimientos() {
       <div class="fila entre">
         <div class="formulario" style={{ flex: 1, gridTemplateColumns: "repeat(auto-fill, minmax(150px, 1fr))" }}>
           <Campo etiqueta={t("movimientos.cuenta")}>
-            <select name="filtro-cuenta" value={filtro.cuenta ?? ""} onChange={(e) => cambiar({ cuenta: valor(e) || null })}>
-              <option value="">{t("comun.todas")}</option>
-              {(cuentas.datos ?? []).map((c) => (
-                <option key={c.id} value={c.id}>
-                  {c.nombre}
-                </option>
-              ))}
-            </select>
+            <SelectorFilas
+              filas={cuentas.datos ?? []}
+              texto={(c) => c.nombre}
+              valor={filtro.cuenta ?? ""}
+              alCambiar={(id) => cambiar({ cuenta: id || null })}
+              vacio={t("comun.todas")}
+              name="filtro-cuenta"
+            />
           </Campo>
           <Campo etiqueta={t("movimientos.tipo")}>
             <select

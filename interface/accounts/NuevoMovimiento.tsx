@@ -7,7 +7,7 @@ import { hoy } from "../ledger/fechas";
 import { a_centavos } from "../ledger/valores";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { CajaAviso, Campo, Dialogo, PieDialogo } from "../shell/kit";
+import { CajaAviso, Campo, Dialogo, PieDialogo, SelectorFilas } from "../shell/kit";
 import { leer_categorias } from "./categorias";
 import { leer_cuentas_banco } from "./cuentas_banco";
 import { registrar_movimiento, registrar_traslado, type TipoMovimiento } from "./movimientos";
@@ -99,14 +99,14 @@ export function NuevoMovimiento(props: { alCerrar: () => void }) {
           </Campo>
           {traslado ? (
             <Campo etiqueta={t("movimientos.hacia")}>
-              <select name="hacia" value={hacia} onChange={(e) => poner_hacia(valor(e))}>
-                <option value="">{t("comun.sinElegir")}</option>
-                {destinos.map((c) => (
-                  <option key={c.id} value={c.id}>
-                    {`${c.nombre} (${c.moneda})`}
-                  </option>
-                ))}
-              </select>
+              <SelectorFilas
+                filas={destinos}
+                texto={(c) => `${c.nombre} (${c.moneda})`}
+                valor={hacia}
+                alCambiar={poner_hacia}
+                vacio={t("comun.sinElegir")}
+                name="hacia"
+              />
             </Campo>
           ) : (
             <Campo etiqueta={t("movimientos.categoria")}>

@@ -8,7 +8,7 @@ import { FallaCarga } from "../ledger/PantallaContabilidad";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, Campo, ConfirmarConMotivo, EstadoVacio, Etiqueta, Icono, TablaDatos } from "../shell/kit";
+import { Boton, Campo, ConfirmarConMotivo, EstadoVacio, Etiqueta, Icono, SelectorFilas, TablaDatos } from "../shell/kit";
 import { DetalleGasto } from "./DetalleGasto";
 import { estado_visto } from "./formulario_gasto";
 import { anular_gasto, leer_gastos, type FilaGasto } from "./gastos";
@@ -62,14 +62,14 @@ export function ListaGastos() {
             </select>
           </Campo>
           <Campo etiqueta={t("gastos.categoria")}>
-            <select name="categoria" value={categoria} onChange={(e) => poner_categoria(valor(e))}>
-              <option value="">{t("comun.todas")}</option>
-              {(carga.datos?.categorias ?? []).map((c) => (
-                <option key={c.id} value={c.id}>
-                  {c.nombre}
-                </option>
-              ))}
-            </select>
+            <SelectorFilas
+              filas={carga.datos?.categorias ?? []}
+              texto={(c) => c.nombre}
+              valor={categoria}
+              alCambiar={poner_categoria}
+              vacio={t("comun.todas")}
+              name="categoria"
+            />
           </Campo>
         </div>
         {boton_nuevo}

@@ -13,7 +13,7 @@ import { SelectorMoneda } from "../sales/SelectorMoneda";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, Campo, Dialogo, PieDialogo } from "../shell/kit";
+import { Boton, Campo, Dialogo, PieDialogo, SelectorFilas } from "../shell/kit";
 import {
   TASAS_GASTO,
   cifras_gasto,
@@ -221,24 +221,24 @@ export function NuevoGasto(props: { alCerrar: () => void }) {
           {empresa ? (
             <>
               <Campo etiqueta={t("documentos.proyecto")}>
-                <select name="proyecto" value={proyecto} onChange={(e) => poner_proyecto(valor(e))}>
-                  <option value="">{t("documentos.sinProyecto")}</option>
-                  {datos.proyectos.map((p) => (
-                    <option key={p.id} value={p.id}>
-                      {p.nombre}
-                    </option>
-                  ))}
-                </select>
+                <SelectorFilas
+                  filas={datos.proyectos}
+                  texto={(p) => p.nombre}
+                  valor={proyecto}
+                  alCambiar={poner_proyecto}
+                  vacio={t("documentos.sinProyecto")}
+                  name="proyecto"
+                />
               </Campo>
               <Campo etiqueta={t("gastos.clienteAsociado")}>
-                <select name="cliente" value={cliente} onChange={(e) => poner_cliente(valor(e))}>
-                  <option value="">{t("comun.ninguno")}</option>
-                  {datos.clientes.map((c) => (
-                    <option key={c.id} value={c.id}>
-                      {c.nombre}
-                    </option>
-                  ))}
-                </select>
+                <SelectorFilas
+                  filas={datos.clientes}
+                  texto={(c) => c.nombre}
+                  valor={cliente}
+                  alCambiar={poner_cliente}
+                  vacio={t("comun.ninguno")}
+                  name="cliente"
+                />
               </Campo>
             </>
           ) : null}

@@ -4,7 +4,7 @@ import { useState } from "preact/hooks";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga, usar_renglones } from "../shell/ganchos";
 import { t, texto_en } from "../shell/idioma";
-import { Boton, Campo, Dialogo, Icono, PieDialogo, SelectorMoneda } from "../shell/kit";
+import { Boton, Campo, Dialogo, Icono, PieDialogo, SelectorFilas, SelectorMoneda } from "../shell/kit";
 import { escribir_lado, resumir_editor, type RenglonEditor } from "./editor_asiento";
 import { hoy } from "./fechas";
 import { guardar_asiento_manual } from "./libro";
@@ -99,21 +99,14 @@ export function EditorAsiento(props: { alCerrar: () => void }) {
             {renglones.map((r) => (
               <tr key={r.clave}>
                 <td>
-                  <select
-                    aria-label={t("contabilidad.cuenta")}
-                    value={r.cuenta_id}
-                    onChange={(e) => {
-                      const cuenta_id = valor(e);
-                      cambiar(r.clave, (x) => ({ ...x, cuenta_id }));
-                    }}
-                  >
-                    <option value="">{t("comun.sinElegir")}</option>
-                    {(cuentas.datos ?? []).map((c) => (
-                      <option key={c.id} value={c.id}>
-                        {c.codigo} · {c.nombre}
-                      </option>
-                    ))}
-                  </select>
+                  <SelectorFilas
+                    filas={cuentas.datos ?? []}
+                    texto={(c) => `${c.codigo} · ${c.nombre}`}
+                    valor={r.cuenta_id}
+                    alCambiar={(cuenta_id) => cambiar(r.clave, (x) => ({ ...x, cuenta_id }))}
+                    vacio={t("comun.sinElegir")}
+                    etiqueta={t("contabilidad.cuenta")}
+                  />
                 </td>
                 <td>
                   <input

@@ -5,7 +5,7 @@ import { useEffect, useState } from "preact/hooks";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, CajaAviso, Campo, Dialogo, PieDialogo, TablaDatos } from "../shell/kit";
+import { Boton, CajaAviso, Campo, Dialogo, PieDialogo, SelectorFilas, TablaDatos } from "../shell/kit";
 import { hoy } from "./fechas";
 import { guardar_saldos_iniciales, leer_saldos_iniciales, libro_mayor } from "./libro";
 import { FallaCarga } from "./PantallaContabilidad";
@@ -185,14 +185,13 @@ function NuevaCuenta(props: { cuentas: CuentaContable[]; alCerrar: () => void })
     >
       <div class="formulario">
         <Campo etiqueta={t("contabilidad.cuentaPadre")} ancho>
-          <select value={padre} onChange={(e) => poner_padre(valor(e))}>
-            <option value="">{t("comun.sinElegir")}</option>
-            {props.cuentas.map((c) => (
-              <option key={c.id} value={c.id}>
-                {nombre_cuenta(c)}
-              </option>
-            ))}
-          </select>
+          <SelectorFilas
+            filas={props.cuentas}
+            texto={(c) => nombre_cuenta(c)}
+            valor={padre}
+            alCambiar={poner_padre}
+            vacio={t("comun.sinElegir")}
+          />
         </Campo>
         <Campo etiqueta={t("contabilidad.nombreCuenta")} ancho>
           <input type="text" maxLength={120} value={nombre} onInput={(e) => poner_nombre(valor(e))} />
@@ -213,14 +212,13 @@ export function VistaLibroMayor() {
     <div>
       <div class="filtros">
         <Campo etiqueta={t("contabilidad.cuenta")}>
-          <select value={cuenta} onChange={(e) => poner_cuenta(valor(e))}>
-            <option value="">{t("comun.sinElegir")}</option>
-            {(cuentas.datos ?? []).map((c) => (
-              <option key={c.id} value={c.id}>
-                {nombre_cuenta(c)}
-              </option>
-            ))}
-          </select>
+          <SelectorFilas
+            filas={cuentas.datos ?? []}
+            texto={(c) => nombre_cuenta(c)}
+            valor={cuenta}
+            alCambiar={poner_cuenta}
+            vacio={t("comun.sinElegir")}
+          />
         </Campo>
       </div>
       <FallaCarga falla={cuentas.falla ?? mayor.falla} />

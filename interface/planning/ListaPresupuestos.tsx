@@ -6,7 +6,7 @@ import { a_centavos, centavos_a_texto } from "../ledger/valores";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, CajaAviso, Campo, Dialogo, EstadoVacio, PieDialogo, SelectorMoneda } from "../shell/kit";
+import { Boton, CajaAviso, Campo, Dialogo, EstadoVacio, PieDialogo, SelectorFilas, SelectorMoneda } from "../shell/kit";
 import {
   borrar_presupuesto,
   guardar_presupuesto,
@@ -184,14 +184,13 @@ export function FichaPresupuesto(props: { inicial: DatosPresupuesto; alCerrar: (
           <SelectorMoneda valor={p.moneda} monedas={ajustes.monedas} alCambiar={(moneda) => cambiar({ moneda })} />
         </Campo>
         <Campo etiqueta={t("presupuesto.categoria")} ayuda={t("presupuesto.categoriaAyuda")}>
-          <select value={p.categoria_id ?? ""} onChange={(e) => cambiar({ categoria_id: valor(e) || null })}>
-            <option value="">{t("presupuesto.todos")}</option>
-            {(categorias.datos ?? []).map((c) => (
-              <option key={c.id} value={c.id}>
-                {c.nombre}
-              </option>
-            ))}
-          </select>
+          <SelectorFilas
+            filas={categorias.datos ?? []}
+            texto={(c) => c.nombre}
+            valor={p.categoria_id ?? ""}
+            alCambiar={(id) => cambiar({ categoria_id: id || null })}
+            vacio={t("presupuesto.todos")}
+          />
         </Campo>
       </div>
     </Dialogo>

@@ -6,9 +6,9 @@ import { FallaCarga } from "../ledger/PantallaContabilidad";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { CajaAviso, Campo, Dialogo, PieDialogo } from "../shell/kit";
+import { CajaAviso, Campo, Dialogo, PieDialogo, SelectorFilas } from "../shell/kit";
 import { aplicar_saldo_a_favor } from "./cobros";
-import { facturas_pendientes, saldo_documento, type FilaDocumento } from "./documento_fila";
+import { factura_con_saldo, facturas_pendientes, saldo_documento, type FilaDocumento } from "./documento_fila";
 
 export function AplicarSaldo(props: { nota: FilaDocumento; alCerrar: () => void }) {
   const { dinero } = usar_contexto();
@@ -42,14 +42,14 @@ export function AplicarSaldo(props: { nota: FilaDocumento; alCerrar: () => void 
       {carga.datos !== null && facturas.length === 0 ? <CajaAviso clase="info" texto={t("documentos.sinFacturasPendientes")} /> : null}
       {facturas.length > 0 ? (
         <Campo etiqueta={t("documentos.factura.nombre")}>
-          <select name="factura" value={factura} onChange={(e) => poner_factura((e.currentTarget as HTMLSelectElement).value)}>
-            <option value="">{t("comun.sinElegir")}</option>
-            {facturas.map((f) => (
-              <option key={f.id} value={f.id}>
-                {`${f.numero ?? ""} · ${dinero(saldo_documento(f), f.moneda)}`}
-              </option>
-            ))}
-          </select>
+          <SelectorFilas
+            filas={facturas}
+            texto={(f) => factura_con_saldo(f, dinero)}
+            valor={factura}
+            alCambiar={poner_factura}
+            vacio={t("comun.sinElegir")}
+            name="factura"
+          />
         </Campo>
       ) : null}
     </Dialogo>

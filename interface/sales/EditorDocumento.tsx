@@ -6,14 +6,14 @@ import { hoy, sumar_dias } from "../ledger/fechas";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga, usar_renglones } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, Campo, Dialogo, Icono, PieDialogo } from "../shell/kit";
+import { Boton, Campo, Dialogo, Icono, PieDialogo, SelectorFilas } from "../shell/kit";
 import { leer_clientes } from "./clientes";
 import { FichaContacto } from "./contacto";
 import {
+  factura_con_saldo,
   facturas_pendientes,
   leer_documento,
   leer_lineas_documento,
-  saldo_documento,
   type FilaDocumento,
   type TipoDocumento,
 } from "./documento_fila";
@@ -208,14 +208,14 @@ export function EditorDocumento(props: {
           error={intentado && !campos.cliente_id ? t("documentos.faltaCliente") : null}
         >
           <div class="fila">
-            <select aria-label={t("documentos.cliente")} value={campos.cliente_id} onChange={(e) => elegir_cliente(valor(e))}>
-              <option value="">{t("comun.sinElegir")}</option>
-              {clientes.map((c) => (
-                <option key={c.id} value={c.id}>
-                  {c.nombre}
-                </option>
-              ))}
-            </select>
+            <SelectorFilas
+              filas={clientes}
+              texto={(c) => c.nombre}
+              valor={campos.cliente_id}
+              alCambiar={elegir_cliente}
+              vacio={t("comun.sinElegir")}
+              etiqueta={t("documentos.cliente")}
+            />
             <Boton chico icono="plus-lg" etiqueta={t("contactos.cliente.nuevo")} accion={() => poner_ficha_cliente(true)} />
           </div>
         </Campo>
@@ -237,7 +237,7 @@ export function EditorDocumento(props: {
               {ref ? <option value={ref.id}>{`${ref.numero ?? ""} · ${ref.cliente}`}</option> : null}
               {facturas_cliente.map((f) => (
                 <option key={f.id} value={f.id}>
-                  {`${f.numero ?? ""} · ${dinero(saldo_documento(f), f.moneda)}`}
+                  {factura_con_saldo(f, dinero)}
                 </option>
               ))}
             </select>

@@ -114,3 +114,11 @@ export function estado_visible(d: FilaDocumento, hoy: string): EstadoDocumento |
 export function saldo_documento(d: Pick<FilaDocumento, "estado" | "total_c" | "aplicado_c">): number {
   return d.estado === "anulada" ? 0 : d.total_c - d.aplicado_c;
 }
+
+/** How a picker names an invoice: its number, then what it still owes as `dinero` writes it. */
+export function factura_con_saldo(
+  f: Pick<FilaDocumento, "numero" | "estado" | "total_c" | "aplicado_c" | "moneda">,
+  dinero: (centavos: number, moneda: string) => string,
+): string {
+  return `${f.numero ?? ""} · ${dinero(saldo_documento(f), f.moneda)}`;
+}

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "nucleo/archivos_seguros.h"
+#include "nucleo/hex.h"
 
 namespace cuenzo::adjuntos {
 namespace {
@@ -59,13 +60,7 @@ std::string azar_del_sistema(unsigned char* destino, std::size_t n) {
 Resultado<std::string> nuevo_id_adjunto(const Azar& azar) {
   std::array<unsigned char, 16> crudo{};
   if (std::string e = azar(crudo.data(), crudo.size()); !e.empty()) return Resultado<std::string>::fallo(e);
-  static constexpr char kDigitos[] = "0123456789abcdef";
-  std::string id;
-  for (unsigned char b : crudo) {
-    id += kDigitos[b >> 4];
-    id += kDigitos[b & 0x0f];
-  }
-  return id;
+  return hex_minusculas(crudo.data(), crudo.size());
 }
 
 Resultado<std::filesystem::path> ruta_adjunto(const std::filesystem::path& carpeta, std::string_view id) {

@@ -92,20 +92,11 @@ bool Despachador::despachar(const std::string& nombre, const Json& args, Respond
     ++impl.en_curso;
   }
   auto respuesta = std::make_shared<Responder>(std::move(responder));
-  impl.trabajadores->enviar([&impl, comando, args, respuesta] {
-    if (comando->lugar == Lugar::tarea_reserva) {
-      // Decoding happens in the task; the body moves to the pool for blocking work.
-      if (auto rechazo = revisar_argumentos(*comando, args)) {
-        impl.cerrar(respuesta, Respuesta::fallo(*rechazo));
-        return;
-      }
-      impl.bloqueantes->enviar([&impl, comando, args, respuesta] {
-        impl.cerrar(respuesta, impl.ejecutar(*comando, args));
-      });
-      return;
-    }
-    impl.cerrar(respuesta, impl.ejecutar(*comando, args));
-  });
+  // A task whose body blocks (the store, the files, the assistant) goes straight to the pool for
+  // blocking work and is decoded there: passing it through a worker first would add a second
+  // hand-off between threads, which costs a short read more than its statement.
+  Reserva& reserva = comando->lugar == Lugar::tarea_reserva ? *impl.bloqueantes : *impl.trabajadores;
+  reserva.enviar([&impl, comando, args, respuesta] { impl.cerrar(respuesta, impl.ejecutar(*comando, args)); });
   return true;
 }
 

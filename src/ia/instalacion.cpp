@@ -24,6 +24,7 @@
 #include "ia/programas.h"
 #include "ia/texto_ia.h"
 #include "nucleo/bitacora.h"
+#include "nucleo/hex.h"
 #include "nucleo/modo_prueba.h"
 
 namespace cuenzo::ia {
@@ -372,13 +373,7 @@ Huella huella_archivo(const fs::path& ruta) {
   EVP_DigestFinal_ex(contexto, resumen, &largo);
   EVP_MD_CTX_free(contexto);
   if (!error.empty()) return {{}, error};
-  static const char* const kHex = "0123456789abcdef";
-  std::string hex;
-  for (unsigned int i = 0; i < largo; ++i) {
-    hex.push_back(kHex[resumen[i] >> 4]);
-    hex.push_back(kHex[resumen[i] & 0xF]);
-  }
-  return {hex, {}};
+  return {hex_minusculas(resumen, largo), {}};
 }
 
 bool es_version(const std::string& texto) {

@@ -8,6 +8,7 @@
 
 #include <openssl/sha.h>
 
+#include "nucleo/hex.h"
 #include "nucleo/utf8.h"
 
 namespace cuenzo {
@@ -43,13 +44,7 @@ std::string cuenta_llavero_de(const std::filesystem::path& carpeta) {
   const std::string texto = reparar_utf8(carpeta.native());
   std::array<unsigned char, SHA256_DIGEST_LENGTH> resumen{};
   SHA256(reinterpret_cast<const unsigned char*>(texto.data()), texto.size(), resumen.data());
-  std::string cuenta = "clave-prueba-";
-  char hex[3];
-  for (int i = 0; i < 6; ++i) {
-    std::snprintf(hex, sizeof hex, "%02x", resumen[i]);
-    cuenta += hex;
-  }
-  return cuenta;
+  return "clave-prueba-" + hex_minusculas(resumen.data(), 6);
 }
 
 std::string cuenta_llavero() {

@@ -23,23 +23,6 @@ export interface DatosContacto {
   archivado?: boolean | number | null;
 }
 
-/** A stored customer or supplier row as the dialog edits it. */
-export interface FilaContacto {
-  id: string;
-  nombre: string;
-  tipo_identificacion: string | null;
-  identificacion: string | null;
-  correo: string | null;
-  telefono: string | null;
-  direccion: string | null;
-  contacto: string | null;
-  moneda?: string | null;
-  dias_credito: number;
-  notas: string | null;
-  archivado: number;
-  [columna: string]: unknown;
-}
-
 /** The values a save stores, cleaned. */
 export interface ContactoLimpio {
   nombre: string;
@@ -52,6 +35,14 @@ export interface ContactoLimpio {
   moneda: string | null;
   dias_credito: number;
   notas: string | null;
+}
+
+/** A stored customer or supplier row as the dialog edits it: the stored values (a supplier has no currency). */
+export interface FilaContacto extends Omit<ContactoLimpio, "moneda"> {
+  id: string;
+  moneda?: string | null;
+  archivado: number;
+  [columna: string]: unknown;
 }
 
 /** One or more characters that are neither blank nor "@", "@", the same, a point, the same. */

@@ -19,6 +19,7 @@ import {
   ConfirmarConMotivo,
   Dialogo,
   PieDialogo,
+  SelectorFilas,
   TablaDatos,
   type Columna,
 } from "./index";
@@ -204,6 +205,36 @@ describe("PieDialogo", () => {
   it("says Cerrar and shows no primary button when there is nothing to do", () => {
     const { container } = render(<PieDialogo alCerrar={() => {}} cerrar="cerrar" texto="Guardar" />);
     expect([...container.querySelectorAll("button")].map((b) => b.textContent)).toEqual(["Cerrar"]);
+  });
+});
+
+describe("SelectorFilas", () => {
+  it("offers the blank choice first, then one option a row, and hands over the chosen id", () => {
+    const elegir = vi.fn();
+    render(
+      <SelectorFilas
+        filas={[
+          { id: "a", nombre: "Caja" },
+          { id: "b", nombre: "Banco" },
+        ]}
+        texto={(f) => f.nombre}
+        valor="b"
+        alCambiar={elegir}
+        vacio="Sin elegir"
+        name="cuenta"
+        etiqueta="Cuenta"
+      />,
+    );
+    const lista = screen.getByRole("combobox", { name: "Cuenta" }) as HTMLSelectElement;
+    expect(lista.name).toBe("cuenta");
+    expect([...lista.options].map((o) => [o.value, o.text])).toEqual([
+      ["", "Sin elegir"],
+      ["a", "Caja"],
+      ["b", "Banco"],
+    ]);
+    expect(lista.value).toBe("b");
+    fireEvent.change(lista, { target: { value: "a" } });
+    expect(elegir).toHaveBeenCalledWith("a");
   });
 });
 

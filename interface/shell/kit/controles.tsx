@@ -549,6 +549,33 @@ export function TablaDatos<F>(props: {
 }
 
 /** A select of the currencies offered, with the current one first when it is not among them. */
+/** A select over rows with an id: first the blank choice, saying what blank means (`vacio`), then one option a row. */
+export function SelectorFilas<F extends { id: string }>(props: {
+  filas: readonly F[];
+  texto: (fila: F) => string;
+  valor: string;
+  alCambiar: (id: string) => void;
+  vacio: string;
+  name?: string;
+  etiqueta?: string;
+}) {
+  return (
+    <select
+      name={props.name}
+      aria-label={props.etiqueta}
+      value={props.valor}
+      onChange={(e) => props.alCambiar((e.currentTarget as HTMLSelectElement).value)}
+    >
+      <option value="">{props.vacio}</option>
+      {props.filas.map((f) => (
+        <option key={f.id} value={f.id}>
+          {props.texto(f)}
+        </option>
+      ))}
+    </select>
+  );
+}
+
 export function SelectorMoneda(props: { valor: string; monedas: readonly string[]; alCambiar: (moneda: string) => void }) {
   const lista = props.monedas.includes(props.valor) ? props.monedas : [props.valor, ...props.monedas];
   return (

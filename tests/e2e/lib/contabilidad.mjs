@@ -4,9 +4,10 @@
 //   node contabilidad.mjs PORT PROGRAM SCREENSHOT.png
 // Prints one "ok - ..." or "FALLO - ..." line per check; exits 1 when any failed.
 import { writeFileSync } from "node:fs";
+import { dirname } from "node:path";
 
-import { ELEMENTO, hasta, informe, SesionWebDriver } from "./cliente_webdriver.mjs";
-import { informar_fallo } from "./pantallas.mjs";
+import { informe, SesionWebDriver } from "./cliente_webdriver.mjs";
+import { ayudas_pantalla, fila, informar_fallo } from "./pantallas.mjs";
 import { boton, DIALOGO, escribir_asiento as escribir_en } from "./editor_asiento.mjs";
 
 const [puerto, programa, captura] = process.argv.slice(2);
@@ -14,38 +15,11 @@ const { bien, mal, comprobar, fallos } = informe();
 // The checks below read a row as its cells joined by " | ": "#", date, description, origin, state,
 // amount, actions.
 
-const fila = (texto) => `//tbody/tr[td[normalize-space()='${texto}']]`;
-
 const w = new SesionWebDriver(puerto);
 const escribir_asiento = (descripcion, renglones) => escribir_en(w, descripcion, renglones);
 
-/** Waits until no dialog is open (a saved form closes its dialog). */
-const sin_dialogo = () => hasta("el diálogo se cierra", async () => (await w.todos(DIALOGO)).length === 0);
-
-/** Waits for a notice with this text. */
-const aviso = (texto) =>
-  hasta(`el aviso «${texto}»`, async () => (await w.todos(`//div[contains(@class,'aviso') and normalize-space()='${texto}']`)).length > 0);
-
-/** The text of the first row that holds a cell with this text, once it matches `patron` (the list
- * reloads after each action); gives whether it matched and the text last read. */
-async function fila_que(texto, patron) {
-  let leido = "";
-  try {
-    await hasta(`la fila «${texto}»`, async () => {
-      const [id] = await w.todos(fila(texto));
-      leido = id
-        ? await w.ejecutar(
-            "return Array.from(arguments[0].cells, (c) => c.innerText.replace(/\\s+/g, ' ').trim()).join(' | ');",
-            { [ELEMENTO]: id },
-          )
-        : "";
-      return patron.test(leido);
-    }, 10000);
-    return [true, leido];
-  } catch {
-    return [false, leido];
-  }
-}
+// A saved form closes its dialog; a list reloads after each action, so a row is read until it matches.
+const { sin_dialogo, aviso, fila_que } = ayudas_pantalla(w, { capturas: dirname(captura), prefijo: "contabilidad" });
 
 try {
   await w.abrir(programa);
