@@ -5,7 +5,7 @@ import { hoy } from "../ledger/fechas";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, Campo, ConfirmarConMotivo, EstadoVacio, Etiqueta, TablaDatos, type Columna } from "../shell/kit";
+import { Boton, BotonEliminar, Campo, ConfirmarConMotivo, EstadoVacio, Etiqueta, TablaDatos, type Columna } from "../shell/kit";
 import { estado_visible, leer_documentos, saldo_documento, type FilaDocumento, type TipoDocumento } from "./documento_fila";
 import {
   anular_factura,
@@ -138,11 +138,7 @@ export function ListaDocumentos(props: { tipo: TipoDocumento }) {
           </Boton>
         ) : null}
         {a.eliminar ? (
-          <Boton
-            tipo="fantasma"
-            chico
-            icono="trash3"
-            etiqueta={t("comun.eliminar")}
+          <BotonEliminar
             deshabilitado={ocupado}
             accion={() => void ejecutar(() => borrar_documento(d.id), t("comun.eliminado"))}
           />

@@ -4,7 +4,7 @@ import { useState } from "preact/hooks";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, Encabezado, EstadoVacio, Etiqueta, Pestanas, TablaDatos } from "../shell/kit";
+import { Boton, BotonEliminar, Encabezado, EstadoVacio, Etiqueta, Pestanas, TablaDatos } from "../shell/kit";
 import { FichaProducto } from "./FichaProducto";
 import { AvisoCarga } from "./PantallaClientes";
 import { borrar_producto, leer_productos, type FilaProducto } from "./productos";
@@ -71,11 +71,7 @@ export function PantallaCatalogo() {
               celda: (p) => (
                 <div class="fila">
                   <Boton tipo="fantasma" chico icono="pencil" etiqueta={t("comun.editar")} accion={() => poner_ficha({ fila: p })} />
-                  <Boton
-                    tipo="fantasma"
-                    chico
-                    icono="trash3"
-                    etiqueta={t("comun.eliminar")}
+                  <BotonEliminar
                     deshabilitado={ocupado}
                     accion={() => void ejecutar(() => borrar_producto(p.id), t("comun.eliminado"))}
                   />

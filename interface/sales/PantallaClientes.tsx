@@ -4,7 +4,7 @@ import { useState } from "preact/hooks";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, CajaAviso, Campo, Encabezado, EstadoVacio, Etiqueta, TablaDatos } from "../shell/kit";
+import { Boton, BotonEliminar, CajaAviso, Campo, Encabezado, EstadoVacio, Etiqueta, TablaDatos } from "../shell/kit";
 import { anunciar_cambio } from "../ledger/datos";
 import { ErrorVenta } from "../ledger/errores";
 import { borrar_cliente, leer_clientes, leer_saldos_clientes, restaurar_cliente, type FilaCliente } from "./clientes";
@@ -108,14 +108,7 @@ export function PantallaClientes() {
                         {t("clientes.restaurar")}
                       </Boton>
                     ) : (
-                      <Boton
-                        tipo="fantasma"
-                        chico
-                        icono="trash3"
-                        etiqueta={t("comun.eliminar")}
-                        deshabilitado={ocupado}
-                        accion={() => eliminar(c)}
-                      />
+                      <BotonEliminar deshabilitado={ocupado} accion={() => eliminar(c)} />
                     )}
                   </div>
                 ),

@@ -14,6 +14,7 @@ import {
   BarraAvance,
   BarreraErrores,
   Boton,
+  BotonEliminar,
   BotonTema,
   clases_columna,
   ConfirmarConMotivo,
@@ -205,6 +206,17 @@ describe("PieDialogo", () => {
   it("says Cerrar and shows no primary button when there is nothing to do", () => {
     const { container } = render(<PieDialogo alCerrar={() => {}} cerrar="cerrar" texto="Guardar" />);
     expect([...container.querySelectorAll("button")].map((b) => b.textContent)).toEqual(["Cerrar"]);
+  });
+});
+
+describe("BotonEliminar", () => {
+  it("is the row's small icon button named Eliminar", () => {
+    const borrar = vi.fn();
+    render(<BotonEliminar accion={borrar} />);
+    const boton = screen.getByRole("button", { name: "Eliminar" });
+    expect(boton.classList.contains("fantasma") && boton.classList.contains("chico")).toBe(true);
+    fireEvent.click(boton);
+    expect(borrar).toHaveBeenCalledTimes(1);
   });
 });
 

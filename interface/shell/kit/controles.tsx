@@ -41,6 +41,20 @@ export function Boton(props: {
   );
 }
 
+/** The small "Eliminar" icon button of a list row. */
+export function BotonEliminar(props: { deshabilitado?: boolean; accion: () => void }) {
+  return (
+    <Boton
+      tipo="fantasma"
+      chico
+      icono="trash3"
+      etiqueta={t("comun.eliminar")}
+      deshabilitado={props.deshabilitado}
+      accion={props.accion}
+    />
+  );
+}
+
 export function Campo(props: {
   etiqueta?: ComponentChildren;
   ancho?: boolean;
