@@ -356,6 +356,7 @@ export default {
       oficiales: "Back to the official 2026 brackets",
     },
     cambio: {
+      vacio: "No exchange rates yet. Add one with its date, currencies and rate.",
       titulo: "Exchange rates",
       texto: "How many colones each currency is worth on a date. They are used to add up documents in other currencies in colones.",
       de: "From",
@@ -364,6 +365,7 @@ export default {
       fecha: "Date",
     },
     declaraciones: {
+      vacio: "No returns or payments recorded yet.",
       titulo: "Earlier returns and payments",
       texto: "Note what you already filed or paid, the withholdings made to you and the balances in your favour. They are used in the calculations.",
       impuesto: "Tax",

@@ -360,6 +360,7 @@ export default {
       oficiales: "Volver a las oficiales de 2026",
     },
     cambio: {
+      vacio: "Todavía no hay tipos de cambio. Agregá uno con la fecha, las monedas y la tasa.",
       titulo: "Tipos de cambio",
       texto: "Cuántos colones vale cada moneda en una fecha. Se usan para sumar en colones los documentos en otra moneda.",
       de: "De",
@@ -368,6 +369,7 @@ export default {
       fecha: "Fecha",
     },
     declaraciones: {
+      vacio: "Todavía no hay declaraciones ni pagos anotados.",
       titulo: "Declaraciones y pagos anteriores",
       texto: "Anotá lo que ya declaraste o pagaste, las retenciones que te hicieron y los saldos a favor. Se usan en los cálculos.",
       impuesto: "Impuesto",

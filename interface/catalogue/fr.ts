@@ -361,6 +361,7 @@ export default {
       oficiales: "Revenir au barème officiel 2026",
     },
     cambio: {
+      vacio: "Aucun taux de change pour l’instant. Ajoutez-en un avec sa date, ses devises et son taux.",
       titulo: "Taux de change",
       texto: "Combien de colones vaut chaque devise à une date. Ils servent à additionner en colones les documents dans d'autres devises.",
       de: "De",
@@ -369,6 +370,7 @@ export default {
       fecha: "Date",
     },
     declaraciones: {
+      vacio: "Aucune déclaration ni aucun paiement enregistré pour l’instant.",
       titulo: "Déclarations et paiements antérieurs",
       texto: "Notez ce que vous avez déjà déclaré ou payé, les retenues subies et les crédits en votre faveur. Ils servent aux calculs.",
       impuesto: "Impôt",

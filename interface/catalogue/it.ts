@@ -359,6 +359,7 @@ export default {
       oficiales: "Torna a quelle ufficiali del 2026",
     },
     cambio: {
+      vacio: "Ancora nessun tasso di cambio. Aggiungine uno con data, valute e tasso.",
       titulo: "Tassi di cambio",
       texto: "Quanti colones vale ogni valuta in una data. Servono a sommare in colones i documenti in altre valute.",
       de: "Da",
@@ -367,6 +368,7 @@ export default {
       fecha: "Data",
     },
     declaraciones: {
+      vacio: "Ancora nessuna dichiarazione o pagamento registrato.",
       titulo: "Dichiarazioni e pagamenti precedenti",
       texto: "Annota ciò che hai già dichiarato o pagato, le ritenute subite e i crediti. Vengono usati nei calcoli.",
       impuesto: "Imposta",

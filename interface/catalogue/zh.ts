@@ -355,6 +355,7 @@ export default {
       oficiales: "恢复 2026 年官方税率",
     },
     cambio: {
+      vacio: "还没有汇率。请添加一条，填写日期、币种和汇率。",
       titulo: "汇率",
       texto: "某一日期各币种折合多少科朗。用于把其他币种的单据换算成科朗合计。",
       de: "从",
@@ -363,6 +364,7 @@ export default {
       fecha: "日期",
     },
     declaraciones: {
+      vacio: "还没有记录任何申报或缴款。",
       titulo: "以往的申报与缴款",
       texto: "记下你已申报或缴纳的、被预扣的税款以及留抵余额。计算时会用到。",
       impuesto: "税种",

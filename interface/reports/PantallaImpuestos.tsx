@@ -12,7 +12,7 @@ import { usar_contexto } from "../shell/contexto";
 import { abrir_enlace_externo } from "../shell/errores";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, CajaAviso, Campo, Encabezado, FilaDato, Pestanas, TablaDatos } from "../shell/kit";
+import { Boton, CajaAviso, Campo, Encabezado, EstadoVacio, FilaDato, Pestanas, TablaDatos } from "../shell/kit";
 import { dia_vence_iva, iva_del_mes, type Faltante } from "./iva";
 import {
   TIPOS_REGISTRO,
@@ -470,21 +470,25 @@ function VistaTiposCambio() {
         </Boton>
       </div>
       <FallaCarga falla={lista.falla} />
-      <TablaDatos
-        filas={lista.datos ?? []}
-        clave={(r) => r.id}
-        columnas={[
-          { titulo: t("impuestos.cambio.fecha"), fecha: true, celda: (r) => r.fecha },
-          { titulo: t("impuestos.cambio.de"), celda: (r) => r.de },
-          { titulo: t("impuestos.cambio.a"), celda: (r) => r.a },
-          { titulo: t("impuestos.cambio.tasa"), num: true, celda: (r) => String(r.tasa) },
-          {
-            titulo: "",
-            acciones: true,
-            celda: (r) => <BotonEliminar ocupado={ocupado} ejecutar={ejecutar} borrar={() => borrar_tipo_cambio(r.id)} />,
-          },
-        ]}
-      />
+      {lista.datos && lista.datos.length === 0 ? (
+        <EstadoVacio icono="arrow-left-right" titulo={t("impuestos.cambio.vacio")} />
+      ) : (
+        <TablaDatos
+          filas={lista.datos ?? []}
+          clave={(r) => r.id}
+          columnas={[
+            { titulo: t("impuestos.cambio.fecha"), fecha: true, celda: (r) => r.fecha },
+            { titulo: t("impuestos.cambio.de"), celda: (r) => r.de },
+            { titulo: t("impuestos.cambio.a"), celda: (r) => r.a },
+            { titulo: t("impuestos.cambio.tasa"), num: true, celda: (r) => String(r.tasa) },
+            {
+              titulo: "",
+              acciones: true,
+              celda: (r) => <BotonEliminar ocupado={ocupado} ejecutar={ejecutar} borrar={() => borrar_tipo_cambio(r.id)} />,
+            },
+          ]}
+        />
+      )}
     </Tarjeta>
   );
 }
@@ -544,22 +548,26 @@ function VistaDeclaraciones() {
         </Boton>
       </div>
       <FallaCarga falla={lista.falla} />
-      <TablaDatos
-        filas={lista.datos ?? []}
-        clave={(r) => r.id}
-        columnas={[
-          { titulo: t("impuestos.declaraciones.impuesto"), celda: (r) => t(`impuestos.declaraciones.impuestos.${r.impuesto}`, { defaultValue: r.impuesto }) },
-          { titulo: t("impuestos.declaraciones.tipo"), celda: (r) => tipo_texto(r.tipo) },
-          { titulo: t("impuestos.declaraciones.periodo"), fecha: true, celda: (r) => `${r.desde} → ${r.hasta}` },
-          { titulo: t("impuestos.declaraciones.numero"), celda: (r) => r.numero ?? "" },
-          { titulo: t("impuestos.declaraciones.monto"), num: true, celda: (r) => dinero(r.monto_c, r.moneda) },
-          {
-            titulo: "",
-            acciones: true,
-            celda: (r) => <BotonEliminar ocupado={ocupado} ejecutar={ejecutar} borrar={() => borrar_registro_fiscal(r.id)} />,
-          },
-        ]}
-      />
+      {lista.datos && lista.datos.length === 0 ? (
+        <EstadoVacio icono="list-check" titulo={t("impuestos.declaraciones.vacio")} />
+      ) : (
+        <TablaDatos
+          filas={lista.datos ?? []}
+          clave={(r) => r.id}
+          columnas={[
+            { titulo: t("impuestos.declaraciones.impuesto"), celda: (r) => t(`impuestos.declaraciones.impuestos.${r.impuesto}`, { defaultValue: r.impuesto }) },
+            { titulo: t("impuestos.declaraciones.tipo"), celda: (r) => tipo_texto(r.tipo) },
+            { titulo: t("impuestos.declaraciones.periodo"), fecha: true, celda: (r) => `${r.desde} → ${r.hasta}` },
+            { titulo: t("impuestos.declaraciones.numero"), celda: (r) => r.numero ?? "" },
+            { titulo: t("impuestos.declaraciones.monto"), num: true, celda: (r) => dinero(r.monto_c, r.moneda) },
+            {
+              titulo: "",
+              acciones: true,
+              celda: (r) => <BotonEliminar ocupado={ocupado} ejecutar={ejecutar} borrar={() => borrar_registro_fiscal(r.id)} />,
+            },
+          ]}
+        />
+      )}
     </Tarjeta>
   );
 }
