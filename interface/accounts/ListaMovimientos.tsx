@@ -9,7 +9,7 @@ import { Boton, Campo, ConfirmarConMotivo, EstadoVacio, Etiqueta, SelectorFilas,
 import { leer_cuentas_banco } from "./cuentas_banco";
 import { anular_movimiento, leer_movimientos, type FiltroMovimientos, type Movimiento } from "./movimientos";
 import { NuevoMovimiento } from "./NuevoMovimiento";
-import { se_puede_anular } from "./reglas_pantallas";
+import { monto_firmado, se_puede_anular } from "./reglas_pantallas";
 
 const valor = (e: Event) => (e.currentTarget as HTMLInputElement | HTMLSelectElement).value;
 
@@ -105,9 +105,9 @@ export function ListaMovimientos() {
               num: true,
               celda: (m) =>
                 m.tipo === "ingreso" ? (
-                  <span class="positivo">+{dinero(m.monto_c, m.moneda)}</span>
+                  <span class="positivo">+{dinero(monto_firmado(m), m.moneda)}</span>
                 ) : (
-                  <span class="negativo">−{dinero(m.monto_c, m.moneda)}</span>
+                  <span class="negativo">{dinero(monto_firmado(m), m.moneda)}</span>
                 ),
             },
             {

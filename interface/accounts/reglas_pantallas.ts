@@ -32,3 +32,11 @@ export function cuentas_destino<C extends Pick<CuentaBanco, "id" | "moneda" | "n
 export function se_puede_anular(m: Pick<Movimiento, "anulado" | "origen">): boolean {
   return m.anulado === null && (m.origen === "manual" || m.origen === "traslado");
 }
+
+/**
+ * A movement's amount with its direction as a sign (an outflow below zero), so the list writes it with the
+ * app's one money format, the same "-" as the reports; an income keeps a "+" before it.
+ */
+export function monto_firmado(m: Pick<Movimiento, "tipo" | "monto_c">): number {
+  return m.tipo === "egreso" ? -m.monto_c : m.monto_c;
+}

@@ -66,8 +66,6 @@ export function leer_decimal(texto: string): number | null {
   return Number.isFinite(n) ? n : null;
 }
 
-const MENOS = "\u2212 ";
-
 function AvisoFaltan(props: { faltan: Faltante[] }) {
   if (props.faltan.length === 0) return null;
   const monedas = [...new Set(props.faltan.map((f) => f.moneda))].join(", ");
@@ -131,9 +129,9 @@ function VistaIva() {
           <AvisoFaltan faltan={c.faltan} />
           <div>
             <FilaDato etiqueta={t("impuestos.iva.debito")} valor={crc(c.debito_c)} />
-            <FilaDato etiqueta={t("impuestos.iva.notas")} valor={MENOS + crc(c.notas_c)} />
-            <FilaDato etiqueta={t("impuestos.iva.credito")} valor={MENOS + crc(c.credito_c)} />
-            <FilaDato etiqueta={t("impuestos.iva.saldoAnterior")} valor={MENOS + crc(c.saldoAnterior_c)} />
+            <FilaDato etiqueta={t("impuestos.iva.notas")} valor={crc(-c.notas_c)} />
+            <FilaDato etiqueta={t("impuestos.iva.credito")} valor={crc(-c.credito_c)} />
+            <FilaDato etiqueta={t("impuestos.iva.saldoAnterior")} valor={crc(-c.saldoAnterior_c)} />
             {c.aPagar_c > 0 ? (
               <FilaDato negrita etiqueta={t("impuestos.iva.aPagar")} valor={crc(c.aPagar_c)} />
             ) : (
@@ -201,8 +199,8 @@ function VistaRenta() {
           <AvisoFaltan faltan={r.faltan} />
           <div>
             <FilaDato etiqueta={t("impuestos.renta.ingresos")} valor={crc(r.ingresos_c)} />
-            <FilaDato etiqueta={t("impuestos.renta.notas")} valor={MENOS + crc(r.devoluciones_c)} />
-            <FilaDato etiqueta={t("impuestos.renta.deducibles")} valor={MENOS + crc(r.deducibles_c)} />
+            <FilaDato etiqueta={t("impuestos.renta.notas")} valor={crc(-r.devoluciones_c)} />
+            <FilaDato etiqueta={t("impuestos.renta.deducibles")} valor={crc(-r.deducibles_c)} />
             <FilaDato negrita etiqueta={t("impuestos.renta.base")} valor={crc(r.base_c)} />
             {r.tabla ? (
               <>
@@ -211,9 +209,9 @@ function VistaRenta() {
                   valor={crc(r.impuesto_c)}
                 />
                 {r.creditos_c > 0 ? (
-                  <FilaDato etiqueta={t("impuestos.renta.creditos")} valor={MENOS + crc(r.creditos_c)} />
+                  <FilaDato etiqueta={t("impuestos.renta.creditos")} valor={crc(-r.creditos_c)} />
                 ) : null}
-                <FilaDato etiqueta={t("impuestos.renta.retenciones")} valor={MENOS + crc(r.retenciones_c)} />
+                <FilaDato etiqueta={t("impuestos.renta.retenciones")} valor={crc(-r.retenciones_c)} />
                 <FilaDato negrita etiqueta={t("impuestos.renta.aPagar")} valor={crc(r.aPagar_c)} />
               </>
             ) : null}

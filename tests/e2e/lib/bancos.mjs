@@ -125,9 +125,9 @@ try {
   await sin_dialogo();
   comprobar(
     "el traslado aparece en sus dos cuentas",
-    ...(await filas_que(/Traslado de BCR colones a Caja \| Traslado entre mis cuentas \| (BCR colones|Caja) \|  \| [+−]₡300,00 \| $/, 2)),
+    ...(await filas_que(/Traslado de BCR colones a Caja \| Traslado entre mis cuentas \| (BCR colones|Caja) \|  \| [+-]₡300,00 \| $/, 2)),
   );
-  comprobar("el gasto aparece con su categoría", ...(await fila_que("Alquiler de marzo", /Alquiler \| BCR colones \|  \| −₡1\s?250,00 \| $/)));
+  comprobar("el gasto aparece con su categoría", ...(await fila_que("Alquiler de marzo", /Alquiler \| BCR colones \|  \| -₡1\s?250,00 \| $/)));
   comprobar(
     "el saldo inicial aparece conciliado y sin botón de anular",
     ...(await filas_que(/Saldo inicial \|  \| BCR colones \| Sí \| \+₡10\s?000,00 \| $/, 1)),
@@ -140,12 +140,12 @@ try {
   await aviso("Listo, quedó guardado.");
   comprobar(
     "las dos mitades quedan anuladas, en la lista y sin botón",
-    ...(await filas_que(/Traslado de BCR colones a Caja Anulado \| .*[+−]₡300,00 \| $/, 2)),
+    ...(await filas_que(/Traslado de BCR colones a Caja Anulado \| .*[+-]₡300,00 \| $/, 2)),
   );
   await w.elegir(await w.uno("//label[span[normalize-space()='Tipo']]//select[@name='filtro-tipo']"), "egreso");
   comprobar(
     "el filtro Gasto deja fuera los traslados y deja el gasto y el saldo de la tarjeta",
-    ...(await filas_que(/^(?!.*Traslado).*−₡(1\s?250|500),00/, 2)),
+    ...(await filas_que(/^(?!.*Traslado).*-₡(1\s?250|500),00/, 2)),
   );
   await w.elegir(await w.uno("//label[span[normalize-space()='Tipo']]//select[@name='filtro-tipo']"), "");
   await filas_que(/./, 5);
