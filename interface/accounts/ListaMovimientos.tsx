@@ -55,10 +55,10 @@ export function ListaMovimientos() {
             </select>
           </Campo>
           <Campo etiqueta={t("comun.desde")}>
-            <input type="date" name="filtro-desde" value={filtro.desde ?? ""} onInput={(e) => cambiar({ desde: valor(e) || null })} />
+            <input type="date" name="filtro-desde" class={filtro.desde ? undefined : "vacio"} value={filtro.desde ?? ""} onInput={(e) => cambiar({ desde: valor(e) || null })} />
           </Campo>
           <Campo etiqueta={t("comun.hasta")}>
-            <input type="date" name="filtro-hasta" value={filtro.hasta ?? ""} onInput={(e) => cambiar({ hasta: valor(e) || null })} />
+            <input type="date" name="filtro-hasta" class={filtro.hasta ? undefined : "vacio"} value={filtro.hasta ?? ""} onInput={(e) => cambiar({ hasta: valor(e) || null })} />
           </Campo>
         </div>
         <Boton tipo="primario" icono="plus-lg" accion={() => poner_nuevo(true)}>
