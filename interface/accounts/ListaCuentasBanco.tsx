@@ -1,11 +1,10 @@
 // The tab Cuentas: the active accounts with their balances, and the dialog to add or edit one.
 import { useState } from "preact/hooks";
 
-import { FallaCarga } from "../ledger/PantallaContabilidad";
 import { usar_contexto } from "../shell/contexto";
 import { usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, EstadoVacio, Etiqueta, TablaDatos } from "../shell/kit";
+import { Boton, EstadoVacio, Etiqueta, FallaCarga, TablaDatos } from "../shell/kit";
 import { leer_cuentas_banco, type CuentaBanco } from "./cuentas_banco";
 import { FichaCuentaBanco } from "./FichaCuentaBanco";
 

@@ -2,12 +2,11 @@
 // currency.
 import { useState } from "preact/hooks";
 
-import { FallaCarga } from "../ledger/PantallaContabilidad";
 import { hoy } from "../ledger/fechas";
 import { a_centavos } from "../ledger/valores";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { CajaAviso, Campo, Dialogo, PieDialogo, SelectorFilas } from "../shell/kit";
+import { CajaAviso, Campo, Dialogo, FallaCarga, PieDialogo, SelectorFilas } from "../shell/kit";
 import { leer_categorias } from "./categorias";
 import { leer_cuentas_banco } from "./cuentas_banco";
 import { registrar_movimiento, registrar_traslado, type TipoMovimiento } from "./movimientos";

@@ -4,7 +4,6 @@ import { useState } from "preact/hooks";
 
 import { AvisoSinCuenta, elegida_o_primera, leer_categorias, leer_cuentas_banco, SelectorCuentaBanco } from "../accounts";
 import { hoy } from "../ledger/fechas";
-import { FallaCarga } from "../ledger/PantallaContabilidad";
 import { centavos_a_texto } from "../ledger/valores";
 import { leer_clientes } from "../sales/clientes";
 import { FichaContacto } from "../sales/contacto";
@@ -13,7 +12,7 @@ import { SelectorMoneda } from "../sales/SelectorMoneda";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, Campo, Dialogo, PieDialogo, SelectorFilas } from "../shell/kit";
+import { Boton, Campo, Dialogo, FallaCarga, PieDialogo, SelectorFilas } from "../shell/kit";
 import {
   TASAS_GASTO,
   cifras_gasto,

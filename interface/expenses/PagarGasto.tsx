@@ -4,12 +4,11 @@ import { useState } from "preact/hooks";
 
 import { AvisoSinCuenta, elegida_o_primera, leer_cuentas_banco, SelectorCuentaBanco } from "../accounts";
 import { hoy } from "../ledger/fechas";
-import { FallaCarga } from "../ledger/PantallaContabilidad";
 import { a_centavos, centavos_a_texto } from "../ledger/valores";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, Campo, ConfirmarConMotivo, Dialogo, Etiqueta, PieDialogo, TablaDatos } from "../shell/kit";
+import { Boton, Campo, ConfirmarConMotivo, Dialogo, Etiqueta, FallaCarga, PieDialogo, TablaDatos } from "../shell/kit";
 import { puede_pagar } from "./formulario_gasto";
 import { anular_pago, leer_pagos, pagar_gasto, type FilaGasto, type FilaPago } from "./gastos";
 

@@ -1,10 +1,9 @@
 // The tab "Cuentas por pagar": per currency the five ageing sums, then the open expenses by due date.
-import { FallaCarga } from "../ledger/PantallaContabilidad";
 import { TRAMOS, totales_por_tramo } from "../sales/atraso";
 import { usar_contexto } from "../shell/contexto";
 import { usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Cifra, EstadoVacio, Etiqueta, TablaDatos } from "../shell/kit";
+import { Cifra, EstadoVacio, Etiqueta, FallaCarga, TablaDatos } from "../shell/kit";
 import { cuentas_por_pagar } from "./por_pagar";
 
 export function VistaPorPagar() {

@@ -4,11 +4,10 @@ import { useState } from "preact/hooks";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga, usar_renglones } from "../shell/ganchos";
 import { t, texto_en } from "../shell/idioma";
-import { Boton, Campo, Dialogo, Icono, PieDialogo, SelectorFilas, SelectorMoneda } from "../shell/kit";
+import { Boton, Campo, Dialogo, FallaCarga, Icono, PieDialogo, SelectorFilas, SelectorMoneda } from "../shell/kit";
 import { escribir_lado, resumir_editor, type RenglonEditor } from "./editor_asiento";
 import { hoy } from "./fechas";
 import { guardar_asiento_manual } from "./libro";
-import { FallaCarga } from "./PantallaContabilidad";
 import { cuentas_imputables } from "./plan_cuentas";
 
 let ultima_clave = 0;

@@ -5,10 +5,9 @@ import { useEffect, useState } from "preact/hooks";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, CajaAviso, Campo, Dialogo, PieDialogo, SelectorFilas, TablaDatos } from "../shell/kit";
+import { Boton, CajaAviso, Campo, Dialogo, FallaCarga, PieDialogo, SelectorFilas, TablaDatos } from "../shell/kit";
 import { hoy } from "./fechas";
 import { guardar_saldos_iniciales, leer_saldos_iniciales, libro_mayor } from "./libro";
-import { FallaCarga } from "./PantallaContabilidad";
 import {
   activar_cuenta,
   crear_subcuenta,

@@ -6,7 +6,7 @@ import { a_centavos, centavos_a_texto } from "../ledger/valores";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, CajaAviso, Campo, Dialogo, EstadoVacio, PieDialogo, SelectorFilas, SelectorMoneda } from "../shell/kit";
+import { Boton, Campo, Dialogo, EstadoVacio, FallaCarga, PieDialogo, SelectorFilas, SelectorMoneda } from "../shell/kit";
 import {
   borrar_presupuesto,
   guardar_presupuesto,
@@ -42,7 +42,7 @@ export function ListaPresupuestos() {
         <p class="muted">{t("presupuesto.texto")}</p>
         {nuevo}
       </div>
-      {carga.falla ? <CajaAviso clase="error" titulo={carga.falla} texto={t("comun.nadaSePerdio")} /> : null}
+      <FallaCarga falla={carga.falla} />
       {lista && lista.length === 0 ? (
         <div class="tarjeta">
           <EstadoVacio icono="piggy-bank" titulo={t("presupuesto.vacioTitulo")} texto={t("presupuesto.vacioTexto")} accion={nuevo} />

@@ -5,14 +5,13 @@ import type { ComponentChildren } from "preact";
 import { useState } from "preact/hooks";
 
 import { hoy, mes_anterior } from "../ledger/fechas";
-import { FallaCarga } from "../ledger/PantallaContabilidad";
 import { a_centavos, centavos_a_texto } from "../ledger/valores";
 import { tablas_renta_por_defecto, type TablasRenta, type TramoRenta } from "../shell/ajustes";
 import { usar_contexto } from "../shell/contexto";
 import { abrir_enlace_externo } from "../shell/errores";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, CajaAviso, Campo, Encabezado, EstadoVacio, FilaDato, Pestanas, TablaDatos } from "../shell/kit";
+import { Boton, CajaAviso, Campo, Encabezado, EstadoVacio, FallaCarga, FilaDato, Pestanas, TablaDatos } from "../shell/kit";
 import { dia_vence_iva, iva_del_mes, type Faltante } from "./iva";
 import {
   TIPOS_REGISTRO,

@@ -6,7 +6,7 @@ import { hoy, sumar_dias } from "../ledger/fechas";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga, usar_renglones } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, Campo, Dialogo, Icono, PieDialogo, SelectorFilas } from "../shell/kit";
+import { Boton, Campo, Dialogo, FallaCarga, Icono, PieDialogo, SelectorFilas } from "../shell/kit";
 import { leer_clientes } from "./clientes";
 import { FichaContacto } from "./contacto";
 import {
@@ -25,7 +25,6 @@ import {
   vence_con_cliente,
   type RenglonEditor,
 } from "./editor_documento";
-import { AvisoCarga } from "./PantallaClientes";
 import { linea_para_guardar } from "./lineas";
 import { leer_productos } from "./productos";
 import { crear_proyecto, leer_proyectos } from "./proyectos";
@@ -201,7 +200,7 @@ export function EditorDocumento(props: {
         />
       }
     >
-      <AvisoCarga falla={datos.falla} />
+      <FallaCarga falla={datos.falla} />
       <div class="formulario">
         <Campo
           etiqueta={t("documentos.cliente")}

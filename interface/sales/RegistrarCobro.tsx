@@ -3,13 +3,12 @@
 import { useState } from "preact/hooks";
 
 import { AvisoSinCuenta, elegida_o_primera, leer_cuentas_banco, SelectorCuentaBanco } from "../accounts";
-import { FallaCarga } from "../ledger/PantallaContabilidad";
 import { hoy } from "../ledger/fechas";
 import { a_centavos, centavos_a_texto } from "../ledger/valores";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Campo, Dialogo, PieDialogo } from "../shell/kit";
+import { Campo, Dialogo, FallaCarga, PieDialogo } from "../shell/kit";
 import { METODOS_PAGO, registrar_cobro } from "./cobros";
 import { saldo_documento, type FilaDocumento } from "./documento_fila";
 

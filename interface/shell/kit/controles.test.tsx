@@ -19,6 +19,7 @@ import {
   clases_columna,
   ConfirmarConMotivo,
   Dialogo,
+  FallaCarga,
   PieDialogo,
   SelectorFilas,
   TablaDatos,
@@ -247,6 +248,17 @@ describe("SelectorFilas", () => {
     expect(lista.value).toBe("b");
     fireEvent.change(lista, { target: { value: "a" } });
     expect(elegir).toHaveBeenCalledWith("a");
+  });
+});
+
+describe("FallaCarga", () => {
+  it("says what could not be read and that nothing was lost, and is absent without a failure", () => {
+    const { container, rerender } = render(<FallaCarga falla={null} />);
+    expect(container.innerHTML).toBe("");
+    rerender(<FallaCarga falla="No se pudieron leer los gastos." />);
+    const aviso = screen.getByRole("alert");
+    expect(aviso.textContent).toContain("No se pudieron leer los gastos.");
+    expect(aviso.textContent).toContain("No se perdió información.");
   });
 });
 

@@ -232,6 +232,11 @@ export function CajaAviso(props: {
   );
 }
 
+/** The notice of a list or form whose data could not be read: what failed, and that nothing was lost. */
+export function FallaCarga(props: { falla: string | null }) {
+  return props.falla ? <CajaAviso clase="error" titulo={props.falla} texto={t("comun.nadaSePerdio")} /> : null;
+}
+
 interface PropsBarrera {
   titulo: ComponentChildren;
   texto?: ComponentChildren;
