@@ -4,7 +4,7 @@ import { useState } from "preact/hooks";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga, usar_renglones } from "../shell/ganchos";
 import { t, texto_en } from "../shell/idioma";
-import { Boton, Campo, Dialogo, FallaCarga, Icono, PieDialogo, SelectorFilas, SelectorMoneda } from "../shell/kit";
+import { Boton, Campo, Dialogo, error_monto, FallaCarga, Icono, PieDialogo, SelectorFilas, SelectorMoneda } from "../shell/kit";
 import { escribir_lado, resumir_editor, type RenglonEditor } from "./editor_asiento";
 import { hoy } from "./fechas";
 import { guardar_asiento_manual } from "./libro";
@@ -27,7 +27,7 @@ export function EditorAsiento(props: { alCerrar: () => void }) {
     renglon_vacio,
     2,
   );
-  const resumen = resumir_editor(renglones, fecha);
+  const resumen = resumir_editor(renglones, fecha, moneda);
 
   const guardar = async (mayorizar: boolean) => {
     const hecho = await ejecutar(
@@ -125,6 +125,8 @@ export function EditorAsiento(props: { alCerrar: () => void }) {
                       inputMode="decimal"
                       class="num"
                       aria-label={t(`contabilidad.${lado}`)}
+                      aria-invalid={error_monto(r[lado], moneda) !== null}
+                      title={error_monto(r[lado], moneda) ?? undefined}
                       value={r[lado]}
                       onInput={(e) => {
                         const texto = valor(e);
@@ -162,7 +164,12 @@ export function EditorAsiento(props: { alCerrar: () => void }) {
         <Boton icono="plus-lg" accion={agregar}>
           {t("contabilidad.agregarRenglon")}
         </Boton>
-        {resumen.no_cuadra ? (
+        {resumen.ilegible ? (
+          <span class="chico negativo" role="alert">
+            <Icono nombre="exclamation-triangle" tam={14} />{" "}
+            {renglones.map((r) => error_monto(r.debe, moneda) ?? error_monto(r.haber, moneda)).find((e) => e !== null)}
+          </span>
+        ) : resumen.no_cuadra ? (
           <span class="chico negativo" role="status">
             <Icono nombre="exclamation-triangle" tam={14} /> {t("contabilidad.noCuadra")}
           </span>

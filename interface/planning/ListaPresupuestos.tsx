@@ -6,7 +6,7 @@ import { a_centavos, centavos_a_texto } from "../ledger/valores";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, Campo, Dialogo, EstadoVacio, FallaCarga, PieDialogo, SelectorFilas, SelectorMoneda } from "../shell/kit";
+import { Boton, Campo, Dialogo, error_monto, EstadoVacio, FallaCarga, PieDialogo, SelectorFilas, SelectorMoneda } from "../shell/kit";
 import {
   borrar_presupuesto,
   guardar_presupuesto,
@@ -124,7 +124,7 @@ export function FichaPresupuesto(props: { inicial: DatosPresupuesto; alCerrar: (
   const categorias = usar_carga(() => leer_categorias("egreso"));
   const [p, poner_p] = useState<DatosPresupuesto>(props.inicial);
   const [monto, poner_monto] = useState(() => (props.inicial.monto_c > 0 ? centavos_a_texto(props.inicial.monto_c) : ""));
-  const monto_c = a_centavos(monto);
+  const monto_c = a_centavos(monto, p.moneda);
   const listo = p.nombre.trim() !== "" && monto_c !== null && monto_c > 0 && !!p.desde && !!p.hasta && p.hasta >= p.desde;
   const cambiar = (cambio: Partial<DatosPresupuesto>) => poner_p((x) => ({ ...x, ...cambio }));
 
@@ -177,7 +177,7 @@ export function FichaPresupuesto(props: { inicial: DatosPresupuesto; alCerrar: (
         <Campo etiqueta={t("presupuesto.hasta")}>
           <input type="date" value={p.hasta} onInput={(e) => cambiar({ hasta: valor(e) })} />
         </Campo>
-        <Campo etiqueta={t("presupuesto.monto")}>
+        <Campo etiqueta={t("presupuesto.monto")} error={error_monto(monto, p.moneda)}>
           <input type="text" inputMode="decimal" class="num" value={monto} onInput={(e) => poner_monto(valor(e))} />
         </Campo>
         <Campo etiqueta={t("presupuesto.moneda")}>

@@ -11,7 +11,7 @@ import { usar_contexto } from "../shell/contexto";
 import { abrir_enlace_externo } from "../shell/errores";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, CajaAviso, Campo, Encabezado, EstadoVacio, FallaCarga, FilaDato, Pestanas, TablaDatos } from "../shell/kit";
+import { Boton, CajaAviso, Campo, Encabezado, error_monto, EstadoVacio, FallaCarga, FilaDato, Pestanas, TablaDatos } from "../shell/kit";
 import { dia_vence_iva, iva_del_mes, type Faltante } from "./iva";
 import {
   TIPOS_REGISTRO,
@@ -329,12 +329,23 @@ export function forma_de_tablas(tablas: TablasRenta): FormaTarifas {
   };
 }
 
-/** The stored form of the edited brackets (unreadable amounts and rates give 0), `fuente` kept. */
-export function tablas_de_forma(f: FormaTarifas, base: TablasRenta): TablasRenta {
-  const centavos = (texto: string) => a_centavos(texto) ?? 0;
+/** The stored form of the edited brackets, `fuente` kept; null while an amount (in colones) or a rate
+ * does not read, so nothing is saved as 0 in its place. */
+export function tablas_de_forma(f: FormaTarifas, base: TablasRenta): TablasRenta | null {
+  let ilegible = false;
+  const centavos = (texto: string) => {
+    const c = a_centavos(texto, "CRC");
+    if (c === null) ilegible = true;
+    return c ?? 0;
+  };
+  const tasa = (texto: string) => {
+    const n = leer_decimal(texto);
+    if (n === null) ilegible = true;
+    return n ?? 0;
+  };
   const lista = (filas: { hasta: string | null; tasa: string }[]) =>
-    filas.map((fila) => ({ hasta_c: fila.hasta === null ? null : centavos(fila.hasta), tasa: leer_decimal(fila.tasa) ?? 0 }));
-  return {
+    filas.map((fila) => ({ hasta_c: fila.hasta === null ? null : centavos(fila.hasta), tasa: tasa(fila.tasa) }));
+  const tablas = {
     periodo: base.periodo,
     fuente: base.fuente,
     fisica: lista(f.listas.fisica),
@@ -344,6 +355,7 @@ export function tablas_de_forma(f: FormaTarifas, base: TablasRenta): TablasRenta
     creditoHijo_c: centavos(f.creditoHijo),
     creditoConyuge_c: centavos(f.creditoConyuge),
   };
+  return ilegible ? null : tablas;
 }
 
 function VistaTarifas() {
@@ -356,6 +368,7 @@ function VistaTarifas() {
       ...f,
       listas: { ...f.listas, [lista]: f.listas[lista].map((fila, j) => (j === i ? { ...fila, [parte]: valor } : fila)) },
     }));
+  const nuevas = tablas_de_forma(forma, tablas);
   return (
     <Tarjeta titulo={t("impuestos.tarifas.titulo")}>
       <p class="muted">{t("impuestos.tarifas.texto", { fuente: tablas.fuente })}</p>
@@ -370,6 +383,8 @@ function VistaTarifas() {
                   <input
                     class="num"
                     aria-label={t("impuestos.tarifas.hasta")}
+                    aria-invalid={error_monto(fila.hasta, "CRC") !== null}
+                    title={error_monto(fila.hasta, "CRC") ?? undefined}
                     inputMode="decimal"
                     size={14}
                     value={fila.hasta}
@@ -379,6 +394,7 @@ function VistaTarifas() {
                 <input
                   class="num"
                   aria-label={t("impuestos.tarifas.tasa")}
+                  aria-invalid={leer_decimal(fila.tasa) === null}
                   inputMode="decimal"
                   size={4}
                   value={fila.tasa}
@@ -398,7 +414,7 @@ function VistaTarifas() {
             ["creditoConyuge", "impuestos.tarifas.creditoConyuge"],
           ] as const
         ).map(([campo, clave]) => (
-          <Campo key={campo} etiqueta={t(clave)}>
+          <Campo key={campo} etiqueta={t(clave)} error={error_monto(forma[campo], "CRC")}>
             <input
               class="num"
               inputMode="decimal"
@@ -412,7 +428,11 @@ function VistaTarifas() {
         ))}
       </div>
       <div class="fila">
-        <Boton tipo="primario" deshabilitado={ocupado} accion={() => void ejecutar(() => guardar("tablas", tablas_de_forma(forma, tablas)), t("comun.guardado"))}>
+        <Boton
+          tipo="primario"
+          deshabilitado={ocupado || nuevas === null}
+          accion={() => (nuevas ? void ejecutar(() => guardar("tablas", nuevas), t("comun.guardado")) : undefined)}
+        >
           {t("impuestos.tarifas.guardar")}
         </Boton>
         <Boton accion={() => poner_forma(forma_de_tablas(tablas_renta_por_defecto))}>{t("impuestos.tarifas.oficiales")}</Boton>
@@ -501,7 +521,7 @@ function VistaDeclaraciones() {
   const [hasta, poner_hasta] = useState(dia);
   const [monto, poner_monto] = useState("");
   const [numero, poner_numero] = useState("");
-  const monto_c = a_centavos(monto);
+  const monto_c = a_centavos(monto, "CRC");
   const se_puede = monto_c !== null && monto_c >= 0;
   const agregar = () =>
     ejecutar(
@@ -534,7 +554,7 @@ function VistaDeclaraciones() {
         <Campo etiqueta={t("comun.hasta")}>
           <input type="date" value={hasta} onInput={(e) => poner_hasta(e.currentTarget.value)} />
         </Campo>
-        <Campo etiqueta={t("impuestos.declaraciones.monto")}>
+        <Campo etiqueta={t("impuestos.declaraciones.monto")} error={error_monto(monto, "CRC")}>
           <input class="num" inputMode="decimal" value={monto} onInput={(e) => poner_monto(e.currentTarget.value)} />
         </Campo>
         <Campo etiqueta={t("impuestos.declaraciones.numero")}>

@@ -6,7 +6,7 @@ import { hoy, sumar_dias } from "../ledger/fechas";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga, usar_renglones } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, Campo, Dialogo, FallaCarga, Icono, PieDialogo, SelectorFilas } from "../shell/kit";
+import { Boton, Campo, Dialogo, error_monto, FallaCarga, Icono, PieDialogo, SelectorFilas } from "../shell/kit";
 import { leer_clientes } from "./clientes";
 import { FichaContacto } from "./contacto";
 import {
@@ -114,7 +114,7 @@ export function EditorDocumento(props: {
     return null;
   }, [props.id]);
 
-  const resumen = resumir_renglones(renglones, todas_tasas);
+  const resumen = resumir_renglones(renglones, todas_tasas, campos.moneda);
   const poner = (cambio: Partial<Campos>) => poner_campos((c) => ({ ...c, ...cambio }));
 
   const elegir_cliente = (id: string, lista = clientes) => {
@@ -329,6 +329,8 @@ export function EditorDocumento(props: {
                         inputMode="decimal"
                         class="num"
                         aria-label={t(`documentos.${k}`)}
+                        aria-invalid={k === "precio" ? error_monto(r.precio, moneda) !== null : undefined}
+                        title={k === "precio" ? (error_monto(r.precio, moneda) ?? undefined) : undefined}
                         value={r[k]}
                         onInput={(e) => cambiar(r.clave, { [k]: valor(e) })}
                       />

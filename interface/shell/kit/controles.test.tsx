@@ -19,6 +19,7 @@ import {
   clases_columna,
   ConfirmarConMotivo,
   Dialogo,
+  error_monto,
   FallaCarga,
   PieDialogo,
   SelectorFilas,
@@ -248,6 +249,32 @@ describe("SelectorFilas", () => {
     expect(lista.value).toBe("b");
     fireEvent.change(lista, { target: { value: "a" } });
     expect(elegir).toHaveBeenCalledWith("a");
+  });
+});
+
+describe("error_monto", () => {
+  it.each<[string, string]>([
+    ["", "CRC"],
+    ["  ", "CRC"],
+    ["12500", "CRC"],
+    ["₡12\u00a0500,00", "CRC"],
+    ["−₡12 500,00", "CRC"],
+    ["USD 12 500,00", "USD"],
+  ])("accepts %j in a field of %s", (texto, moneda) => {
+    expect(error_monto(texto, moneda)).toBeNull();
+  });
+
+  it.each<[string, string, string]>([
+    ["12,5x", "CRC", "Revisá el monto: escribilo en cifras, como ₡12\u00a0500,00."],
+    ["USD 12 500,00", "CRC", "Revisá el monto: escribilo en cifras, como ₡12\u00a0500,00."],
+    ["doce mil", "USD", "Revisá el monto: escribilo en cifras, como USD\u00a012\u00a0500,00."],
+  ])("refuses %j in a field of %s, saying how to write it", (texto, moneda, error) => {
+    expect(error_monto(texto, moneda)).toBe(error);
+  });
+
+  it("gives the example in the language shown", () => {
+    iniciar_idioma("en");
+    expect(error_monto("x", "CRC")).toBe("Check the amount: type it in figures, like CRC\u00a012,500.00.");
   });
 });
 
