@@ -82,7 +82,7 @@ interface Escritor {
   hoy_si_falta?: boolean;
 }
 
-const columna = (sql: string) => async (id: unknown) => (await leer_fila<{ v: unknown }>(sql, [id]))?.v;
+const columna = (sql: string) => async (id: unknown) => (await leer_fila<{ v: unknown }>(sql, [id as string]))?.v;
 
 const ESCRITORES: Escritor[] = [
   { nombre: "an invoice's date", escribir: (f) => guardar_documento({ tipo: "factura", cliente_id: cliente, fecha: f, moneda: "CRC", lineas: [renglon(servicio, 100)] }) },
