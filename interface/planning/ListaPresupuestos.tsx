@@ -2,7 +2,7 @@
 import { useState } from "preact/hooks";
 
 import { leer_categorias } from "../accounts";
-import { a_centavos, centavos_a_texto } from "../ledger/valores";
+import { a_centavos, centavos_a_texto, es_fecha } from "../ledger/valores";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
@@ -130,7 +130,10 @@ export function FichaPresupuesto(props: { inicial: DatosPresupuesto; categoria?:
   const [p, poner_p] = useState<DatosPresupuesto>(props.inicial);
   const [monto, poner_monto] = useState(() => (props.inicial.monto_c > 0 ? centavos_a_texto(props.inicial.monto_c) : ""));
   const monto_c = a_centavos(monto);
-  const listo = p.nombre.trim() !== "" && monto_c !== null && monto_c > 0 && !!p.desde && !!p.hasta && p.hasta >= p.desde;
+  // "Hasta" follows "Desde" for the period kind until it is typed by hand.
+  const [hasta_a_mano, poner_hasta_a_mano] = useState(false);
+  const fechas_bien = es_fecha(p.desde) && es_fecha(p.hasta);
+  const listo = p.nombre.trim() !== "" && monto_c !== null && monto_c > 0 && fechas_bien && p.hasta >= p.desde;
   const cambiar = (cambio: Partial<DatosPresupuesto>) => poner_p((x) => ({ ...x, ...cambio }));
 
   const guardar = async () => {
@@ -166,6 +169,7 @@ export function FichaPresupuesto(props: { inicial: DatosPresupuesto; categoria?:
             value={p.periodo}
             onChange={(e) => {
               const periodo = valor(e) as Periodo;
+              poner_hasta_a_mano(false);
               cambiar({ periodo, hasta: hasta_de_periodo(periodo, p.desde, p.hasta) });
             }}
           >
@@ -176,11 +180,25 @@ export function FichaPresupuesto(props: { inicial: DatosPresupuesto; categoria?:
             ))}
           </select>
         </Campo>
-        <Campo etiqueta={t("presupuesto.desde")}>
-          <input type="date" value={p.desde} onInput={(e) => cambiar({ desde: valor(e) })} />
+        <Campo etiqueta={t("presupuesto.desde")} error={es_fecha(p.desde) ? null : t("errores.fecha_invalida")}>
+          <input
+            type="date"
+            value={p.desde}
+            onInput={(e) => {
+              const desde = valor(e);
+              cambiar(hasta_a_mano || !es_fecha(desde) ? { desde } : { desde, hasta: hasta_de_periodo(p.periodo, desde, p.hasta) });
+            }}
+          />
         </Campo>
-        <Campo etiqueta={t("presupuesto.hasta")}>
-          <input type="date" value={p.hasta} onInput={(e) => cambiar({ hasta: valor(e) })} />
+        <Campo etiqueta={t("presupuesto.hasta")} error={es_fecha(p.hasta) ? null : t("errores.fecha_invalida")}>
+          <input
+            type="date"
+            value={p.hasta}
+            onInput={(e) => {
+              poner_hasta_a_mano(true);
+              cambiar({ hasta: valor(e) });
+            }}
+          />
         </Campo>
         <Campo etiqueta={t("presupuesto.monto")}>
           <input type="text" inputMode="decimal" class="num" value={monto} onInput={(e) => poner_monto(valor(e))} />

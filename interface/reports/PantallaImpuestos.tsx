@@ -6,7 +6,7 @@ import { useState } from "preact/hooks";
 
 import { hoy, mes_anterior } from "../ledger/fechas";
 import { FallaCarga } from "../ledger/PantallaContabilidad";
-import { a_centavos, centavos_a_texto } from "../ledger/valores";
+import { a_centavos, centavos_a_texto, es_fecha } from "../ledger/valores";
 import { tablas_renta_por_defecto, type TablasRenta, type TramoRenta } from "../shell/ajustes";
 import { usar_contexto } from "../shell/contexto";
 import { abrir_enlace_externo } from "../shell/errores";
@@ -471,7 +471,7 @@ function VistaTiposCambio() {
   const [tasa, poner_tasa] = useState("");
   const [dia, poner_dia] = useState(() => hoy());
   const leida = leer_decimal(tasa);
-  const se_puede = leida !== null && leida > 0 && de !== a;
+  const se_puede = leida !== null && leida > 0 && de !== a && es_fecha(dia);
   const monedas = [...new Set([...ajustes.monedas, "USD", "CRC"])];
   const opciones = monedas.map((m) => (
     <option key={m} value={m}>
@@ -495,7 +495,7 @@ function VistaTiposCambio() {
         <Campo etiqueta={t("impuestos.cambio.tasa")}>
           <input class="num" inputMode="decimal" value={tasa} onInput={(e) => poner_tasa(e.currentTarget.value)} />
         </Campo>
-        <Campo etiqueta={t("impuestos.cambio.fecha")}>
+        <Campo etiqueta={t("impuestos.cambio.fecha")} error={es_fecha(dia) ? null : t("errores.fecha_invalida")}>
           <input type="date" value={dia} onInput={(e) => poner_dia(e.currentTarget.value)} />
         </Campo>
         <Boton
@@ -543,7 +543,7 @@ function VistaDeclaraciones() {
   const [monto, poner_monto] = useState("");
   const [numero, poner_numero] = useState("");
   const monto_c = a_centavos(monto);
-  const se_puede = monto_c !== null && monto_c >= 0;
+  const se_puede = monto_c !== null && monto_c >= 0 && es_fecha(desde) && es_fecha(hasta);
   const agregar = () =>
     ejecutar(
       () => guardar_registro_fiscal(impuesto, tipo, desde, hasta, monto_c ?? 0, "CRC", numero.trim() === "" ? null : numero.trim(), null, null),
@@ -569,10 +569,10 @@ function VistaDeclaraciones() {
             ))}
           </select>
         </Campo>
-        <Campo etiqueta={t("comun.desde")}>
+        <Campo etiqueta={t("comun.desde")} error={es_fecha(desde) ? null : t("errores.fecha_invalida")}>
           <input type="date" value={desde} onInput={(e) => poner_desde(e.currentTarget.value)} />
         </Campo>
-        <Campo etiqueta={t("comun.hasta")}>
+        <Campo etiqueta={t("comun.hasta")} error={es_fecha(hasta) ? null : t("errores.fecha_invalida")}>
           <input type="date" value={hasta} onInput={(e) => poner_hasta(e.currentTarget.value)} />
         </Campo>
         <Campo etiqueta={t("impuestos.declaraciones.monto")}>
