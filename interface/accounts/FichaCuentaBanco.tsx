@@ -83,7 +83,7 @@ export function FichaCuentaBanco(props: { cuenta: CuentaBanco | null; alCerrar: 
       alCerrar={props.alCerrar}
       pie={
         <>
-          {c !== null ? (
+          {c !== null && c.activa === 1 ? (
             <Boton tipo="peligro" icono="power" deshabilitado={ocupado} accion={() => poner_desactivando(true)}>
               {t("cuentas.desactivar")}
             </Boton>
@@ -156,7 +156,11 @@ export function FichaCuentaBanco(props: { cuenta: CuentaBanco | null; alCerrar: 
       {desactivando ? (
         <ConfirmarConMotivo
           titulo={t("cuentas.desactivar")}
-          texto={t("cuentas.desactivarTexto")}
+          texto={
+            c !== null && c.por_conciliar > 0
+              ? t("cuentas.desactivarTexto") + " " + t("cuentas.desactivarPendientes", { n: c.por_conciliar })
+              : t("cuentas.desactivarTexto")
+          }
           boton={t("cuentas.desactivar")}
           peligro
           alConfirmar={() => void desactivar()}

@@ -29,9 +29,14 @@ export function ListaPresupuestos() {
   const { ajustes, dinero, fecha } = usar_contexto();
   const { ejecutar, ocupado } = usar_accion();
   const carga = usar_carga(() => leer_presupuestos());
-  const [ficha, poner_ficha] = useState<DatosPresupuesto | null>(null);
+  // The budget in the dialog, with the name of its stored category (which may be archived since).
+  const [ficha, poner_ficha] = useState<{ datos: DatosPresupuesto; categoria: string | null } | null>(null);
   const nuevo = (
-    <Boton tipo="primario" icono="plus-lg" accion={() => poner_ficha(presupuesto_nuevo(ajustes.moneda))}>
+    <Boton
+      tipo="primario"
+      icono="plus-lg"
+      accion={() => poner_ficha({ datos: presupuesto_nuevo(ajustes.moneda), categoria: null })}
+    >
       {t("presupuesto.nuevo")}
     </Boton>
   );
@@ -57,13 +62,13 @@ export function ListaPresupuestos() {
               dinero={dinero}
               fecha={fecha}
               ocupado={ocupado}
-              alEditar={() => poner_ficha({ ...p })}
+              alEditar={() => poner_ficha({ datos: { ...p }, categoria: p.categoria })}
               alEliminar={() => void ejecutar(() => borrar_presupuesto(p.id), t("comun.eliminado"))}
             />
           ))}
         </div>
       ) : null}
-      {ficha ? <FichaPresupuesto inicial={ficha} alCerrar={() => poner_ficha(null)} /> : null}
+      {ficha ? <FichaPresupuesto inicial={ficha.datos} categoria={ficha.categoria} alCerrar={() => poner_ficha(null)} /> : null}
     </div>
   );
 }
@@ -118,7 +123,7 @@ function TarjetaPresupuesto(props: {
 
 const valor = (e: Event) => (e.currentTarget as HTMLInputElement).value;
 
-export function FichaPresupuesto(props: { inicial: DatosPresupuesto; alCerrar: () => void }) {
+export function FichaPresupuesto(props: { inicial: DatosPresupuesto; categoria?: string | null; alCerrar: () => void }) {
   const { ajustes } = usar_contexto();
   const { ejecutar, ocupado } = usar_accion();
   const categorias = usar_carga(() => leer_categorias("egreso"));
@@ -208,6 +213,7 @@ export function FichaPresupuesto(props: { inicial: DatosPresupuesto; alCerrar: (
             valor={p.categoria_id ?? ""}
             alCambiar={(id) => cambiar({ categoria_id: id || null })}
             vacio={t("presupuesto.todos")}
+            guardada={props.inicial.categoria_id === p.categoria_id ? (props.categoria ?? null) : null}
           />
         </Campo>
       </div>
