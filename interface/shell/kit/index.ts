@@ -3,3 +3,4 @@ export * from "./avisos";
 export * from "./controles";
 export * from "./iconos";
 export * from "./idioma_tema";
+export * from "./tabla_larga";
