@@ -210,7 +210,8 @@ std::string ArchivoParcial::colocar(const std::string& nombre) {
 
 std::string escribir_reemplazando(const std::filesystem::path& destino, std::string_view bytes, mode_t modo,
                                   Autor autor) {
-  const DestinoResuelto resuelto = resolver_destino(destino);
+  // The user's link is written through; a link in the program's own folders is replaced, never followed.
+  const DestinoResuelto resuelto = autor == Autor::persona ? resolver_destino(destino) : DestinoResuelto{destino, {}};
   if (!resuelto.error.empty()) return resuelto.error;
   if (std::string e = comprobar_destino(resuelto.ruta, autor); !e.empty()) return e;
   std::string error;

@@ -62,8 +62,8 @@ class ArchivoParcial {
 };
 
 // Writes `bytes` to `destino`, creating it or replacing it, through an ArchivoParcial beside it that
-// is put in place only when complete. A link at `destino` is written through: the file it points to
-// is replaced, the link stays. A target that exists and is not a regular file (a folder, a device, a
+// is put in place only when complete. A link the user chose at `destino` is written through: the file
+// it points to is replaced, the link stays (a link among the program's own files is replaced). A target that exists and is not a regular file (a folder, a device, a
 // FIFO), or for a target the user chose one inside the data folder, is refused with the text of
 // comprobar_destino (nucleo/destino.h) before anything is written. The new file has mode `modo` from
 // its first byte. Returns the system's text of a failure, empty on success; a failure leaves the

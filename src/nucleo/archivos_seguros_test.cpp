@@ -106,6 +106,12 @@ TEST(EscribirReemplazando, NeverOverTheDataFolderForTheUser) {
   EXPECT_EQ(leer(datos / "cuenzo.db"), "los libros");
   EXPECT_EQ(escribir_reemplazando(datos / "adjuntos" / "ab.bin", "cifrado", 0600, Autor::programa), "");
   EXPECT_EQ(leer(datos / "adjuntos" / "ab.bin"), "cifrado");
+  // A link among the program's own files is replaced by the file, never followed out of the folder.
+  std::ofstream(t.ruta() / "ajeno") << "de otro";
+  std::filesystem::create_symlink(t.ruta() / "ajeno", datos / "adjuntos" / "cd.bin");
+  EXPECT_EQ(escribir_reemplazando(datos / "adjuntos" / "cd.bin", "cifrado", 0600, Autor::programa), "");
+  EXPECT_FALSE(std::filesystem::is_symlink(datos / "adjuntos" / "cd.bin"));
+  EXPECT_EQ(leer(t.ruta() / "ajeno"), "de otro");
   olvidar_carpeta_protegida_para_pruebas();
 }
 
@@ -129,6 +135,8 @@ TEST(ArchivoParcialTest, NamedWhileWrittenAndRemovedUnlessPlaced) {
     auto parcial = ArchivoParcial::crear(t.ruta(), false, error);
     ASSERT_TRUE(parcial) << error;
     ASSERT_EQ(parcial->escribir("completo"), "");
+    // Unnamed where the file system allows: nothing of it shows in the folder before it is placed.
+    EXPECT_EQ(std::filesystem::is_empty(t.ruta()), parcial->ruta().empty());
     ASSERT_EQ(parcial->colocar("hecho.txt"), "");
   }
   EXPECT_EQ(leer(t.ruta() / "hecho.txt"), "completo");
