@@ -184,9 +184,31 @@ CarpetaPreparada preparar_carpeta_temporal() {
   return {{}, prefijo + std::strerror(EEXIST)};
 }
 
+namespace {
+
+// Gives the owner full rights on every folder under `carpeta` (links are not followed), so that a
+// folder the program made unwritable or unreadable can be emptied.
+void abrir_carpetas(const fs::path& carpeta) {
+  std::error_code error;
+  ::chmod(carpeta.c_str(), 0700);
+  for (fs::recursive_directory_iterator it(carpeta, fs::directory_options::skip_permission_denied, error), fin;
+       !error && it != fin; it.increment(error)) {
+    if (it->symlink_status(error).type() == fs::file_type::directory) ::chmod(it->path().c_str(), 0700);
+  }
+}
+
+}  // namespace
+
 void borrar_carpeta_temporal(const fs::path& carpeta) {
   std::error_code error;
   fs::remove_all(carpeta, error);
+  if (!error) return;
+  // What a program left behind never keeps its folder: a second pass opens the folders first; folders
+  // that were unreadable show their contents only once opened, hence a few rounds.
+  for (int ronda = 0; ronda < 8 && fs::symlink_status(carpeta, error).type() == fs::file_type::directory; ++ronda) {
+    abrir_carpetas(carpeta);
+    fs::remove_all(carpeta, error);
+  }
 }
 
 }  // namespace cuenzo::ia
