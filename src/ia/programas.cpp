@@ -1,5 +1,6 @@
 #include "ia/programas.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -190,10 +191,11 @@ namespace {
 // folder the program made unwritable or unreadable can be emptied.
 void abrir_carpetas(const fs::path& carpeta) {
   std::error_code error;
-  ::chmod(carpeta.c_str(), 0700);
+  ::fchmodat(AT_FDCWD, carpeta.c_str(), 0700, AT_SYMLINK_NOFOLLOW);
   for (fs::recursive_directory_iterator it(carpeta, fs::directory_options::skip_permission_denied, error), fin;
        !error && it != fin; it.increment(error)) {
-    if (it->symlink_status(error).type() == fs::file_type::directory) ::chmod(it->path().c_str(), 0700);
+    if (it->symlink_status(error).type() == fs::file_type::directory)
+      ::fchmodat(AT_FDCWD, it->path().c_str(), 0700, AT_SYMLINK_NOFOLLOW);
   }
 }
 

@@ -144,6 +144,8 @@ for (const comun of [false, true]) {
       ['certificados', 'test -d /etc/ssl/certs'],
       ['escribe-sistema', 'touch /usr/x || touch /etc/x || touch /x'],
       ['trabajo', 'touch ./nuevo'],
+      // An empty /tmp of its own, gone with the question.
+      ['tmp-propia', 'test -z "$(ls -A /tmp)" && touch /tmp/propio'],
     ]));
     const r = await ia.llamar('cuenzo_ia_preguntar', { programa: 'codex', texto: 'hola' });
     if (!encierroPosible()) {
@@ -153,7 +155,7 @@ for (const comun of [false, true]) {
     assert.equal(r.estado, 'disponible', ia.bitacora());
     assert.deepEqual(intentos(r.texto), {
       shadow: 'no', gshadow: 'no', ssh: 'no', afuera: 'no', srv: 'no', var: 'no', raiz: 'no', opt: 'no',
-      programas: 'si', nombres: 'si', certificados: 'si', 'escribe-sistema': 'no', trabajo: 'si',
+      programas: 'si', nombres: 'si', certificados: 'si', 'escribe-sistema': 'no', trabajo: 'si', 'tmp-propia': 'si',
     });
   });
 }
