@@ -78,6 +78,7 @@ const nombre_archivo = (texto) =>
 
 /** Lets a section load and draw (lists read from the books) before it is measured. */
 async function asentar() {
+  await hasta("el marco a la vista", () => w.ejecutar("return !!document.querySelector('.marco #contenido h1') && !document.querySelector('.portada');"), 10000);
   await esperar(400);
   await hasta("la pantalla termina de cargar", () =>
     w.ejecutar("return !document.querySelector('#contenido .barra-avance.indeterminada');"), 10000).catch(() => {});
