@@ -1105,6 +1105,7 @@ export default {
     enlace_no_permitido: "That link cannot be opened from the app.",
     sin_nativo: "This works inside the installed app.",
     dato_cambiado: "This changed while you had it open. Check the list and try again.",
+    conciliacion_distinta: "That movement is not the line's: it must be on the same account, in the same direction and for the same amount.",
   },
   ...planificacion,
 };

@@ -1110,6 +1110,7 @@ export default {
     enlace_no_permitido: "Ese enlace no se puede abrir desde la aplicación.",
     sin_nativo: "Esto funciona dentro de la aplicación instalada.",
     dato_cambiado: "Esto ha cambiado mientras lo tenías abierto. Revisa la lista y vuelve a intentarlo.",
+    conciliacion_distinta: "Ese movimiento no es el de la línea: tiene que ser de la misma cuenta, en el mismo sentido y por el mismo importe.",
   },
   ...planificacion,
 };

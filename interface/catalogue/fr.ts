@@ -1112,6 +1112,7 @@ export default {
     enlace_no_permitido: "Ce lien ne peut pas être ouvert depuis l'application.",
     sin_nativo: "Cela fonctionne dans l'application installée.",
     dato_cambiado: "Ceci a changé pendant que vous l'aviez ouvert. Vérifiez la liste et réessayez.",
+    conciliacion_distinta: "Ce mouvement n'est pas celui de la ligne : il doit être sur le même compte, dans le même sens et du même montant.",
   },
   ...planificacion,
 };
