@@ -103,6 +103,9 @@ export const SECCIONES_AUDITORIA = {
 
 export type SeccionAuditoria = keyof typeof SECCIONES_AUDITORIA;
 
+/** Every check of the books, section by section. */
+export const COMPROBACIONES: readonly Comprobacion[] = Object.values(SECCIONES_AUDITORIA).flat();
+
 /**
  * Runs every check of the books and gives one text per broken rule with the rows that break it. Only a
  * test whose fixtures write a section's rows directly, without the rest of their records (a document
