@@ -2,12 +2,13 @@
 // balance is never stored but summed from the posted lines of that sub-account, in the account's own
 // currency (a line of an entry in another currency is never added to it).
 
-import { armar_asiento, cuenta_por_rol, type Rol } from "../ledger/asientos";
+import { armar_asiento, cuenta_por_rol, GUARDA_SIN_CAMBIOS, type Rol } from "../ledger/asientos";
 import { escribir_lote, leer_filas, type SentenciaIn } from "../ledger/datos";
 import { ErrorBanco } from "../ledger/errores";
 import { nuevo_id } from "../ledger/ids";
 import { armar_subcuenta } from "../ledger/plan_cuentas";
 import { fecha_opcional, fecha_requerida, texto_o_nulo } from "../ledger/valores";
+import { leer_saldos_cuentas, type FuenteSaldos } from "./saldos_cuentas";
 
 export const TIPOS_CUENTA_BANCO = ["banco", "ahorro", "efectivo", "tarjeta", "otra"] as const;
 export type TipoCuentaBanco = (typeof TIPOS_CUENTA_BANCO)[number];
@@ -32,24 +33,28 @@ export interface CuentaBanco {
   [columna: string]: unknown;
 }
 
-// Named columns only: two columns of the same name in one row would keep the later value.
+// Named columns only: two columns of the same name in one row would keep the later value. The balance
+// comes from the grouped read of the accounts' sums (saldos_cuentas.ts).
 const LECTURA_CUENTAS =
   "SELECT b.id, b.nombre, b.tipo, b.moneda, b.banco, b.ultimos4, b.saldo_inicial_c, b.fecha_inicial, " +
   "b.cuenta_contable_id, b.alerta_minimo_c, b.activa, b.creado, " +
-  "coalesce((SELECT sum(l.debe_c) - sum(l.haber_c) FROM cuenzo_asiento_lineas l " +
-  "JOIN cuenzo_asientos a ON a.id = l.asiento_id WHERE l.cuenta_id = b.cuenta_contable_id " +
-  "AND a.estado IN ('mayorizado', 'revertido') AND a.moneda = b.moneda), 0) AS saldo_c, " +
   "(SELECT count(*) FROM cuenzo_lineas_banco lb WHERE lb.cuenta_banco_id = b.id AND lb.estado = 'pendiente') " +
   "AS por_conciliar " +
   "FROM cuenzo_cuentas_banco b JOIN cuenzo_cuentas_contables cc ON cc.id = b.cuenta_contable_id";
 
-/** The accounts by name without regard to case: only the active ones unless `todas`. */
-export function leer_cuentas_banco(todas = false): Promise<CuentaBanco[]> {
-  return leer_filas<CuentaBanco>(
-    todas
-      ? `${LECTURA_CUENTAS} ORDER BY b.nombre COLLATE NOCASE`
-      : `${LECTURA_CUENTAS} WHERE b.activa = 1 ORDER BY b.nombre COLLATE NOCASE`,
-  );
+/** The accounts by name without regard to case: only the active ones unless `todas`. Each balance is the
+ * account's sub-account in the account's own currency, from `saldos` (a screen that shows other balances
+ * too passes the source it shares with them). */
+export async function leer_cuentas_banco(todas = false, saldos: FuenteSaldos = () => leer_saldos_cuentas()): Promise<CuentaBanco[]> {
+  const [filas, sumas] = await Promise.all([
+    leer_filas<CuentaBanco>(
+      todas
+        ? `${LECTURA_CUENTAS} ORDER BY b.nombre COLLATE NOCASE`
+        : `${LECTURA_CUENTAS} WHERE b.activa = 1 ORDER BY b.nombre COLLATE NOCASE`,
+    ),
+    saldos(),
+  ]);
+  return filas.map((b) => ({ ...b, saldo_c: sumas.de(b.cuenta_contable_id, b.moneda) }));
 }
 
 /** The role of the parent account and the subtype of the sub-account of each kind of account. */
@@ -155,26 +160,29 @@ export interface CambiosCuentaBanco {
   banco?: string | null;
   ultimos4?: string | null;
   alerta_minimo_c?: number | null;
-  /** Only false deactivates; absent or true leaves the account active. */
+  /** false deactivates, true reactivates; absent leaves the account as it is. */
   activa?: boolean;
 }
 
 /**
  * Changes the name, bank, last digits, minimum and active flag of an account and renames its
- * sub-account to match. Type, currency and the opening balance with its date never change.
+ * sub-account to match. Type, currency and the opening balance with its date never change; editing an
+ * inactive account leaves it inactive.
  */
 export async function editar_cuenta_banco(id: string, datos: CambiosCuentaBanco): Promise<void> {
   const nombre = datos.nombre.trim();
   if (nombre === "") throw new ErrorBanco("nombre_requerido");
   await escribir_lote([
     {
-      sql: "UPDATE cuenzo_cuentas_banco SET nombre = ?, banco = ?, ultimos4 = ?, alerta_minimo_c = ?, activa = ? WHERE id = ?",
+      sql:
+        "UPDATE cuenzo_cuentas_banco SET nombre = ?, banco = ?, ultimos4 = ?, alerta_minimo_c = ?, " +
+        "activa = coalesce(?, activa) WHERE id = ?",
       params: [
         nombre,
         texto_o_nulo(datos.banco),
         texto_o_nulo(datos.ultimos4),
         minimo_o_nulo(datos.alerta_minimo_c),
-        datos.activa === false ? 0 : 1,
+        datos.activa === undefined ? null : datos.activa ? 1 : 0,
         id,
       ],
     },
@@ -184,5 +192,16 @@ export async function editar_cuenta_banco(id: string, datos: CambiosCuentaBanco)
         "WHERE id = (SELECT cuenta_contable_id FROM cuenzo_cuentas_banco WHERE id = ?)",
       params: [nombre_subcuenta(nombre, datos.ultimos4), id],
     },
+  ]);
+}
+
+/**
+ * Puts an inactive account back in the lists, with its balance, history and pending statement lines as
+ * they were. Refused with dato_cambiado when the account is not (or no longer) inactive.
+ */
+export async function reactivar_cuenta_banco(id: string): Promise<void> {
+  await escribir_lote([
+    { sql: "UPDATE cuenzo_cuentas_banco SET activa = 1 WHERE id = ? AND activa = 0", params: [id] },
+    GUARDA_SIN_CAMBIOS,
   ]);
 }

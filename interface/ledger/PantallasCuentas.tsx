@@ -5,9 +5,9 @@ import { useEffect, useState } from "preact/hooks";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, CajaAviso, Campo, Dialogo, PieDialogo, SelectorFilas, TablaDatos } from "../shell/kit";
+import { Boton, CajaAviso, Campo, Dialogo, PieDialogo, SelectorFilas, TablaDatos, TablaLarga } from "../shell/kit";
 import { hoy } from "./fechas";
-import { guardar_saldos_iniciales, leer_saldos_iniciales, libro_mayor } from "./libro";
+import { guardar_saldos_iniciales, leer_saldos_iniciales, libro_mayor, type FilaMayor } from "./libro";
 import { FallaCarga } from "./PantallaContabilidad";
 import {
   activar_cuenta,
@@ -16,7 +16,7 @@ import {
   leer_plan_cuentas,
   type CuentaContable,
 } from "./plan_cuentas";
-import { a_centavos, centavos_a_texto } from "./valores";
+import { a_centavos, centavos_a_texto, es_fecha } from "./valores";
 
 const valor = (e: Event) => (e.currentTarget as HTMLInputElement).value;
 const nombre_cuenta = (c: Pick<CuentaContable, "codigo" | "nombre">) => `${c.codigo} · ${c.nombre}`;
@@ -75,7 +75,7 @@ export function SaldosIniciales() {
       <p class="muted">{t("contabilidad.saldoInicialTexto")}</p>
       <FallaCarga falla={carga.falla ?? vigente.falla} />
       <div class="formulario">
-        <Campo etiqueta={t("contabilidad.fecha")} ancho>
+        <Campo etiqueta={t("contabilidad.fecha")} ancho error={es_fecha(fecha) ? null : t("errores.fecha_invalida")}>
           <input type="date" value={fecha} onInput={(e) => poner_fecha(valor(e))} />
         </Campo>
         {cuentas.map((c) => (
@@ -94,7 +94,7 @@ export function SaldosIniciales() {
         ))}
       </div>
       <div class="fila">
-        <Boton tipo="primario" deshabilitado={ocupado || fecha.trim() === "" || !carga.datos || !vigente.datos}
+        <Boton tipo="primario" deshabilitado={ocupado || !es_fecha(fecha) || !carga.datos || !vigente.datos}
           accion={() => void guardar()}>
           {t("contabilidad.guardarSaldoInicial")}
         </Boton>
@@ -201,6 +201,8 @@ function NuevaCuenta(props: { cuentas: CuentaContable[]; alCerrar: () => void })
   );
 }
 
+const SIN_FILAS: FilaMayor[] = [];
+
 export function VistaLibroMayor() {
   const { ajustes, dinero, fecha } = usar_contexto();
   const [cuenta, poner_cuenta] = useState("");
@@ -225,16 +227,18 @@ export function VistaLibroMayor() {
       {cuenta === "" ? (
         <CajaAviso clase="info" titulo={t("contabilidad.elegiCuenta")} />
       ) : (
-        <TablaDatos
-          filas={(mayor.datos ?? []).map((f, i) => ({ ...f, i }))}
-          clave={(f) => f.i}
+        // Every line of the account's history, drawn as it scrolls into view.
+        <TablaLarga
+          filas={mayor.datos ?? SIN_FILAS}
+          clave={(_, i) => i}
+          etiqueta={t("contabilidad.vistas.mayor")}
           columnas={[
-            { titulo: t("contabilidad.fecha"), fecha: true, celda: (f) => fecha(f.fecha) },
-            { titulo: "#", num: true, celda: (f) => f.numero },
+            { titulo: t("contabilidad.fecha"), fecha: true, ancho: 110, celda: (f) => fecha(f.fecha) },
+            { titulo: "#", num: true, ancho: 80, celda: (f) => f.numero },
             { titulo: t("contabilidad.descripcion"), celda: (f) => f.descripcion },
-            { titulo: t("contabilidad.debe"), num: true, celda: (f) => monto(f.debe_c) },
-            { titulo: t("contabilidad.haber"), num: true, celda: (f) => monto(f.haber_c) },
-            { titulo: t("contabilidad.saldo"), num: true, celda: (f) => dinero(f.saldo_c) },
+            { titulo: t("contabilidad.debe"), num: true, ancho: 160, celda: (f) => monto(f.debe_c) },
+            { titulo: t("contabilidad.haber"), num: true, ancho: 160, celda: (f) => monto(f.haber_c) },
+            { titulo: t("contabilidad.saldo"), num: true, ancho: 160, celda: (f) => dinero(f.saldo_c) },
           ]}
         />
       )}

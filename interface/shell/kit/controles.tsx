@@ -89,6 +89,20 @@ export function Campo(props: {
   );
 }
 
+/** A check box with its label after it, holding a yes or no. */
+export function Casilla(props: { etiqueta: ComponentChildren; valor: boolean; alCambiar: (valor: boolean) => void; name?: string }) {
+  return (
+    <Campo etiqueta={props.etiqueta} casilla>
+      <input
+        type="checkbox"
+        name={props.name}
+        checked={props.valor}
+        onChange={(e) => props.alCambiar((e.currentTarget as HTMLInputElement).checked)}
+      />
+    </Campo>
+  );
+}
+
 // The stack of open dialogs: only the top one hears Escape and Tab. A dialog opened inside another
 // stands above it even when both open in the same drawing (inner effects run first).
 const pila_dialogos: { caja: HTMLElement | null }[] = [];
@@ -515,6 +529,26 @@ function usar_marco_compacto(marco: { current: HTMLDivElement | null }): void {
   });
 }
 
+/** The header row of a table of columns. */
+export function CabeceraTabla<F>(props: { columnas: Columna<F>[] }) {
+  return (
+    <thead>
+      <tr>
+        {props.columnas.map((c, i) => (
+          <th key={i} class={clases_columna(c)} style={estilo_columna(c)}>
+            {c.titulo}
+          </th>
+        ))}
+      </tr>
+    </thead>
+  );
+}
+
+/** A column's fixed width, when it has one. */
+export function estilo_columna(c: Pick<Columna<unknown>, "ancho">): Record<string, string> | undefined {
+  return c.ancho !== undefined ? { width: typeof c.ancho === "number" ? c.ancho + "px" : c.ancho } : undefined;
+}
+
 export function TablaDatos<F>(props: {
   columnas: Columna<F>[];
   filas: F[];
@@ -524,20 +558,10 @@ export function TablaDatos<F>(props: {
 }) {
   const marco = useRef<HTMLDivElement>(null);
   usar_marco_compacto(marco);
-  const estilo = (c: Columna<F>): Record<string, string> | undefined =>
-    c.ancho !== undefined ? { width: typeof c.ancho === "number" ? c.ancho + "px" : c.ancho } : undefined;
   return (
     <div class="tabla-marco" ref={marco}>
       <table class="tabla">
-        <thead>
-          <tr>
-            {props.columnas.map((c, i) => (
-              <th key={i} class={clases_columna(c)} style={estilo(c)}>
-                {c.titulo}
-              </th>
-            ))}
-          </tr>
-        </thead>
+        <CabeceraTabla columnas={props.columnas} />
         <tbody>
           {props.filas.map((f) => (
             <tr
@@ -548,7 +572,7 @@ export function TablaDatos<F>(props: {
               {props.columnas.map((c, i) => {
                 const valor = c.celda(f);
                 return (
-                  <td key={i} class={clases_columna(c, valor)} style={estilo(c)}>
+                  <td key={i} class={clases_columna(c, valor)} style={estilo_columna(c)}>
                     {valor}
                   </td>
                 );
@@ -572,7 +596,13 @@ export function SelectorFilas<F extends { id: string }>(props: {
   vacio: string;
   name?: string;
   etiqueta?: string;
+  /**
+   * The name of the stored value, for a value that may no longer be among the rows (a category archived
+   * since): it is then offered as one more option, so the selection shows what is stored.
+   */
+  guardada?: string | null;
 }) {
+  const falta = props.valor !== "" && props.guardada != null && !props.filas.some((f) => f.id === props.valor);
   return (
     <select
       name={props.name}
@@ -581,6 +611,7 @@ export function SelectorFilas<F extends { id: string }>(props: {
       onChange={(e) => props.alCambiar((e.currentTarget as HTMLSelectElement).value)}
     >
       <option value="">{props.vacio}</option>
+      {falta ? <option value={props.valor}>{props.guardada}</option> : null}
       {props.filas.map((f) => (
         <option key={f.id} value={f.id}>
           {props.texto(f)}

@@ -75,6 +75,20 @@ try {
     (await w.ejecutar("return arguments[0].value;", { [ELEMENTO]: await w.uno(campo("Últimos 4 números")) })) === "4111",
   );
   await captura("nueva-cuenta-claro");
+  // A cleared balance date is refused at its field, and nothing is saved.
+  const fecha_saldo = await w.ejecutar(
+    "const e = arguments[0]; const antes = e.value; e.value = ''; e.dispatchEvent(new Event('input', { bubbles: true })); return antes;",
+    { [ELEMENTO]: await w.uno(campo("Fecha del saldo")) },
+  );
+  await w.pulsar(await w.uno(boton("Guardar", DIALOGO)));
+  await w.uno(`${DIALOGO}//label[span[normalize-space()='Fecha del saldo']]//*[@role='alert' and normalize-space()='Revisá la fecha: tiene que ser un día del calendario entre 1900 y 2999.']`);
+  bien("sin fecha del saldo la cuenta nueva lo dice en su campo");
+  await temas("nueva-cuenta-sin-fecha");
+  await w.ejecutar(
+    "const e = arguments[0]; e.value = arguments[1]; e.dispatchEvent(new Event('input', { bubbles: true }));",
+    { [ELEMENTO]: await w.uno(campo("Fecha del saldo")) },
+    fecha_saldo,
+  );
   await w.pulsar(await w.uno(boton("Guardar", DIALOGO)));
   await aviso("Listo, quedó guardado.");
   await sin_dialogo();
@@ -154,6 +168,25 @@ try {
   await w.pulsar(await w.uno(pestana("Cuentas")));
   comprobar("BCR termina con el saldo inicial menos el gasto", ...(await fila_que("BCR colones", /\| ₡8\s?750,00 \| $/)));
   comprobar("la caja termina en cero tras anular el traslado", ...(await fila_que("Caja", /\| Efectivo \(caja\) \| 0 \| ₡0,00 \| $/)));
+
+  // A card deactivated leaves the list, says what it hides, and comes back from the inactive ones.
+  const ENCIMA = "(//div[@role='dialog'])[last()]";
+  await w.pulsar(await w.uno(`${fila("Visa")}//button[@aria-label='Editar']`));
+  await w.pulsar(await w.uno(boton("Desactivar cuenta", DIALOGO)));
+  await w.uno(`${ENCIMA}//p[contains(normalize-space(),'Conciliación') and contains(normalize-space(),'«Ver inactivas»')]`);
+  await captura("desactivar-claro");
+  await w.pulsar(await w.uno(boton("Desactivar cuenta", ENCIMA)));
+  await aviso("Listo, quedó guardado.");
+  await sin_dialogo();
+  await hasta("la tarjeta fuera de la lista", async () => (await w.todos(fila("Visa"))).length === 0);
+  await w.pulsar(await w.uno("//label[span[normalize-space()='Ver inactivas']]//input"));
+  const inactiva = "//tbody/tr[td[contains(normalize-space(),'Visa') and .//*[normalize-space()='Inactiva']]]";
+  await w.uno(inactiva);
+  await captura("inactivas-claro");
+  await w.pulsar(await w.uno(`${inactiva}//button[normalize-space()='Reactivar']`));
+  await hasta("la tarjeta activa otra vez", async () => (await w.todos(fila("Visa"))).length === 1);
+  comprobar("sin cuentas inactivas no queda el interruptor", (await w.todos("//label[span[normalize-space()='Ver inactivas']]")).length === 0);
+  bien("una cuenta desactivada se lista aparte y se reactiva");
   await temas("cuentas");
 
   await w.pulsar(await w.uno(pestana("Categorías")));
