@@ -824,7 +824,7 @@ export default {
       tipo: "Type (in or out)",
     },
     omitir: "Skip this column",
-    lineasOmitidas: "The column titles are on row {{fila}}: the {{n}} lines above it were passed over.",
+    lineasOmitidas: "The column titles are on row {{fila}}. Lines above them passed over: {{n}}.",
     filasConError: "{{n}} rows could not be read",
     filaError: "row {{fila}}: {{motivo}}",
     motivos: {

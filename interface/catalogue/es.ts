@@ -828,7 +828,7 @@ export default {
       tipo: "Tipo (entrada o salida)",
     },
     omitir: "Omitir esta columna",
-    lineasOmitidas: "Los títulos de las columnas están en la fila {{fila}}: pasamos por alto las {{n}} líneas de arriba.",
+    lineasOmitidas: "Los títulos de las columnas están en la fila {{fila}}. Líneas de arriba pasadas por alto: {{n}}.",
     filasConError: "{{n}} filas no se pudieron leer",
     filaError: "fila {{fila}}: {{motivo}}",
     motivos: {

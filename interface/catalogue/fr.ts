@@ -830,7 +830,7 @@ export default {
       tipo: "Type (entrée ou sortie)",
     },
     omitir: "Ignorer cette colonne",
-    lineasOmitidas: "Les titres des colonnes sont à la ligne {{fila}} : les {{n}} lignes au-dessus ont été ignorées.",
+    lineasOmitidas: "Les titres des colonnes sont à la ligne {{fila}}. Lignes au-dessus ignorées : {{n}}.",
     filasConError: "{{n}} lignes n'ont pas pu être lues",
     filaError: "ligne {{fila}} : {{motivo}}",
     motivos: {

@@ -828,7 +828,7 @@ export default {
       tipo: "Tipo (entrata o uscita)",
     },
     omitir: "Ignora questa colonna",
-    lineasOmitidas: "I titoli delle colonne sono nella riga {{fila}}: le {{n}} righe sopra sono state saltate.",
+    lineasOmitidas: "I titoli delle colonne sono nella riga {{fila}}. Righe sopra saltate: {{n}}.",
     filasConError: "{{n}} righe non si sono potute leggere",
     filaError: "riga {{fila}}: {{motivo}}",
     motivos: {

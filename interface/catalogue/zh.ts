@@ -820,7 +820,7 @@ export default {
       tipo: "类型（收入或支出）",
     },
     omitir: "跳过此列",
-    lineasOmitidas: "列标题在第 {{fila}} 行：已跳过上方的 {{n}} 行。",
+    lineasOmitidas: "列标题在第 {{fila}} 行。已跳过上方的行数：{{n}}。",
     filasConError: "有 {{n}} 行无法读取",
     filaError: "第 {{fila}} 行：{{motivo}}",
     motivos: {

@@ -185,7 +185,7 @@ describe.skipIf(!listo)("VistaConciliacion", () => {
       "06/03/2026;Devolución de compra;3.000,00;Devolución;1.228.000,00",
     ].join("\n")));
     const d = within(dialogo());
-    expect(d.getByText("Los títulos de las columnas están en la fila 3: pasamos por alto las 2 líneas de arriba.")).toBeTruthy();
+    expect(d.getByText("Los títulos de las columnas están en la fila 3. Líneas de arriba pasadas por alto: 2.")).toBeTruthy();
     const elegidos = () => ["fecha", "descripcion", "monto", "debito", "credito", "referencia", "tipo"].map(
       (c) => select(`columna-${c}`).selectedOptions[0]!.textContent,
     );
@@ -200,7 +200,7 @@ describe.skipIf(!listo)("VistaConciliacion", () => {
     // Without the type column every amount keeps the sign it is written with; chosen again, the words count.
     fireEvent.change(select("columna-tipo"), { target: { value: "-1" } });
     await waitFor(() => expect(d.getByText("25000.00")).toBeTruthy());
-    expect(d.getByText("Los títulos de las columnas están en la fila 3: pasamos por alto las 2 líneas de arriba.")).toBeTruthy();
+    expect(d.getByText("Los títulos de las columnas están en la fila 3. Líneas de arriba pasadas por alto: 2.")).toBeTruthy();
     expect(elegidos()[6]).toBe("Omitir esta columna");
     fireEvent.change(select("columna-tipo"), { target: { value: "3" } });
     await waitFor(() => expect(d.getByText("-25000.00")).toBeTruthy());
@@ -215,7 +215,7 @@ describe.skipIf(!listo)("VistaConciliacion", () => {
     // Thousands of empty columns at the end of the header are not offered.
     await subir(archivo_temporal("relleno.csv", "Fecha;Monto" + ";".repeat(5_000) + "\n2026-03-07;5,00\n"));
     expect(Array.from(select("columna-monto").options).map((o) => o.textContent)).toEqual(["Omitir esta columna", "Fecha", "Monto"]);
-    expect(within(dialogo()).queryByText(/pasamos por alto/)).toBeNull();
+    expect(within(dialogo()).queryByText(/pasadas por alto/)).toBeNull();
     fireEvent.click(within(dialogo()).getByRole("button", { name: "Cancelar" }));
   });
 
