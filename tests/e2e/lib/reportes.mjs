@@ -156,6 +156,24 @@ try {
   await w.pulsar(await w.uno(pestana("Declaraciones y pagos")));
   await w.uno("//h2[normalize-space()='Declaraciones y pagos anteriores']");
   await mirar("declaraciones", "las declaraciones");
+
+  // An exchange rate without a day cannot be added, and its field says why.
+  await w.pulsar(await w.uno(pestana("Tipos de cambio")));
+  await w.uno("//h2[normalize-space()='Tipos de cambio']");
+  const fijar = (xpath, valor) =>
+    w.ejecutar(
+      "const e = document.evaluate(arguments[0], document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue; Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(e, arguments[1]); e.dispatchEvent(new Event('input', { bubbles: true }));",
+      xpath,
+      valor,
+    );
+  await fijar("//label[span[normalize-space()='Tasa']]//input", "505,25");
+  await fijar("//label[span[normalize-space()='Fecha']]//input", "");
+  await w.uno("//label[span[normalize-space()='Fecha']]//*[@role='alert' and normalize-space()='Revisá la fecha: tiene que ser un día del calendario entre 1900 y 2999.']");
+  comprobar(
+    "sin fecha «Agregar» queda apagado",
+    await w.ejecutar("return document.evaluate(arguments[0], document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue.disabled;", "//button[normalize-space()='Agregar']"),
+  );
+  await mirar("cambio-sin-fecha", "el tipo de cambio sin fecha");
 } catch (e) {
   await informar_fallo(w, mal, "recorrido por Reportes e Impuestos", e, join(carpeta, "reportes-fallo.png"));
 } finally {
