@@ -1109,6 +1109,8 @@ export default {
     copia_clave_corta: "The backup password needs at least 8 characters.",
     copia_invalida:
       "The password is not the one of that backup, or the file is not an Ardel Cuenzo backup. Your current data did not change.",
+    destino_en_datos:
+      "You can't save there: it is the folder where the app keeps your data. Choose another folder, such as Documents.",
     copia_mas_nueva: "The backup is from a newer version of Ardel Cuenzo: update the app before restoring it.",
     base_no_abierta: "Your data is not open yet. Close and reopen the app.",
     enlace_no_permitido: "That link cannot be opened from the app.",

@@ -1113,6 +1113,8 @@ export default {
     copia_clave_corta: "La contraseña de la copia necesita al menos 8 caracteres.",
     copia_invalida:
       "La contraseña no es la de esa copia, o el archivo no es una copia de Ardel Cuenzo. Tus datos actuales no han cambiado.",
+    destino_en_datos:
+      "Ahí no se puede guardar: es la carpeta donde la app guarda tus datos. Elige otra carpeta, por ejemplo Documentos.",
     copia_mas_nueva:
       "La copia es de una versión más nueva de Ardel Cuenzo: actualiza la aplicación antes de restaurarla.",
     base_no_abierta: "Tus datos todavía no están abiertos. Cierra y abre la aplicación.",

@@ -1113,6 +1113,8 @@ export default {
     copia_clave_corta: "La contraseña de la copia necesita al menos 8 caracteres.",
     copia_invalida:
       "La contraseña no es la de esa copia, o el archivo no es una copia de Ardel Cuenzo. Tus datos actuales no cambiaron.",
+    destino_en_datos:
+      "Ahí no se puede guardar: es la carpeta donde la app guarda tus datos. Elegí otra carpeta, por ejemplo Documentos.",
     copia_mas_nueva: "La copia es de una versión más nueva de Ardel Cuenzo: actualizá la app antes de restaurarla.",
     base_no_abierta: "Tus datos todavía no están abiertos. Cerrá y abrí la app.",
     enlace_no_permitido: "Ese enlace no se puede abrir desde la app.",

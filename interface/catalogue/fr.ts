@@ -1115,6 +1115,8 @@ export default {
     copia_clave_corta: "Le mot de passe de la sauvegarde doit avoir au moins 8 caractères.",
     copia_invalida:
       "Ce n'est pas le mot de passe de cette sauvegarde, ou le fichier n'est pas une sauvegarde d'Ardel Cuenzo. Vos données actuelles n'ont pas changé.",
+    destino_en_datos:
+      "Impossible d'enregistrer ici : c'est le dossier où l'application garde vos données. Choisissez un autre dossier, par exemple Documents.",
     copia_mas_nueva:
       "La sauvegarde vient d'une version plus récente d'Ardel Cuenzo : mettez l'application à jour avant de la restaurer.",
     base_no_abierta: "Vos données ne sont pas encore ouvertes. Fermez puis rouvrez l'application.",

@@ -1113,6 +1113,8 @@ export default {
     copia_clave_corta: "La password della copia deve avere almeno 8 caratteri.",
     copia_invalida:
       "La password non è quella di questa copia, oppure il file non è una copia di Ardel Cuenzo. I tuoi dati attuali non sono cambiati.",
+    destino_en_datos:
+      "Non si può salvare lì: è la cartella in cui l'app conserva i tuoi dati. Scegli un'altra cartella, per esempio Documenti.",
     copia_mas_nueva:
       "La copia è di una versione più recente di Ardel Cuenzo: aggiorna l'app prima di ripristinarla.",
     base_no_abierta: "I tuoi dati non sono ancora aperti. Chiudi e riapri l'app.",

@@ -1102,6 +1102,7 @@ export default {
     confirmacion: "请输入 BORRAR 以确认。",
     copia_clave_corta: "备份密码至少需要 8 个字符。",
     copia_invalida: "密码不是该备份的密码，或者该文件不是 Ardel Cuenzo 的备份。你当前的数据没有变化。",
+    destino_en_datos: "不能保存在那里：那是本应用存放你数据的文件夹。请选择其他文件夹，例如“文档”。",
     copia_mas_nueva: "该备份来自更新版本的 Ardel Cuenzo：请先更新应用再恢复。",
     base_no_abierta: "你的数据尚未打开。请关闭并重新打开应用。",
     enlace_no_permitido: "无法从应用中打开此链接。",
