@@ -1121,6 +1121,7 @@ export default {
     enlace_no_permitido: "Questo collegamento non si può aprire dall'app.",
     sin_nativo: "Funziona solo dentro l'app installata.",
     dato_cambiado: "Questo è cambiato mentre lo avevi aperto. Controlla l'elenco e riprova.",
+    conciliacion_distinta: "Quel movimento non è quello della riga: deve essere dello stesso conto, nella stessa direzione e dello stesso importo.",
     fecha_invalida: "Controlla la data: deve essere un giorno del calendario tra il 1900 e il 2999.",
   },
   ...planificacion,
