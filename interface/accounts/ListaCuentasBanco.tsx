@@ -54,7 +54,7 @@ export function ListaCuentasBanco() {
             },
             {
               titulo: "",
-              ancho: 48,
+              acciones: true,
               celda: (c) => (
                 <Boton tipo="fantasma" chico icono="pencil" etiqueta={t("comun.editar")} accion={() => poner_ficha(c)} />
               ),

@@ -688,6 +688,7 @@ export default {
     usarEsta: "Use this one",
     enUso: "In use",
     comprobar: "Check",
+    comprobado: "Checked at {{hora}}: {{estado}}.",
     instalando: {
       descargando: "Downloading {{nombre}}…",
       preparando: "Setting up {{nombre}}…",
@@ -811,6 +812,9 @@ export default {
     subir: "Upload bank statement",
     vacioTitulo: "Nothing to reconcile",
     vacioTexto: "Upload your bank's statement in CSV format to get started.",
+    todoConciliadoTitulo: "All reconciled",
+    todoConciliadoTexto: "Every line of this account is already reconciled or ignored. When you have another statement, upload it here.",
+    ningunaEnEstado: "No line of this account is in that state.",
     revisar: "Review {{archivo}}",
     columnas: "Check which column holds each item. We recognise them on our own; fix any that is wrong.",
     campos: {

@@ -694,6 +694,7 @@ export default {
     usarEsta: "Utiliser celle-ci",
     enUso: "Utilisée",
     comprobar: "Vérifier",
+    comprobado: "Vérifié à {{hora}} : {{estado}}.",
     instalando: {
       descargando: "Téléchargement de {{nombre}}…",
       preparando: "Préparation de {{nombre}}…",
@@ -817,6 +818,9 @@ export default {
     subir: "Importer le relevé",
     vacioTitulo: "Rien à rapprocher",
     vacioTexto: "Importez le relevé de votre banque au format CSV pour commencer.",
+    todoConciliadoTitulo: "Tout est rapproché",
+    todoConciliadoTexto: "Toutes les lignes de ce compte sont déjà rapprochées ou ignorées. Quand vous aurez un autre relevé, importez-le ici.",
+    ningunaEnEstado: "Aucune ligne de ce compte n’est dans cet état.",
     revisar: "Vérifier {{archivo}}",
     columnas: "Vérifiez quelle colonne contient chaque donnée. Nous les reconnaissons seuls ; corrigez celle qui ne va pas.",
     campos: {

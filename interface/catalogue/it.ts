@@ -692,6 +692,7 @@ export default {
     usarEsta: "Usa questa",
     enUso: "In uso",
     comprobar: "Verifica",
+    comprobado: "Verificato alle {{hora}}: {{estado}}.",
     instalando: {
       descargando: "Download di {{nombre}}…",
       preparando: "Preparazione di {{nombre}}…",
@@ -815,6 +816,9 @@ export default {
     subir: "Carica estratto conto",
     vacioTitulo: "Niente da riconciliare",
     vacioTexto: "Carica l'estratto conto della tua banca in formato CSV per iniziare.",
+    todoConciliadoTitulo: "Tutto riconciliato",
+    todoConciliadoTexto: "Tutte le righe di questo conto sono già riconciliate o ignorate. Quando avrai un altro estratto conto, caricalo qui.",
+    ningunaEnEstado: "Nessuna riga di questo conto è in quello stato.",
     revisar: "Controlla {{archivo}}",
     columnas: "Controlla quale colonna contiene ciascun dato. Le riconosciamo da soli; correggi quella che non va.",
     campos: {

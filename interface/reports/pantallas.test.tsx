@@ -155,6 +155,17 @@ describe("the tax screen's rules", () => {
     await waitFor(() => expect(campo.value).toBe("20"));
   });
 
+  it("heads each bracket table with a capital, as a heading reads", async () => {
+    anfitrion([]);
+    render(<ConAjustes><PantallaImpuestosEn vista="tarifas" /></ConAjustes>);
+    await screen.findAllByLabelText("Tasa");
+    expect(Array.from(document.querySelectorAll("h3"), (h) => h.textContent)).toEqual([
+      "Persona física con actividad lucrativa",
+      "Persona jurídica pequeña (pyme)",
+      "Persona jurídica",
+    ]);
+  });
+
   it("puts the official brackets back into the form only: nothing is stored until saved", async () => {
     const host = anfitrion([]);
     const propias = { ...tablas_renta_por_defecto, juridica: [{ hasta_c: null, tasa: 25 }] };
