@@ -143,7 +143,7 @@ export function FichaCuentaBanco(props: { cuenta: CuentaBanco | null; alCerrar: 
           <>
             <Campo
               etiqueta={tipo === "tarjeta" ? t("cuentas.saldoTarjeta") : t("cuentas.saldoInicial")}
-              ayuda={t("cuentas.saldoAyuda")}
+              ayuda={t(tiene_banco(tipo) ? "cuentas.saldoAyuda" : "cuentas.saldoCajaAyuda")}
               error={intentado && saldo_malo ? t("errores.monto_invalido") : null}
             >
               <input type="text" name="saldo" inputMode="decimal" class="num" value={saldo} onInput={(e) => poner_saldo(valor(e))} />

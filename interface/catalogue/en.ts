@@ -876,6 +876,7 @@ export default {
     saldoInicial: "Today's balance",
     saldoTarjeta: "What you owe on the card today",
     saldoAyuda: "What your bank says today. If you don't know, leave it at zero.",
+    saldoCajaAyuda: "What the cash box holds today. If you don't know, leave it at zero.",
     fechaSaldo: "Balance date",
     minimo: "Warn me if it drops below",
     minimoAyuda: "Optional. Shows as an alert in the Overview.",

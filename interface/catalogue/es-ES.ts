@@ -880,6 +880,7 @@ export default {
     saldoInicial: "Saldo de hoy",
     saldoTarjeta: "Lo que debes hoy en la tarjeta",
     saldoAyuda: "Lo que dice tu banco hoy. Si no lo sabes, déjalo en cero.",
+    saldoCajaAyuda: "Lo que hay hoy en la caja. Si no lo sabes, déjalo en cero.",
     fechaSaldo: "Fecha del saldo",
     minimo: "Avisarme si baja de",
     minimoAyuda: "Opcional. Aparece como alerta en el Panorama.",

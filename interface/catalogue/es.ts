@@ -880,6 +880,7 @@ export default {
     saldoInicial: "Saldo de hoy",
     saldoTarjeta: "Lo que debés hoy en la tarjeta",
     saldoAyuda: "Lo que dice tu banco hoy. Si no lo sabés, dejalo en cero.",
+    saldoCajaAyuda: "Lo que hay hoy en la caja. Si no lo sabés, dejalo en cero.",
     fechaSaldo: "Fecha del saldo",
     minimo: "Avisarme si baja de",
     minimoAyuda: "Opcional. Aparece como alerta en el Panorama.",

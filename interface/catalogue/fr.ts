@@ -882,6 +882,7 @@ export default {
     saldoInicial: "Solde du jour",
     saldoTarjeta: "Ce que vous devez aujourd'hui sur la carte",
     saldoAyuda: "Ce que dit votre banque aujourd'hui. Si vous ne le savez pas, laissez zéro.",
+    saldoCajaAyuda: "Ce que contient la caisse aujourd'hui. Si vous ne le savez pas, laissez zéro.",
     fechaSaldo: "Date du solde",
     minimo: "Me prévenir s'il passe sous",
     minimoAyuda: "Facultatif. Apparaît comme alerte dans l'Aperçu.",

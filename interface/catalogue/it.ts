@@ -880,6 +880,7 @@ export default {
     saldoInicial: "Saldo di oggi",
     saldoTarjeta: "Quanto devi oggi sulla carta",
     saldoAyuda: "Quello che dice oggi la tua banca. Se non lo sai, lascialo a zero.",
+    saldoCajaAyuda: "Quello che c'è oggi in cassa. Se non lo sai, lascialo a zero.",
     fechaSaldo: "Data del saldo",
     minimo: "Avvisami se scende sotto",
     minimoAyuda: "Facoltativo. Appare come avviso nel Panorama.",

@@ -872,6 +872,7 @@ export default {
     saldoInicial: "今天的余额",
     saldoTarjeta: "今天信用卡上欠的金额",
     saldoAyuda: "你的银行今天显示的数字。不知道的话，就填零。",
+    saldoCajaAyuda: "现金箱今天的金额。不知道的话，就填零。",
     fechaSaldo: "余额日期",
     minimo: "低于此数时提醒我",
     minimoAyuda: "可选。会在概览中显示为提醒。",
