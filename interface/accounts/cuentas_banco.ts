@@ -7,7 +7,7 @@ import { escribir_lote, leer_fila, leer_filas, type SentenciaIn } from "../ledge
 import { ErrorBanco } from "../ledger/errores";
 import { nuevo_id } from "../ledger/ids";
 import { armar_subcuenta } from "../ledger/plan_cuentas";
-import { texto_o_nulo } from "../ledger/valores";
+import { fecha_opcional, fecha_requerida, texto_o_nulo } from "../ledger/valores";
 
 export const TIPOS_CUENTA_BANCO = ["banco", "ahorro", "efectivo", "tarjeta", "otra"] as const;
 export type TipoCuentaBanco = (typeof TIPOS_CUENTA_BANCO)[number];
@@ -83,7 +83,8 @@ export interface DatosCuentaBanco {
   ultimos4?: string | null;
   /** Integer cents; may be 0 or negative (for a card, the amount owed, positive). */
   saldo_inicial_c: number;
-  fecha_inicial: string;
+  /** The day of the opening balance; may be blank (kept as null) only when the balance is 0. */
+  fecha_inicial: string | null;
   alerta_minimo_c?: number | null;
 }
 
@@ -96,6 +97,7 @@ export async function crear_cuenta_banco(datos: DatosCuentaBanco): Promise<strin
   const nombre = datos.nombre.trim();
   if (nombre === "") throw new ErrorBanco("nombre_requerido");
   if (!Number.isSafeInteger(datos.saldo_inicial_c)) throw new ErrorBanco("monto_invalido");
+  const fecha = datos.saldo_inicial_c === 0 ? fecha_opcional(datos.fecha_inicial) : fecha_requerida(datos.fecha_inicial);
   const { rol, subtipo } = padre_de(datos.tipo);
   const banco = tiene_banco(datos.tipo) ? texto_o_nulo(datos.banco) : null;
   const ultimos4 = tiene_banco(datos.tipo) ? texto_o_nulo(datos.ultimos4) : null;
@@ -116,7 +118,7 @@ export async function crear_cuenta_banco(datos: DatosCuentaBanco): Promise<strin
         banco,
         ultimos4,
         datos.saldo_inicial_c,
-        datos.fecha_inicial,
+        fecha,
         subcuenta.id,
         minimo_o_nulo(datos.alerta_minimo_c),
       ],
@@ -128,7 +130,7 @@ export async function crear_cuenta_banco(datos: DatosCuentaBanco): Promise<strin
     const f = Math.abs(m);
     const capital = await cuenta_por_rol("capital");
     const asiento = armar_asiento({
-      fecha: datos.fecha_inicial,
+      fecha: fecha_requerida(fecha),
       descripcion: `Saldo inicial · ${nombre}`,
       origen: "apertura",
       origen_id: id,
@@ -148,7 +150,7 @@ export async function crear_cuenta_banco(datos: DatosCuentaBanco): Promise<strin
       sql:
         "INSERT INTO cuenzo_movimientos (id, cuenta_banco_id, fecha, tipo, monto_c, descripcion, origen, " +
         "origen_id, asiento_id, conciliado) VALUES (?, ?, ?, ?, ?, 'Saldo inicial', 'apertura', ?, ?, 1)",
-      params: [nuevo_id(), id, datos.fecha_inicial, m > 0 ? "ingreso" : "egreso", f, id, asiento.id],
+      params: [nuevo_id(), id, fecha, m > 0 ? "ingreso" : "egreso", f, id, asiento.id],
     });
   }
   await escribir_lote(lote);

@@ -7,7 +7,7 @@ import { escribir_lote, leer_fila, leer_filas, type SentenciaIn, type ValorSql }
 import { ErrorBanco } from "../ledger/errores";
 import { hoy } from "../ledger/fechas";
 import { nuevo_id } from "../ledger/ids";
-import { texto_o_nulo } from "../ledger/valores";
+import { fecha_requerida, texto_o_nulo } from "../ledger/valores";
 
 export type TipoMovimiento = "ingreso" | "egreso";
 export type OrigenMovimiento = "manual" | "traslado" | "apertura" | "cobro" | "pago";
@@ -98,6 +98,7 @@ export interface DatosMovimiento {
  * identifier `id`. Nothing is sent.
  */
 export async function armar_movimiento(datos: DatosMovimiento, id: string = nuevo_id()): Promise<SentenciaIn[]> {
+  const fecha = fecha_requerida(datos.fecha);
   if (!monto_de_movimiento(datos.monto_c)) throw new ErrorBanco("monto_invalido");
   const cuenta = await leer_fila<{ cuenta_contable_id: string; moneda: string; nombre: string }>(
     "SELECT cuenta_contable_id, moneda, nombre FROM cuenzo_cuentas_banco WHERE id = ? AND activa = 1",
@@ -112,7 +113,7 @@ export async function armar_movimiento(datos: DatosMovimiento, id: string = nuev
   const descripcion = texto_o_nulo(datos.descripcion);
   const monto = datos.monto_c;
   const asiento = armar_asiento({
-    fecha: datos.fecha,
+    fecha,
     descripcion: descripcion ?? categoria.nombre,
     origen: "movimiento",
     origen_id: id,
@@ -137,7 +138,7 @@ export async function armar_movimiento(datos: DatosMovimiento, id: string = nuev
       params: [
         id,
         datos.cuenta_banco_id,
-        datos.fecha,
+        fecha,
         datos.tipo,
         monto,
         descripcion,
@@ -169,6 +170,7 @@ export interface DatosTraslado {
  * movements sharing the transfer's id, the expense on the sending account first.
  */
 export async function registrar_traslado(datos: DatosTraslado): Promise<void> {
+  const fecha = fecha_requerida(datos.fecha);
   if (datos.desde === datos.hacia) throw new ErrorBanco("misma_cuenta");
   if (!monto_de_movimiento(datos.monto_c)) throw new ErrorBanco("monto_invalido");
   const leer = (id: string) =>
@@ -183,7 +185,7 @@ export async function registrar_traslado(datos: DatosTraslado): Promise<void> {
   const traslado = nuevo_id();
   const descripcion = texto_o_nulo(datos.descripcion) ?? `Traslado de ${desde.nombre} a ${hacia.nombre}`;
   const asiento = armar_asiento({
-    fecha: datos.fecha,
+    fecha,
     descripcion,
     origen: "traslado",
     origen_id: traslado,
@@ -197,7 +199,7 @@ export async function registrar_traslado(datos: DatosTraslado): Promise<void> {
     sql:
       "INSERT INTO cuenzo_movimientos (id, cuenta_banco_id, fecha, tipo, monto_c, descripcion, origen, origen_id, " +
       "traslado_id, asiento_id) VALUES (?, ?, ?, ?, ?, ?, 'traslado', ?, ?, ?)",
-    params: [nuevo_id(), cuenta, datos.fecha, tipo, datos.monto_c, descripcion, traslado, traslado, asiento.id],
+    params: [nuevo_id(), cuenta, fecha, tipo, datos.monto_c, descripcion, traslado, traslado, asiento.id],
   });
   await escribir_lote([...asiento.sentencias, mitad(datos.desde, "egreso"), mitad(datos.hacia, "ingreso")]);
 }
@@ -209,6 +211,7 @@ export async function registrar_traslado(datos: DatosTraslado): Promise<void> {
  * stale read fails whole with `dato_cambiado`.
  */
 export async function anular_movimiento(id: string, fecha: string = hoy()): Promise<void> {
+  fecha_requerida(fecha);
   const m = await leer_fila<{ origen: string; origen_id: string | null; asiento_id: string | null; conciliado: number; anulado: string | null }>(
     "SELECT origen, origen_id, asiento_id, conciliado, anulado FROM cuenzo_movimientos WHERE id = ?",
     [id],

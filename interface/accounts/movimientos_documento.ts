@@ -5,7 +5,7 @@
 import { GUARDA_SIN_CAMBIOS } from "../ledger/asientos";
 import { leer_fila, type SentenciaIn } from "../ledger/datos";
 import { ErrorBanco } from "../ledger/errores";
-import { texto_o_nulo } from "../ledger/valores";
+import { fecha_requerida, texto_o_nulo } from "../ledger/valores";
 
 /** The origins whose movements are written and voided by their own document. */
 export type OrigenDocumento = "cobro" | "pago";
@@ -28,7 +28,7 @@ export function armar_movimiento_cobro(d: {
     sql:
       "INSERT INTO cuenzo_movimientos (id, cuenta_banco_id, fecha, tipo, monto_c, descripcion, referencia, " +
       "categoria_id, origen, origen_id, asiento_id) VALUES (?, ?, ?, 'ingreso', ?, ?, ?, 'cat-ventas', 'cobro', ?, ?)",
-    params: [d.id, d.cuenta_banco_id, d.fecha, d.monto_c, d.descripcion, texto_o_nulo(d.referencia), d.cobro_id, d.asiento_id],
+    params: [d.id, d.cuenta_banco_id, fecha_requerida(d.fecha), d.monto_c, d.descripcion, texto_o_nulo(d.referencia), d.cobro_id, d.asiento_id],
   };
 }
 
@@ -51,7 +51,7 @@ export function armar_movimiento_pago(d: {
       "INSERT INTO cuenzo_movimientos (id, cuenta_banco_id, fecha, tipo, monto_c, descripcion, referencia, " +
       "categoria_id, origen, origen_id, asiento_id) " +
       "SELECT ?, ?, ?, 'egreso', ?, descripcion, ?, categoria_id, 'pago', ?, ? FROM cuenzo_gastos WHERE id = ?",
-    params: [d.id, d.cuenta_banco_id, d.fecha, d.monto_c, texto_o_nulo(d.referencia), d.pago_id, d.asiento_id, d.gasto_id],
+    params: [d.id, d.cuenta_banco_id, fecha_requerida(d.fecha), d.monto_c, texto_o_nulo(d.referencia), d.pago_id, d.asiento_id, d.gasto_id],
   };
 }
 

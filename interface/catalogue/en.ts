@@ -1110,6 +1110,7 @@ export default {
     enlace_no_permitido: "That link cannot be opened from the app.",
     sin_nativo: "This works inside the installed app.",
     dato_cambiado: "This changed while you had it open. Check the list and try again.",
+    fecha_invalida: "Check the date: it must be a calendar day between 1900 and 2999.",
   },
   ...planificacion,
 };

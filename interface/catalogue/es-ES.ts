@@ -1115,6 +1115,7 @@ export default {
     enlace_no_permitido: "Ese enlace no se puede abrir desde la aplicación.",
     sin_nativo: "Esto funciona dentro de la aplicación instalada.",
     dato_cambiado: "Esto ha cambiado mientras lo tenías abierto. Revisa la lista y vuelve a intentarlo.",
+    fecha_invalida: "Revisa la fecha: tiene que ser un día del calendario entre 1900 y 2999.",
   },
   ...planificacion,
 };

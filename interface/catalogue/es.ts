@@ -1114,6 +1114,7 @@ export default {
     enlace_no_permitido: "Ese enlace no se puede abrir desde la app.",
     sin_nativo: "Esto funciona dentro de la app instalada.",
     dato_cambiado: "Esto cambió mientras lo tenías abierto. Revisá la lista y volvé a intentarlo.",
+    fecha_invalida: "Revisá la fecha: tiene que ser un día del calendario entre 1900 y 2999.",
   },
   ...planificacion,
 };

@@ -1117,6 +1117,7 @@ export default {
     enlace_no_permitido: "Ce lien ne peut pas être ouvert depuis l'application.",
     sin_nativo: "Cela fonctionne dans l'application installée.",
     dato_cambiado: "Ceci a changé pendant que vous l'aviez ouvert. Vérifiez la liste et réessayez.",
+    fecha_invalida: "Vérifiez la date : ce doit être un jour du calendrier entre 1900 et 2999.",
   },
   ...planificacion,
 };

@@ -1115,6 +1115,7 @@ export default {
     enlace_no_permitido: "Questo collegamento non si può aprire dall'app.",
     sin_nativo: "Funziona solo dentro l'app installata.",
     dato_cambiado: "Questo è cambiato mentre lo avevi aperto. Controlla l'elenco e riprova.",
+    fecha_invalida: "Controlla la data: deve essere un giorno del calendario tra il 1900 e il 2999.",
   },
   ...planificacion,
 };

@@ -1103,6 +1103,7 @@ export default {
     enlace_no_permitido: "无法从应用中打开此链接。",
     sin_nativo: "此功能只能在已安装的应用中使用。",
     dato_cambiado: "在你打开期间，此内容已发生变化。请检查列表后重试。",
+    fecha_invalida: "请检查日期：必须是 1900 年至 2999 年之间的一个日历日。",
   },
   ...planificacion,
 };

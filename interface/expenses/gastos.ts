@@ -14,7 +14,7 @@ import { escribir_lote, leer_fila, leer_filas, type SentenciaIn, type ValorSql }
 import { ErrorGasto } from "../ledger/errores";
 import { hoy } from "../ledger/fechas";
 import { nuevo_id } from "../ledger/ids";
-import { porcentaje_de } from "../ledger/valores";
+import { fecha_opcional, fecha_requerida, porcentaje_de } from "../ledger/valores";
 import { texto_o_nulo } from "../sales/contacto";
 
 export type EstadoGasto = "pendiente" | "pagado" | "anulado";
@@ -138,6 +138,7 @@ export async function armar_pago(
   datos: DatosPago,
   movimiento_id: string = nuevo_id(),
 ): Promise<LotePreparado> {
+  fecha_requerida(datos.fecha);
   if (!monto_valido(datos.monto_c)) throw new ErrorGasto("monto_invalido");
   if (datos.monto_c > gasto.total_c - gasto.pagado_c) throw new ErrorGasto("monto_mayor_que_saldo");
   const cuenta = await leer_fila<{ moneda: string; cuenta_contable_id: string; activa: number }>(
@@ -194,6 +195,8 @@ export async function armar_pago(
 export async function registrar_gasto(datos: DatosGasto): Promise<string> {
   const descripcion = (datos.descripcion ?? "").trim();
   if (descripcion === "") throw new ErrorGasto("descripcion_requerida");
+  const fecha = fecha_requerida(datos.fecha);
+  const vence = fecha_opcional(datos.vence);
   if (!monto_valido(datos.subtotal_c)) throw new ErrorGasto("monto_invalido");
   const categoria = await leer_fila<{ cuenta_contable_id: string; tipo: string }>(
     "SELECT cuenta_contable_id, tipo FROM cuenzo_categorias WHERE id = ?",
@@ -230,8 +233,8 @@ export async function registrar_gasto(datos: DatosGasto): Promise<string> {
     datos.categoria_id,
     datos.proyecto_id ?? null,
     datos.cliente_id ?? null,
-    datos.fecha,
-    datos.vence ?? null,
+    fecha,
+    vence,
     descripcion,
     datos.moneda,
     datos.tipo_cambio && datos.tipo_cambio > 0 ? datos.tipo_cambio : 1,
@@ -276,13 +279,14 @@ export interface CambiosGasto {
 
 /** Changes the few fields that are not in the books; a void expense changes nothing. */
 export async function editar_gasto(id: string, cambios: CambiosGasto): Promise<void> {
+  const vence = fecha_opcional(cambios.vence);
   await escribir_lote([
     {
       sql:
         "UPDATE cuenzo_gastos SET vence = ?, numero = ?, notas = ?, proyecto_id = ?, cliente_id = ?, " +
         "descripcion = coalesce(?, descripcion) WHERE id = ? AND estado <> 'anulado'",
       params: [
-        cambios.vence || null,
+        vence,
         texto_o_nulo(cambios.numero),
         texto_o_nulo(cambios.notas),
         cambios.proyecto_id ?? null,
@@ -336,6 +340,7 @@ export async function pago_desde_conciliacion(
  * followed by a guard.
  */
 export async function anular_pago(id: string, fecha: string = hoy()): Promise<void> {
+  fecha_requerida(fecha);
   const pago = await leer_fila<{ asiento_id: string | null; anulado: string | null; monto_c: number; gasto_id: string }>(
     "SELECT asiento_id, anulado, monto_c, gasto_id FROM cuenzo_pagos WHERE id = ?",
     [id],
@@ -373,6 +378,7 @@ const largo = (texto: string) => [...texto].length;
 export async function anular_gasto(id: string, motivo: string, fecha: string = hoy()): Promise<void> {
   const razon = (motivo ?? "").trim();
   if (largo(razon) < 5) throw new ErrorGasto("motivo_corto");
+  fecha_requerida(fecha);
   const g = await leer_fila<{ estado: string; pagado_c: number; asiento_id: string | null }>(
     "SELECT estado, pagado_c, asiento_id FROM cuenzo_gastos WHERE id = ?",
     [id],

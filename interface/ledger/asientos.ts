@@ -6,6 +6,7 @@
 import { escribir_lote, leer_filas, type SentenciaIn } from "./datos";
 import { ErrorContable } from "./errores";
 import { nuevo_id } from "./ids";
+import { fecha_requerida } from "./valores";
 
 export interface LineaAsiento {
   cuenta_id: string;
@@ -158,9 +159,11 @@ export function lineas_cuadran(lineas: readonly LineaAsiento[]): boolean {
 /**
  * The statements of one entry: insert it as a draft with the next entry number, advance the counter,
  * insert its lines in order and, unless it stays a draft, post it. Throws `ErrorContable` before anything
- * is built when the lines cannot be kept or an entry to post does not balance.
+ * is built when the lines cannot be kept or an entry to post does not balance, and `fecha_invalida` for
+ * a date that is not a day (so no entry of any section is ever dated outside the calendar).
  */
 export function armar_asiento(datos: DatosAsiento): LotePreparado {
+  const fecha = fecha_requerida(datos.fecha);
   const lineas = normalizar_lineas(datos.lineas);
   const mayorizar = datos.mayorizar !== false;
   if (mayorizar && !lineas_cuadran(lineas)) {
@@ -172,7 +175,7 @@ export function armar_asiento(datos: DatosAsiento): LotePreparado {
       sql:
         "INSERT INTO cuenzo_asientos (id, numero, fecha, descripcion, estado, origen, origen_id, moneda) " +
         `VALUES (?, ${NUMERO_ASIENTO}, ?, ?, 'borrador', ?, ?, ?)`,
-      params: [id, datos.fecha, datos.descripcion, datos.origen, datos.origen_id ?? null, datos.moneda],
+      params: [id, fecha, datos.descripcion, datos.origen, datos.origen_id ?? null, datos.moneda],
     },
     AVANZAR_ASIENTO,
   ];
@@ -190,7 +193,8 @@ export function armar_asiento(datos: DatosAsiento): LotePreparado {
 
 /**
  * The mirror entry of a posted entry: dated `fecha`, in the entry's currency, pointing at it, with its
- * lines copied with the sides swapped, posted; the entry itself becomes reversed. The batch begins with
+ * lines copied with the sides swapped, posted; the entry itself becomes reversed (`fecha_invalida` for a
+ * date that is not a day). The batch begins with
  * a guard, so that when the entry is no longer posted (reversed meanwhile, or never posted) the whole
  * batch fails with `dato_cambiado` and nothing of it, not even a number, is spent.
  */
@@ -201,6 +205,7 @@ export function armar_reversion(
   origen: Origen,
   origen_id?: string | null,
 ): LotePreparado {
+  fecha_requerida(fecha);
   const id = nuevo_id();
   return {
     id,

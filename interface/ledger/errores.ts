@@ -12,6 +12,8 @@ export class ErrorConCodigo extends Error {
 
 /** The journal's errors: `monto_invalido`, `asiento_vacio`, `asiento_descuadrado`, `revertir_desde_documento`. */
 export class ErrorContable extends ErrorConCodigo {}
+/** A date that is not a day the books can keep: `fecha_invalida`. */
+export class ErrorFecha extends ErrorConCodigo {}
 /** Bank accounts, movements and reconciliation. */
 export class ErrorBanco extends ErrorConCodigo {}
 /** Sales and receivables. */

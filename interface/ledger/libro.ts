@@ -15,6 +15,7 @@ import {
 import { escribir_lote, leer_fila, leer_filas, type SentenciaIn } from "./datos";
 import { ErrorContable } from "./errores";
 import type { TipoCuenta } from "./plan_cuentas";
+import { fecha_requerida } from "./valores";
 
 export type EstadoAsiento = "borrador" | "mayorizado" | "revertido";
 
@@ -118,6 +119,7 @@ const REVERSIBLES_AQUI = new Set(["manual", "apertura"]);
  * payments and movements are reversed by voiding what they belong to.
  */
 export async function revertir_asiento(asiento_id: string, fecha: string, motivo: string): Promise<void> {
+  fecha_requerida(fecha);
   const asiento = await leer_fila<{ descripcion: string; origen: string }>(
     "SELECT descripcion, origen FROM cuenzo_asientos WHERE id = ?",
     [asiento_id],
@@ -208,6 +210,7 @@ export async function guardar_saldos_iniciales(
   moneda: string,
   filas: readonly FilaSaldoInicial[],
 ): Promise<void> {
+  fecha_requerida(fecha);
   const anterior = await saldo_inicial_vigente(moneda);
   const lineas: LineaAsiento[] = [];
   let debe = 0;

@@ -1,6 +1,16 @@
 import { describe, expect, it } from "vitest";
 
-import { a_centavos, centavos_a_texto, formato_dinero, porcentaje_de, redondear } from "./valores";
+import {
+  a_centavos,
+  centavos_a_texto,
+  es_fecha,
+  fecha_opcional,
+  fecha_requerida,
+  formato_dinero,
+  porcentaje_de,
+  redondear,
+} from "./valores";
+import { FECHAS_MALAS } from "./prueba_fechas";
 
 describe("a_centavos", () => {
   it.each([
@@ -106,5 +116,23 @@ describe("formato_dinero", () => {
   it("falls back to plain text for a code the formatter refuses", () => {
     expect(formato_dinero(-12345, "colones", "es-CR")).toBe("-123.45 colones");
     expect(formato_dinero(500, "", "es-CR")).toBe("5.00 ");
+  });
+});
+
+describe("dates the books keep", () => {
+  it.each(["1900-01-01", "2024-02-29", "2026-03-01", "2026-12-31", "2999-12-31"])("keeps %s", (fecha) => {
+    expect(es_fecha(fecha)).toBe(true);
+    expect(fecha_requerida(fecha)).toBe(fecha);
+    expect(fecha_opcional(fecha)).toBe(fecha);
+  });
+
+  it.each(FECHAS_MALAS.map((f) => [f]))("refuses %j with fecha_invalida", (fecha) => {
+    expect(es_fecha(fecha)).toBe(false);
+    expect(() => fecha_requerida(fecha)).toThrow(expect.objectContaining({ codigo: "fecha_invalida" }));
+  });
+
+  it("takes an absent or blank optional date as none and still refuses one that is not a day", () => {
+    expect([fecha_opcional(null), fecha_opcional(undefined), fecha_opcional(""), fecha_opcional("  ")]).toEqual([null, null, null, null]);
+    expect(() => fecha_opcional("2026-02-30")).toThrow(expect.objectContaining({ codigo: "fecha_invalida" }));
   });
 });

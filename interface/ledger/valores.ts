@@ -1,7 +1,10 @@
 // Amounts: every amount that the books keep or pass around is a signed integer number of cents of its
 // currency. Fractions of a cent live only inside a computation and leave it through `redondear`.
 // Every function here returns a safe integer (never -0, never a number that JSON would write with an
-// exponent, which the host would bind as REAL).
+// exponent, which the host would bind as REAL). Dates: every date a writer keeps passes `es_fecha`.
+
+import { ErrorFecha } from "./errores";
+import { fecha_local, texto_fecha } from "./fechas";
 
 /** The optional minus, then digits and marks only; what the decimal part is comes after. */
 const FORMA_MONTO = /^-?[0-9.,]*$/;
@@ -97,6 +100,33 @@ export function formato_dinero(centavos: number, moneda: string, locale = "es-CR
 // The date and identifier functions live beside these; importing them from here works too.
 export { fecha_local, formato_fecha, texto_fecha } from "./fechas";
 export { nuevo_id } from "./ids";
+
+const FORMA_FECHA = /^[0-9]{4}-[0-9]{2}-[0-9]{2}$/;
+const PRIMER_DIA = "1900-01-01";
+const ULTIMO_DIA = "2999-12-31";
+
+/** A date the books can keep: YYYY-MM-DD naming a real day (2026-02-30 does not) from 1900 to 2999. */
+export function es_fecha(valor: unknown): valor is string {
+  return (
+    typeof valor === "string" &&
+    FORMA_FECHA.test(valor) &&
+    valor >= PRIMER_DIA &&
+    valor <= ULTIMO_DIA &&
+    texto_fecha(fecha_local(valor)) === valor
+  );
+}
+
+/** The date itself when `es_fecha` holds; else `fecha_invalida`. Every writer of a required date calls it. */
+export function fecha_requerida(valor: unknown): string {
+  if (!es_fecha(valor)) throw new ErrorFecha("fecha_invalida");
+  return valor;
+}
+
+/** An optional date: null when absent or blank, else as `fecha_requerida`. */
+export function fecha_opcional(valor: unknown): string | null {
+  if (valor === null || valor === undefined || (typeof valor === "string" && valor.trim() === "")) return null;
+  return fecha_requerida(valor);
+}
 
 /** A text as stored: trimmed, or null when blank. */
 export function texto_o_nulo(valor: string | null | undefined): string | null {

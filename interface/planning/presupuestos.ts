@@ -5,6 +5,7 @@
 import { escribir_lote, leer_filas } from "../ledger/datos";
 import { fin_mes, hoy, inicio_mes } from "../ledger/fechas";
 import { nuevo_id } from "../ledger/ids";
+import { fecha_requerida } from "../ledger/valores";
 import { ErrorPlanificacion } from "./errores";
 import { porcentaje_usado } from "./redondeo";
 
@@ -56,8 +57,10 @@ export async function guardar_presupuesto(p: DatosPresupuesto): Promise<string> 
   if (typeof p.monto_c !== "number" || !Number.isSafeInteger(p.monto_c) || p.monto_c <= 0) {
     throw new ErrorPlanificacion("monto_invalido");
   }
-  if (!p.desde || !p.hasta || p.hasta < p.desde) throw new ErrorPlanificacion("fechas_invalidas");
-  const valores = [nombre, p.periodo, p.desde, p.hasta, p.monto_c, p.moneda, p.categoria_id ?? null];
+  const desde = fecha_requerida(p.desde);
+  const hasta = fecha_requerida(p.hasta);
+  if (hasta < desde) throw new ErrorPlanificacion("fechas_invalidas");
+  const valores = [nombre, p.periodo, desde, hasta, p.monto_c, p.moneda, p.categoria_id ?? null];
   if (p.id) {
     await escribir_lote([
       {

@@ -50,6 +50,9 @@ describe("leer_fecha_extracto", () => {
     ["2026.03.05", null],
     ["", null],
     ["marzo 5", null],
+    ["05/03/0026", null],
+    ["1899-12-31", null],
+    ["01/01/3000", null],
   ])("%j reads as %j", (texto, esperado) => {
     expect(leer_fecha_extracto(texto)).toBe(esperado);
   });

@@ -1,7 +1,7 @@
 // The readers of one statement file's pieces: the separator, the fields of a line, a date and an amount
 // in the forms banks write them. Pure functions: nothing is read or written.
 
-import { a_centavos } from "../ledger/valores";
+import { a_centavos, es_fecha } from "../ledger/valores";
 
 const SEPARADORES = [",", ";", "\t", "|"] as const;
 
@@ -54,25 +54,21 @@ export function elegir_separador(linea: string): string {
 const ANIO_PRIMERO = /^(\d{4})[-/](\d{1,2})[-/](\d{1,2})$/;
 const DIA_PRIMERO = /^(\d{1,2})[/.-](\d{1,2})[/.-](\d{4})$/;
 
-function fecha_existente(anio: number, mes: number, dia: number): string | null {
-  if (mes < 1 || mes > 12 || dia < 1) return null;
-  const ultimo = new Date(0);
-  ultimo.setUTCFullYear(anio, mes, 0); // day 0 of the next month; keeps years below 100 as they are
-  const dias_del_mes = ultimo.getUTCDate();
-  if (dia > dias_del_mes) return null;
-  return `${String(anio).padStart(4, "0")}-${String(mes).padStart(2, "0")}-${String(dia).padStart(2, "0")}`;
+function fecha_existente(anio: string, mes: string, dia: string): string | null {
+  const texto = `${anio}-${mes.padStart(2, "0")}-${dia.padStart(2, "0")}`;
+  return es_fecha(texto) ? texto : null;
 }
 
 /** A statement date as YYYY-MM-DD, or null. The trimmed text's first ten characters must be the whole
  * date: year-month-day (separators "-" or "/") or day-month-year (separators "/", "." or "-"), always
- * the day before the month in the second form, and a day the calendar has. A time after a full-width
+ * the day before the month in the second form, and a day the books can keep (`es_fecha`). A time after a full-width
  * date is ignored ("2026-03-05 10:22"); after a short one it is not ("5/3/2026 10:22" is null). */
 export function leer_fecha_extracto(texto: string): string | null {
   const diez = texto.trim().slice(0, 10);
   const a = ANIO_PRIMERO.exec(diez);
-  if (a) return fecha_existente(Number(a[1]), Number(a[2]), Number(a[3]));
+  if (a) return fecha_existente(a[1]!, a[2]!, a[3]!);
   const d = DIA_PRIMERO.exec(diez);
-  if (d) return fecha_existente(Number(d[3]), Number(d[2]), Number(d[1]));
+  if (d) return fecha_existente(d[3]!, d[2]!, d[1]!);
   return null;
 }
 

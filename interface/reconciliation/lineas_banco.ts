@@ -3,6 +3,7 @@
 
 import { escribir_lote, leer_filas, type SentenciaIn } from "../ledger/datos";
 import { nuevo_id } from "../ledger/ids";
+import { fecha_requerida } from "../ledger/valores";
 import type { LineaLeida } from "./analizar_extracto";
 
 export type EstadoLinea = "pendiente" | "conciliada" | "ignorada";
@@ -31,7 +32,8 @@ export const LIMITE_LINEAS = 1000;
  * Stores the lines of one import in one batch and gives the number of statements sent. A line marked
  * as a possible duplicate is stored only when its row is in `marcadas`, and then under its fingerprint
  * extended with "|", the file name, "|" and the row, so it can stand beside the first one. A line whose
- * fingerprint the account already holds is skipped by the database and still counted.
+ * fingerprint the account already holds is skipped by the database and still counted. A line dated
+ * on no day of the calendar refuses the whole import with `fecha_invalida`.
  */
 export async function importar_lineas(
   cuenta_banco_id: string,
@@ -53,7 +55,7 @@ export async function importar_lineas(
       sql:
         "INSERT OR IGNORE INTO cuenzo_lineas_banco (id, cuenta_banco_id, fecha, descripcion, monto_c, referencia, " +
         "huella, estado, archivo) VALUES (?, ?, ?, ?, ?, ?, ?, 'pendiente', ?)",
-      params: [nuevo_id(), cuenta_banco_id, l.fecha, l.descripcion, l.monto_c, l.referencia, huella, archivo],
+      params: [nuevo_id(), cuenta_banco_id, fecha_requerida(l.fecha), l.descripcion, l.monto_c, l.referencia, huella, archivo],
     });
   }
   await escribir_lote(lote);

@@ -106,16 +106,16 @@ describe.skipIf(!listo)("exchange rates through the bridge", () => {
   });
 
   it.each([
-    [0, "2026-03-01", "USD"],
-    [-2, "2026-03-01", "USD"],
-    [Number.NaN, "2026-03-01", "USD"],
-    [Number.POSITIVE_INFINITY, "2026-03-01", "USD"],
-    [500, "2026-02-30", "USD"],
-    [500, "2026-3-1", "USD"],
-    [500, "2026-03-01", "crc"],
-  ])("refuses a rate of %s on %s from %s, writing nothing", async (tasa, fecha, de) => {
+    [0, "2026-03-01", "USD", "tasa_invalida"],
+    [-2, "2026-03-01", "USD", "tasa_invalida"],
+    [Number.NaN, "2026-03-01", "USD", "tasa_invalida"],
+    [Number.POSITIVE_INFINITY, "2026-03-01", "USD", "tasa_invalida"],
+    [500, "2026-02-30", "USD", "fecha_invalida"],
+    [500, "2026-3-1", "USD", "fecha_invalida"],
+    [500, "2026-03-01", "crc", "tasa_invalida"],
+  ])("refuses a rate of %s on %s from %s with %s, writing nothing", async (tasa, fecha, de, codigo) => {
     const antes = await leer_tipos_cambio();
-    expect(await codigo_de(guardar_tipo_cambio(de, "CRC", tasa, fecha))).toBe("tasa_invalida");
+    expect(await codigo_de(guardar_tipo_cambio(de, "CRC", tasa, fecha))).toBe(codigo);
     expect(await leer_tipos_cambio()).toEqual(antes);
   });
 
@@ -269,13 +269,13 @@ describe.skipIf(!listo)("fiscal records through the bridge", () => {
   });
 
   it.each([
-    ["a period that ends before it starts", "2026-02-01", "2026-01-31", 100],
-    ["a negative amount", "2026-02-01", "2026-02-28", -1],
-    ["an amount with a fraction of a cent", "2026-02-01", "2026-02-28", 1.5],
-    ["a date that does not exist", "2026-02-01", "2026-02-30", 100],
-  ])("refuses %s with datos_invalidos and writes nothing", async (_caso, desde, hasta, monto_c) => {
+    ["a period that ends before it starts", "2026-02-01", "2026-01-31", 100, "datos_invalidos"],
+    ["a negative amount", "2026-02-01", "2026-02-28", -1, "datos_invalidos"],
+    ["an amount with a fraction of a cent", "2026-02-01", "2026-02-28", 1.5, "datos_invalidos"],
+    ["a date that does not exist", "2026-02-01", "2026-02-30", 100, "fecha_invalida"],
+  ])("refuses %s with %s and writes nothing", async (_caso, desde, hasta, monto_c, codigo) => {
     const antes = await leer_filas("SELECT * FROM cuenzo_registros_fiscales ORDER BY id");
-    expect(await codigo_de(guardar_registro_fiscal("iva", "pago", desde, hasta, monto_c, "CRC", null, null, null))).toBe("datos_invalidos");
+    expect(await codigo_de(guardar_registro_fiscal("iva", "pago", desde, hasta, monto_c, "CRC", null, null, null))).toBe(codigo);
     expect(await leer_filas("SELECT * FROM cuenzo_registros_fiscales ORDER BY id")).toEqual(antes);
     expect(await leer_fila("SELECT 1 AS uno")).toEqual({ uno: 1 });
   });

@@ -3,8 +3,8 @@
 
 import { escribir_lote, leer_filas } from "../ledger/datos";
 import { nuevo_id } from "../ledger/ids";
+import { fecha_opcional, fecha_requerida } from "../ledger/valores";
 import { ErrorImpuesto } from "./errores";
-import { es_fecha_valida } from "./tipos_cambio";
 
 export const IMPUESTOS_FISCALES = ["iva", "renta"] as const;
 export type ImpuestoFiscal = (typeof IMPUESTOS_FISCALES)[number];
@@ -34,8 +34,8 @@ export function leer_registros_fiscales(): Promise<RegistroFiscal[]> {
 }
 
 /**
- * Keeps a record. Refused with `datos_invalidos`, writing nothing, when the period ends before it starts,
- * a date does not exist, the amount is not whole cents of 0 or more, or the tax or kind is unknown.
+ * Keeps a record. Refused, writing nothing, with `fecha_invalida` when a date is not a day (the filing
+ * and payment dates may be absent), and with `datos_invalidos` when the period ends before it starts, the amount is not whole cents of 0 or more, or the tax or kind is unknown.
  */
 export async function guardar_registro_fiscal(
   impuesto: ImpuestoFiscal,
@@ -48,12 +48,14 @@ export async function guardar_registro_fiscal(
   presentado: string | null,
   pagado: string | null,
 ): Promise<void> {
+  const inicio = fecha_requerida(desde);
+  const fin = fecha_requerida(hasta);
+  const presentado_el = fecha_opcional(presentado);
+  const pagado_el = fecha_opcional(pagado);
   const valido =
     (IMPUESTOS_FISCALES as readonly string[]).includes(impuesto) &&
     (TIPOS_REGISTRO as readonly string[]).includes(tipo) &&
-    es_fecha_valida(desde) &&
-    es_fecha_valida(hasta) &&
-    hasta >= desde &&
+    fin >= inicio &&
     Number.isSafeInteger(monto_c) &&
     monto_c >= 0 &&
     typeof moneda === "string" &&
@@ -64,7 +66,7 @@ export async function guardar_registro_fiscal(
       sql:
         "INSERT INTO cuenzo_registros_fiscales (id, impuesto, tipo, desde, hasta, monto_c, moneda, numero, presentado, pagado) " +
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-      params: [nuevo_id(), impuesto, tipo, desde, hasta, monto_c, moneda.trim().toUpperCase(), numero, presentado, pagado],
+      params: [nuevo_id(), impuesto, tipo, inicio, fin, monto_c, moneda.trim().toUpperCase(), numero, presentado_el, pagado_el],
     },
   ]);
 }

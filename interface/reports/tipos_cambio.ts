@@ -3,9 +3,8 @@
 // carries; the reports never convert.
 
 import { escribir_lote, leer_filas } from "../ledger/datos";
-import { fecha_local, texto_fecha } from "../ledger/fechas";
 import { nuevo_id } from "../ledger/ids";
-import { redondear } from "../ledger/valores";
+import { fecha_requerida, redondear } from "../ledger/valores";
 import { ErrorImpuesto } from "./errores";
 
 export interface TipoCambio {
@@ -46,21 +45,17 @@ export function listar_tipos_cambio(): Promise<TipoCambioGuardado[]> {
   );
 }
 
-/** A date text YYYY-MM-DD that names a day of the calendar (2026-02-30 does not). */
-export function es_fecha_valida(fecha: unknown): fecha is string {
-  return typeof fecha === "string" && /^\d{4}-\d{2}-\d{2}$/.test(fecha) && texto_fecha(fecha_local(fecha)) === fecha;
-}
-
 /**
  * Keeps a rate: one per pair and date, so a second save of the same pair and date replaces its rate.
- * A rate that is not a finite number above 0, a date that does not exist, or a currency to itself is
- * refused with `tasa_invalida` and nothing is written.
+ * A date that is not a day is refused with `fecha_invalida`; a rate that is not a finite number above 0
+ * or a currency to itself with `tasa_invalida`. Nothing is written then.
  */
 export async function guardar_tipo_cambio(de: string, a: string, tasa: number, fecha: string): Promise<void> {
   const desde = String(de).trim().toUpperCase();
   const hacia = String(a).trim().toUpperCase();
+  fecha_requerida(fecha);
   const tasa_buena = typeof tasa === "number" && Number.isFinite(tasa) && tasa > 0;
-  if (!tasa_buena || !es_fecha_valida(fecha) || desde === "" || hacia === "" || desde === hacia) {
+  if (!tasa_buena || desde === "" || hacia === "" || desde === hacia) {
     throw new ErrorImpuesto("tasa_invalida");
   }
   await escribir_lote([

@@ -9,7 +9,7 @@ import { escribir_lote, leer_fila, leer_filas, type SentenciaIn } from "../ledge
 import { ErrorVenta } from "../ledger/errores";
 import { hoy } from "../ledger/fechas";
 import { nuevo_id } from "../ledger/ids";
-import { texto_o_nulo } from "../ledger/valores";
+import { fecha_requerida, texto_o_nulo } from "../ledger/valores";
 import { leer_documento } from "./documento_fila";
 
 const AHORA = "strftime('%Y-%m-%dT%H:%M:%fZ','now')";
@@ -62,6 +62,7 @@ export interface LoteCobro {
  */
 export async function armar_cobro(datos: DatosCobro, movimiento_id: string = nuevo_id()): Promise<LoteCobro> {
   if (datos.confirmado !== true) throw new ErrorVenta("cobro_sin_confirmar");
+  fecha_requerida(datos.fecha);
   if (!Number.isSafeInteger(datos.monto_c) || datos.monto_c <= 0) throw new ErrorVenta("monto_invalido");
   const metodo = (datos.metodo ?? "").trim();
   const referencia = texto_o_nulo(datos.referencia);
@@ -182,6 +183,7 @@ export function leer_cobros(): Promise<FilaCobro[]> {
  * already void, or missing, writes nothing; one whose movement is reconciled is refused.
  */
 export async function anular_cobro(id: string, fecha: string = hoy()): Promise<void> {
+  fecha_requerida(fecha);
   const c = await leer_fila<{ asiento_id: string | null; anulado: string | null; monto_c: number }>(
     "SELECT asiento_id, anulado, monto_c FROM cuenzo_cobros WHERE id = ?",
     [id],
@@ -251,6 +253,7 @@ export function leer_saldos_a_favor(): Promise<SaldoAFavor[]> {
  * smaller of the note's available amount and the invoice's open balance.
  */
 export async function aplicar_saldo_a_favor(nota_id: string, factura_id: string, fecha: string = hoy()): Promise<void> {
+  fecha_requerida(fecha);
   const nota = await leer_documento(nota_id);
   if (!nota || nota.tipo !== "nota_credito" || nota.estado !== "emitida") throw new ErrorVenta("no_existe");
   const factura = await leer_documento(factura_id);

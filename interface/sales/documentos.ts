@@ -15,6 +15,7 @@ import { escribir_lote, leer_fila, leer_filas, type SentenciaIn, type ValorSql }
 import { ErrorVenta } from "../ledger/errores";
 import { hoy, sumar_dias } from "../ledger/fechas";
 import { nuevo_id } from "../ledger/ids";
+import { fecha_opcional, fecha_requerida } from "../ledger/valores";
 import { texto_o_nulo } from "./contacto/datos_contacto";
 import { leer_documento, leer_lineas_documento, type FilaDocumento, type TipoDocumento } from "./documento_fila";
 import { linea_para_guardar, sumar_lineas, validar_lineas, type LineaDocumento } from "./lineas";
@@ -65,6 +66,8 @@ function guarda_documento(d: FilaDocumento): SentenciaIn {
 /** The statements of a save, and the document's id. */
 async function armar_documento(datos: DatosDocumento): Promise<{ id: string; sentencias: SentenciaIn[] }> {
   if (!datos.cliente_id) throw new ErrorVenta("cliente_requerido");
+  const fecha = fecha_requerida(datos.fecha);
+  const vence = fecha_opcional(datos.vence);
   const lineas = validar_lineas(datos.lineas);
   const t = sumar_lineas(lineas);
   const tipo_cambio =
@@ -74,8 +77,8 @@ async function armar_documento(datos: DatosDocumento): Promise<{ id: string; sen
   const campos: ValorSql[] = [
     datos.cliente_id,
     datos.proyecto_id || null,
-    datos.fecha,
-    datos.vence || null,
+    fecha,
+    vence,
     datos.moneda,
     tipo_cambio,
     t.subtotal_c,
@@ -225,6 +228,7 @@ export async function emitir_factura(id: string): Promise<void> {
 }
 
 export async function anular_factura(id: string, motivo: string, fecha: string = hoy()): Promise<void> {
+  fecha_requerida(fecha);
   const d = await leer_fila<{ estado: string; tipo: string; aplicado_c: number; asiento_id: string | null }>(
     "SELECT estado, tipo, aplicado_c, asiento_id FROM cuenzo_documentos WHERE id = ?",
     [id],
@@ -322,6 +326,7 @@ export async function emitir_nota_credito(id: string): Promise<void> {
 }
 
 export async function anular_nota_credito(id: string, motivo: string, fecha: string = hoy()): Promise<void> {
+  fecha_requerida(fecha);
   const n = await leer_fila<{ estado: string; tipo: string; asiento_id: string | null }>(
     "SELECT estado, tipo, asiento_id FROM cuenzo_documentos WHERE id = ?",
     [id],
@@ -395,6 +400,7 @@ export async function cambiar_estado_cotizacion(id: string, estado: "enviada" | 
  * of the same quote (a double click, a stale list) fails whole instead of leaving a further draft.
  */
 export async function convertir_cotizacion(id: string, fecha: string = hoy()): Promise<string> {
+  fecha_requerida(fecha);
   const q = await leer_documento(id);
   if (!q || q.tipo !== "cotizacion") throw new ErrorVenta("no_existe");
   if (q.estado === "facturada" || q.estado === "rechazada") throw new ErrorVenta("no_se_puede_convertir");
