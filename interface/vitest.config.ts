@@ -1,7 +1,10 @@
 import { defineConfig } from "vitest/config";
 
+import { constantes_compilacion } from "./version_proyecto";
+
 export default defineConfig({
   root: import.meta.dirname,
+  define: constantes_compilacion(),
   oxc: { jsx: { runtime: "automatic", importSource: "preact" } },
   test: {
     include: ["**/*.test.ts", "**/*.test.tsx"],

@@ -3,7 +3,7 @@
 import { useState } from "preact/hooks";
 
 import { hoy } from "../ledger/fechas";
-import { a_centavos, centavos_a_texto } from "../ledger/valores";
+import { a_centavos, centavos_a_texto, fecha_aceptable } from "../ledger/valores";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion } from "../shell/ganchos";
 import { t } from "../shell/idioma";
@@ -42,10 +42,12 @@ export function FichaCuentaBanco(props: { cuenta: CuentaBanco | null; alCerrar: 
   const falta_nombre = nombre.trim() === "";
   const saldo_c = a_centavos(saldo);
   const saldo_malo = c === null && saldo_c === null;
+  // A zero opening balance may go without its date; any other needs a day.
+  const fecha_mala = c === null && !fecha_aceptable(fecha, saldo_c === 0);
 
   const guardar = async () => {
     poner_intentado(true);
-    if (falta_nombre || saldo_malo || (c === null && fecha === "")) return;
+    if (falta_nombre || saldo_malo || fecha_mala) return;
     const hecho = await ejecutar(
       () =>
         c === null
@@ -82,7 +84,7 @@ export function FichaCuentaBanco(props: { cuenta: CuentaBanco | null; alCerrar: 
       alCerrar={props.alCerrar}
       pie={
         <>
-          {c !== null ? (
+          {c !== null && c.activa === 1 ? (
             <Boton tipo="peligro" icono="power" deshabilitado={ocupado} accion={() => poner_desactivando(true)}>
               {t("cuentas.desactivar")}
             </Boton>
@@ -148,7 +150,7 @@ export function FichaCuentaBanco(props: { cuenta: CuentaBanco | null; alCerrar: 
             >
               <input type="text" name="saldo" inputMode="decimal" class="num" value={saldo} onInput={(e) => poner_saldo(valor(e))} />
             </Campo>
-            <Campo etiqueta={t("cuentas.fechaSaldo")}>
+            <Campo etiqueta={t("cuentas.fechaSaldo")} error={intentado && fecha_mala ? t("errores.fecha_invalida") : null}>
               <input type="date" name="fecha" value={fecha} onInput={(e) => poner_fecha(valor(e))} />
             </Campo>
           </>
@@ -160,7 +162,11 @@ export function FichaCuentaBanco(props: { cuenta: CuentaBanco | null; alCerrar: 
       {desactivando ? (
         <ConfirmarConMotivo
           titulo={t("cuentas.desactivar")}
-          texto={t("cuentas.desactivarTexto")}
+          texto={
+            c !== null && c.por_conciliar > 0
+              ? t("cuentas.desactivarTexto") + " " + t("cuentas.desactivarPendientes", { n: c.por_conciliar })
+              : t("cuentas.desactivarTexto")
+          }
           boton={t("cuentas.desactivar")}
           peligro
           alConfirmar={() => void desactivar()}

@@ -4,7 +4,7 @@ import { useState } from "preact/hooks";
 
 import { FallaCarga } from "../ledger/PantallaContabilidad";
 import { hoy } from "../ledger/fechas";
-import { a_centavos } from "../ledger/valores";
+import { a_centavos, fecha_aceptable } from "../ledger/valores";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
 import { CajaAviso, Campo, Dialogo, PieDialogo, SelectorFilas } from "../shell/kit";
@@ -41,7 +41,7 @@ export function NuevoMovimiento(props: { alCerrar: () => void }) {
   const monto_c = a_centavos(monto);
   const traslado = tipo === "traslado";
   const listo =
-    cuenta !== "" && monto_c !== null && monto_c > 0 && fecha !== "" && (traslado ? hacia !== "" && hacia !== cuenta : categoria_id !== "");
+    cuenta !== "" && monto_c !== null && monto_c > 0 && fecha_aceptable(fecha) && (traslado ? hacia !== "" && hacia !== cuenta : categoria_id !== "");
 
   const guardar = async () => {
     if (!listo) return;
@@ -122,7 +122,7 @@ export function NuevoMovimiento(props: { alCerrar: () => void }) {
           <Campo etiqueta={t("movimientos.monto")}>
             <input type="text" name="monto" inputMode="decimal" class="num" value={monto} onInput={(e) => poner_monto(valor(e))} />
           </Campo>
-          <Campo etiqueta={t("movimientos.fecha")}>
+          <Campo etiqueta={t("movimientos.fecha")} error={fecha_aceptable(fecha) ? null : t("errores.fecha_invalida")}>
             <input type="date" name="fecha" value={fecha} onInput={(e) => poner_fecha(valor(e))} />
           </Campo>
           <Campo etiqueta={t("movimientos.descripcion")} ancho>

@@ -7,7 +7,7 @@ import { armar_asiento } from "../ledger/asientos";
 import { escribir_lote, leer_fila, leer_filas } from "../ledger/datos";
 import { libros_disponibles } from "../ledger/prueba_libros";
 import { crear_categoria, desactivar_categoria, leer_categorias, renombrar_categoria } from "./categorias";
-import { crear_cuenta_banco, editar_cuenta_banco, leer_cuentas_banco, type TipoCuentaBanco } from "./cuentas_banco";
+import { crear_cuenta_banco, editar_cuenta_banco, leer_cuentas_banco, reactivar_cuenta_banco, type TipoCuentaBanco } from "./cuentas_banco";
 import { cuentas_de_filas, falla_de, saldo_en_libros, usar_bancos_prueba } from "./prueba_cuentas";
 
 const listo = await libros_disponibles();
@@ -132,6 +132,12 @@ describe.skipIf(!listo)("bank, cash and card accounts", () => {
     expect((await subcuenta(id))!.nombre).toBe("BN dólares ••9876");
     expect((await leer_cuentas_banco()).some((c) => c.id === id)).toBe(false);
     expect((await leer_cuentas_banco(true)).find((c) => c.id === id)).toMatchObject({ activa: 0, saldo_c: 5000 });
+    // Editing an inactive account keeps it inactive; reactivating brings it back, once.
+    await editar_cuenta_banco(id, { nombre: "BN viejos", ultimos4: "9876" });
+    expect((await leer_cuentas_banco(true)).find((c) => c.id === id)).toMatchObject({ nombre: "BN viejos", activa: 0 });
+    await reactivar_cuenta_banco(id);
+    expect((await leer_cuentas_banco()).find((c) => c.id === id)).toMatchObject({ nombre: "BN viejos", activa: 1, saldo_c: 5000 });
+    expect(await falla_de(reactivar_cuenta_banco(id))).toMatch(/dato_cambiado/);
   });
 
   it("keeps no bank and no last digits for a cash box, whatever is sent, on creation and on edit", async () => {

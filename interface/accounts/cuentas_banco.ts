@@ -2,7 +2,7 @@
 // balance is never stored but summed from the posted lines of that sub-account, in the account's own
 // currency (a line of an entry in another currency is never added to it).
 
-import { armar_asiento, cuenta_por_rol, type Rol } from "../ledger/asientos";
+import { armar_asiento, cuenta_por_rol, GUARDA_SIN_CAMBIOS, type Rol } from "../ledger/asientos";
 import { escribir_lote, leer_fila, leer_filas, type SentenciaIn } from "../ledger/datos";
 import { ErrorBanco } from "../ledger/errores";
 import { nuevo_id } from "../ledger/ids";
@@ -162,13 +162,14 @@ export interface CambiosCuentaBanco {
   banco?: string | null;
   ultimos4?: string | null;
   alerta_minimo_c?: number | null;
-  /** Only false deactivates; absent or true leaves the account active. */
+  /** false deactivates, true reactivates; absent leaves the account as it is. */
   activa?: boolean;
 }
 
 /**
  * Changes the name, bank, last digits, minimum and active flag of an account and renames its
- * sub-account to match. Type, currency and the opening balance with its date never change.
+ * sub-account to match. Type, currency and the opening balance with its date never change; editing an
+ * inactive account leaves it inactive.
  */
 export async function editar_cuenta_banco(id: string, datos: CambiosCuentaBanco): Promise<void> {
   const nombre = datos.nombre.trim();
@@ -178,13 +179,15 @@ export async function editar_cuenta_banco(id: string, datos: CambiosCuentaBanco)
   const ultimos4 = con_banco ? texto_o_nulo(datos.ultimos4) : null;
   await escribir_lote([
     {
-      sql: "UPDATE cuenzo_cuentas_banco SET nombre = ?, banco = ?, ultimos4 = ?, alerta_minimo_c = ?, activa = ? WHERE id = ?",
+      sql:
+        "UPDATE cuenzo_cuentas_banco SET nombre = ?, banco = ?, ultimos4 = ?, alerta_minimo_c = ?, " +
+        "activa = coalesce(?, activa) WHERE id = ?",
       params: [
         nombre,
         con_banco ? texto_o_nulo(datos.banco) : null,
         ultimos4,
         minimo_o_nulo(datos.alerta_minimo_c),
-        datos.activa === false ? 0 : 1,
+        datos.activa === undefined ? null : datos.activa ? 1 : 0,
         id,
       ],
     },
@@ -194,5 +197,16 @@ export async function editar_cuenta_banco(id: string, datos: CambiosCuentaBanco)
         "WHERE id = (SELECT cuenta_contable_id FROM cuenzo_cuentas_banco WHERE id = ?)",
       params: [nombre_subcuenta(nombre, ultimos4), id],
     },
+  ]);
+}
+
+/**
+ * Puts an inactive account back in the lists, with its balance, history and pending statement lines as
+ * they were. Refused with dato_cambiado when the account is not (or no longer) inactive.
+ */
+export async function reactivar_cuenta_banco(id: string): Promise<void> {
+  await escribir_lote([
+    { sql: "UPDATE cuenzo_cuentas_banco SET activa = 1 WHERE id = ? AND activa = 0", params: [id] },
+    GUARDA_SIN_CAMBIOS,
   ]);
 }

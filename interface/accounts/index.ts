@@ -3,6 +3,7 @@ export {
   TIPOS_CUENTA_BANCO,
   crear_cuenta_banco,
   editar_cuenta_banco,
+  reactivar_cuenta_banco,
   leer_cuentas_banco,
   nombre_subcuenta,
   type CambiosCuentaBanco,

@@ -344,6 +344,7 @@ export default {
       diaVenceAyuda: "Usually the 15th.",
     },
     tarifas: {
+      negativo: "Cannot be negative: type 0 or more.",
       titulo: "Income tax brackets",
       texto: "These are the official brackets ({{fuente}}). If Hacienda changes them, you can update them here.",
       hasta: "Up to",
@@ -885,7 +886,11 @@ export default {
     vacioTitulo: "Add your first account",
     vacioTexto: "Your bank account, your cash box or your card. It is where receipts come in and payments go out.",
     desactivar: "Deactivate account",
-    desactivarTexto: "The account leaves the lists and takes no new movements. Its balance and history stay in your books.",
+    desactivarTexto: "The account leaves the lists, Reconciliation and the receipt and payment forms, and takes no new movements. Its balance and history stay in your books, and you can reactivate it from “Show inactive”.",
+    desactivarPendientes: "Its {{n}} statement lines waiting for reconciliation are kept, but cannot be reconciled while it is inactive.",
+    verInactivas: "Show inactive",
+    inactiva: "Inactive",
+    reactivar: "Reactivate",
     tipos: {
       banco: "Current account",
       ahorro: "Savings",

@@ -348,6 +348,7 @@ export default {
       diaVenceAyuda: "Normalmente el 15.",
     },
     tarifas: {
+      negativo: "No puede ser negativo: escribe 0 o más.",
       titulo: "Tarifas de la renta",
       texto: "Vienen los tramos oficiales ({{fuente}}). Si Hacienda los cambia, puedes actualizarlos aquí.",
       hasta: "Hasta",
@@ -889,7 +890,11 @@ export default {
     vacioTitulo: "Añade tu primera cuenta",
     vacioTexto: "Tu cuenta del banco, tu caja de efectivo o tu tarjeta. Es donde entran los cobros y salen los pagos.",
     desactivar: "Desactivar cuenta",
-    desactivarTexto: "La cuenta deja de aparecer en las listas y no acepta movimientos nuevos. Su saldo y su historia quedan en tus libros.",
+    desactivarTexto: "La cuenta deja de aparecer en las listas, en Conciliación y en los cobros y pagos, y no acepta movimientos nuevos. Su saldo y su historia quedan en tus libros, y puedes reactivarla desde «Ver inactivas».",
+    desactivarPendientes: "Sus {{n}} líneas del extracto por conciliar quedan guardadas, pero no se pueden conciliar mientras esté inactiva.",
+    verInactivas: "Ver inactivas",
+    inactiva: "Inactiva",
+    reactivar: "Reactivar",
     tipos: {
       banco: "Cuenta corriente",
       ahorro: "Ahorros",

@@ -349,6 +349,7 @@ export default {
       diaVenceAyuda: "Habituellement le 15.",
     },
     tarifas: {
+      negativo: "Ne peut pas être négatif : saisissez 0 ou plus.",
       titulo: "Barème de l'impôt",
       texto: "Ce sont les tranches officielles ({{fuente}}). Si Hacienda les modifie, vous pouvez les mettre à jour ici.",
       hasta: "Jusqu'à",
@@ -891,7 +892,11 @@ export default {
     vacioTitulo: "Ajoutez votre premier compte",
     vacioTexto: "Votre compte bancaire, votre caisse ou votre carte. C'est là qu'entrent les encaissements et que sortent les paiements.",
     desactivar: "Désactiver le compte",
-    desactivarTexto: "Le compte quitte les listes et n'accepte plus de nouveaux mouvements. Son solde et son historique restent dans vos livres.",
+    desactivarTexto: "Le compte quitte les listes, le Rapprochement et les formulaires d’encaissement et de paiement, et n’accepte plus de nouveaux mouvements. Son solde et son historique restent dans vos livres, et vous pouvez le réactiver depuis « Voir les inactifs ».",
+    desactivarPendientes: "Ses {{n}} lignes de relevé à rapprocher sont gardées, mais ne peuvent pas être rapprochées tant qu’il est inactif.",
+    verInactivas: "Voir les inactifs",
+    inactiva: "Inactif",
+    reactivar: "Réactiver",
     tipos: {
       banco: "Compte courant",
       ahorro: "Épargne",

@@ -347,6 +347,7 @@ export default {
       diaVenceAyuda: "Di solito il 15.",
     },
     tarifas: {
+      negativo: "Non può essere negativo: scrivi 0 o più.",
       titulo: "Aliquote dell'imposta",
       texto: "Sono gli scaglioni ufficiali ({{fuente}}). Se Hacienda li cambia, puoi aggiornarli qui.",
       hasta: "Fino a",
@@ -889,7 +890,11 @@ export default {
     vacioTitulo: "Aggiungi il tuo primo conto",
     vacioTexto: "Il tuo conto bancario, la tua cassa o la tua carta. È dove entrano gli incassi ed escono i pagamenti.",
     desactivar: "Disattiva conto",
-    desactivarTexto: "Il conto sparisce dagli elenchi e non accetta nuovi movimenti. Il saldo e la storia restano nei tuoi libri.",
+    desactivarTexto: "Il conto sparisce dagli elenchi, dalla Riconciliazione e dai moduli di incassi e pagamenti, e non accetta nuovi movimenti. Il saldo e la storia restano nei tuoi libri e puoi riattivarlo da «Mostra inattivi».",
+    desactivarPendientes: "Le sue {{n}} righe dell’estratto da riconciliare restano salvate, ma non si possono riconciliare finché è inattivo.",
+    verInactivas: "Mostra inattivi",
+    inactiva: "Inattivo",
+    reactivar: "Riattiva",
     tipos: {
       banco: "Conto corrente",
       ahorro: "Risparmio",

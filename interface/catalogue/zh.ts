@@ -343,6 +343,7 @@ export default {
       diaVenceAyuda: "通常为 15 日。",
     },
     tarifas: {
+      negativo: "不能为负数：请输入 0 或更大的数。",
       titulo: "所得税税率",
       texto: "这里是官方税率级距（{{fuente}}）。如果 Hacienda 调整，你可以在此更新。",
       hasta: "不超过",
@@ -881,7 +882,11 @@ export default {
     vacioTitulo: "添加你的第一个账户",
     vacioTexto: "你的银行账户、现金箱或信用卡。收款从这里进来，付款从这里出去。",
     desactivar: "停用账户",
-    desactivarTexto: "账户不再出现在列表中，也不接受新的收支。它的余额和历史仍保留在你的账簿里。",
+    desactivarTexto: "账户不再出现在列表、对账以及收款和付款表单中，也不接受新的收支。它的余额和历史仍保留在你的账簿里，你可以在“显示已停用”中重新启用它。",
+    desactivarPendientes: "它的 {{n}} 条待对账的对账单记录会保留，但在停用期间无法对账。",
+    verInactivas: "显示已停用",
+    inactiva: "已停用",
+    reactivar: "重新启用",
     tipos: {
       banco: "活期账户",
       ahorro: "储蓄",

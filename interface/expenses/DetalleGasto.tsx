@@ -2,6 +2,7 @@
 import { useState } from "preact/hooks";
 
 import { PanelAdjuntos } from "../attachments/PanelAdjuntos";
+import { es_fecha, fecha_aceptable } from "../ledger/valores";
 import { usar_accion } from "../shell/ganchos";
 import { t } from "../shell/idioma";
 import { CajaAviso, Campo, Dialogo, PieDialogo } from "../shell/kit";
@@ -12,10 +13,12 @@ const valor = (e: Event) => (e.currentTarget as HTMLInputElement | HTMLTextAreaE
 export function DetalleGasto(props: { gasto: FilaGasto; alCerrar: () => void }) {
   const { ejecutar, ocupado } = usar_accion();
   const g = props.gasto;
-  const [vence, poner_vence] = useState(g.vence ?? "");
+  // A stored due date that is not a day shows as none (a date field could not show it).
+  const [vence, poner_vence] = useState(es_fecha(g.vence) ? g.vence : "");
   const [numero, poner_numero] = useState(g.numero ?? "");
   const [notas, poner_notas] = useState(g.notas ?? "");
   const anulado = g.estado === "anulado";
+  const vence_bien = fecha_aceptable(vence, true);
 
   const guardar = async () => {
     const hecho = await ejecutar(
@@ -37,7 +40,7 @@ export function DetalleGasto(props: { gasto: FilaGasto; alCerrar: () => void }) 
           alCerrar={props.alCerrar}
           cerrar="cerrar"
           icono="check-lg"
-          deshabilitado={ocupado}
+          deshabilitado={ocupado || !vence_bien}
           accion={anulado ? undefined : () => void guardar()}
           texto={t("comun.guardar")}
         />
@@ -45,7 +48,7 @@ export function DetalleGasto(props: { gasto: FilaGasto; alCerrar: () => void }) 
     >
       <CajaAviso clase="info" texto={t("gastos.bloqueado")} />
       <div class="formulario">
-        <Campo etiqueta={t("gastos.vence")}>
+        <Campo etiqueta={t("gastos.vence")} error={vence_bien ? null : t("errores.fecha_invalida")}>
           <input type="date" name="vence" value={vence} disabled={anulado} onInput={(e) => poner_vence(valor(e))} />
         </Campo>
         <Campo etiqueta={t("gastos.numero")}>

@@ -5,7 +5,7 @@ import { FallaCarga } from "../ledger/PantallaContabilidad";
 import { FichaContacto } from "../sales/contacto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, Campo, EstadoVacio, TablaDatos } from "../shell/kit";
+import { Boton, Casilla, EstadoVacio, TablaDatos } from "../shell/kit";
 import { archivar_proveedor, guardar_proveedor, leer_proveedores, type FilaProveedor } from "./proveedores";
 
 export function ListaProveedores() {
@@ -19,14 +19,7 @@ export function ListaProveedores() {
   return (
     <div>
       <div class="fila entre">
-        <Campo casilla etiqueta={t("clientes.verArchivados")}>
-          <input
-            type="checkbox"
-            name="ver-archivados"
-            checked={archivados}
-            onChange={(e) => poner_archivados((e.currentTarget as HTMLInputElement).checked)}
-          />
-        </Campo>
+        <Casilla etiqueta={t("clientes.verArchivados")} name="ver-archivados" valor={archivados} alCambiar={poner_archivados} />
         <Boton tipo="primario" icono="plus-lg" accion={() => poner_ficha(null)}>
           {t("contactos.proveedor.nuevo")}
         </Boton>

@@ -19,6 +19,7 @@ function anfitrion() {
     ["SELECT cuenta_contable_id, tipo FROM cuenzo_categorias", [{ cuenta_contable_id: "cc-5.4.02", tipo: "egreso" }]],
     ["SELECT moneda, cuenta_contable_id, activa FROM cuenzo_cuentas_banco", [{ moneda: "CRC", cuenta_contable_id: "cc-1.1.02.01", activa: 1 }]],
     ["FROM cuenzo_categorias c", [{ id: "cat-otros-gastos", nombre: "Otros gastos", tipo: "egreso", activa: 1 }]],
+    ["FROM cuenzo_proveedores", [{ id: "p30", nombre: "Ferretería", dias_credito: 30, archivado: 0 }, { id: "p0", nombre: "Pulpería", dias_credito: 0, archivado: 0 }]],
     ["FROM cuenzo_cuentas_banco b", [{ id: "b1", nombre: "BCR", moneda: "CRC", activa: 1, cuenta_contable_id: "cc-1.1.02.01" }]],
   ];
   const lotes: Sentencia[][] = [];
@@ -103,6 +104,28 @@ describe("NuevoGasto", () => {
     const p = gasto_de(lotes[0]!);
     expect([p[7], p[9]]).toEqual(["2026-04-01", "USD"]);
     expect(lotes[0]!.some((s) => s.sql.startsWith("INSERT INTO cuenzo_pagos"))).toBe(false);
+  });
+
+  it("lets an untyped due date follow the date and the supplier's days, and keeps a typed one", async () => {
+    anfitrion();
+    const { control, escribir, elegir } = abrir("individual");
+    await waitFor(() => expect(control("descripcion")).not.toBeNull());
+    fireEvent.click(control("ya-pagado")!);
+    const vence = () => control<HTMLInputElement>("vence")!.value;
+    escribir("fecha", "2026-03-01");
+    expect(vence()).toBe("");
+    await screen.findByRole("option", { name: "Ferretería" });
+    elegir("proveedor", "p30");
+    await waitFor(() => expect(vence()).toBe("2026-03-31"));
+    escribir("fecha", "2026-04-01");
+    await waitFor(() => expect(vence()).toBe("2026-05-01"));
+    elegir("proveedor", "p0");
+    await waitFor(() => expect(vence()).toBe(""));
+    escribir("vence", "2026-06-15");
+    escribir("fecha", "2026-04-02");
+    elegir("proveedor", "p0");
+    await waitFor(() => expect(control<HTMLInputElement>("fecha")!.value).toBe("2026-04-02"));
+    expect(vence()).toBe("2026-06-15");
   });
 
   it("keeps a tax typed by hand when the amount changes, not when the rate changes", async () => {

@@ -5,7 +5,7 @@ import { useState } from "preact/hooks";
 import { AvisoSinCuenta, elegida_o_primera, leer_categorias, leer_cuentas_banco, SelectorCuentaBanco } from "../accounts";
 import { hoy } from "../ledger/fechas";
 import { FallaCarga } from "../ledger/PantallaContabilidad";
-import { centavos_a_texto } from "../ledger/valores";
+import { centavos_a_texto, fecha_aceptable } from "../ledger/valores";
 import { leer_clientes } from "../sales/clientes";
 import { FichaContacto } from "../sales/contacto";
 import { leer_proyectos } from "../sales/proyectos";
@@ -51,7 +51,8 @@ export function NuevoGasto(props: { alCerrar: () => void }) {
   const [fecha, poner_fecha] = useState(hoy);
   const [ya_pagado, poner_ya_pagado] = useState(true);
   const [cuenta_elegida, poner_cuenta] = useState("");
-  const [vence, poner_vence] = useState("");
+  // The due date typed by hand; until then it follows the date and the supplier's days.
+  const [vence_escrito, poner_vence] = useState<string | null>(null);
   const [acreditable, poner_acreditable] = useState(defectos.casillas);
   const [deducible, poner_deducible] = useState(defectos.casillas);
   const [numero, poner_numero] = useState("");
@@ -66,16 +67,20 @@ export function NuevoGasto(props: { alCerrar: () => void }) {
   const cuentas = (datos?.cuentas ?? []).filter((c) => c.moneda === moneda);
   const cuenta = elegida_o_primera(cuentas, cuenta_elegida);
   const cifras = cifras_gasto(monto, tasa, impuesto_a_mano);
+  const vence = vence_escrito ?? vence_por_proveedor(fecha, proveedores.find((p) => p.id === proveedor)?.dias_credito, "");
+  const fechas_bien = fecha_aceptable(fecha) && (ya_pagado || fecha_aceptable(vence, true));
   const faltas = faltas_gasto({ descripcion, cifras, ya_pagado, hay_cuenta: cuenta !== "" });
 
   const elegir_proveedor = (id: string, lista = proveedores) => {
     poner_proveedor(id);
-    poner_vence(vence_por_proveedor(fecha, lista.find((p) => p.id === id)?.dias_credito, vence));
+    const dias = lista.find((p) => p.id === id)?.dias_credito;
+    // A supplier with days to pay sets the due date again from the date; one without leaves it.
+    if (dias && dias > 0) poner_vence(null);
   };
 
   const guardar = async () => {
     poner_intentado(true);
-    if (!puede_guardar_gasto(faltas)) return;
+    if (!puede_guardar_gasto(faltas) || !fechas_bien) return;
     const hecho = await ejecutar(
       () =>
         registrar_gasto({
@@ -184,7 +189,7 @@ export function NuevoGasto(props: { alCerrar: () => void }) {
           <Campo etiqueta={t("gastos.moneda")}>
             <SelectorMoneda nombre="moneda" valor={moneda} alCambiar={poner_moneda} />
           </Campo>
-          <Campo etiqueta={t("gastos.fecha")}>
+          <Campo etiqueta={t("gastos.fecha")} error={intentado && !fecha_aceptable(fecha) ? t("errores.fecha_invalida") : null}>
             <input type="date" name="fecha" value={fecha} onInput={(e) => poner_fecha(valor(e))} />
           </Campo>
           <div class="tarjeta" style={{ gridColumn: "1 / -1", display: "grid", gap: "12px" }}>
@@ -200,7 +205,7 @@ export function NuevoGasto(props: { alCerrar: () => void }) {
               <AvisoSinCuenta moneda={moneda} alCerrar={props.alCerrar} />
             ) : null}
             {ya_pagado ? null : (
-              <Campo etiqueta={t("gastos.vence")}>
+              <Campo etiqueta={t("gastos.vence")} error={intentado && !fecha_aceptable(vence, true) ? t("errores.fecha_invalida") : null}>
                 <input type="date" name="vence" value={vence} onInput={(e) => poner_vence(valor(e))} />
               </Campo>
             )}

@@ -5,7 +5,7 @@ import { useState } from "preact/hooks";
 import { AvisoSinCuenta, elegida_o_primera, leer_cuentas_banco, SelectorCuentaBanco } from "../accounts";
 import { hoy } from "../ledger/fechas";
 import { FallaCarga } from "../ledger/PantallaContabilidad";
-import { a_centavos, centavos_a_texto } from "../ledger/valores";
+import { a_centavos, centavos_a_texto, fecha_aceptable } from "../ledger/valores";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
@@ -33,7 +33,7 @@ export function PagarGasto(props: { gasto: FilaGasto; alCerrar: () => void }) {
   const cuentas = carga.datos?.cuentas ?? [];
   const cuenta = elegida_o_primera(cuentas, cuenta_elegida);
   const pendiente = g.estado === "pendiente";
-  const listo = puede_pagar({ monto_texto: monto, saldo_c, hay_cuenta: cuenta !== "", referencia });
+  const listo = puede_pagar({ monto_texto: monto, saldo_c, hay_cuenta: cuenta !== "", referencia }) && fecha_aceptable(fecha);
   const pagos = carga.datos?.pagos ?? [];
 
   const pagar = async () => {
@@ -72,7 +72,7 @@ export function PagarGasto(props: { gasto: FilaGasto; alCerrar: () => void }) {
           <Campo etiqueta={t("cobros.monto")}>
             <input type="text" name="monto" inputMode="decimal" class="num" value={monto} onInput={(e) => poner_monto(valor(e))} />
           </Campo>
-          <Campo etiqueta={t("gastos.fecha")}>
+          <Campo etiqueta={t("gastos.fecha")} error={fecha_aceptable(fecha) ? null : t("errores.fecha_invalida")}>
             <input type="date" name="fecha" value={fecha} onInput={(e) => poner_fecha(valor(e))} />
           </Campo>
           <Campo etiqueta={t("gastos.desdeCuenta")}>

@@ -7,6 +7,7 @@ import { t, texto_en } from "../shell/idioma";
 import { Boton, Campo, Dialogo, Icono, PieDialogo, SelectorFilas, SelectorMoneda } from "../shell/kit";
 import { escribir_lado, resumir_editor, type RenglonEditor } from "./editor_asiento";
 import { hoy } from "./fechas";
+import { es_fecha } from "./valores";
 import { guardar_asiento_manual } from "./libro";
 import { FallaCarga } from "./PantallaContabilidad";
 import { cuentas_imputables } from "./plan_cuentas";
@@ -67,7 +68,7 @@ export function EditorAsiento(props: { alCerrar: () => void }) {
     >
       <FallaCarga falla={cuentas.falla} />
       <div class="formulario">
-        <Campo etiqueta={t("contabilidad.fecha")}>
+        <Campo etiqueta={t("contabilidad.fecha")} error={es_fecha(fecha) ? null : t("errores.fecha_invalida")}>
           <input type="date" value={fecha} onInput={(e) => poner_fecha(valor(e))} />
         </Campo>
         <Campo etiqueta={t("contabilidad.moneda")}>

@@ -201,10 +201,12 @@ describe("the entry editor", () => {
     expect(cuadra).toMatchObject({ debe_c: 50000, haber_c: 50000, puede_mayorizar: true, no_cuadra: false });
     const no = resumir_editor([r("a", "500", ""), r("b", "", "400"), r("", "xx", "")], "2026-03-14");
     expect(no).toMatchObject({ diferencia_c: 10000, puede_mayorizar: false, puede_borrador: true, no_cuadra: true });
-    expect(resumir_editor([r("a", "500", ""), r("b", "", "500")], "")).toMatchObject({
-      puede_mayorizar: false,
-      puede_borrador: false,
-    });
+    for (const fecha of ["", "2026-02-30", "0000-01-31", "3000-01-01"]) {
+      expect(resumir_editor([r("a", "500", ""), r("b", "", "500")], fecha), fecha).toMatchObject({
+        puede_mayorizar: false,
+        puede_borrador: false,
+      });
+    }
     // A negative amount is a line: the builder refuses it with monto_invalido.
     expect(resumir_editor([r("a", "-5", ""), r("b", "", "")], "2026-03-14").lineas).toHaveLength(1);
   });

@@ -16,7 +16,7 @@ import {
   leer_plan_cuentas,
   type CuentaContable,
 } from "./plan_cuentas";
-import { a_centavos, centavos_a_texto } from "./valores";
+import { a_centavos, centavos_a_texto, es_fecha } from "./valores";
 
 const valor = (e: Event) => (e.currentTarget as HTMLInputElement).value;
 const nombre_cuenta = (c: Pick<CuentaContable, "codigo" | "nombre">) => `${c.codigo} · ${c.nombre}`;
@@ -75,7 +75,7 @@ export function SaldosIniciales() {
       <p class="muted">{t("contabilidad.saldoInicialTexto")}</p>
       <FallaCarga falla={carga.falla ?? vigente.falla} />
       <div class="formulario">
-        <Campo etiqueta={t("contabilidad.fecha")} ancho>
+        <Campo etiqueta={t("contabilidad.fecha")} ancho error={es_fecha(fecha) ? null : t("errores.fecha_invalida")}>
           <input type="date" value={fecha} onInput={(e) => poner_fecha(valor(e))} />
         </Campo>
         {cuentas.map((c) => (
@@ -94,7 +94,7 @@ export function SaldosIniciales() {
         ))}
       </div>
       <div class="fila">
-        <Boton tipo="primario" deshabilitado={ocupado || fecha.trim() === "" || !carga.datos || !vigente.datos}
+        <Boton tipo="primario" deshabilitado={ocupado || !es_fecha(fecha) || !carga.datos || !vigente.datos}
           accion={() => void guardar()}>
           {t("contabilidad.guardarSaldoInicial")}
         </Boton>

@@ -2,7 +2,7 @@
 // and which buttons are enabled.
 
 import type { LineaAsiento } from "./asientos";
-import { a_centavos } from "./valores";
+import { a_centavos, es_fecha } from "./valores";
 
 export interface RenglonEditor {
   /** A key for drawing, stable while the row lives. */
@@ -43,7 +43,7 @@ export function resumir_editor(renglones: readonly RenglonEditor[], fecha: strin
       lineas.push({ cuenta_id: r.cuenta_id, debe_c: debe, haber_c: haber, detalle: r.detalle === "" ? null : r.detalle });
     }
   }
-  const con_fecha = fecha.trim() !== "";
+  const con_fecha = es_fecha(fecha);
   const cuadra = debe_c === haber_c && debe_c > 0 && lineas.length >= 2;
   return {
     debe_c,

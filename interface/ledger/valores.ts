@@ -122,6 +122,11 @@ export function fecha_requerida(valor: unknown): string {
   return valor;
 }
 
+/** What a form may send for a date field: a day (`es_fecha`), or for an optional one also a blank. */
+export function fecha_aceptable(valor: string | null | undefined, opcional = false): boolean {
+  return es_fecha(valor) || (opcional && (valor ?? "").trim() === "");
+}
+
 /** An optional date: null when absent or blank, else as `fecha_requerida`. */
 export function fecha_opcional(valor: unknown): string | null {
   if (valor === null || valor === undefined || (typeof valor === "string" && valor.trim() === "")) return null;

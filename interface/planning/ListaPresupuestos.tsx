@@ -2,7 +2,7 @@
 import { useState } from "preact/hooks";
 
 import { leer_categorias } from "../accounts";
-import { a_centavos, centavos_a_texto } from "../ledger/valores";
+import { a_centavos, centavos_a_texto, es_fecha } from "../ledger/valores";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
@@ -29,9 +29,14 @@ export function ListaPresupuestos() {
   const { ajustes, dinero, fecha } = usar_contexto();
   const { ejecutar, ocupado } = usar_accion();
   const carga = usar_carga(() => leer_presupuestos());
-  const [ficha, poner_ficha] = useState<DatosPresupuesto | null>(null);
+  // The budget in the dialog, with the name of its stored category (which may be archived since).
+  const [ficha, poner_ficha] = useState<{ datos: DatosPresupuesto; categoria: string | null } | null>(null);
   const nuevo = (
-    <Boton tipo="primario" icono="plus-lg" accion={() => poner_ficha(presupuesto_nuevo(ajustes.moneda))}>
+    <Boton
+      tipo="primario"
+      icono="plus-lg"
+      accion={() => poner_ficha({ datos: presupuesto_nuevo(ajustes.moneda), categoria: null })}
+    >
       {t("presupuesto.nuevo")}
     </Boton>
   );
@@ -57,13 +62,13 @@ export function ListaPresupuestos() {
               dinero={dinero}
               fecha={fecha}
               ocupado={ocupado}
-              alEditar={() => poner_ficha({ ...p })}
+              alEditar={() => poner_ficha({ datos: { ...p }, categoria: p.categoria })}
               alEliminar={() => void ejecutar(() => borrar_presupuesto(p.id), t("comun.eliminado"))}
             />
           ))}
         </div>
       ) : null}
-      {ficha ? <FichaPresupuesto inicial={ficha} alCerrar={() => poner_ficha(null)} /> : null}
+      {ficha ? <FichaPresupuesto inicial={ficha.datos} categoria={ficha.categoria} alCerrar={() => poner_ficha(null)} /> : null}
     </div>
   );
 }
@@ -118,14 +123,17 @@ function TarjetaPresupuesto(props: {
 
 const valor = (e: Event) => (e.currentTarget as HTMLInputElement).value;
 
-export function FichaPresupuesto(props: { inicial: DatosPresupuesto; alCerrar: () => void }) {
+export function FichaPresupuesto(props: { inicial: DatosPresupuesto; categoria?: string | null; alCerrar: () => void }) {
   const { ajustes } = usar_contexto();
   const { ejecutar, ocupado } = usar_accion();
   const categorias = usar_carga(() => leer_categorias("egreso"));
   const [p, poner_p] = useState<DatosPresupuesto>(props.inicial);
   const [monto, poner_monto] = useState(() => (props.inicial.monto_c > 0 ? centavos_a_texto(props.inicial.monto_c) : ""));
   const monto_c = a_centavos(monto);
-  const listo = p.nombre.trim() !== "" && monto_c !== null && monto_c > 0 && !!p.desde && !!p.hasta && p.hasta >= p.desde;
+  // "Hasta" follows "Desde" for the period kind until it is typed by hand.
+  const [hasta_a_mano, poner_hasta_a_mano] = useState(false);
+  const fechas_bien = es_fecha(p.desde) && es_fecha(p.hasta);
+  const listo = p.nombre.trim() !== "" && monto_c !== null && monto_c > 0 && fechas_bien && p.hasta >= p.desde;
   const cambiar = (cambio: Partial<DatosPresupuesto>) => poner_p((x) => ({ ...x, ...cambio }));
 
   const guardar = async () => {
@@ -161,6 +169,7 @@ export function FichaPresupuesto(props: { inicial: DatosPresupuesto; alCerrar: (
             value={p.periodo}
             onChange={(e) => {
               const periodo = valor(e) as Periodo;
+              poner_hasta_a_mano(false);
               cambiar({ periodo, hasta: hasta_de_periodo(periodo, p.desde, p.hasta) });
             }}
           >
@@ -171,11 +180,25 @@ export function FichaPresupuesto(props: { inicial: DatosPresupuesto; alCerrar: (
             ))}
           </select>
         </Campo>
-        <Campo etiqueta={t("presupuesto.desde")}>
-          <input type="date" value={p.desde} onInput={(e) => cambiar({ desde: valor(e) })} />
+        <Campo etiqueta={t("presupuesto.desde")} error={es_fecha(p.desde) ? null : t("errores.fecha_invalida")}>
+          <input
+            type="date"
+            value={p.desde}
+            onInput={(e) => {
+              const desde = valor(e);
+              cambiar(hasta_a_mano || !es_fecha(desde) ? { desde } : { desde, hasta: hasta_de_periodo(p.periodo, desde, p.hasta) });
+            }}
+          />
         </Campo>
-        <Campo etiqueta={t("presupuesto.hasta")}>
-          <input type="date" value={p.hasta} onInput={(e) => cambiar({ hasta: valor(e) })} />
+        <Campo etiqueta={t("presupuesto.hasta")} error={es_fecha(p.hasta) ? null : t("errores.fecha_invalida")}>
+          <input
+            type="date"
+            value={p.hasta}
+            onInput={(e) => {
+              poner_hasta_a_mano(true);
+              cambiar({ hasta: valor(e) });
+            }}
+          />
         </Campo>
         <Campo etiqueta={t("presupuesto.monto")}>
           <input type="text" inputMode="decimal" class="num" value={monto} onInput={(e) => poner_monto(valor(e))} />
@@ -190,6 +213,7 @@ export function FichaPresupuesto(props: { inicial: DatosPresupuesto; alCerrar: (
             valor={p.categoria_id ?? ""}
             alCambiar={(id) => cambiar({ categoria_id: id || null })}
             vacio={t("presupuesto.todos")}
+            guardada={props.inicial.categoria_id === p.categoria_id ? (props.categoria ?? null) : null}
           />
         </Campo>
       </div>

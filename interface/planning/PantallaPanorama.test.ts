@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 
 import type { AvanceHilo } from "./cifras";
 import { fase_hilo, pasos_visibles } from "./PantallaPanorama";
-import { altura_barra } from "./graficos";
+import { alturas_barras, type ColumnaGrafico } from "./graficos";
 import { tono_presupuesto } from "./ListaPresupuestos";
 import { reglas_de_formulario } from "./VistaAlertas";
 
@@ -30,10 +30,26 @@ describe("the overview's rules", () => {
     expect(fase_hilo(a)).toEqual(valores ? { clave, valores } : { clave });
   });
 
-  it("draws bars against the largest value, at least 1", () => {
-    expect(altura_barra(50, 200)).toBe(25);
-    expect(altura_barra(-200, 200)).toBe(100);
-    expect(altura_barra(0, 0)).toBe(0);
+  const columnas = (...meses: [number, number][]): ColumnaGrafico[] =>
+    meses.map(([ingreso, gasto], i) => ({
+      clave: String(i),
+      rotulo: "",
+      titulo: "",
+      barras: [
+        { valor: ingreso, clase: "ingreso" },
+        { valor: gasto, clase: "gasto" },
+      ],
+    }));
+
+  it.each([
+    // The months: height = value ÷ the largest value; a negative month draws no bar and does not scale the others.
+    ["valor", columnas([50, 200], [-400, 100]), [[25, 100], [0, 50]]],
+    ["valor", columnas([-500, -20], [0, 0]), [[0, 0], [0, 0]]],
+    // The forecast: by absolute value, a negative balance as high as a positive one.
+    ["absoluto", columnas([50, 200], [-400, 100]), [[12.5, 50], [100, 25]]],
+    ["absoluto", columnas([0, 0]), [[0, 0]]],
+  ] as const)("draws bars by %s against the chart's largest, at least 1", (escala, c, alturas) => {
+    expect(alturas_barras(c, escala)).toEqual(alturas);
   });
 
   it("colours a budget's bar from its share", () => {

@@ -251,6 +251,7 @@ export function PantallaPanorama() {
           </div>
           <GraficoBarras
             etiqueta={t("panorama.grafico")}
+            escala="valor"
             columnas={datos.grafico.map((m) => ({
               clave: m.mes,
               rotulo: `${m.mes.slice(5, 7)}/${m.mes.slice(2, 4)}`,

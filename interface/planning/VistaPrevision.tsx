@@ -41,6 +41,7 @@ export function VistaPrevision() {
           </p>
           <GraficoBarras
             etiqueta={t("prevision.titulo")}
+            escala="absoluto"
             anchoBarra="60%"
             columnas={r.puntos.map((p) => ({
               clave: p.fecha,

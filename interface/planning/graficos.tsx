@@ -1,5 +1,7 @@
 // The bar charts of the overview and of the forecast, in the kit's chart colours: columns of bars
 // whose heights are their values over the chart's largest, each with its label below and a tooltip.
+// Two scales: by value (the overview's months: a negative income or expense draws no bar, its tooltip
+// keeps the sign) or by absolute value (the forecast, whose negative balances are drawn as expenses).
 import type { ComponentChildren } from "preact";
 
 export interface BarraGrafico {
@@ -15,16 +17,31 @@ export interface ColumnaGrafico {
   titulo: string;
 }
 
-/** A bar's height in per cent of the largest absolute value of the chart (at least 1). */
-export function altura_barra(valor: number, mayor: number): number {
-  return (Math.abs(valor) / Math.max(mayor, 1)) * 100;
+export type EscalaGrafico = "valor" | "absoluto";
+
+/** A bar's height in per cent of the chart's largest (at least 1); by value, a negative one is 0. */
+function altura_barra(valor: number, mayor: number, escala: EscalaGrafico): number {
+  const v = escala === "absoluto" ? Math.abs(valor) : Math.max(valor, 0);
+  return (v / Math.max(mayor, 1)) * 100;
 }
 
-export function GraficoBarras(props: { etiqueta: string; columnas: ColumnaGrafico[]; anchoBarra?: string }) {
-  const mayor = Math.max(1, ...props.columnas.flatMap((c) => c.barras.map((b) => Math.abs(b.valor))));
+/** The heights of every bar of the columns, in per cent, against the largest value of the chart. */
+export function alturas_barras(columnas: readonly ColumnaGrafico[], escala: EscalaGrafico): number[][] {
+  const valores = columnas.flatMap((c) => c.barras.map((b) => (escala === "absoluto" ? Math.abs(b.valor) : b.valor)));
+  const mayor = Math.max(1, ...valores);
+  return columnas.map((c) => c.barras.map((b) => altura_barra(b.valor, mayor, escala)));
+}
+
+export function GraficoBarras(props: {
+  etiqueta: string;
+  columnas: ColumnaGrafico[];
+  escala: EscalaGrafico;
+  anchoBarra?: string;
+}) {
+  const alturas = alturas_barras(props.columnas, props.escala);
   return (
     <div class="grafico-barras" role="img" aria-label={props.etiqueta}>
-      {props.columnas.map((c) => (
+      {props.columnas.map((c, j) => (
         <div key={c.clave} class="grafico-columna" title={c.titulo}>
           <div class="grafico-barras-zona">
             {c.barras.map((b, i) => (
@@ -32,7 +49,7 @@ export function GraficoBarras(props: { etiqueta: string; columnas: ColumnaGrafic
                 key={i}
                 class={"grafico-barra " + b.clase}
                 style={{
-                  height: `${altura_barra(b.valor, mayor)}%`,
+                  height: `${alturas[j]![i]!}%`,
                   ...(props.anchoBarra ? { width: props.anchoBarra, maxWidth: "none" } : {}),
                 }}
               />

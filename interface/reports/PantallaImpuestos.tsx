@@ -6,11 +6,11 @@ import { useState } from "preact/hooks";
 
 import { hoy, mes_anterior } from "../ledger/fechas";
 import { FallaCarga } from "../ledger/PantallaContabilidad";
-import { a_centavos, centavos_a_texto } from "../ledger/valores";
+import { a_centavos, centavos_a_texto, es_fecha } from "../ledger/valores";
 import { tablas_renta_por_defecto, type TablasRenta, type TramoRenta } from "../shell/ajustes";
 import { usar_contexto } from "../shell/contexto";
 import { abrir_enlace_externo } from "../shell/errores";
-import { usar_accion, usar_carga } from "../shell/ganchos";
+import { usar_accion, usar_carga, usar_cifras } from "../shell/ganchos";
 import { con_mayuscula_inicial, t } from "../shell/idioma";
 import { Boton, CajaAviso, Campo, Encabezado, EstadoVacio, FilaDato, Pestanas, TablaDatos } from "../shell/kit";
 import { dia_vence_iva, iva_del_mes, type Faltante } from "./iva";
@@ -110,7 +110,7 @@ function Tarjeta(props: { titulo: ComponentChildren; control?: ComponentChildren
 function VistaIva() {
   const { ajustes, dinero, fecha } = usar_contexto();
   const [mes, poner_mes] = useState(() => mes_iva_por_defecto(hoy()));
-  const carga = usar_carga(() => iva_del_mes(`${mes}-01`, ajustes), [mes, ajustes.diaVenceIva]);
+  const carga = usar_cifras(() => iva_del_mes(`${mes}-01`, ajustes), [mes, ajustes.diaVenceIva]);
   const c = carga.datos;
   const crc = (n: number) => dinero(n, "CRC");
   return (
@@ -161,7 +161,7 @@ function VistaRenta() {
   const { ajustes, dinero, fecha, irA } = usar_contexto();
   const anios = anios_renta(hoy());
   const [anio, poner_anio] = useState(anios[0]!);
-  const carga = usar_carga(() => renta_del_anio(anio, ajustes), [
+  const carga = usar_cifras(() => renta_del_anio(anio, ajustes), [
     anio, ajustes.contribuyente, ajustes.hijos, ajustes.conyuge, JSON.stringify(ajustes.tablas),
   ]);
   const r = carga.datos;
@@ -347,11 +347,39 @@ export function tablas_de_forma(f: FormaTarifas, base: TablasRenta): TablasRenta
   };
 }
 
+/**
+ * The fields of the brackets' form that read as a number below 0 ("fisica.0.tasa", "pyme.1.hasta",
+ * "creditoHijo", …). The stored setting cannot hold them (a damaged list computes with the official
+ * brackets instead), so the form refuses them at the field and saves nothing.
+ */
+export function negativos_de_forma(f: FormaTarifas): Set<string> {
+  const malos = new Set<string>();
+  const bajo_cero = (n: number | null) => n !== null && n < 0;
+  for (const lista of ["fisica", "pyme", "juridica"] as const) {
+    f.listas[lista].forEach((fila, i) => {
+      if (fila.hasta !== null && bajo_cero(a_centavos(fila.hasta))) malos.add(`${lista}.${i}.hasta`);
+      if (bajo_cero(leer_decimal(fila.tasa))) malos.add(`${lista}.${i}.tasa`);
+    });
+  }
+  for (const campo of ["pymeTope", "creditoHijo", "creditoConyuge"] as const) {
+    if (bajo_cero(a_centavos(f[campo]))) malos.add(campo);
+  }
+  return malos;
+}
+
 function VistaTarifas() {
   const { ajustes, guardar } = usar_contexto();
   const { ejecutar, ocupado } = usar_accion();
   const tablas = tablas_utiles(ajustes.tablas);
   const [forma, poner_forma] = useState(() => forma_de_tablas(tablas));
+  const [intentado, poner_intentado] = useState(false);
+  const negativos = negativos_de_forma(forma);
+  const error_de = (campo: string) => (intentado && negativos.has(campo) ? t("impuestos.tarifas.negativo") : null);
+  const guardar_tarifas = () => {
+    poner_intentado(true);
+    if (negativos.size > 0) return;
+    void ejecutar(() => guardar("tablas", tablas_de_forma(forma, tablas)), t("comun.guardado"));
+  };
   const cambiar_tramo = (lista: TablaRenta, i: number, parte: "hasta" | "tasa", valor: string) =>
     poner_forma((f) => ({
       ...f,
@@ -364,30 +392,42 @@ function VistaTarifas() {
         {(["fisica", "pyme", "juridica"] as const).map((lista) => (
           <div key={lista}>
             <h3>{con_mayuscula_inicial(t(`impuestos.tablas.${lista}`))}</h3>
-            {forma.listas[lista].map((fila, i) => (
-              <div key={i} class="tramo">
-                <span class="chico muted">{fila.hasta === null ? t("impuestos.tarifas.exceso") : t("impuestos.tarifas.hasta")}</span>
-                {fila.hasta === null ? <span /> : (
-                  <input
-                    class="num"
-                    aria-label={t("impuestos.tarifas.hasta")}
-                    inputMode="decimal"
-                    size={14}
-                    value={fila.hasta}
-                    onInput={(e) => cambiar_tramo(lista, i, "hasta", e.currentTarget.value)}
-                  />
-                )}
-                <input
-                  class="num"
-                  aria-label={t("impuestos.tarifas.tasa")}
-                  inputMode="decimal"
-                  size={4}
-                  value={fila.tasa}
-                  onInput={(e) => cambiar_tramo(lista, i, "tasa", e.currentTarget.value)}
-                />
-                <span>%</span>
-              </div>
-            ))}
+            {forma.listas[lista].map((fila, i) => {
+              const error = error_de(`${lista}.${i}.hasta`) ?? error_de(`${lista}.${i}.tasa`);
+              return (
+                <div key={i}>
+                  <div class="tramo">
+                    <span class="chico muted">{fila.hasta === null ? t("impuestos.tarifas.exceso") : t("impuestos.tarifas.hasta")}</span>
+                    {fila.hasta === null ? <span /> : (
+                      <input
+                        class="num"
+                        aria-label={t("impuestos.tarifas.hasta")}
+                        aria-invalid={error_de(`${lista}.${i}.hasta`) ? true : undefined}
+                        inputMode="decimal"
+                        size={14}
+                        value={fila.hasta}
+                        onInput={(e) => cambiar_tramo(lista, i, "hasta", e.currentTarget.value)}
+                      />
+                    )}
+                    <input
+                      class="num"
+                      aria-label={t("impuestos.tarifas.tasa")}
+                      aria-invalid={error_de(`${lista}.${i}.tasa`) ? true : undefined}
+                      inputMode="decimal"
+                      size={4}
+                      value={fila.tasa}
+                      onInput={(e) => cambiar_tramo(lista, i, "tasa", e.currentTarget.value)}
+                    />
+                    <span>%</span>
+                  </div>
+                  {error ? (
+                    <small class="campo-error" role="alert">
+                      {error}
+                    </small>
+                  ) : null}
+                </div>
+              );
+            })}
           </div>
         ))}
       </div>
@@ -399,7 +439,7 @@ function VistaTarifas() {
             ["creditoConyuge", "impuestos.tarifas.creditoConyuge"],
           ] as const
         ).map(([campo, clave]) => (
-          <Campo key={campo} etiqueta={t(clave)}>
+          <Campo key={campo} etiqueta={t(clave)} error={error_de(campo)}>
             <input
               class="num"
               inputMode="decimal"
@@ -413,7 +453,7 @@ function VistaTarifas() {
         ))}
       </div>
       <div class="fila">
-        <Boton tipo="primario" deshabilitado={ocupado} accion={() => void ejecutar(() => guardar("tablas", tablas_de_forma(forma, tablas)), t("comun.guardado"))}>
+        <Boton tipo="primario" deshabilitado={ocupado} accion={guardar_tarifas}>
           {t("impuestos.tarifas.guardar")}
         </Boton>
         <Boton accion={() => poner_forma(forma_de_tablas(tablas_renta_por_defecto))}>{t("impuestos.tarifas.oficiales")}</Boton>
@@ -431,7 +471,7 @@ function VistaTiposCambio() {
   const [tasa, poner_tasa] = useState("");
   const [dia, poner_dia] = useState(() => hoy());
   const leida = leer_decimal(tasa);
-  const se_puede = leida !== null && leida > 0 && de !== a;
+  const se_puede = leida !== null && leida > 0 && de !== a && es_fecha(dia);
   const monedas = [...new Set([...ajustes.monedas, "USD", "CRC"])];
   const opciones = monedas.map((m) => (
     <option key={m} value={m}>
@@ -455,7 +495,7 @@ function VistaTiposCambio() {
         <Campo etiqueta={t("impuestos.cambio.tasa")}>
           <input class="num" inputMode="decimal" value={tasa} onInput={(e) => poner_tasa(e.currentTarget.value)} />
         </Campo>
-        <Campo etiqueta={t("impuestos.cambio.fecha")}>
+        <Campo etiqueta={t("impuestos.cambio.fecha")} error={es_fecha(dia) ? null : t("errores.fecha_invalida")}>
           <input type="date" value={dia} onInput={(e) => poner_dia(e.currentTarget.value)} />
         </Campo>
         <Boton
@@ -503,7 +543,7 @@ function VistaDeclaraciones() {
   const [monto, poner_monto] = useState("");
   const [numero, poner_numero] = useState("");
   const monto_c = a_centavos(monto);
-  const se_puede = monto_c !== null && monto_c >= 0;
+  const se_puede = monto_c !== null && monto_c >= 0 && es_fecha(desde) && es_fecha(hasta);
   const agregar = () =>
     ejecutar(
       () => guardar_registro_fiscal(impuesto, tipo, desde, hasta, monto_c ?? 0, "CRC", numero.trim() === "" ? null : numero.trim(), null, null),
@@ -529,10 +569,10 @@ function VistaDeclaraciones() {
             ))}
           </select>
         </Campo>
-        <Campo etiqueta={t("comun.desde")}>
+        <Campo etiqueta={t("comun.desde")} error={es_fecha(desde) ? null : t("errores.fecha_invalida")}>
           <input type="date" value={desde} onInput={(e) => poner_desde(e.currentTarget.value)} />
         </Campo>
-        <Campo etiqueta={t("comun.hasta")}>
+        <Campo etiqueta={t("comun.hasta")} error={es_fecha(hasta) ? null : t("errores.fecha_invalida")}>
           <input type="date" value={hasta} onInput={(e) => poner_hasta(e.currentTarget.value)} />
         </Campo>
         <Campo etiqueta={t("impuestos.declaraciones.monto")}>

@@ -7,7 +7,7 @@ import { hoy } from "../ledger/fechas";
 import { FallaCarga } from "../ledger/PantallaContabilidad";
 import { cuenzo_exportar } from "../shell/comandos";
 import { usar_contexto } from "../shell/contexto";
-import { usar_accion, usar_carga } from "../shell/ganchos";
+import { usar_accion, usar_carga, usar_cifras } from "../shell/ganchos";
 import { t } from "../shell/idioma";
 import { Boton, CajaAviso, Campo, Cifra, Encabezado, EstadoVacio, Pestanas, TablaDatos } from "../shell/kit";
 import {
@@ -110,9 +110,10 @@ export function PantallaReportes() {
   });
   const cambiar = (parte: Partial<Filtros>) => poner_filtros((f) => ({ ...f, ...parte }));
   const monedas = usar_carga(() => monedas_con_asientos());
-  const carga = usar_carga(() => cargar(filtros), [filtros.vista, filtros.desde, filtros.hasta, filtros.moneda, filtros.agrupar]);
-  // Figures of another view (still loading the new one) are never shown nor exported.
-  const cargadas = carga.datos && carga.datos.vista === filtros.vista ? carga.datos : null;
+  // Figures show, print and export only for the filters they were read for: none while a read runs or
+  // after it failed (the CSV is then the empty file).
+  const carga = usar_cifras(() => cargar(filtros), [filtros.vista, filtros.desde, filtros.hasta, filtros.moneda, filtros.agrupar]);
+  const cargadas = carga.datos;
 
   const guardar = async (nombre: string, contenido: string) => {
     if ((await cuenzo_exportar(nombre, contenido)) === true) avisar(t("reportes.exportado"), "ok");

@@ -102,6 +102,82 @@ describe("the reports screen's rules", () => {
   });
 });
 
+describe("figures shown only for the filters they were read for", () => {
+  /** A host whose statement reads answer with `filas`, or wait for `soltar`, or fail, as `modo` says. */
+  function anfitrion_controlado() {
+    const pendientes: (() => void)[] = [];
+    const estado = {
+      modo: "responder" as "responder" | "esperar" | "fallar",
+      soltar: () => {
+        estado.modo = "responder";
+        pendientes.splice(0).forEach((f) => f());
+      },
+    };
+    const host = anfitrion([], {
+      cuenzo_exportar: true,
+      cuenzo_consultar: (args: Args) => {
+        const sql = String(args["sql"]);
+        if (sql.includes("SELECT DISTINCT moneda")) return [{ moneda: "CRC" }, { moneda: "USD" }];
+        if (!sql.includes("FROM (SELECT l.cuenta_id")) return [];
+        const moneda = (args["params"] as unknown[]).includes("USD") ? "USD" : "CRC";
+        const filas = [saldo(moneda === "USD" ? "4.1.09" : "4.1.02", "ingreso", 0, 100_000)];
+        if (estado.modo === "fallar") throw new Error("sentencia 1: disk I/O error");
+        if (estado.modo === "esperar") return new Promise((r) => pendientes.push(() => r(filas)));
+        return filas;
+      },
+    });
+    return { host, estado };
+  }
+
+  const exportado = async (host: ReturnType<typeof anfitrion>) => {
+    const antes = host.llamadas.filter((l) => l.comando === "cuenzo_exportar").length;
+    fireEvent.click(screen.getByRole("button", { name: "Exportar CSV" }));
+    await waitFor(() => expect(host.llamadas.filter((l) => l.comando === "cuenzo_exportar")).toHaveLength(antes + 1));
+    return host.llamadas.filter((l) => l.comando === "cuenzo_exportar").at(-1)!.args["contenido"];
+  };
+
+  it("hides and never exports the old currency's figures while the new one loads", async () => {
+    const { host, estado } = anfitrion_controlado();
+    render(<ConAjustes ajustes={{ monedas: ["CRC", "USD"] }}><PantallaReportes /></ConAjustes>);
+    await screen.findByText("4.1.02 · Cuenta 4.1.02");
+    estado.modo = "esperar";
+    fireEvent.change(await screen.findByDisplayValue("CRC"), { target: { value: "USD" } });
+    await waitFor(() => expect(screen.queryByText("4.1.02 · Cuenta 4.1.02")).toBeNull());
+    expect(screen.queryByText(/\$|USD/, { selector: ".num, td" })).toBeNull();
+    expect(await exportado(host)).toBe("");
+    estado.soltar();
+    expect(await screen.findByText("4.1.09 · Cuenta 4.1.09")).toBeTruthy();
+    expect(await exportado(host)).toContain("4.1.09 Cuenta 4.1.09,1000.00");
+  });
+
+  it("after a failed reload shows the error alone and exports the empty file", async () => {
+    const { host, estado } = anfitrion_controlado();
+    render(<ConAjustes><PantallaReportes /></ConAjustes>);
+    await screen.findByText("4.1.02 · Cuenta 4.1.02");
+    estado.modo = "fallar";
+    fireEvent.click(screen.getByRole("button", { name: "Este mes" }));
+    await waitFor(() => expect(document.querySelector(".caja-aviso.error, .caja.error, [class*='error']")).toBeTruthy());
+    expect(screen.queryByText("4.1.02 · Cuenta 4.1.02")).toBeNull();
+    expect(await exportado(host)).toBe("");
+  });
+
+  it("hides the IVA of the month before while another month loads", async () => {
+    const espera: { soltar: (() => void)[]; activa: boolean } = { soltar: [], activa: false };
+    anfitrion([], {
+      cuenzo_consultar: () => (espera.activa ? new Promise((r) => espera.soltar.push(() => r([]))) : []),
+    });
+    render(<ConAjustes><PantallaImpuestosEn vista="iva" /></ConAjustes>);
+    await screen.findByText("IVA de tus facturas (débito fiscal)");
+    espera.activa = true;
+    fireEvent.input(document.querySelector("input[type=month]")!, { target: { value: "2025-11" } });
+    await waitFor(() => expect(screen.queryByText("IVA de tus facturas (débito fiscal)")).toBeNull());
+    espera.activa = false;
+    espera.soltar.forEach((f) => f());
+    expect(await screen.findByText("IVA de tus facturas (débito fiscal)")).toBeTruthy();
+  });
+
+});
+
 describe("the tax screen's rules", () => {
   it("shows the IVA tab for no view or a view it does not know", () => {
     expect([vista_impuestos(null), vista_impuestos("nada"), vista_impuestos("cambio")]).toEqual(["iva", "iva", "cambio"]);
@@ -164,6 +240,24 @@ describe("the tax screen's rules", () => {
       "Persona jurídica pequeña (pyme)",
       "Persona jurídica",
     ]);
+  });
+
+  it.each([
+    ["a rate", "Tasa", "-5"],
+    ["a limit", "Hasta", "-100,00"],
+  ])("refuses %s below 0 at its field and stores nothing", async (_, etiqueta, texto) => {
+    const host = anfitrion([]);
+    render(<ConAjustes><PantallaImpuestosEn vista="tarifas" /></ConAjustes>);
+    const campo = (await screen.findAllByLabelText(etiqueta))[0] as HTMLInputElement;
+    fireEvent.input(campo, { target: { value: texto } });
+    fireEvent.click(screen.getByRole("button", { name: "Guardar tarifas" }));
+    expect(await screen.findByText("No puede ser negativo: escribí 0 o más.")).toBeTruthy();
+    expect(campo.getAttribute("aria-invalid")).toBe("true");
+    expect(host.llamadas.some((l) => l.comando === "cuenzo_ejecutar")).toBe(false);
+    fireEvent.input(campo, { target: { value: "5" } });
+    fireEvent.click(screen.getByRole("button", { name: "Guardar tarifas" }));
+    await waitFor(() => expect(host.llamadas.some((l) => l.comando === "cuenzo_ejecutar")).toBe(true));
+    expect(screen.queryByText("No puede ser negativo: escribí 0 o más.")).toBeNull();
   });
 
   it("puts the official brackets back into the form only: nothing is stored until saved", async () => {

@@ -27,11 +27,12 @@ const TASAS = [
   { id: "imp-0", nombre: "Exento", tasa: 0, codigo: "01", por_defecto: 0, activo: 1 },
 ];
 
-function host(pendientes: FilaDocumento[] = []) {
+function host(pendientes: FilaDocumento[] = [], tasas: unknown[] = TASAS, productos: unknown[] = []) {
   return anfitrion_falso({
     cuenzo_consultar: (args: { sql: string }) => {
       if (args.sql.includes("FROM cuenzo_clientes")) return [cliente("c1", "Ana", 15, "USD"), cliente("c2", "Beto", 0)];
-      if (args.sql.includes("FROM cuenzo_impuestos")) return TASAS;
+      if (args.sql.includes("FROM cuenzo_impuestos")) return tasas;
+      if (args.sql.includes("FROM cuenzo_productos")) return productos;
       if (args.sql.includes("d.total_c > d.aplicado_c")) return pendientes;
       return [];
     },
@@ -58,6 +59,59 @@ describe("EditorDocumento", () => {
     expect(select("Moneda").value).toBe("USD");
     elegir(screen.getByRole("combobox", { name: "Cliente" }) as HTMLSelectElement, "c2");
     await waitFor(() => expect(vence.value).toBe(sumar_dias(hoy(), 10)));
+  });
+
+  it.each([
+    ["factura", "c1", "2026-05-16"],
+    ["factura", "c2", "2026-05-11"],
+    ["factura", "", "2026-05-11"],
+    ["cotizacion", "c1", "2026-05-11"],
+  ] as const)("a new %s for customer %j dated 2026-05-01 is due %s until a due date is typed", async (tipo, cliente_id, vence_esperado) => {
+    host();
+    render(
+      <ConAjustes ajustes={{ plazoPago: 10 }}>
+        <EditorDocumento tipo={tipo} alCerrar={() => {}} />
+      </ConAjustes>,
+    );
+    await screen.findByRole("option", { name: "Ana" });
+    if (cliente_id) elegir(screen.getByRole("combobox", { name: "Cliente" }) as HTMLSelectElement, cliente_id);
+    const fecha = screen.getByLabelText("Fecha") as HTMLInputElement;
+    const vence = screen.getByLabelText(tipo === "factura" ? "Vence" : "Válida hasta") as HTMLInputElement;
+    fireEvent.input(fecha, { target: { value: "2026-05-01" } });
+    await waitFor(() => expect(vence.value).toBe(vence_esperado));
+    fireEvent.input(vence, { target: { value: "2026-06-30" } });
+    fireEvent.input(fecha, { target: { value: "2026-05-02" } });
+    await waitFor(() => expect(fecha.value).toBe("2026-05-02"));
+    expect(vence.value).toBe("2026-06-30");
+  });
+
+  it("starts a line with the first active rate when 13 % is deactivated, and charges an item's deactivated rate at 0 %", async () => {
+    const tasas = [{ ...TASAS[0]!, activo: 0 }, { id: "imp-4", nombre: "Reducida 4 %", tasa: 4, codigo: null, por_defecto: 0, activo: 1 }, TASAS[1]];
+    const producto = { id: "p1", tipo: "servicio", nombre: "Asesoría", precio_c: 10000, moneda: "CRC", impuesto_id: "imp-13", activo: 1 };
+    const h = host([], tasas, [producto]);
+    render(
+      <ConAjustes>
+        <EditorDocumento tipo="factura" alCerrar={() => {}} />
+      </ConAjustes>,
+    );
+    await screen.findByRole("option", { name: "Ana" });
+    await screen.findByRole("option", { name: "Reducida 4 %" });
+    elegir(screen.getByRole("combobox", { name: "Cliente" }) as HTMLSelectElement, "c2");
+    expect(select("Impuesto").value).toBe("imp-4");
+    fireEvent.input(screen.getByLabelText("Descripción"), { target: { value: "Mesa" } });
+    fireEvent.input(screen.getByLabelText("Precio"), { target: { value: "100" } });
+    fireEvent.click(screen.getByRole("button", { name: "Agregar renglón" }));
+    const productos = screen.getAllByRole("combobox", { name: "Producto" }) as HTMLSelectElement[];
+    elegir(productos[1]!, "p1");
+    fireEvent.click(screen.getByRole("button", { name: "Guardar borrador" }));
+    await waitFor(() => expect(h.llamadas.some((l) => l.comando === "cuenzo_ejecutar")).toBe(true));
+    const lote = h.llamadas.find((l) => l.comando === "cuenzo_ejecutar")!.args["lote"] as { sql: string; params: unknown[] }[];
+    const lineas = lote.filter((s) => s.sql.startsWith("INSERT INTO cuenzo_documento_lineas"));
+    // impuesto_id, tasa, subtotal_c, descuento_c, impuesto_c
+    expect(lineas.map((l) => l.params.slice(8, 13))).toEqual([
+      ["imp-4", 4, 10000, 0, 400],
+      ["imp-13", 0, 10000, 0, 0],
+    ]);
   });
 
   it("offers the credit note's own invoice first, then the customer's other open invoices", async () => {

@@ -2,7 +2,8 @@
 // with live totals. Documents are only saved here; they are issued from the list.
 import { useState } from "preact/hooks";
 
-import { hoy, sumar_dias } from "../ledger/fechas";
+import { hoy } from "../ledger/fechas";
+import { fecha_aceptable } from "../ledger/valores";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga, usar_renglones } from "../shell/ganchos";
 import { t } from "../shell/idioma";
@@ -19,10 +20,11 @@ import {
 } from "./documento_fila";
 import { guardar_documento } from "./documentos";
 import {
+  impuesto_de_renglon,
   renglon_de_linea,
   renglon_nuevo,
   resumir_renglones,
-  vence_con_cliente,
+  vence_sugerido,
   type RenglonEditor,
 } from "./editor_documento";
 import { AvisoCarga } from "./PantallaClientes";
@@ -62,7 +64,7 @@ export function EditorDocumento(props: {
     cliente_id: ref?.cliente_id ?? "",
     proyecto_id: "",
     fecha: hoy(),
-    vence: es_nota ? "" : sumar_dias(hoy(), ajustes.plazoPago),
+    vence: "",
     moneda: ref?.moneda ?? ajustes.moneda,
     referencia_id: ref?.id ?? "",
     notas: "",
@@ -75,6 +77,8 @@ export function EditorDocumento(props: {
     1,
   );
   const [cargado, poner_cargado] = useState(!props.id);
+  // A due date typed by hand (or stored) stays; until then it follows the date and the customer.
+  const [vence_a_mano, poner_vence_a_mano] = useState(!!props.id);
   const [intentado, poner_intentado] = useState(false);
   const [ficha_cliente, poner_ficha_cliente] = useState(false);
   const [nuevo_proyecto, poner_nuevo_proyecto] = useState<string | null>(null);
@@ -115,14 +119,19 @@ export function EditorDocumento(props: {
     return null;
   }, [props.id]);
 
-  const resumen = resumir_renglones(renglones, todas_tasas);
+  const resumen = resumir_renglones(renglones, tasas_activas);
   const poner = (cambio: Partial<Campos>) => poner_campos((c) => ({ ...c, ...cambio }));
+  const dias_cliente = clientes.find((c) => c.id === campos.cliente_id)?.dias_credito;
+  const vence = vence_a_mano ? campos.vence : vence_sugerido(props.tipo, campos.fecha, dias_cliente, ajustes.plazoPago);
+  const fecha_mala = !fecha_aceptable(campos.fecha);
+  const vence_malo = !es_nota && !fecha_aceptable(vence, true);
 
   const elegir_cliente = (id: string, lista = clientes) => {
     const c = lista.find((x) => x.id === id);
     const cambio: Partial<Campos> = { cliente_id: id };
     if (c?.moneda) cambio.moneda = c.moneda;
-    if (c && props.tipo === "factura") cambio.vence = vence_con_cliente(campos.fecha, c.dias_credito, ajustes.plazoPago);
+    // On an invoice the due date follows the date and the chosen customer's days again.
+    if (c && props.tipo === "factura") poner_vence_a_mano(false);
     poner(cambio);
   };
 
@@ -139,7 +148,7 @@ export function EditorDocumento(props: {
 
   const guardar = async () => {
     poner_intentado(true);
-    if (!campos.cliente_id || !resumen.completos) return;
+    if (!campos.cliente_id || !resumen.completos || fecha_mala || vence_malo) return;
     if (resumen.totales.total_c <= 0) {
       avisar(t("errores.total_cero"), "error");
       return;
@@ -153,7 +162,7 @@ export function EditorDocumento(props: {
           cliente_id: campos.cliente_id,
           proyecto_id: campos.proyecto_id || null,
           fecha: campos.fecha,
-          vence: es_nota || campos.vence === "" ? null : campos.vence,
+          vence: es_nota || vence === "" ? null : vence,
           moneda: campos.moneda,
           referencia_id: campos.referencia_id || null,
           notas: campos.notas,
@@ -219,12 +228,22 @@ export function EditorDocumento(props: {
             <Boton chico icono="plus-lg" etiqueta={t("contactos.cliente.nuevo")} accion={() => poner_ficha_cliente(true)} />
           </div>
         </Campo>
-        <Campo etiqueta={t("documentos.fecha")}>
+        <Campo etiqueta={t("documentos.fecha")} error={intentado && fecha_mala ? t("errores.fecha_invalida") : null}>
           <input type="date" value={campos.fecha} onInput={(e) => poner({ fecha: valor(e) })} />
         </Campo>
         {es_nota ? null : (
-          <Campo etiqueta={t(props.tipo === "cotizacion" ? "documentos.validaHasta" : "documentos.vence")}>
-            <input type="date" value={campos.vence} onInput={(e) => poner({ vence: valor(e) })} />
+          <Campo
+            etiqueta={t(props.tipo === "cotizacion" ? "documentos.validaHasta" : "documentos.vence")}
+            error={intentado && vence_malo ? t("errores.fecha_invalida") : null}
+          >
+            <input
+              type="date"
+              value={vence}
+              onInput={(e) => {
+                poner({ vence: valor(e) });
+                poner_vence_a_mano(true);
+              }}
+            />
           </Campo>
         )}
         <Campo etiqueta={t("documentos.moneda")}>
@@ -338,7 +357,7 @@ export function EditorDocumento(props: {
                   <td>
                     <select
                       aria-label={t("documentos.impuesto")}
-                      value={r.impuesto_id}
+                      value={impuesto_de_renglon(r, tasas_activas)}
                       onChange={(e) => cambiar(r.clave, { impuesto_id: valor(e) })}
                     >
                       {guardada ? <option value={guardada.id}>{guardada.nombre}</option> : null}

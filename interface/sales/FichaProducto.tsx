@@ -9,7 +9,7 @@ import { Campo } from "../shell/kit";
 import { DialogoFormulario } from "./DialogoFormulario";
 import { guardar_producto, type FilaProducto, type TipoProducto } from "./productos";
 import { SelectorMoneda } from "./SelectorMoneda";
-import { leer_tasas, TASA_INICIAL } from "./tasas";
+import { leer_tasas, tasa_inicial } from "./tasas";
 
 const valor = (e: Event) => (e.currentTarget as HTMLInputElement).value;
 
@@ -22,7 +22,9 @@ export function FichaProducto(props: { fila?: FilaProducto | null; alCerrar: () 
   const [nombre, poner_nombre] = useState(f?.nombre ?? "");
   const [precio, poner_precio] = useState(f ? centavos_a_texto(f.precio_c) : "");
   const [moneda, poner_moneda] = useState(f?.moneda ?? ajustes.moneda);
-  const [impuesto, poner_impuesto] = useState(f ? (f.impuesto_id ?? "") : TASA_INICIAL);
+  // A new item starts with the starting rate of the active ones until another is chosen.
+  const [impuesto_elegido, poner_impuesto] = useState<string | null>(f ? (f.impuesto_id ?? "") : null);
+  const impuesto = impuesto_elegido ?? tasa_inicial(tasas.datos ?? []);
   const [codigo, poner_codigo] = useState(f?.codigo ?? "");
   const [unidad, poner_unidad] = useState(f?.unidad ?? "");
   const [descripcion, poner_descripcion] = useState(f?.descripcion ?? "");
@@ -55,7 +57,7 @@ export function FichaProducto(props: { fila?: FilaProducto | null; alCerrar: () 
   };
 
   return (
-    <DialogoFormulario titulo={t(f ? "catalogo.editar" : "catalogo.nuevo")} ocupado={ocupado} alGuardar={() => void guardar()} alCerrar={props.alCerrar}>
+    <DialogoFormulario titulo={t(f ? "catalogo.editar" : "catalogo.nuevo")} ocupado={ocupado || tasas.datos === null} alGuardar={() => void guardar()} alCerrar={props.alCerrar}>
       <Campo etiqueta={t("catalogo.tipo")}>
         <select value={tipo} onChange={(e) => poner_tipo(valor(e) as TipoProducto)}>
           <option value="servicio">{t("catalogo.servicio")}</option>

@@ -72,6 +72,32 @@ describe("PantallaClientes", () => {
   });
 
   it.each([
+    [true, true],
+    [false, false],
+  ])("with every customer archived (%s) the switch to see them stays: %s", async (hay_archivados, con_switch) => {
+    anfitrion_falso({
+      cuenzo_consultar: (args: { sql: string; params: unknown[] }) => {
+        if (args.sql.includes("EXISTS")) return [{ hay: hay_archivados ? 1 : 0 }];
+        if (args.sql.includes("FROM cuenzo_clientes")) return args.params[0] === 1 && hay_archivados ? [{ ...cliente("c9", "Carla"), archivado: 1 }] : [];
+        return [];
+      },
+      cuenzo_ejecutar: [],
+    });
+    render(
+      <ConAjustes>
+        <PantallaClientes />
+      </ConAjustes>,
+    );
+    expect(await screen.findByText("Todavía no tenés clientes", { exact: false })).toBeTruthy();
+    const ver = screen.queryByLabelText("Ver archivados");
+    expect(ver !== null).toBe(con_switch);
+    if (!ver) return;
+    fireEvent.click(ver);
+    expect(await screen.findByText("Carla")).toBeTruthy();
+    expect(screen.getByRole("button", { name: /Restaurar/ })).toBeTruthy();
+  });
+
+  it.each([
     ["ANA", true],
     ["x.cr", true],
     ["beto", false],

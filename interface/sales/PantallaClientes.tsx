@@ -7,7 +7,14 @@ import { t } from "../shell/idioma";
 import { Boton, BotonEliminar, CajaAviso, Campo, Encabezado, EstadoVacio, Etiqueta, TablaDatos } from "../shell/kit";
 import { anunciar_cambio } from "../ledger/datos";
 import { ErrorVenta } from "../ledger/errores";
-import { borrar_cliente, leer_clientes, leer_saldos_clientes, restaurar_cliente, type FilaCliente } from "./clientes";
+import {
+  borrar_cliente,
+  hay_clientes_archivados,
+  leer_clientes,
+  leer_saldos_clientes,
+  restaurar_cliente,
+  type FilaCliente,
+} from "./clientes";
 import { FichaContacto } from "./contacto";
 
 /** Whether a customer matches the search: its name, e-mail and identification, in lower case. */
@@ -28,11 +35,13 @@ export function PantallaClientes() {
   const [buscar, poner_buscar] = useState("");
   const [ficha, poner_ficha] = useState<{ fila: FilaCliente | null } | null>(null);
   const carga = usar_carga(
-    () => Promise.all([leer_clientes(archivados), leer_saldos_clientes()]),
+    () => Promise.all([leer_clientes(archivados), leer_saldos_clientes(), hay_clientes_archivados()]),
     [archivados],
   );
   const clientes = carga.datos?.[0] ?? null;
   const saldos = carga.datos?.[1] ?? [];
+  // The switch stays while archived customers exist, also when every customer is archived.
+  const con_filtros = clientes !== null && (clientes.length > 0 || archivados || carga.datos?.[2] === true);
   const saldo_de = (id: string) => {
     const suyos = saldos.filter((s) => s.cliente_id === id && s.saldo_c !== 0);
     return suyos.length === 0 ? "—" : suyos.map((s) => dinero(s.saldo_c, s.moneda)).join(" · ");
@@ -57,65 +66,65 @@ export function PantallaClientes() {
     <div>
       <Encabezado titulo={t("secciones.clientes")} texto={t("clientes.texto")} acciones={nuevo} />
       <AvisoCarga falla={carga.falla} />
+      {con_filtros ? (
+        <div class="filtros">
+          <Campo etiqueta={t("comun.buscar")}>
+            <input type="search" value={buscar} onInput={(e) => poner_buscar((e.currentTarget as HTMLInputElement).value)} />
+          </Campo>
+          <Campo etiqueta={t("clientes.verArchivados")} casilla>
+            <input
+              type="checkbox"
+              checked={archivados}
+              onChange={(e) => poner_archivados((e.currentTarget as HTMLInputElement).checked)}
+            />
+          </Campo>
+        </div>
+      ) : null}
       {clientes && clientes.length === 0 && !archivados ? (
         <div class="tarjeta">
           <EstadoVacio icono="people" titulo={t("clientes.vacioTitulo")} texto={t("clientes.vacioTexto")} accion={nuevo} />
         </div>
       ) : null}
       {clientes && (clientes.length > 0 || archivados) ? (
-        <>
-          <div class="filtros">
-            <Campo etiqueta={t("comun.buscar")}>
-              <input type="search" value={buscar} onInput={(e) => poner_buscar((e.currentTarget as HTMLInputElement).value)} />
-            </Campo>
-            <Campo etiqueta={t("clientes.verArchivados")} casilla>
-              <input
-                type="checkbox"
-                checked={archivados}
-                onChange={(e) => poner_archivados((e.currentTarget as HTMLInputElement).checked)}
-              />
-            </Campo>
-          </div>
-          <TablaDatos
-            filas={filas}
-            clave={(c) => c.id}
-            alAbrir={(c) => poner_ficha({ fila: c })}
-            columnas={[
-              {
-                titulo: t("contactos.nombre"),
-                celda: (c) => (
-                  <>
-                    {c.nombre} {c.archivado ? <Etiqueta>{t("clientes.archivado")}</Etiqueta> : null}
-                  </>
-                ),
-              },
-              { titulo: t("contactos.correo"), celda: (c) => c.correo ?? "" },
-              { titulo: t("contactos.identificacion"), celda: (c) => c.identificacion ?? "" },
-              { titulo: t("clientes.saldo"), num: true, celda: (c) => saldo_de(c.id) },
-              {
-                titulo: "",
-                acciones: true,
-                celda: (c) => (
-                  <div class="fila">
-                    <Boton tipo="fantasma" chico icono="pencil" etiqueta={t("comun.editar")} accion={() => poner_ficha({ fila: c })} />
-                    {c.archivado ? (
-                      <Boton
-                        chico
-                        icono="arrow-counterclockwise"
-                        deshabilitado={ocupado}
-                        accion={() => void ejecutar(() => restaurar_cliente(c.id), t("comun.guardado"))}
-                      >
-                        {t("clientes.restaurar")}
-                      </Boton>
-                    ) : (
-                      <BotonEliminar deshabilitado={ocupado} accion={() => eliminar(c)} />
-                    )}
-                  </div>
-                ),
-              },
-            ]}
-          />
-        </>
+        <TablaDatos
+          filas={filas}
+          clave={(c) => c.id}
+          alAbrir={(c) => poner_ficha({ fila: c })}
+          columnas={[
+            {
+              titulo: t("contactos.nombre"),
+              celda: (c) => (
+                <>
+                  {c.nombre} {c.archivado ? <Etiqueta>{t("clientes.archivado")}</Etiqueta> : null}
+                </>
+              ),
+            },
+            { titulo: t("contactos.correo"), celda: (c) => c.correo ?? "" },
+            { titulo: t("contactos.identificacion"), celda: (c) => c.identificacion ?? "" },
+            { titulo: t("clientes.saldo"), num: true, celda: (c) => saldo_de(c.id) },
+            {
+              titulo: "",
+              acciones: true,
+              celda: (c) => (
+                <div class="fila">
+                  <Boton tipo="fantasma" chico icono="pencil" etiqueta={t("comun.editar")} accion={() => poner_ficha({ fila: c })} />
+                  {c.archivado ? (
+                    <Boton
+                      chico
+                      icono="arrow-counterclockwise"
+                      deshabilitado={ocupado}
+                      accion={() => void ejecutar(() => restaurar_cliente(c.id), t("comun.guardado"))}
+                    >
+                      {t("clientes.restaurar")}
+                    </Boton>
+                  ) : (
+                    <BotonEliminar deshabilitado={ocupado} accion={() => eliminar(c)} />
+                  )}
+                </div>
+              ),
+            },
+          ]}
+        />
       ) : null}
       {ficha ? <FichaContacto clase="cliente" inicial={ficha.fila} alCerrar={() => poner_ficha(null)} /> : null}
     </div>

@@ -5,7 +5,7 @@ import { useState } from "preact/hooks";
 import { AvisoSinCuenta, elegida_o_primera, leer_cuentas_banco, SelectorCuentaBanco } from "../accounts";
 import { FallaCarga } from "../ledger/PantallaContabilidad";
 import { hoy } from "../ledger/fechas";
-import { a_centavos, centavos_a_texto } from "../ledger/valores";
+import { a_centavos, centavos_a_texto, fecha_aceptable } from "../ledger/valores";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
@@ -33,7 +33,7 @@ export function RegistrarCobro(props: { factura: FilaDocumento; alCerrar: () => 
   const cuenta = elegida_o_primera(cuentas, cuenta_elegida);
   const monto_c = a_centavos(monto);
   const mayor = monto_c !== null && monto_c > saldo;
-  const listo = monto_c !== null && monto_c > 0 && !mayor && cuenta !== "" && confirmo && fecha !== "";
+  const listo = monto_c !== null && monto_c > 0 && !mayor && cuenta !== "" && confirmo && fecha_aceptable(fecha);
   const sin_cuenta = carga.datos !== null && cuentas.length === 0;
 
   const registrar = async () => {
@@ -71,7 +71,7 @@ export function RegistrarCobro(props: { factura: FilaDocumento; alCerrar: () => 
           <Campo etiqueta={t("cobros.monto")} error={mayor ? t("errores.monto_mayor_que_saldo") : null}>
             <input type="text" name="monto" inputMode="decimal" class="num" value={monto} onInput={(e) => poner_monto(valor(e))} />
           </Campo>
-          <Campo etiqueta={t("cobros.fecha")}>
+          <Campo etiqueta={t("cobros.fecha")} error={fecha_aceptable(fecha) ? null : t("errores.fecha_invalida")}>
             <input type="date" name="fecha" value={fecha} onInput={(e) => poner_fecha(valor(e))} />
           </Campo>
           <Campo etiqueta={t("cobros.cuenta")} ayuda={t("cobros.cuentaAyuda")}>

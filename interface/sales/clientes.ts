@@ -1,6 +1,6 @@
 // Customers: read, save, delete-or-archive and restore. A customer named by any document, receipt or
 // expense is archived instead of deleted, so nothing that names it loses its customer.
-import { escribir_lote, leer_filas } from "../ledger/datos";
+import { escribir_lote, leer_fila, leer_filas } from "../ledger/datos";
 import { ErrorVenta } from "../ledger/errores";
 import { nuevo_id } from "../ledger/ids";
 import { limpiar_contacto, type DatosContacto, type FilaContacto } from "./contacto/datos_contacto";
@@ -12,6 +12,12 @@ export function leer_clientes(incluir_archivados = false): Promise<FilaCliente[]
     "SELECT * FROM cuenzo_clientes WHERE archivado = 0 OR ? = 1 ORDER BY nombre COLLATE NOCASE, id",
     [incluir_archivados ? 1 : 0],
   );
+}
+
+/** Whether any customer is archived (the list then offers to show them, even with none active). */
+export async function hay_clientes_archivados(): Promise<boolean> {
+  const f = await leer_fila<{ hay: number }>("SELECT EXISTS (SELECT 1 FROM cuenzo_clientes WHERE archivado = 1) AS hay");
+  return f?.hay === 1;
 }
 
 /** Saves the ten contact fields (never `archivado`); answers the id, also when no row has it. */

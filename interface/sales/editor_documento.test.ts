@@ -4,14 +4,17 @@ import type { FilaDocumento } from "./documento_fila";
 import {
   acciones_documento,
   abre_editor,
+  impuesto_de_renglon,
+  linea_de_renglon,
   renglon_completo,
   renglon_nuevo,
   resumir_renglones,
   tasa_de_renglon,
   vence_con_cliente,
+  vence_sugerido,
   type AccionesDocumento,
 } from "./editor_documento";
-import type { FilaTasa } from "./tasas";
+import { tasa_inicial, type FilaTasa } from "./tasas";
 
 const tasa = (id: string, valor: number, activo = 1): FilaTasa => ({ id, nombre: id, tasa: valor, codigo: null, por_defecto: 0, activo });
 const ACTIVAS = [tasa("imp-13", 13), tasa("imp-0", 0)];
@@ -40,7 +43,8 @@ describe("the editor's lines", () => {
   it("counts an unreadable quantity as 0 and a starting line at the 13 % rate", () => {
     const r = { ...renglon_nuevo(), descripcion: "x", cantidad: "1.234,5", precio: "100" };
     expect(resumir_renglones([r], ACTIVAS).totales.total_c).toBe(0);
-    expect(renglon_nuevo()).toMatchObject({ cantidad: "1", precio: "", descuento: "0", impuesto_id: "imp-13" });
+    expect(renglon_nuevo()).toMatchObject({ cantidad: "1", precio: "", descuento: "0" });
+    expect(linea_de_renglon(renglon_nuevo(), ACTIVAS)).toMatchObject({ impuesto_id: "imp-13", tasa: 13 });
   });
 
   it("keeps a stored line's rate after the rate is deactivated, until another rate is chosen", () => {
@@ -48,6 +52,38 @@ describe("the editor's lines", () => {
     expect(tasa_de_renglon(r, ACTIVAS)).toBe(4);
     expect(tasa_de_renglon({ ...r, impuesto_id: "imp-13" }, ACTIVAS)).toBe(13);
     expect(tasa_de_renglon({ ...r, guardado: undefined }, ACTIVAS)).toBe(0);
+  });
+
+  it("never charges a deactivated rate on a line that is not a stored one", () => {
+    const con_inactiva = [tasa("imp-13", 13, 0), tasa("imp-4", 4), tasa("imp-0", 0)];
+    const elegida = { ...renglon_nuevo(), impuesto_id: "imp-13" };
+    expect(tasa_de_renglon(elegida, con_inactiva)).toBe(0);
+    // A starting line takes the first active rate, shows it and keeps it.
+    expect(impuesto_de_renglon(renglon_nuevo(), con_inactiva)).toBe("imp-4");
+    expect(linea_de_renglon(renglon_nuevo(), con_inactiva)).toMatchObject({ impuesto_id: "imp-4", tasa: 4 });
+  });
+
+  it.each([
+    ["13 % active", [tasa("imp-4", 4), tasa("imp-13", 13)], "imp-13"],
+    ["13 % inactive", [tasa("imp-13", 13, 0), tasa("imp-4", 4), tasa("imp-0", 0)], "imp-4"],
+    ["no rate active", [tasa("imp-13", 13, 0)], ""],
+    ["no rate at all", [], ""],
+  ])("the starting rate with %s is %j", (_caso, tasas, inicial) => {
+    expect(tasa_inicial(tasas)).toBe(inicial);
+  });
+});
+
+describe("the due date a new document's date gives", () => {
+  it.each([
+    ["factura", "2026-03-01", 15, 30, "2026-03-16"],
+    ["factura", "2026-03-01", 0, 30, "2026-03-31"],
+    ["factura", "2026-03-01", undefined, 10, "2026-03-11"],
+    ["cotizacion", "2026-03-01", 15, 10, "2026-03-11"],
+    ["nota_credito", "2026-03-01", 15, 10, ""],
+    ["factura", "", 15, 10, ""],
+    ["factura", "2026-02-30", 15, 10, ""],
+  ] as const)("a %s dated %j with %j days (setting %i) is due %j", (tipo, fecha, dias, plazo, vence) => {
+    expect(vence_sugerido(tipo, fecha, dias, plazo)).toBe(vence);
   });
 });
 

@@ -2,11 +2,11 @@
 // them into the numbers of the line arithmetic, decide which lines are complete, which actions a listed
 // document offers, and the due date that a chosen customer gives.
 import { sumar_dias } from "../ledger/fechas";
-import { a_centavos } from "../ledger/valores";
+import { a_centavos, es_fecha } from "../ledger/valores";
 import type { EstadoDocumento, FilaDocumento, FilaLineaDocumento, TipoDocumento } from "./documento_fila";
 import { calcular_linea, sumar_lineas, type LineaCalculada, type LineaDocumento, type TotalesDocumento } from "./lineas";
 import { numero_de_texto } from "./numero_texto";
-import { TASA_INICIAL, type FilaTasa } from "./tasas";
+import { tasa_inicial, type FilaTasa } from "./tasas";
 import { centavos_a_texto } from "../ledger/valores";
 
 export interface RenglonEditor {
@@ -16,7 +16,8 @@ export interface RenglonEditor {
   cantidad: string;
   precio: string;
   descuento: string;
-  impuesto_id: string;
+  /** The chosen rate; null until one is chosen: the starting rate of the active ones (`tasa_inicial`). */
+  impuesto_id: string | null;
   /** The rate a stored line carries, kept while its rate is not changed (even if deactivated since). */
   guardado?: { impuesto_id: string; tasa: number };
 }
@@ -24,7 +25,7 @@ export interface RenglonEditor {
 let ultima_clave = 0;
 
 export function renglon_nuevo(): RenglonEditor {
-  return { clave: ++ultima_clave, producto_id: null, descripcion: "", cantidad: "1", precio: "", descuento: "0", impuesto_id: TASA_INICIAL };
+  return { clave: ++ultima_clave, producto_id: null, descripcion: "", cantidad: "1", precio: "", descuento: "0", impuesto_id: null };
 }
 
 /** A stored line as the editor shows it. */
@@ -41,10 +42,17 @@ export function renglon_de_linea(l: FilaLineaDocumento): RenglonEditor {
   };
 }
 
-/** The rate of a line: its stored one while unchanged, else that of its chosen rate (0 when not found). */
-export function tasa_de_renglon(r: RenglonEditor, tasas: readonly FilaTasa[]): number {
+/** The rate id a line shows and keeps: the chosen one, or the starting rate until one is chosen. */
+export function impuesto_de_renglon(r: RenglonEditor, activas: readonly FilaTasa[]): string {
+  return r.impuesto_id ?? tasa_inicial(activas);
+}
+
+/** The rate of a line: its stored one while unchanged, else that of its rate among the active rates
+ * only (0 when not found: a deactivated rate is never charged on a new line). */
+export function tasa_de_renglon(r: RenglonEditor, activas: readonly FilaTasa[]): number {
   if (r.guardado && r.guardado.impuesto_id === r.impuesto_id) return r.guardado.tasa;
-  return tasas.find((x) => x.id === r.impuesto_id)?.tasa ?? 0;
+  const id = impuesto_de_renglon(r, activas);
+  return activas.find((x) => x.activo && x.id === id)?.tasa ?? 0;
 }
 
 /** The line to compute and save: texts that do not read count as 0. */
@@ -55,7 +63,7 @@ export function linea_de_renglon(r: RenglonEditor, tasas: readonly FilaTasa[]): 
     cantidad: numero_de_texto(r.cantidad) ?? 0,
     precio_c: a_centavos(r.precio) ?? 0,
     descuento_pct: numero_de_texto(r.descuento) ?? 0,
-    impuesto_id: r.impuesto_id || null,
+    impuesto_id: impuesto_de_renglon(r, tasas) || null,
     tasa: tasa_de_renglon(r, tasas),
   };
 }
@@ -73,6 +81,7 @@ export interface ResumenEditor {
   completos: boolean;
 }
 
+/** The lines computed with the active rates `tasas`, their totals and whether all are complete. */
 export function resumir_renglones(renglones: readonly RenglonEditor[], tasas: readonly FilaTasa[]): ResumenEditor {
   const lineas = renglones.map((r) => calcular_linea(linea_de_renglon(r, tasas)));
   return { lineas, totales: sumar_lineas(lineas), completos: renglones.length > 0 && renglones.every(renglon_completo) };
@@ -81,6 +90,16 @@ export function resumir_renglones(renglones: readonly RenglonEditor[], tasas: re
 /** An invoice's due date once a customer is chosen: its date plus the customer's days, or the setting's. */
 export function vence_con_cliente(fecha: string, dias_credito: number, plazo_pago: number): string {
   return sumar_dias(fecha, dias_credito > 0 ? dias_credito : plazo_pago);
+}
+
+/**
+ * The due date of a document until one is typed, following its date: an invoice's date plus the
+ * customer's days (the setting's when they are 0 or there is no customer), a quote's date plus the
+ * setting's days; none for a credit note, or while the date is not a day.
+ */
+export function vence_sugerido(tipo: TipoDocumento, fecha: string, dias_cliente: number | null | undefined, plazo_pago: number): string {
+  if (tipo === "nota_credito" || !es_fecha(fecha)) return "";
+  return tipo === "factura" ? vence_con_cliente(fecha, dias_cliente ?? 0, plazo_pago) : sumar_dias(fecha, plazo_pago);
 }
 
 export interface AccionesDocumento {

@@ -33,8 +33,10 @@ async function imprimir(): Promise<void> {
   }
   window.print();
   // The host writes the file as the print operation runs; give it a moment before the program ends.
+  // The page cannot see the file: the result says only that the print was asked for, and whoever runs
+  // the step checks the PDF itself.
   await esperar(1500);
-  return informar_prueba({ ok: true, numero: factura.numero });
+  return informar_prueba({ ok: true, numero: factura.numero, impresion: "pedida" });
 }
 
 registrar_paso_prueba("imprimir", imprimir);

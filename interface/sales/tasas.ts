@@ -27,6 +27,13 @@ export interface DatosTasa {
   activo?: boolean | number;
 }
 
+/** The rate a new item or line starts with: `TASA_INICIAL` while it is active, else the first active
+ * rate of the list (in the order of `leer_tasas`), or "" when none is active. */
+export function tasa_inicial(tasas: readonly FilaTasa[]): string {
+  const activas = tasas.filter((x) => x.activo);
+  return activas.some((x) => x.id === TASA_INICIAL) ? TASA_INICIAL : (activas[0]?.id ?? "");
+}
+
 export function leer_tasas(solo_activas = true): Promise<FilaTasa[]> {
   return leer_filas<FilaTasa>(
     "SELECT * FROM cuenzo_impuestos WHERE activo = 1 OR ? = 0 ORDER BY tasa DESC, nombre",

@@ -19,6 +19,8 @@ export interface Carga<T> {
   datos: T | null;
   falla: string | null;
   recargar: () => void;
+  /** True from the start of a load until it settles. */
+  cargando: boolean;
 }
 
 /**
@@ -30,6 +32,7 @@ export function usar_carga<T>(cargador: () => Promise<T>, entradas: readonly unk
   const { version, error } = usar_contexto();
   const [datos, poner_datos] = useState<T | null>(null);
   const [falla, poner_falla] = useState<string | null>(null);
+  const [cargando, poner_cargando] = useState(true);
   const [pedido, poner_pedido] = useState(0);
   const generacion = useRef(0);
   const vivo = useRef(true);
@@ -45,6 +48,7 @@ export function usar_carga<T>(cargador: () => Promise<T>, entradas: readonly unk
 
   useEffect(() => {
     const mia = ++generacion.current;
+    poner_cargando(true);
     let promesa: Promise<T>;
     try {
       promesa = Promise.resolve(ultimo_cargador.current());
@@ -56,17 +60,31 @@ export function usar_carga<T>(cargador: () => Promise<T>, entradas: readonly unk
         if (!vivo.current || mia !== generacion.current) return;
         poner_datos(() => r);
         poner_falla(null);
+        poner_cargando(false);
       },
       (e: unknown) => {
         if (!vivo.current || mia !== generacion.current) return;
         poner_falla(error(e, "carga"));
+        poner_cargando(false);
       },
     );
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [version, pedido, ...entradas]);
 
   const recargar = useCallback(() => poner_pedido((p) => p + 1), []);
-  return { datos, falla, recargar };
+  return { datos, falla, recargar, cargando };
+}
+
+/**
+ * The figures of a report: like `usar_carga`, but `datos` holds only figures read for the inputs shown
+ * now, by the load that settled last and did not fail. While a load runs, and after a failure, `datos`
+ * is null, so no screen shows, prints or exports figures of other filters or of an older read.
+ */
+export function usar_cifras<T>(cargador: () => Promise<T>, entradas: readonly unknown[]): Carga<T> {
+  const clave = JSON.stringify(entradas);
+  const carga = usar_carga(async () => ({ clave, cifras: await cargador() }), entradas);
+  const vigentes = carga.datos !== null && !carga.cargando && carga.falla === null && carga.datos.clave === clave;
+  return { ...carga, datos: vigentes ? carga.datos!.cifras : null };
 }
 
 export type Ejecutar = (operacion: () => Promise<unknown>, textoExito?: string, area?: string) => Promise<boolean>;

@@ -5,7 +5,8 @@ import { join } from "node:path";
 import { afterEach, describe, expect, it } from "vitest";
 
 import { correr_paso_prueba, informar_prueba, registrar_paso_prueba, texto_resultado } from "./prueba";
-import { poner_transporte, type Args } from "./puente";
+import { version_proyecto } from "../version_proyecto";
+import { invocar, poner_transporte, type Args } from "./puente";
 import { abrir_puente_prueba, puente_existe } from "./transporte_puente";
 
 let informes: Args[];
@@ -93,8 +94,15 @@ describe("informar_prueba", () => {
     const texto = texto_resultado({ ok: true, cifras: { n: 1 } });
     expect(Object.keys(JSON.parse(texto))).toEqual(["ok", "cifras", "version", "cuando"]);
     expect(texto.split("\n")[1]).toBe(' "ok": true,');
-    expect(JSON.parse(texto).version).toBe("0.1.6");
+    expect(JSON.parse(texto).version).toBe(version_proyecto());
     expect(JSON.parse(texto).cuando).toMatch(/^\d{4}-\d{2}-\d{2}T\d{2}:\d{2}:\d{2}\.\d{3}Z$/);
+  });
+});
+
+describe("version_proyecto", () => {
+  it("reads the project's VERSION and refuses a CMakeLists.txt without one", () => {
+    expect(version_proyecto("cmake_minimum_required(VERSION 3.25)\nproject(Algo VERSION 2.3.4-rc.1 LANGUAGES C CXX)\n")).toBe("2.3.4-rc.1");
+    expect(() => version_proyecto("cmake_minimum_required(VERSION 3.25)\nproject(Algo LANGUAGES CXX)\n")).toThrow(/versión/);
   });
 });
 
@@ -102,11 +110,13 @@ describe.skipIf(!puente_existe())("through the real host", () => {
   it("an unknown step writes its result file", async () => {
     const p = abrir_puente_prueba(undefined, "nada");
     try {
+      // The page reports the version the host was built with (asked first: the step ends the host).
+      const { version } = await invocar<{ version: string }>("cuenzo_sistema");
       await correr_paso_prueba("nada");
       const archivo = join(p.carpeta, "resultado-nada.json");
       for (let i = 0; i < 50 && !existsSync(archivo); i++) await new Promise((r) => setTimeout(r, 50));
       const escrito = JSON.parse(readFileSync(archivo, "utf8")) as Record<string, unknown>;
-      expect(escrito).toMatchObject({ ok: false, error: "paso desconocido: nada", version: "0.1.6" });
+      expect(escrito).toMatchObject({ ok: false, error: "paso desconocido: nada", version });
     } finally {
       await p.cerrar();
     }

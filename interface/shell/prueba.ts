@@ -3,7 +3,8 @@
 // waits on a drawn frame: the window of test mode is never shown.
 import { invocar } from "./puente";
 
-export const VERSION_APP = "0.1.6";
+/** The program's version, from the build configuration. */
+export const VERSION_APP: string = __VERSION_APP__;
 const LARGO_ERROR = 400;
 const LARGO_RESULTADO = 524_288;
 

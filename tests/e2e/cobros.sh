@@ -28,8 +28,10 @@ if [[ -n ${ARDEL_CUENZO_PRUEBA:-} ]]; then
   # print under), through the test step "imprimir": the host writes the PDF into the test folder.
   pdf="$ARDEL_CUENZO_PRUEBA/impresion.pdf"
   correr_paso "$construccion/ardel-cuenzo" "$ARDEL_CUENZO_PRUEBA" imprimir
-  comprobar "el paso de impresión imprime FAC-00001" "$ARDEL_CUENZO_PRUEBA/resultado-imprimir.json" \
-    "assert.equal(r.ok, true, JSON.stringify(r)); assert.equal(r.numero, 'FAC-00001');"
+  comprobar "el paso de impresión pide imprimir FAC-00001" "$ARDEL_CUENZO_PRUEBA/resultado-imprimir.json" \
+    "assert.equal(r.ok, true, JSON.stringify(r)); assert.equal(r.numero, 'FAC-00001'); assert.equal(r.impresion, 'pedida');"
+  # The step only asks for the print: whether it printed is what the file shows.
+  if [[ -s $pdf && $(head -c 5 "$pdf") == %PDF- ]]; then bien "la impresión dejó un PDF"; else mal "la impresión dejó un PDF" "$pdf no es un PDF"; fi
   if [[ -s $pdf ]] && command -v pdftotext >/dev/null; then
     texto=$(pdftotext -layout "$pdf" - 2>/dev/null | tr -s ' ')
     cp "$pdf" "$construccion/e2e/cobros-factura.pdf"

@@ -89,6 +89,20 @@ export function Campo(props: {
   );
 }
 
+/** A check box with its label after it, holding a yes or no. */
+export function Casilla(props: { etiqueta: ComponentChildren; valor: boolean; alCambiar: (valor: boolean) => void; name?: string }) {
+  return (
+    <Campo etiqueta={props.etiqueta} casilla>
+      <input
+        type="checkbox"
+        name={props.name}
+        checked={props.valor}
+        onChange={(e) => props.alCambiar((e.currentTarget as HTMLInputElement).checked)}
+      />
+    </Campo>
+  );
+}
+
 // The stack of open dialogs: only the top one hears Escape and Tab. A dialog opened inside another
 // stands above it even when both open in the same drawing (inner effects run first).
 const pila_dialogos: { caja: HTMLElement | null }[] = [];
@@ -572,7 +586,13 @@ export function SelectorFilas<F extends { id: string }>(props: {
   vacio: string;
   name?: string;
   etiqueta?: string;
+  /**
+   * The name of the stored value, for a value that may no longer be among the rows (a category archived
+   * since): it is then offered as one more option, so the selection shows what is stored.
+   */
+  guardada?: string | null;
 }) {
+  const falta = props.valor !== "" && props.guardada != null && !props.filas.some((f) => f.id === props.valor);
   return (
     <select
       name={props.name}
@@ -581,6 +601,7 @@ export function SelectorFilas<F extends { id: string }>(props: {
       onChange={(e) => props.alCambiar((e.currentTarget as HTMLSelectElement).value)}
     >
       <option value="">{props.vacio}</option>
+      {falta ? <option value={props.valor}>{props.guardada}</option> : null}
       {props.filas.map((f) => (
         <option key={f.id} value={f.id}>
           {props.texto(f)}

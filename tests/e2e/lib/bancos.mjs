@@ -161,6 +161,25 @@ try {
   await w.pulsar(await w.uno(pestana("Cuentas")));
   comprobar("BCR termina con el saldo inicial menos el gasto", ...(await fila_que("BCR colones", /\| ₡8\s?750,00 \| $/)));
   comprobar("la caja termina en cero tras anular el traslado", ...(await fila_que("Caja", /\| Efectivo \(caja\) \| 0 \| ₡0,00 \| $/)));
+
+  // A card deactivated leaves the list, says what it hides, and comes back from the inactive ones.
+  const ENCIMA = "(//div[@role='dialog'])[last()]";
+  await w.pulsar(await w.uno(`${fila("Visa")}//button[@aria-label='Editar']`));
+  await w.pulsar(await w.uno(boton("Desactivar cuenta", DIALOGO)));
+  await w.uno(`${ENCIMA}//p[contains(normalize-space(),'Conciliación') and contains(normalize-space(),'«Ver inactivas»')]`);
+  await captura("desactivar-claro");
+  await w.pulsar(await w.uno(boton("Desactivar cuenta", ENCIMA)));
+  await aviso("Listo, quedó guardado.");
+  await sin_dialogo();
+  await hasta("la tarjeta fuera de la lista", async () => (await w.todos(fila("Visa"))).length === 0);
+  await w.pulsar(await w.uno("//label[span[normalize-space()='Ver inactivas']]//input"));
+  const inactiva = "//tbody/tr[td[contains(normalize-space(),'Visa') and .//*[normalize-space()='Inactiva']]]";
+  await w.uno(inactiva);
+  await captura("inactivas-claro");
+  await w.pulsar(await w.uno(`${inactiva}//button[normalize-space()='Reactivar']`));
+  await hasta("la tarjeta activa otra vez", async () => (await w.todos(fila("Visa"))).length === 1);
+  comprobar("sin cuentas inactivas no queda el interruptor", (await w.todos("//label[span[normalize-space()='Ver inactivas']]")).length === 0);
+  bien("una cuenta desactivada se lista aparte y se reactiva");
   await temas("cuentas");
 
   await w.pulsar(await w.uno(pestana("Categorías")));

@@ -205,8 +205,9 @@ recorrido_con_auditoria() {  # NAME TITLE ARGS...
 # Runs one interface test file on the current test folder through the headless bridge (at most 120 s),
 # the folder named in the environment variable VARIABLE; its output is kept in $tmp/NAME.log.
 vitest_en_prueba() {  # VARIABLE FILE NAME
+  # The interface's own configuration: its time limits and the constants of its build.
   env "$1=$ARDEL_CUENZO_PRUEBA" CUENZO_BUILD="$construccion" timeout -k 5 120 \
-    npm --prefix "$raiz/interface" exec --silent -- vitest run "$2" >"$tmp/$3.log" 2>&1
+    npm --prefix "$raiz/interface" exec --silent -- vitest run --config "$raiz/interface/vitest.config.ts" "$2" >"$tmp/$3.log" 2>&1
 }
 
 # The books audit of the current test folder, once the program has closed.
