@@ -1,18 +1,10 @@
 #include "archivos.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
 #include "base.h"
 #include "nucleo/archivos_seguros.h"
 #include "nucleo/bitacora.h"
-#include "nucleo/destino.h"
 #include "nucleo/estado.h"
 #include "nucleo/servicios.h"
 #include "nucleo/utf8.h"
@@ -54,8 +46,6 @@ std::string_view recortar(std::string_view s) {
   }
   return s;
 }
-
-std::string texto_del_sistema() { return std::strerror(errno); }
 
 }  // namespace
 
@@ -123,36 +113,10 @@ Respuesta exportar(Dialogos& dialogos, const std::string& nombre, const std::str
   const auto ruta = dialogos.guardar("", nombre, {FiltroArchivo{extension, {extension}}});
   if (!ruta) return Respuesta::exito(false);
   const std::string bytes = extension == "csv" ? "\xEF\xBB\xBF" + contenido : contenido;
-  // The rename below would put the file in place of a device node, a pipe or a folder.
-  if (std::string e = comprobar_destino(*ruta); !e.empty()) return Respuesta::fallo(e);
-  // Written beside the chosen file and renamed over it only once complete: a write that fails (a full
-  // disk, a size limit) leaves no partial file and keeps a file that was there before.
-  std::string plantilla = ruta->string() + ".parcial-XXXXXX";
-  const int fd = ::mkstemp(plantilla.data());
-  if (fd < 0) return Respuesta::fallo(texto_del_sistema());
-  const auto fallar = [&](std::string e) {
-    ::close(fd);
-    ::unlink(plantilla.c_str());
-    return Respuesta::fallo(std::move(e));
-  };
-  // A saved report is an ordinary document of the user's (mkstemp makes its file private).
-  if (::fchmod(fd, 0644) != 0) return fallar(texto_del_sistema());
-  std::size_t escritos = 0;
-  while (escritos < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + escritos, bytes.size() - escritos);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fallar(texto_del_sistema());
-    escritos += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0) return fallar(texto_del_sistema());
-  if (::close(fd) != 0) {
-    const std::string e = texto_del_sistema();
-    ::unlink(plantilla.c_str());
-    return Respuesta::fallo(e);
-  }
-  if (::rename(plantilla.c_str(), ruta->c_str()) != 0) {
-    const std::string e = texto_del_sistema();
-    ::unlink(plantilla.c_str());
+  // Written beside the chosen file and put in place only once complete: a write that fails (a full
+  // disk, a size limit) leaves no partial file and keeps a file that was there before. A folder, a
+  // device, a pipe or a file of the program's data folder is refused (nucleo/archivos_seguros.h).
+  if (std::string e = escribir_reemplazando(*ruta, bytes, modo_archivo_nuevo()); !e.empty()) {
     return Respuesta::fallo(e);
   }
   return Respuesta::exito(true);

@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "esquema_copia.h"
+#include "nucleo/archivos_seguros.h"
 #include "nucleo/destino.h"
 #include "filtro.h"
 #include "migraciones.h"
@@ -95,14 +96,17 @@ struct CopiaLeida {
   std::string error;          // why it may not be restored; empty when it may
 };
 
-// Opens the copy read-only under its password, reads its version and, for a version this program
+// Opens the copy under its password, reads its version and, for a version this program
 // knows, checks its schema and keys against what the migrations make (examinar_copia). Functions
 // that the copy's schema names run only when the engine marks them harmless.
 CopiaLeida leer_copia(const std::filesystem::path& ruta, const std::string& contrasena) {
   sqlite3* db = nullptr;
   CopiaLeida r;
-  if (sqlite3_open_v2(ruta.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-      sqlite3_key_v2(db, "main", contrasena.data(), static_cast<int>(contrasena.size())) == SQLITE_OK) {
+  // Writable but query-only: the engine's integrity check tests CHECK constraints only on a connection
+  // that could write, and `ruta` is the restore's own private copy.
+  if (sqlite3_open_v2(ruta.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+      sqlite3_key_v2(db, "main", contrasena.data(), static_cast<int>(contrasena.size())) == SQLITE_OK &&
+      sqlite3_exec(db, "PRAGMA query_only = 1", nullptr, nullptr, nullptr) == SQLITE_OK) {
     sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     GuardaRestauracion guarda(db);
@@ -121,6 +125,33 @@ CopiaLeida leer_copia(const std::filesystem::path& ruta, const std::string& cont
   }
   sqlite3_close_v2(db);
   return r;
+}
+
+// The chosen file, read once into `privada` (a private file of the data folder): the check and the
+// restore then both read that one copy, so a file swapped in at the chosen path meanwhile never comes
+// in unchecked. A path that cannot be opened, or is not a regular file, is no copy.
+std::string copiar_elegida(const std::filesystem::path& ruta, ArchivoParcial& privada) {
+  // O_NONBLOCK: a FIFO must not wait for a writer; it is refused below.
+  const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return kInvalida;
+  struct Cerrar {
+    int fd;
+    ~Cerrar() { ::close(fd); }
+  } cerrar{fd};
+  struct stat datos {};
+  if (::fstat(fd, &datos) != 0 || !S_ISREG(datos.st_mode)) return kInvalida;
+  const int banderas = ::fcntl(fd, F_GETFL);
+  if (banderas >= 0) ::fcntl(fd, F_SETFL, banderas & ~O_NONBLOCK);
+  std::string pieza(std::size_t{1} << 20, '\0');
+  for (;;) {
+    const ssize_t n = ::read(fd, pieza.data(), pieza.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return kInvalida;
+    if (n == 0) return {};
+    if (std::string e = privada.escribir(std::string_view(pieza.data(), static_cast<std::size_t>(n))); !e.empty()) {
+      return "no se pudo leer la copia: " + e;
+    }
+  }
 }
 
 // Whatever happens after the attach: foreign keys on again and the copy detached.
@@ -183,21 +214,21 @@ std::string guardar_copia(BaseAbierta& base, const std::string& contrasena, cons
   if (puntos_de_codigo(contrasena) < 8) return kClaveCorta;
   std::lock_guard<std::mutex> candado(base.candado);
   sqlite3* db = base.conexion;
-  if (es_la_base_abierta(base, ruta)) return "no se pudo crear la copia: ese archivo es la base abierta";
-  // The rename below would put the copy in place of a device node or a pipe.
-  if (std::string e = comprobar_destino(ruta); !e.empty()) return e;
+  // Where the copy lands: a link chosen as the target is written through, never replaced.
+  const DestinoResuelto destino = resolver_destino(ruta);
+  if (!destino.error.empty()) return "no se pudo crear la copia: " + destino.error;
+  // A folder, a device, a pipe or a file of the program's data folder is refused; so is the open
+  // database wherever it is.
+  if (std::string e = comprobar_destino(destino.ruta); !e.empty()) return e;
+  if (es_la_base_abierta(base, destino.ruta)) return "no se pudo crear la copia: ese archivo es la base abierta";
 
-  // The copy is written beside the chosen file and renamed over it only once complete, so a save
-  // that fails leaves an earlier copy at that path as it was, and no partial file behind. The new
-  // file is private from its first byte on.
-  std::string plantilla = ruta.string() + ".parcial-XXXXXX";
-  const int fd = ::mkstemp(plantilla.data());
-  if (fd < 0) return std::string("no se pudo crear la copia: ") + std::strerror(errno);
-  ::fchmod(fd, 0600);
-  ::close(fd);
-  const std::filesystem::path parcial = plantilla;
+  // The copy is written beside the chosen file and put in place only once complete, so a save that
+  // fails leaves an earlier copy at that path as it was, and no partial file behind. The new file is
+  // private from its first byte on.
   std::string error;
-  if (std::string e = adjuntar(db, parcial, contrasena); !e.empty()) {
+  const auto parcial = ArchivoParcial::crear(destino.ruta.parent_path(), true, error);
+  if (!parcial) return "no se pudo crear la copia: " + error;
+  if (std::string e = adjuntar(db, parcial->ruta(), contrasena); !e.empty()) {
     error = "no se pudo crear la copia: " + e;
   } else {
     {
@@ -209,24 +240,28 @@ std::string guardar_copia(BaseAbierta& base, const std::string& contrasena, cons
     }
     sqlite3_exec(db, "DETACH DATABASE copia;", nullptr, nullptr, nullptr);
   }
-  if (error.empty() && ::rename(parcial.c_str(), ruta.c_str()) != 0) {
-    error = std::string("no se pudo crear la copia: ") + std::strerror(errno);
+  if (error.empty()) {
+    if (std::string e = parcial->colocar(destino.ruta.filename().string()); !e.empty()) {
+      error = "no se pudo crear la copia: " + e;
+    }
   }
-  if (!error.empty()) {
-    ::unlink(parcial.c_str());
-    ::unlink((parcial.string() + "-journal").c_str());
-    return error;
-  }
-  restringir_permisos(ruta);
+  if (!error.empty()) return error;
+  restringir_permisos(destino.ruta);
   return {};
 }
 
 std::string restaurar_copia(BaseAbierta& base, const std::string& contrasena, const std::filesystem::path& ruta) {
-  if (const CopiaLeida copia = leer_copia(ruta, contrasena); !copia.error.empty()) return copia.error;
+  // Declared first, so that it is removed last: after the check's connection is closed and the copy
+  // detached, whatever the outcome.
+  std::string error;
+  const auto privada = ArchivoParcial::crear(base.ruta_base.parent_path(), true, error);
+  if (!privada) return "no se pudo leer la copia: " + error;
+  if (std::string e = copiar_elegida(ruta, *privada); !e.empty()) return e;
+  if (const CopiaLeida copia = leer_copia(privada->ruta(), contrasena); !copia.error.empty()) return copia.error;
 
   std::lock_guard<std::mutex> candado(base.candado);
   sqlite3* db = base.conexion;
-  if (std::string e = adjuntar(db, ruta, contrasena); !e.empty()) return "no se pudo leer la copia: " + e;
+  if (std::string e = adjuntar(db, privada->ruta(), contrasena); !e.empty()) return "no se pudo leer la copia: " + e;
   std::string resultado;
   {
     DesprenderCopia desprender{db};

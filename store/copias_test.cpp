@@ -1,7 +1,14 @@
 #include "copias.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "lecturas.h"
 #include "migraciones.h"
@@ -49,6 +56,27 @@ class Copias : public prueba::ConBase {
     sqlite3_open_v2(ruta.c_str(), &c, SQLITE_OPEN_READWRITE, nullptr);
     ejecutar_script(c, "PRAGMA key = '" + kContrasena + "';");
     return c;
+  }
+  // Runs `sql` on a copy with its triggers set aside and then put back exactly as they were (same
+  // texts), as a crafted copy would hold rows that the triggers never let in.
+  void sin_disparadores(const std::filesystem::path& ruta, const std::string& sql) {
+    sqlite3* c = abrir_copia(ruta);
+    const auto textos = consultar_lista(c, "SELECT sql FROM sqlite_master WHERE type = 'trigger' ORDER BY name");
+    const auto nombres = consultar_lista(c, "SELECT name FROM sqlite_master WHERE type = 'trigger' ORDER BY name");
+    ASSERT_TRUE(std::holds_alternative<std::vector<std::string>>(textos));
+    for (const std::string& n : std::get<std::vector<std::string>>(nombres)) {
+      ASSERT_EQ(ejecutar_script(c, "DROP TRIGGER \"" + n + "\""), "");
+    }
+    ASSERT_EQ(ejecutar_script(c, sql), "") << sql;
+    for (const std::string& t : std::get<std::vector<std::string>>(textos)) ASSERT_EQ(ejecutar_script(c, t), "");
+    sqlite3_close_v2(c);
+  }
+  // The names in the data folder (where the open database is), to see that a restore leaves nothing.
+  std::vector<std::string> en_la_carpeta() {
+    std::vector<std::string> r;
+    for (const auto& e : std::filesystem::directory_iterator(carpeta.ruta)) r.push_back(e.path().filename().string());
+    std::sort(r.begin(), r.end());
+    return r;
   }
 
 };
@@ -314,6 +342,105 @@ TEST_F(Copias, CopiaManipulada) {
     EXPECT_EQ(libros(), antes) << nombre;
     EXPECT_EQ(sqlite3_get_autocommit(db), 1);
   }
+}
+
+// The file chosen is read once: a copy swapped for another at the chosen path while the restore runs
+// (here by a thread that keeps exchanging a clean copy with one carrying a trigger that multiplies
+// amounts) never brings in what was not checked. Each round either restores the clean copy or refuses
+// the trap; the private copy it worked on is gone afterwards.
+TEST_F(Copias, UnaCopiaCambiadaMientrasSeRestauraNoEntra) {
+  const auto limpia = copia_valida();
+  const auto trampa = carpeta.ruta / "trampa.ardelcuenzo";
+  std::filesystem::copy_file(limpia, trampa);
+  sqlite3* c = abrir_copia(trampa);
+  ASSERT_EQ(ejecutar_script(c, "CREATE TRIGGER cuenzo_por_diez AFTER INSERT ON cuenzo_asiento_lineas BEGIN "
+                               "UPDATE cuenzo_asiento_lineas SET debe_c = debe_c * 10 WHERE id = NEW.id; END"),
+            "");
+  sqlite3_close_v2(c);
+  const std::vector<std::string> antes = en_la_carpeta();
+
+  std::atomic<bool> parar{false};
+  std::atomic<long> cambios{0};
+  std::thread cambiador([&] {
+    while (!parar) {
+      if (::renameat2(AT_FDCWD, limpia.c_str(), AT_FDCWD, trampa.c_str(), RENAME_EXCHANGE) == 0) ++cambios;
+    }
+  });
+  struct Detener {  // also when an assertion below ends the test early
+    std::atomic<bool>& parar;
+    std::thread& hilo;
+    ~Detener() {
+      parar = true;
+      if (hilo.joinable()) hilo.join();
+    }
+  } detener{parar, cambiador};
+  const auto hasta = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  int rondas = 0, restauradas = 0, rechazadas = 0;
+  for (; rondas < 40 && std::chrono::steady_clock::now() < hasta; ++rondas) {
+    const std::string r = restaurar_copia(*base, kContrasena, limpia);
+    if (r.empty()) ++restauradas;
+    if (r == "copia_invalida") ++rechazadas;
+    EXPECT_TRUE(r.empty() || r == "copia_invalida") << r;
+    ASSERT_EQ(escalar(db, "SELECT count(*) FROM sqlite_master WHERE name = 'cuenzo_por_diez'"), "0")
+        << "round " << rondas;
+  }
+  parar = true;
+  cambiador.join();
+  EXPECT_GE(rondas, 10);
+  EXPECT_GT(cambios, rondas);
+  EXPECT_EQ(restauradas + rechazadas, rondas);
+  EXPECT_EQ(filas(db, "SELECT id, debe_c, haber_c FROM cuenzo_asiento_lineas ORDER BY id"), "l1|5|0\nl2|0|5");
+  EXPECT_EQ(en_la_carpeta(), antes);
+}
+
+// A copy (its password known) whose books break double entry is refused after the schema check,
+// though its schema is exactly what the migrations make: the live books stay as they were.
+TEST_F(Copias, CopiaConLibrosQueNoCuadran) {
+  const auto valida = copia_valida();
+  struct Caso {
+    std::string nombre, sql;
+  };
+  const std::vector<Caso> casos = {
+      {"asiento mayorizado descuadrado", "UPDATE cuenzo_asiento_lineas SET debe_c = 7 WHERE id = 'l1'"},
+      {"asiento revertido descuadrado",
+       "UPDATE cuenzo_asientos SET estado = 'revertido' WHERE id = 'a';"
+       "UPDATE cuenzo_asiento_lineas SET haber_c = 4 WHERE id = 'l2'"},
+      {"asiento mayorizado sin líneas", "DELETE FROM cuenzo_asiento_lineas"},
+      {"asiento mayorizado con una sola línea",
+       "DELETE FROM cuenzo_asiento_lineas WHERE id = 'l2'; UPDATE cuenzo_asiento_lineas SET debe_c = 0 WHERE id = 'l1'"},
+      {"línea en cero de un asiento mayorizado",
+       "INSERT INTO cuenzo_asiento_lineas (id, asiento_id, orden, cuenta_id) VALUES ('l3', 'a', 2, 'cc-3.1')"},
+      {"línea sin asiento",
+       "PRAGMA foreign_keys = OFF; INSERT INTO cuenzo_asiento_lineas (id, asiento_id, cuenta_id, debe_c) "
+       "VALUES ('huérfana', 'no-existe', 'cc-1.1.01', 3)"},
+      {"importes con decimales", "UPDATE cuenzo_asiento_lineas SET debe_c = 2.5 WHERE id = 'l1';"
+                                 "UPDATE cuenzo_asiento_lineas SET haber_c = 2.5 WHERE id = 'l2'"},
+      {"importe de texto en un borrador",
+       "INSERT INTO cuenzo_asientos (id, numero, fecha, descripcion, estado, origen) "
+       "VALUES ('b', 2, '2024-01-02', 'y', 'borrador', 'manual');"
+       "INSERT INTO cuenzo_asiento_lineas (id, asiento_id, cuenta_id, debe_c) VALUES ('l4', 'b', 'cc-1.1.01', 'cinco')"},
+      {"línea en los dos lados",
+       "PRAGMA ignore_check_constraints = ON; UPDATE cuenzo_asiento_lineas SET debe_c = 5, haber_c = 5"},
+      {"estado desconocido", "PRAGMA ignore_check_constraints = ON; UPDATE cuenzo_asientos SET estado = 'anulado'"},
+      {"importes negativos",
+       "PRAGMA ignore_check_constraints = ON; UPDATE cuenzo_asiento_lineas SET debe_c = -5, haber_c = 0 "
+       "WHERE id = 'l1'; UPDATE cuenzo_asiento_lineas SET debe_c = 0, haber_c = -5 WHERE id = 'l2'"},
+  };
+  const std::string antes = libros();
+  for (const Caso& caso : casos) {
+    const auto ruta = carpeta.ruta / "descuadrada.ardelcuenzo";
+    std::filesystem::remove(ruta);
+    std::filesystem::copy_file(valida, ruta);
+    sin_disparadores(ruta, caso.sql);
+    EXPECT_EQ(restaurar_copia(*base, kContrasena, ruta), "copia_invalida") << caso.nombre;
+    EXPECT_EQ(libros(), antes) << caso.nombre;
+  }
+  // Set aside and put back with nothing changed, the copy is still restored.
+  const auto intacta = carpeta.ruta / "intacta.ardelcuenzo";
+  std::filesystem::copy_file(valida, intacta);
+  sin_disparadores(intacta, "SELECT 1");
+  EXPECT_EQ(restaurar_copia(*base, kContrasena, intacta), "");
+  EXPECT_EQ(libros(), antes);
 }
 
 }  // namespace

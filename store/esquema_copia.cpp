@@ -22,6 +22,41 @@ std::string texto_columna(sqlite3_stmt* st, int i) {
   return t == nullptr ? std::string() : std::string(t, static_cast<std::size_t>(sqlite3_column_bytes(st, i)));
 }
 
+// Whether `sql` (a query that finds what breaks one rule) finds nothing.
+bool nada_que_romper(sqlite3* copia, const char* sql) {
+  Preparada p;
+  return sqlite3_prepare_v2(copia, sql, -1, &p.st, nullptr) == SQLITE_OK && sqlite3_step(p.st) == SQLITE_DONE;
+}
+
+// The rules of double entry that every copy's books keep, whatever its version: each line belongs to
+// an entry and holds whole cents, above zero, on exactly one side; each posted or reversed entry has
+// two lines or more and balances. (The schema's CHECK constraints are seen by integrity_check; they
+// let through a text or a fraction where cents go, and say nothing of an entry as a whole.)
+const char* const kReglasDeLosLibros[] = {
+    "SELECT 1 FROM cuenzo_asiento_lineas l WHERE typeof(l.debe_c) <> 'integer' OR typeof(l.haber_c) <> 'integer' "
+    "OR l.debe_c < 0 OR l.haber_c < 0 OR (l.debe_c > 0) = (l.haber_c > 0) "
+    "OR NOT EXISTS (SELECT 1 FROM cuenzo_asientos a WHERE a.id = l.asiento_id) LIMIT 1",
+    "SELECT 1 FROM cuenzo_asientos a WHERE a.estado IN ('mayorizado', 'revertido') AND ("
+    "(SELECT count(*) FROM cuenzo_asiento_lineas l WHERE l.asiento_id = a.id) < 2 OR "
+    "(SELECT coalesce(sum(l.debe_c), 0) - coalesce(sum(l.haber_c), 0) FROM cuenzo_asiento_lineas l "
+    "WHERE l.asiento_id = a.id) <> 0) LIMIT 1",
+};
+
+// Empty when the copy's rows keep every constraint of its schema (CHECK and NOT NULL included, which a
+// crafted copy may have set aside while writing) and the rules of double entry; else "copia_invalida".
+std::string examinar_libros(sqlite3* copia) {
+  {
+    Preparada p;
+    if (sqlite3_prepare_v2(copia, "PRAGMA integrity_check", -1, &p.st, nullptr) != SQLITE_OK) return kInvalida;
+    if (sqlite3_step(p.st) != SQLITE_ROW || texto_columna(p.st, 0) != "ok") return kInvalida;
+    if (sqlite3_step(p.st) != SQLITE_DONE) return kInvalida;
+  }
+  for (const char* regla : kReglasDeLosLibros) {
+    if (!nada_que_romper(copia, regla)) return kInvalida;
+  }
+  return {};
+}
+
 }  // namespace
 
 Resultado<Esquema> leer_esquema(sqlite3* conexion) {
@@ -87,10 +122,8 @@ std::string examinar_copia(sqlite3* copia, std::int64_t version) {
   // Rows that break a foreign key would come in unchecked: the restore copies with the keys off.
   Preparada p;
   if (sqlite3_prepare_v2(copia, "PRAGMA foreign_key_check", -1, &p.st, nullptr) != SQLITE_OK) return kInvalida;
-  const int paso = sqlite3_step(p.st);
-  if (paso == SQLITE_ROW) return kInvalida;
-  if (paso != SQLITE_DONE) return kInvalida;
-  return {};
+  if (sqlite3_step(p.st) != SQLITE_DONE) return kInvalida;  // a row, or a check that cannot run
+  return examinar_libros(copia);
 }
 
 }  // namespace cuenzo

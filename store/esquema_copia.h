@@ -31,7 +31,9 @@ Resultado<Esquema> esquema_de_version(std::int64_t version);
 // Empty when a copy (open on `copia`, recorded at `version`) may replace the books: every table,
 // index and trigger of the reference schema is in it with the same text; it has no other trigger
 // and no other index on a table of the reference (a `cuenzo_` table of its own, its indexes and
-// views are let through, as the restore creates them); and `foreign_key_check` finds no row.
+// views are let through, as the restore creates them); `foreign_key_check` finds no row; and its
+// rows keep their schema's constraints and the rules of double entry (every line on one side, in
+// whole cents, of an existing entry; every posted or reversed entry balanced, of two lines or more).
 // Else "copia_invalida", or the engine's message when the check itself cannot run.
 std::string examinar_copia(sqlite3* copia, std::int64_t version);
 

@@ -86,16 +86,16 @@ std::optional<std::string> pares_hex(std::string_view texto) {
   return r;
 }
 
-Resultado<Clave> clave_adjuntos(std::string_view clave_base) {
-  using R = Resultado<Clave>;
+std::string clave_adjuntos(std::string_view clave_base, Clave& clave) {
+  OPENSSL_cleanse(clave.data(), clave.size());
   auto ikm = pares_hex(clave_base);
-  if (!ikm) return R::fallo(kClaveInvalida);
+  if (!ikm) return kClaveInvalida;
   Borrar<std::string> borrar_ikm{*ikm};
 
   EVP_KDF* kdf = EVP_KDF_fetch(nullptr, "HKDF", nullptr);
   EVP_KDF_CTX* ctx = kdf ? EVP_KDF_CTX_new(kdf) : nullptr;
   EVP_KDF_free(kdf);
-  if (ctx == nullptr) return R::fallo(kClaveInvalida);
+  if (ctx == nullptr) return kClaveInvalida;
   char digest[] = "SHA256";
   std::string sal(kSal), info(kInfo);
   const OSSL_PARAM parametros[] = {
@@ -105,14 +105,13 @@ Resultado<Clave> clave_adjuntos(std::string_view clave_base) {
       OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_INFO, info.data(), info.size()),
       OSSL_PARAM_construct_end(),
   };
-  Clave clave{};
   const bool bien = EVP_KDF_derive(ctx, clave.data(), clave.size(), parametros) == 1;
   EVP_KDF_CTX_free(ctx);
   if (!bien) {
     OPENSSL_cleanse(clave.data(), clave.size());
-    return R::fallo(kClaveInvalida);
+    return kClaveInvalida;
   }
-  return clave;
+  return {};
 }
 
 std::string guardar_adjunto(const std::filesystem::path& carpeta, std::string_view clave_base, std::string_view id,
@@ -120,10 +119,9 @@ std::string guardar_adjunto(const std::filesystem::path& carpeta, std::string_vi
   std::error_code ec;
   std::filesystem::create_directories(carpeta, ec);
   if (ec) return ec.message();
-  auto derivada = clave_adjuntos(clave_base);
-  if (!derivada) return derivada.error();
-  Clave& clave = *derivada;
+  Clave clave{};
   Borrar<Clave> borrar_clave{clave};
+  if (std::string e = clave_adjuntos(clave_base, clave); !e.empty()) return e;
 
   std::array<unsigned char, kNonce> nonce{};
   if (std::string e = azar(nonce.data(), nonce.size()); !e.empty()) return e;
@@ -153,7 +151,7 @@ std::string guardar_adjunto(const std::filesystem::path& carpeta, std::string_vi
 
   auto ruta = ruta_adjunto(carpeta, id);
   if (!ruta) return ruta.error();
-  const std::string e = escribir_reemplazando(*ruta, archivo, 0600);
+  const std::string e = escribir_reemplazando(*ruta, archivo, 0600, Autor::programa);
   if (e.empty()) ::chmod(ruta->c_str(), 0600);  // already so; a failure here changes nothing
   return e;
 }
@@ -170,10 +168,9 @@ Resultado<std::string> leer_adjunto(const std::filesystem::path& carpeta, std::s
   if (!leido.bytes) return R::fallo(kNoEsta);
   const std::string& archivo = *leido.bytes;
   if (archivo.size() <= kNonce) return R::fallo(kDanado);
-  auto derivada = clave_adjuntos(clave_base);
-  if (!derivada) return R::fallo(derivada.error());
-  Clave& clave = *derivada;
+  Clave clave{};
   Borrar<Clave> borrar_clave{clave};
+  if (std::string e = clave_adjuntos(clave_base, clave); !e.empty()) return R::fallo(e);
   if (archivo.size() < kNonce + kEtiqueta) return R::fallo(kAlterado);
 
   const std::size_t largo = archivo.size() - kNonce - kEtiqueta;

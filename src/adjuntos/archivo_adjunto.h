@@ -62,8 +62,9 @@ Resultado<std::filesystem::path> ruta_adjunto(const std::filesystem::path& carpe
 // Decodes pairs of hexadecimal digits; none when a pair is not hexadecimal or the length is odd.
 std::optional<std::string> pares_hex(std::string_view texto);
 // HKDF-SHA-256 over the decoded database key, with kSal and kInfo, 32 bytes; kClaveInvalida when the
-// key text is not an even number of hexadecimal digits.
-Resultado<Clave> clave_adjuntos(std::string_view clave_base);
+// key text is not an even number of hexadecimal digits (then `clave` holds zeros). Derived straight
+// into the caller's `clave`, so that no copy of the key is left unwiped anywhere; the caller wipes it.
+std::string clave_adjuntos(std::string_view clave_base, Clave& clave);
 
 // Creates the folder, encrypts under a fresh nonce and writes the file (beside it first, then renamed
 // over it; mode 0600 from the first byte). Empty on success, else the error text.

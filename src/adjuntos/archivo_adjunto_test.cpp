@@ -46,21 +46,24 @@ std::string error_de(const Resultado<std::string>& r) { return r ? std::string("
 
 TEST(ClaveAdjuntos, MatchesTheFixedVector) {
   // HMAC-SHA-256(HMAC-SHA-256("ardel-cuenzo-adjuntos-1", key), "adjuntos" 01), computed apart.
-  auto k = clave_adjuntos(kBase);
-  ASSERT_TRUE(k);
-  EXPECT_EQ(hex(k->data(), 32), "dba2d6c13a23b9a3e742ea209aa2a842f50c793834e48d267795ed7402b9f7eb");
+  Clave k{};
+  ASSERT_EQ(clave_adjuntos(kBase, k), "");
+  EXPECT_EQ(hex(k.data(), 32), "dba2d6c13a23b9a3e742ea209aa2a842f50c793834e48d267795ed7402b9f7eb");
   EXPECT_EQ(kSal.size(), 23u);
   // Either case of the digits is the same key.
   std::string mayus = kBase;
   for (char& c : mayus) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  EXPECT_EQ(*clave_adjuntos(mayus), *k);
+  Clave k_mayus{};
+  ASSERT_EQ(clave_adjuntos(mayus, k_mayus), "");
+  EXPECT_EQ(k_mayus, k);
 }
 
 TEST(ClaveAdjuntos, RefusesKeyTextsThatAreNotHexPairs) {
   for (const std::string& mala : {std::string("abc"), std::string("zz") + kBase.substr(2), std::string("0g")}) {
-    auto k = clave_adjuntos(mala);
-    ASSERT_FALSE(k) << mala;
-    EXPECT_EQ(k.error(), kClaveInvalida);
+    Clave k{};
+    k.fill(0xAB);
+    EXPECT_EQ(clave_adjuntos(mala, k), kClaveInvalida) << mala;
+    EXPECT_EQ(k, Clave{}) << mala;  // nothing of a key is left in it
   }
 }
 

@@ -3,10 +3,13 @@
 #include "nucleo/destino.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -28,12 +31,6 @@ class Descriptor {
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
   int get() const { return fd_; }
-  // Closes now and reports the system's text of a failure.
-  std::string cerrar() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0 ? std::string() : texto_de(errno);
-  }
 
  private:
   int fd_;
@@ -89,29 +86,152 @@ LecturaAcotada leer_acotado(const std::filesystem::path& ruta, std::size_t limit
   return r;
 }
 
-std::string escribir_reemplazando(const std::filesystem::path& destino, std::string_view bytes, mode_t modo) {
-  if (std::string e = comprobar_destino(destino); !e.empty()) return e;
+namespace {
 
-  std::string plantilla = destino.string() + ".parcial-XXXXXX";
-  Descriptor fd(::mkostemp(plantilla.data(), O_CLOEXEC));
-  if (fd.get() < 0) return texto_de(errno);
-  const std::filesystem::path parcial = plantilla;
-  auto fallar = [&](std::string e) {
-    ::unlink(parcial.c_str());
-    return e;
-  };
-  if (::fchmod(fd.get(), modo) != 0) return fallar(texto_de(errno));
+constexpr std::string_view kPrefijoParcial = ".parcial-";
+constexpr std::size_t kAzar = 6;
+const char* const kCompaneros[] = {"-journal", "-wal", "-shm"};
+
+std::string nombre_parcial() {
+  static const char kLetras[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char azar[kAzar] = {};
+  if (::getrandom(azar, sizeof azar, 0) != static_cast<ssize_t>(sizeof azar)) {
+    // Without the system's random source the name still has to be new: O_EXCL or linkat refuses a
+    // clash and another name is tried.
+    static std::atomic<unsigned> cuenta{0};
+    const unsigned n = cuenta++ ^ static_cast<unsigned>(::getpid());
+    for (std::size_t i = 0; i < kAzar; ++i) azar[i] = static_cast<unsigned char>(n >> (i * 5));
+  }
+  std::string nombre(kPrefijoParcial);
+  for (unsigned char c : azar) nombre += kLetras[c % (sizeof kLetras - 1)];
+  return nombre;
+}
+
+bool es_alfanumerico(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isalnum(c) != 0; });
+}
+
+// A name that ArchivoParcial gives (or that the older writers gave: "<name>.parcial-XXXXXX"), with or
+// without an engine's companion suffix.
+bool es_nombre_parcial(std::string_view nombre) {
+  for (const char* sufijo : kCompaneros) {
+    const std::string_view s(sufijo);
+    if (nombre.size() > s.size() && nombre.substr(nombre.size() - s.size()) == s) {
+      nombre.remove_suffix(s.size());
+      break;
+    }
+  }
+  const std::size_t pos = nombre.rfind(kPrefijoParcial);
+  if (pos == std::string_view::npos) return false;
+  const std::string_view azar = nombre.substr(pos + kPrefijoParcial.size());
+  return azar.size() == kAzar && es_alfanumerico(azar);
+}
+
+}  // namespace
+
+std::unique_ptr<ArchivoParcial> ArchivoParcial::crear(const std::filesystem::path& carpeta, bool con_nombre,
+                                                      std::string& error) {
+  const int carpeta_fd = ::open(carpeta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (carpeta_fd < 0) {
+    error = texto_de(errno);
+    return nullptr;
+  }
+  if (!con_nombre) {
+    const int fd = ::openat(carpeta_fd, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd >= 0) return std::unique_ptr<ArchivoParcial>(new ArchivoParcial(carpeta, carpeta_fd, fd, {}));
+    // A file system without unnamed files: a named one below. Any other failure is the answer.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+      error = texto_de(errno);
+      ::close(carpeta_fd);
+      return nullptr;
+    }
+  }
+  for (int intento = 0; intento < 100; ++intento) {
+    const std::string nombre = nombre_parcial();
+    const int fd = ::openat(carpeta_fd, nombre.c_str(), O_CREAT | O_EXCL | O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) return std::unique_ptr<ArchivoParcial>(new ArchivoParcial(carpeta, carpeta_fd, fd, carpeta / nombre));
+    if (errno != EEXIST) break;
+  }
+  error = texto_de(errno);
+  ::close(carpeta_fd);
+  return nullptr;
+}
+
+ArchivoParcial::ArchivoParcial(std::filesystem::path carpeta, int carpeta_fd, int fd, std::filesystem::path ruta)
+    : carpeta_(std::move(carpeta)), carpeta_fd_(carpeta_fd), fd_(fd), ruta_(std::move(ruta)) {}
+
+ArchivoParcial::~ArchivoParcial() {
+  if (fd_ >= 0) ::close(fd_);
+  quitar();
+  ::close(carpeta_fd_);
+}
+
+void ArchivoParcial::quitar() {
+  if (colocado_ || ruta_.empty()) return;
+  const std::string nombre = ruta_.filename().string();
+  ::unlinkat(carpeta_fd_, nombre.c_str(), 0);
+  for (const char* sufijo : kCompaneros) ::unlinkat(carpeta_fd_, (nombre + sufijo).c_str(), 0);
+}
+
+std::string ArchivoParcial::escribir(std::string_view bytes) {
   std::size_t escritos = 0;
   while (escritos < bytes.size()) {
-    const ssize_t n = ::write(fd.get(), bytes.data() + escritos, bytes.size() - escritos);
+    const ssize_t n = ::write(fd_, bytes.data() + escritos, bytes.size() - escritos);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fallar(texto_de(errno));
+    if (n < 0) return texto_de(errno);
     escritos += static_cast<std::size_t>(n);
   }
-  if (::fsync(fd.get()) != 0) return fallar(texto_de(errno));
-  if (std::string e = fd.cerrar(); !e.empty()) return fallar(e);
-  if (::rename(parcial.c_str(), destino.c_str()) != 0) return fallar(texto_de(errno));
   return {};
+}
+
+std::string ArchivoParcial::colocar(const std::string& nombre) {
+  if (::fsync(fd_) != 0) return texto_de(errno);
+  // An unnamed file gets its temporary name only now, complete: linked through /proc, the one way
+  // open to a process without privileges.
+  for (int intento = 0; ruta_.empty(); ++intento) {
+    const std::string temporal = nombre_parcial();
+    const std::string propio = "/proc/self/fd/" + std::to_string(fd_);
+    if (::linkat(AT_FDCWD, propio.c_str(), carpeta_fd_, temporal.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      ruta_ = carpeta_ / temporal;
+    } else if (errno != EEXIST || intento == 100) {
+      return texto_de(errno);
+    }
+  }
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) return texto_de(errno);
+  const std::string temporal = ruta_.filename().string();
+  if (::renameat(carpeta_fd_, temporal.c_str(), carpeta_fd_, nombre.c_str()) != 0) return texto_de(errno);
+  colocado_ = true;
+  // A file system that cannot sync a folder (EINVAL) keeps the name as well as it can.
+  if (::fsync(carpeta_fd_) != 0 && errno != EINVAL) return texto_de(errno);
+  return {};
+}
+
+std::string escribir_reemplazando(const std::filesystem::path& destino, std::string_view bytes, mode_t modo,
+                                  Autor autor) {
+  // The user's link is written through; a link in the program's own folders is replaced, never followed.
+  const DestinoResuelto resuelto = autor == Autor::persona ? resolver_destino(destino) : DestinoResuelto{destino, {}};
+  if (!resuelto.error.empty()) return resuelto.error;
+  if (std::string e = comprobar_destino(resuelto.ruta, autor); !e.empty()) return e;
+  std::string error;
+  auto parcial = ArchivoParcial::crear(resuelto.ruta.parent_path(), false, error);
+  if (!parcial) return error;
+  if (::fchmod(parcial->descriptor(), modo) != 0) return texto_de(errno);
+  if (std::string e = parcial->escribir(bytes); !e.empty()) return e;
+  return parcial->colocar(resuelto.ruta.filename().string());
+}
+
+void limpiar_parciales(const std::filesystem::path& carpeta) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(carpeta, ec);
+  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    std::error_code ec_tipo;
+    if (it->symlink_status(ec_tipo).type() != std::filesystem::file_type::regular) continue;
+    if (!es_nombre_parcial(it->path().filename().string())) continue;
+    std::error_code ec_quitar;
+    std::filesystem::remove(it->path(), ec_quitar);
+  }
 }
 
 mode_t modo_archivo_nuevo() {

@@ -7,9 +7,12 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "nucleo/destino.h"
 
 namespace cuenzo {
 
@@ -23,11 +26,55 @@ struct LecturaAcotada {
 // and at most `limite` + 1 bytes are read, so a file that grows meanwhile is still refused.
 LecturaAcotada leer_acotado(const std::filesystem::path& ruta, std::size_t limite);
 
-// Writes `bytes` to `destino`, creating it or replacing it, through a file beside it that is renamed
-// over it only when complete. A target that exists and is not a regular file (a folder, a device, a
-// FIFO) is refused with the text of comprobar_destino (nucleo/destino.h) before anything is written. The new file has mode `modo` from its first byte.
-// Returns the system's text of a failure, empty on success; a failure leaves the target as it was.
-std::string escribir_reemplazando(const std::filesystem::path& destino, std::string_view bytes, mode_t modo);
+// A new file being written in a folder under a short private name (".parcial-" and six random
+// characters, so that any valid target name still fits), mode 0600 from its first byte. Dropped
+// without `colocar`, it is removed with the companions an engine may have made beside it
+// ("-journal", "-wal", "-shm").
+class ArchivoParcial {
+ public:
+  // A new file in `carpeta`. `con_nombre`: it needs a name while it is written (an engine that opens
+  // it by path); without it the file stays unnamed until it is put in place where the file system
+  // allows (O_TMPFILE), so a crash part-way leaves nothing behind. Null with `error` on failure.
+  static std::unique_ptr<ArchivoParcial> crear(const std::filesystem::path& carpeta, bool con_nombre,
+                                               std::string& error);
+  ~ArchivoParcial();
+  ArchivoParcial(const ArchivoParcial&) = delete;
+  ArchivoParcial& operator=(const ArchivoParcial&) = delete;
+
+  int descriptor() const { return fd_; }
+  // Its path while it is written; empty for an unnamed file.
+  const std::filesystem::path& ruta() const { return ruta_; }
+  // Appends all of `bytes`; the system's text of a failure.
+  std::string escribir(std::string_view bytes);
+  // Puts it in place as `nombre` in its folder, replacing what is there: its content is synced, it is
+  // renamed over the target, and the folder is synced so the new name survives a power cut. The
+  // system's text of a failure (the target is then as it was).
+  std::string colocar(const std::string& nombre);
+
+ private:
+  ArchivoParcial(std::filesystem::path carpeta, int carpeta_fd, int fd, std::filesystem::path ruta);
+  void quitar();
+  std::filesystem::path carpeta_;
+  int carpeta_fd_;
+  int fd_;
+  std::filesystem::path ruta_;
+  bool colocado_ = false;
+};
+
+// Writes `bytes` to `destino`, creating it or replacing it, through an ArchivoParcial beside it that
+// is put in place only when complete. A link the user chose at `destino` is written through: the file
+// it points to is replaced, the link stays (a link among the program's own files is replaced). A target that exists and is not a regular file (a folder, a device, a
+// FIFO), or for a target the user chose one inside the data folder, is refused with the text of
+// comprobar_destino (nucleo/destino.h) before anything is written. The new file has mode `modo` from
+// its first byte. Returns the system's text of a failure, empty on success; a failure leaves the
+// target as it was.
+std::string escribir_reemplazando(const std::filesystem::path& destino, std::string_view bytes, mode_t modo,
+                                  Autor autor = Autor::persona);
+
+// Removes the program's own partial files that a crash left in `carpeta` (not in its subfolders):
+// regular files named as ArchivoParcial names them, with their engine companions, and those of the
+// older form "<name>.parcial-XXXXXX". Run at start on the data folder and its attachments folder.
+void limpiar_parciales(const std::filesystem::path& carpeta);
 
 // The mode a new file gets by default: 0666 without the process's file mode mask.
 mode_t modo_archivo_nuevo();

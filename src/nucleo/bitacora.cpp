@@ -13,6 +13,7 @@
 
 #include <re2/re2.h>
 
+#include "nucleo/una_vez.h"
 #include "nucleo/utf8.h"
 
 namespace cuenzo {
@@ -44,19 +45,19 @@ std::mutex& candado_bitacora() {
 }
 
 // The log folder: set once, then only read.
-struct CarpetaBitacora {
-  std::mutex mutex;
-  std::optional<std::filesystem::path> carpeta;
-};
-CarpetaBitacora& carpeta_global() {
-  static CarpetaBitacora c;
+FijadoUnaVez<std::filesystem::path>& carpeta_global() {
+  static FijadoUnaVez<std::filesystem::path> c;
   return c;
 }
 
-// Every character that a terminal or a text viewer takes as the start of a new line becomes one
-// blank, so no area or message can forge a line of its own: line feed, carriage return, vertical
-// tab, form feed, NEL (U+0085), and the line and paragraph separators (U+2028, U+2029).
-std::string sin_saltos(const std::string& texto) {
+// What a terminal or a text viewer would act on instead of showing. Every character that starts a
+// new line becomes one blank, so no area or message can forge a line of its own: line feed, carriage
+// return, vertical tab, form feed, NEL (U+0085), and the line and paragraph separators (U+2028,
+// U+2029). Every other control character becomes a visible escape, so none can move the cursor, erase
+// the line above or hide text: the C0 controls and DEL as "\x1b", the C1 controls (U+0080-U+009F) as
+// "\u009b".
+std::string a_la_vista(const std::string& texto) {
+  static const char* const kHex = "0123456789abcdef";
   std::string r;
   r.reserve(texto.size());
   for (std::size_t i = 0; i < texto.size(); ++i) {
@@ -70,6 +71,15 @@ std::string sin_saltos(const std::string& texto) {
     } else if (c == 0xE2 && sig(1) == 0x80 && (sig(2) == 0xA8 || sig(2) == 0xA9)) {
       r += ' ';
       i += 2;
+    } else if (c < 0x20 || c == 0x7F) {
+      r += "\\x";
+      r += kHex[c >> 4];
+      r += kHex[c & 0xF];
+    } else if (c == 0xC2 && sig(1) >= 0x80 && sig(1) <= 0x9F) {
+      r += "\\u00";
+      r += kHex[sig(1) >> 4];
+      r += kHex[sig(1) & 0xF];
+      i += 1;
     } else {
       r += static_cast<char>(c);
     }
@@ -96,25 +106,14 @@ std::string depurar_texto(const std::string& texto) {
   return primeros_escalares(t, kEscalaresMaximos);
 }
 
-bool fijar_carpeta_bitacora(const std::filesystem::path& carpeta) {
-  auto& g = carpeta_global();
-  std::lock_guard<std::mutex> guardia(g.mutex);
-  if (g.carpeta) return false;
-  g.carpeta = carpeta;
-  return true;
-}
+bool fijar_carpeta_bitacora(const std::filesystem::path& carpeta) { return carpeta_global().fijar(carpeta); }
 
-void olvidar_carpeta_bitacora_para_pruebas() {
-  auto& g = carpeta_global();
-  std::lock_guard<std::mutex> guardia(g.mutex);
-  g.carpeta.reset();
-}
+void olvidar_carpeta_bitacora_para_pruebas() { carpeta_global().olvidar(); }
 
 std::optional<std::filesystem::path> ruta_bitacora() {
-  auto& g = carpeta_global();
-  std::lock_guard<std::mutex> guardia(g.mutex);
-  if (!g.carpeta) return std::nullopt;
-  return *g.carpeta / "bitacora.log";
+  const auto carpeta = carpeta_global().leer();
+  if (!carpeta) return std::nullopt;
+  return *carpeta / "bitacora.log";
 }
 
 void anotar(const std::string& area, const std::string& mensaje) {
@@ -122,9 +121,10 @@ void anotar(const std::string& area, const std::string& mensaje) {
     const auto ruta = ruta_bitacora();
     if (!ruta) return;
     // Redact before taking the lock: the lock guards only the file.
-    // Line feeds are replaced in the area as well as in the message, so no caller can forge a line.
+    // Line breaks and control characters are replaced in the area as well as in the message, so no
+    // caller can forge a line or rewrite one on a terminal.
     const std::string linea_sin_tiempo =
-        "[" + sin_saltos(depurar_texto(area)) + "] " + sin_saltos(depurar_texto(mensaje)) + "\n";
+        "[" + a_la_vista(depurar_texto(area)) + "] " + a_la_vista(depurar_texto(mensaje)) + "\n";
 
     std::lock_guard<std::mutex> guardia(candado_bitacora());
     struct stat info {};

@@ -118,6 +118,32 @@ TEST_F(Bitacora, EveryLineBreakBecomesABlank) {
   EXPECT_TRUE(RE2::FullMatch(leer("bitacora.log"), "[0-9]+ \\[a\\] \xC2\xA0x \xE2\x80\xA6\n"));
 }
 
+
+// Every other control character, in the area and in the message, is written as a visible escape:
+// a message can neither move the cursor, erase the line above nor hide text in a terminal.
+TEST_F(Bitacora, ControlCharactersAreWrittenVisibly) {
+  const std::vector<std::pair<std::string, std::string>> casos = {
+      {std::string("\x1b[1A\x1b[2K", 8), "\\x1b[1A\\x1b[2K"},  // cursor up, erase line
+      {"a\bb", "a\\x08b"},
+      {std::string("a\0b", 3), "a\\x00b"},
+      {"a\tb", "a\\x09b"},
+      {"\x01\x07\x1f", "\\x01\\x07\\x1f"},
+      {"a\x7f", "a\\x7f"},
+      {"\xC2\x80\xC2\x9B" "2J\xC2\x9F", "\\u0080\\u009b2J\\u009f"},  // C1 controls, CSI among them
+  };
+  for (const auto& [control, visible] : casos) {
+    std::filesystem::remove(carpeta_.ruta() / "bitacora.log");
+    anotar("a" + control, "m " + control + " fin");
+    const std::string texto = leer("bitacora.log");
+    const auto espacio = texto.find(' ');
+    ASSERT_NE(espacio, std::string::npos) << visible;
+    EXPECT_EQ(texto.substr(espacio), " [a" + visible + "] m " + visible + " fin\n") << visible;
+  }
+  // Printable text next to them stays as it was (a no-break space, an ellipsis, a plain backslash).
+  std::filesystem::remove(carpeta_.ruta() / "bitacora.log");
+  anotar("a", "\xC2\xA0\xC2\xA1 \xE2\x80\xA6 \\x1b");
+  EXPECT_TRUE(RE2::FullMatch(leer("bitacora.log"), "[0-9]+ \\[a\\] \xC2\xA0\xC2\xA1 \xE2\x80\xA6 \\\\x1b\n"));
+}
 TEST_F(Bitacora, RotatesOnlyAbove256KiB) {
   const std::string exacto(262144, 'a');
   escribir("bitacora.log", exacto);

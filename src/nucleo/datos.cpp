@@ -9,7 +9,9 @@
 #include <system_error>
 
 #include "config/configuracion.h"
+#include "nucleo/archivos_seguros.h"
 #include "nucleo/bitacora.h"
+#include "nucleo/destino.h"
 #include "nucleo/modo_prueba.h"
 
 namespace cuenzo {
@@ -62,6 +64,11 @@ Lectura<std::filesystem::path> preparar_datos(Estado& estado) {
   ::chmod(carpeta.c_str(), 0700);  // a failure is ignored; parents keep their modes
 
   fijar_carpeta_bitacora(carpeta);
+  // No file the user chooses to save may land here; and what a crash left half-written here is the
+  // program's own, so it goes (a saved copy of an attachment holds its plain bytes).
+  proteger_carpeta_datos(carpeta);
+  limpiar_parciales(carpeta);
+  limpiar_parciales(carpeta / "adjuntos");
   anotar("arranque", "versión " + std::string(config::version));
   estado.guardar_carpeta_datos(carpeta);
   return elegida;

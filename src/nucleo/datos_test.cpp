@@ -10,6 +10,7 @@
 #include <re2/re2.h>
 
 #include "nucleo/bitacora.h"
+#include "nucleo/destino.h"
 #include "nucleo/prueba_util.h"
 
 namespace cuenzo {
@@ -26,8 +27,14 @@ mode_t modo(const std::filesystem::path& ruta) {
 
 class PrepararDatos : public ::testing::Test {
  protected:
-  void SetUp() override { olvidar_carpeta_bitacora_para_pruebas(); }
-  void TearDown() override { olvidar_carpeta_bitacora_para_pruebas(); }
+  void SetUp() override {
+    olvidar_carpeta_bitacora_para_pruebas();
+    olvidar_carpeta_protegida_para_pruebas();
+  }
+  void TearDown() override {
+    olvidar_carpeta_bitacora_para_pruebas();
+    olvidar_carpeta_protegida_para_pruebas();
+  }
   CarpetaTemporal xdg_, prueba_;
 };
 
@@ -52,6 +59,30 @@ TEST_F(PrepararDatos, NormalUseTakesTheXdgFolderAndLogsTheVersionFirst) {
   std::stringstream s;
   s << entrada.rdbuf();
   EXPECT_TRUE(RE2::FullMatch(s.str(), "[0-9]+ \\[arranque\\] versión 0\\.1\\.6\n")) << s.str();
+}
+
+// At start the partial files that a crash left in the data folder and its attachments folder are
+// removed, and a save into the data folder is refused from then on; the user's own files stay.
+TEST_F(PrepararDatos, RemovesLeftoverPartialFilesAndProtectsTheFolder) {
+  Entorno e1("XDG_DATA_HOME", xdg_.ruta().string());
+  Entorno e2("ARDEL_CUENZO_PRUEBA", std::nullopt);
+  const auto datos = xdg_.ruta() / "com.velnor.ardelCuenzo";
+  std::filesystem::create_directories(datos / "adjuntos");
+  const std::vector<std::string> sobras = {".parcial-a1B2c3", ".parcial-a1B2c3-journal",
+                                           "adjuntos/.parcial-Zz9Yy8",
+                                           "adjuntos/0123456789abcdef0123456789abcdef.bin.parcial-Q1w2E3"};
+  const std::vector<std::string> quedan = {"cuenzo.db", "adjuntos/0123456789abcdef0123456789abcdef.bin",
+                                           "notas.parcial-corto", ".parcial-demasiado-largo"};
+  for (const auto& n : sobras) std::ofstream(datos / n) << "x";
+  for (const auto& n : quedan) std::ofstream(datos / n) << "x";
+
+  Estado estado;
+  ASSERT_TRUE(preparar_datos(estado));
+  for (const auto& n : sobras) EXPECT_FALSE(std::filesystem::exists(datos / n)) << n;
+  for (const auto& n : quedan) EXPECT_TRUE(std::filesystem::exists(datos / n)) << n;
+  EXPECT_EQ(comprobar_destino(datos / "cuenzo.db"),
+            "no se puede guardar ahí: es la carpeta de datos del programa, donde están sus libros; elija otra carpeta");
+  EXPECT_EQ(comprobar_destino(xdg_.ruta() / "informe.csv"), "");
 }
 
 TEST_F(PrepararDatos, RelativeXdgValueFallsBackToHome) {

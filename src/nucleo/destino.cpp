@@ -1,13 +1,29 @@
 #include "nucleo/destino.h"
 
+#include "nucleo/una_vez.h"
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 namespace cuenzo {
 
 namespace {
+
+constexpr int kEnlacesMaximos = 40;  // as the system's own limit on a chain of links
+
+const char* const kEnLaCarpetaDeDatos =
+    "no se puede guardar ahí: es la carpeta de datos del programa, donde están sus libros; "
+    "elija otra carpeta";
+
+FijadoUnaVez<std::filesystem::path>& protegida() {
+  static FijadoUnaVez<std::filesystem::path> c;
+  return c;
+}
 
 std::string motivo(mode_t modo) {
   if (S_ISREG(modo)) return {};
@@ -24,16 +40,81 @@ std::string motivo(mode_t modo) {
   return std::string("no se puede guardar ahí: es ") + que + ", no un archivo; elija un archivo";
 }
 
+std::string canonica(const std::filesystem::path& carpeta, std::filesystem::path& salida) {
+  char real[PATH_MAX];
+  if (::realpath(carpeta.c_str(), real) == nullptr) return std::strerror(errno);
+  salida = real;
+  return {};
+}
+
+// Whether `carpeta` (canonical) is the protected folder or lies inside it: each of its ancestors is
+// compared by device and inode with the protected folder.
+bool dentro_de_la_protegida(const std::filesystem::path& carpeta) {
+  const auto datos_programa = protegida().leer();
+  if (!datos_programa) return false;
+  struct stat datos {};
+  if (::stat(datos_programa->c_str(), &datos) != 0) return false;  // not there: nothing in it to replace
+  std::filesystem::path actual = carpeta;
+  for (;;) {
+    struct stat esta {};
+    if (::stat(actual.c_str(), &esta) == 0 && esta.st_dev == datos.st_dev && esta.st_ino == datos.st_ino) return true;
+    if (!actual.has_relative_path()) return false;
+    actual = actual.parent_path();
+  }
+}
+
 }  // namespace
 
-std::string comprobar_destino(const std::filesystem::path& ruta) {
+bool proteger_carpeta_datos(const std::filesystem::path& carpeta) { return protegida().fijar(carpeta); }
+
+void olvidar_carpeta_protegida_para_pruebas() { protegida().olvidar(); }
+
+DestinoResuelto resolver_destino(const std::filesystem::path& ruta) {
+  DestinoResuelto r;
+  std::error_code ec;
+  std::filesystem::path actual = std::filesystem::absolute(ruta, ec);
+  if (ec) {
+    r.error = ec.message();
+    return r;
+  }
+  for (int saltos = 0;; ++saltos) {
+    struct stat datos {};
+    if (::lstat(actual.c_str(), &datos) != 0 || !S_ISLNK(datos.st_mode)) break;
+    if (saltos == kEnlacesMaximos) {
+      r.error = std::strerror(ELOOP);
+      return r;
+    }
+    char destino[PATH_MAX];
+    const ssize_t n = ::readlink(actual.c_str(), destino, sizeof destino);
+    if (n < 0 || static_cast<std::size_t>(n) >= sizeof destino) {
+      r.error = std::strerror(n < 0 ? errno : ENAMETOOLONG);
+      return r;
+    }
+    const std::filesystem::path apunta(std::string(destino, static_cast<std::size_t>(n)));
+    actual = apunta.is_absolute() ? apunta : actual.parent_path() / apunta;
+  }
+  const std::filesystem::path nombre = actual.filename();
+  std::filesystem::path carpeta;
+  if (std::string e = canonica(actual.parent_path(), carpeta); !e.empty()) {
+    r.error = e;
+    return r;
+  }
+  // "x/.." or "x/." keeps its last component: it names a folder, which the check refuses.
+  r.ruta = carpeta / nombre;
+  return r;
+}
+
+std::string comprobar_destino(const std::filesystem::path& ruta, Autor autor) {
+  const DestinoResuelto destino = resolver_destino(ruta);
+  if (!destino.error.empty()) return std::string("no se puede guardar ahí: ") + destino.error;
   struct stat datos {};
-  if (::stat(ruta.c_str(), &datos) != 0) {
-    // Nothing there (or a link to nothing): a new file will be made.
-    if (errno == ENOENT) return {};
+  if (::stat(destino.ruta.c_str(), &datos) == 0) {
+    if (std::string e = motivo(datos.st_mode); !e.empty()) return e;
+  } else if (errno != ENOENT) {
     return std::string("no se puede guardar ahí: ") + std::strerror(errno);
   }
-  return motivo(datos.st_mode);
+  if (autor == Autor::persona && dentro_de_la_protegida(destino.ruta.parent_path())) return kEnLaCarpetaDeDatos;
+  return {};
 }
 
 std::string comprobar_destino_abierto(int descriptor) {

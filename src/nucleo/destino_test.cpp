@@ -59,5 +59,70 @@ TEST(Destino, SoloUnArchivoComunOLaNada) {
   ::close(fa);
 }
 
+// Once the data folder is protected, nothing in it may be chosen as a target, whatever the spelling:
+// through "..", through a link to a file in it or to the folder itself, through a second name of the
+// folder (a bind mount has the same identity; a link to it stands in here). The program's own writes
+// there are let through.
+TEST(Destino, NadaDentroDeLaCarpetaDeDatos) {
+  prueba::CarpetaTemporal c;
+  const auto datos = c.ruta() / "datos";
+  std::filesystem::create_directories(datos / "adjuntos");
+  for (const char* f : {"cuenzo.db", "cuenzo.db-wal", "cuenzo.db-shm", "bitacora.log", "adjuntos/ab.bin"}) {
+    std::ofstream(datos / f) << "x";
+  }
+  const auto fuera = c.ruta() / "fuera";
+  std::filesystem::create_directory(fuera);
+  std::filesystem::create_symlink(datos / "cuenzo.db", fuera / "a-la-base");
+  std::filesystem::create_symlink(datos, fuera / "a-datos");
+  std::filesystem::create_symlink("../datos/bitacora.log", fuera / "relativo");
+  std::filesystem::create_symlink(fuera / "a-la-base", fuera / "cadena");
+
+  olvidar_carpeta_protegida_para_pruebas();
+  EXPECT_EQ(comprobar_destino(datos / "cuenzo.db"), "");  // nothing protected yet
+  ASSERT_TRUE(proteger_carpeta_datos(datos));
+  EXPECT_FALSE(proteger_carpeta_datos(fuera));  // set once
+
+  const std::string rechazo =
+      "no se puede guardar ahí: es la carpeta de datos del programa, donde están sus libros; elija otra carpeta";
+  const std::vector<std::filesystem::path> dentro = {
+      datos / "cuenzo.db",         datos / "cuenzo.db-wal",  datos / "cuenzo.db-shm", datos / "bitacora.log",
+      datos / "adjuntos/ab.bin",   datos / "nuevo.csv",      datos / "adjuntos" / ".." / "cuenzo.db",
+      fuera / "a-la-base",         fuera / "a-datos" / "x",  fuera / "relativo",      fuera / "cadena",
+      fuera / ".." / "datos" / "y"};
+  for (const auto& ruta : dentro) EXPECT_EQ(comprobar_destino(ruta), rechazo) << ruta;
+  EXPECT_EQ(comprobar_destino(fuera / "informe.csv"), "");
+  EXPECT_EQ(comprobar_destino(c.ruta() / "datos-no" / "x"), "no se puede guardar ahí: No such file or directory");
+  EXPECT_EQ(comprobar_destino(datos / "adjuntos" / "cd.bin", Autor::programa), "");
+  EXPECT_EQ(comprobar_destino(datos / "adjuntos", Autor::programa),
+            "no se puede guardar ahí: es una carpeta, no un archivo; elija un archivo");
+  olvidar_carpeta_protegida_para_pruebas();
+}
+
+// Where a write lands: links at the last component followed to their end (a dangling one to where it
+// points), the folder canonical; a loop of links is an error.
+TEST(Destino, ResolverSigueLosEnlaces) {
+  prueba::CarpetaTemporal c;
+  const auto real = std::filesystem::canonical(c.ruta());
+  std::filesystem::create_directory(real / "sub");
+  std::filesystem::create_symlink("sub/archivo", real / "relativo");
+  std::filesystem::create_symlink(real / "relativo", real / "doble");
+  std::filesystem::create_symlink(real / "sub", real / "a-sub");
+  std::filesystem::create_symlink(real / "bucle", real / "bucle");
+  const std::vector<std::pair<std::filesystem::path, std::filesystem::path>> casos = {
+      {real / "nuevo", real / "nuevo"},
+      {real / "relativo", real / "sub" / "archivo"},
+      {real / "doble", real / "sub" / "archivo"},
+      {real / "a-sub" / "x", real / "sub" / "x"},
+      {real / "sub" / ".." / "y", real / "y"},
+  };
+  for (const auto& [ruta, donde] : casos) {
+    const DestinoResuelto r = resolver_destino(ruta);
+    EXPECT_EQ(r.error, "") << ruta;
+    EXPECT_EQ(r.ruta, donde) << ruta;
+  }
+  EXPECT_EQ(resolver_destino(real / "bucle").error, std::strerror(ELOOP));
+  EXPECT_EQ(resolver_destino(real / "no-existe" / "x").error, std::strerror(ENOENT));
+}
+
 }  // namespace
 }  // namespace cuenzo

@@ -75,6 +75,20 @@ try {
     (await w.ejecutar("return arguments[0].value;", { [ELEMENTO]: await w.uno(campo("Últimos 4 números")) })) === "4111",
   );
   await captura("nueva-cuenta-claro");
+  // A cleared balance date is refused at its field, and nothing is saved.
+  const fecha_saldo = await w.ejecutar(
+    "const e = arguments[0]; const antes = e.value; e.value = ''; e.dispatchEvent(new Event('input', { bubbles: true })); return antes;",
+    { [ELEMENTO]: await w.uno(campo("Fecha del saldo")) },
+  );
+  await w.pulsar(await w.uno(boton("Guardar", DIALOGO)));
+  await w.uno(`${DIALOGO}//label[span[normalize-space()='Fecha del saldo']]//*[@role='alert' and normalize-space()='Revisá la fecha: tiene que ser un día del calendario entre 1900 y 2999.']`);
+  bien("sin fecha del saldo la cuenta nueva lo dice en su campo");
+  await temas("nueva-cuenta-sin-fecha");
+  await w.ejecutar(
+    "const e = arguments[0]; e.value = arguments[1]; e.dispatchEvent(new Event('input', { bubbles: true }));",
+    { [ELEMENTO]: await w.uno(campo("Fecha del saldo")) },
+    fecha_saldo,
+  );
   await w.pulsar(await w.uno(boton("Guardar", DIALOGO)));
   await aviso("Listo, quedó guardado.");
   await sin_dialogo();

@@ -46,6 +46,15 @@ const dialogos = () => w.todos(DIALOGO);
 const cuantos_dialogos = (n) => hasta(`${n} diálogos abiertos`, async () => (await dialogos()).length === n);
 // Clicked from the page: a notice may lie over a dialog's footer for a few seconds.
 const pulsar = (id) => w.ejecutar("arguments[0].click();", { [ELEMENTO]: id });
+const FECHA_MALA = "Revisá la fecha: tiene que ser un día del calendario entre 1900 y 2999.";
+/** Sets a field's value as typing would (an input event) and gives the value it had. */
+async function poner_valor(xpath, valor) {
+  return w.ejecutar(
+    "const e = arguments[0]; const antes = e.value; e.value = arguments[1]; e.dispatchEvent(new Event('input', { bubbles: true })); return antes;",
+    { [ELEMENTO]: await w.uno(xpath) },
+    valor,
+  );
+}
 async function escribir(xpath, texto) {
   const id = await w.uno(xpath);
   await w.ejecutar("arguments[0].value = '';", { [ELEMENTO]: id });
@@ -99,6 +108,13 @@ try {
   );
   await w.uno(`${ARRIBA}//strong[contains(normalize-space(),'11')]`);
   await captura("nuevo-gasto-claro");
+  // A cleared date is refused at its field and nothing is registered.
+  const fecha_puesta = await poner_valor(campo("Fecha"), "");
+  await pulsar(await w.uno(boton("Registrar gasto", ARRIBA)));
+  await w.uno(`${ARRIBA}//label[span[normalize-space()='Fecha']]//*[@role='alert' and normalize-space()='${FECHA_MALA}']`);
+  bien("sin fecha el gasto pide «" + FECHA_MALA + "» en su campo");
+  await temas("nuevo-gasto-sin-fecha");
+  await poner_valor(campo("Fecha"), fecha_puesta);
   await pulsar(await w.uno(campo("Ya lo pagué")));
   // The dialog loads its suppliers after it opens.
   const [proveedor] = await hasta("el proveedor en el diálogo", async () => {
@@ -252,6 +268,10 @@ try {
   await pulsar(await w.uno(boton("Nuevo gasto")));
   await w.uno(campo("Descripción"));
   await temas("nuevo-gasto-900");
+  await poner_valor(campo("Fecha"), "");
+  await pulsar(await w.uno(boton("Registrar gasto", ARRIBA)));
+  await w.uno(`${ARRIBA}//*[@role='alert' and normalize-space()='${FECHA_MALA}']`);
+  await temas("nuevo-gasto-sin-fecha-900");
   await pulsar(await w.uno(boton("Cancelar", ARRIBA)));
   await pulsar(await w.uno(`${fila("Luz del local")}//button[@aria-label='Foto o PDF']`));
   await w.uno(`${ARRIBA}//li`);

@@ -31,6 +31,14 @@ const { sin_dialogo, aviso, fila_que, captura, temas, rotas: rotas_de, pulsar_js
   prefijo: "ventas",
   fila_de: fila,
 });
+/** Sets a field's value as typing would (an input event) and gives the value it had. */
+async function fijar(xpath, valor) {
+  return w.ejecutar(
+    "const e = arguments[0]; const antes = e.value; e.value = arguments[1]; e.dispatchEvent(new Event('input', { bubbles: true })); return antes;",
+    { [ELEMENTO]: await w.uno(xpath) },
+    valor,
+  );
+}
 /** Texts in amount cells and the editor's totals that wrap onto a second line. */
 const rotas = () => rotas_de("td.num, .totales .monto");
 
@@ -100,6 +108,17 @@ try {
   const subtotal = await texto_de(`${DIALOGO}//div[contains(concat(' ', @class, ' '), ' totales ')]/div[1]`);
   comprobar("el subtotal va después del descuento y muestra el descuento", /^Subtotal: ₡140,00 · Descuentos: ₡10,00$/.test(subtotal), subtotal);
   await temas("editor");
+  // The due date follows the date while it is not typed; a cleared date is refused at its field.
+  const hoy_editor = await fijar(campo("Fecha"), "2026-05-01");
+  await hasta("el vencimiento sigue a la fecha", async () =>
+    (await w.ejecutar("return arguments[0].value;", { [ELEMENTO]: await w.uno(campo("Vence")) })) === "2026-05-31");
+  bien("el vencimiento sin escribir sigue a la fecha: 2026-05-01 más 30 días");
+  await fijar(campo("Fecha"), "");
+  await pulsar_js(boton("Guardar borrador", DIALOGO));
+  await w.uno(`${DIALOGO}//label[span[normalize-space()='Fecha']]//*[@role='alert' and normalize-space()='Revisá la fecha: tiene que ser un día del calendario entre 1900 y 2999.']`);
+  bien("sin fecha el editor lo dice en su campo y no guarda");
+  await temas("editor-sin-fecha");
+  await fijar(campo("Fecha"), hoy_editor);
   await pulsar_js(boton("Guardar borrador", DIALOGO));
   await aviso("Listo, quedó guardado.");
   await sin_dialogo();
