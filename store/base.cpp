@@ -1,5 +1,8 @@
 #include "base.h"
 
+#include <algorithm>
+#include <utility>
+
 #include <openssl/crypto.h>
 #include <sys/stat.h>
 
@@ -140,16 +143,32 @@ Resultado<std::shared_ptr<BaseAbierta>> abrir_base(const std::filesystem::path& 
   if (std::string e = ejecutar_script(db, "PRAGMA temp_store = MEMORY; PRAGMA recursive_triggers = ON;"); !e.empty()) {
     return fallar("no se pudo preparar la base: " + e);
   }
-  // A page cache sized for a desktop program (64 MiB, taken only as pages are read): the default of
-  // about 2 MB made every report decrypt the same pages again and again on a book of a few years.
-  if (std::string e = ejecutar_script(db, "PRAGMA cache_size = -65536;"); !e.empty()) {
-    return fallar("no se pudo preparar la base: " + e);
-  }
   sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
 
   if (std::string e = aplicar_migraciones(db); !e.empty()) return fallar(e);
+  if (std::string e = dimensionar_cache(db); !e.empty()) return fallar("no se pudo preparar la base: " + e);
   restringir_permisos(ruta);
   return std::make_shared<BaseAbierta>(ruta, db);
+}
+
+std::int64_t cache_para_libro_kib(std::int64_t bytes) {
+  constexpr std::int64_t kMinimaKiB = 64 * 1024;
+  constexpr std::int64_t kTopeKiB = 512 * 1024;
+  const std::int64_t kib = bytes < 0 ? 0 : (bytes / 1024) * 3 / 2;
+  return std::clamp(kib, kMinimaKiB, kTopeKiB);
+}
+
+// A fixed cache smaller than the book made every whole-history read miss the same pages again on each
+// repeat (decrypting them anew); a cache that holds the book keeps the repeats in memory.
+std::string dimensionar_cache(sqlite3* conexion) {
+  std::int64_t paginas = 0, tamano = 0;
+  for (auto [pragma, destino] : {std::pair{"PRAGMA page_count", &paginas}, std::pair{"PRAGMA page_size", &tamano}}) {
+    Preparada p;
+    if (sqlite3_prepare_v2(conexion, pragma, -1, &p.st, nullptr) != SQLITE_OK) return mensaje_base(conexion);
+    if (sqlite3_step(p.st) != SQLITE_ROW) return mensaje_base(conexion);
+    *destino = sqlite3_column_int64(p.st, 0);
+  }
+  return ejecutar_script(conexion, "PRAGMA cache_size = -" + std::to_string(cache_para_libro_kib(paginas * tamano)) + ";");
 }
 
 Resultado<std::int64_t> version_base(BaseAbierta& base) {

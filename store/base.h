@@ -6,6 +6,7 @@
 // checks `PRAGMA cipher_version` before the key is given.
 #include <sqlcipher/sqlite3.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -42,6 +43,12 @@ inline constexpr const char* kNombreBase = "cuenzo.db";
 
 // Opens (creating when missing), keys, configures and migrates the database at `ruta`.
 Resultado<std::shared_ptr<BaseAbierta>> abrir_base(const std::filesystem::path& ruta, const std::string& clave);
+// The page cache for a book of `bytes`: the whole book and half as much again for what a session adds
+// (pages are taken only as they are read), never below 64 MiB nor above 512 MiB, our cap for a desktop
+// program's working memory. In KiB, as `PRAGMA cache_size` takes it negated.
+std::int64_t cache_para_libro_kib(std::int64_t bytes);
+// Sizes the connection's page cache from the size of its open book; empty text, or the engine's message.
+std::string dimensionar_cache(sqlite3* conexion);
 // The schema version under the connection lock.
 Resultado<std::int64_t> version_base(BaseAbierta& base);
 // 0600 on the path and its "-wal" and "-shm" companions where they exist; failures are ignored.

@@ -268,6 +268,8 @@ std::string restaurar_copia(BaseAbierta& base, const std::string& contrasena, co
     resultado = reemplazar_tablas(db);
   }
   if (resultado.empty()) resultado = aplicar_migraciones(db);
+  // The restored book may be larger than the one it replaced; a failure here leaves the cache as it was.
+  if (resultado.empty()) dimensionar_cache(db);
   return resultado;
 }
 

@@ -102,7 +102,7 @@ TEST_F(Copias, GuardarYRestaurar) {
   // The copy is a default SQLCipher 4 file under the password, with the whole schema.
   sqlite3* c = abrir_copia(ruta);
   EXPECT_EQ(escalar(c, "SELECT count(*) FROM sqlite_master WHERE type = 'table'"), "25");
-  EXPECT_EQ(escalar(c, "SELECT group_concat(version) FROM cuenzo_migraciones"), "1,2");
+  EXPECT_EQ(escalar(c, "SELECT group_concat(version) FROM cuenzo_migraciones"), "1,2,3");
   EXPECT_EQ(escalar(c, "PRAGMA kdf_iter"), "256000");
   EXPECT_EQ(escalar(c, "PRAGMA cipher_page_size"), "4096");
   EXPECT_EQ(escalar(c, "PRAGMA journal_mode"), "delete");
@@ -120,23 +120,31 @@ TEST_F(Copias, GuardarYRestaurar) {
   EXPECT_EQ(ejecutar_script(db, "UPDATE cuenzo_asientos SET descripcion = 'y' WHERE id = 'a'"), "asiento_mayorizado");
 }
 
-// A copy made by a release of schema version 1 comes back brought up to date: same rows, and the schema
-// of this release.
-TEST_F(Copias, CopiaDeVersionUnoSeMigra) {
-  const auto ruta = copia_valida();
-  sqlite3* c = abrir_copia(ruta);
-  ASSERT_EQ(ejecutar_script(c, migraciones_incorporadas()[1].vuelta + "; DELETE FROM cuenzo_migraciones WHERE version = 2"),
-            "");
-  EXPECT_EQ(escalar(c, "SELECT sql FROM sqlite_master WHERE name = 'cuenzo_asiento_lineas_asiento'"),
-            "CREATE INDEX cuenzo_asiento_lineas_asiento ON cuenzo_asiento_lineas (asiento_id)");
-  sqlite3_close_v2(c);
+// A copy made by a release of schema version 1 or 2 comes back brought up to date: same rows, and the
+// schema of this release.
+TEST_F(Copias, CopiaDeVersionAnteriorSeMigra) {
+  const auto& todas = migraciones_incorporadas();
+  for (std::int64_t version : {1, 2}) {
+    SCOPED_TRACE("copia de la versión " + std::to_string(version));
+    const auto ruta = copia_valida();
+    sqlite3* c = abrir_copia(ruta);
+    for (auto m = static_cast<std::int64_t>(todas.size()); m > version; --m) {
+      ASSERT_EQ(ejecutar_script(c, todas[static_cast<std::size_t>(m - 1)].vuelta +
+                                       "; DELETE FROM cuenzo_migraciones WHERE version = " + std::to_string(m)),
+                "");
+    }
+    EXPECT_EQ(escalar(c, "SELECT max(version) FROM cuenzo_migraciones"), std::to_string(version));
+    EXPECT_EQ(escalar(c, "SELECT count(*) FROM sqlite_master WHERE name = 'cuenzo_movimientos_abiertos'"), "0");
+    sqlite3_close_v2(c);
 
-  const std::string esquema = filas(db, "SELECT type, name, sql FROM sqlite_master ORDER BY name");
-  const std::string asientos = filas(db, "SELECT * FROM cuenzo_asiento_lineas ORDER BY id");
-  ASSERT_EQ(restaurar_copia(*base, kContrasena, ruta), "");
-  EXPECT_EQ(filas(db, "SELECT version, nombre FROM cuenzo_migraciones ORDER BY version"), "1|inicial\n2|informes");
-  EXPECT_EQ(filas(db, "SELECT type, name, sql FROM sqlite_master ORDER BY name"), esquema);
-  EXPECT_EQ(filas(db, "SELECT * FROM cuenzo_asiento_lineas ORDER BY id"), asientos);
+    const std::string esquema = filas(db, "SELECT type, name, sql FROM sqlite_master ORDER BY name");
+    const std::string asientos = filas(db, "SELECT * FROM cuenzo_asiento_lineas ORDER BY id");
+    ASSERT_EQ(restaurar_copia(*base, kContrasena, ruta), "");
+    EXPECT_EQ(filas(db, "SELECT version, nombre FROM cuenzo_migraciones ORDER BY version"),
+              "1|inicial\n2|informes\n3|busquedas");
+    EXPECT_EQ(filas(db, "SELECT type, name, sql FROM sqlite_master ORDER BY name"), esquema);
+    EXPECT_EQ(filas(db, "SELECT * FROM cuenzo_asiento_lineas ORDER BY id"), asientos);
+  }
 }
 
 TEST_F(Copias, GuardarRechaza) {
@@ -193,7 +201,7 @@ TEST_F(Copias, RestaurarCopiasQueNoSirven) {
   const auto futura = carpeta.ruta / "futura.ardelcuenzo";
   std::filesystem::copy_file(valida, futura);
   sqlite3* c = abrir_copia(futura);
-  ASSERT_EQ(ejecutar_script(c, "INSERT INTO cuenzo_migraciones (version, nombre) VALUES (3, 'futura')"), "");
+  ASSERT_EQ(ejecutar_script(c, "INSERT INTO cuenzo_migraciones (version, nombre) VALUES (4, 'futura')"), "");
   sqlite3_close_v2(c);
   const auto sin_migraciones = carpeta.ruta / "sin.ardelcuenzo";
   std::filesystem::copy_file(valida, sin_migraciones);

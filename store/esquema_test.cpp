@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "base.h"
 #include "lecturas.h"
@@ -38,15 +40,21 @@ TEST_F(Esquema, Censo) {
             "cuenzo_aplicaciones_origen\ncuenzo_gastos_fecha\ncuenzo_gastos_estado\n"
             "cuenzo_movimientos_cuenta\ncuenzo_movimientos_origen\ncuenzo_adjuntos_entidad\n"
             "cuenzo_asientos_moneda_fecha\ncuenzo_asientos_id_moneda\ncuenzo_asiento_lineas_asiento\n"
-            "cuenzo_asiento_lineas_cuenta");
+            "cuenzo_asiento_lineas_cuenta\ncuenzo_movimientos_abiertos\ncuenzo_documentos_por_cobrar\n"
+            "cuenzo_gastos_por_pagar\ncuenzo_lineas_banco_movimiento\ncuenzo_lineas_banco_cuenta\n"
+            "cuenzo_gastos_categoria");
   // The covering indexes of migration 2, with their columns in order.
   EXPECT_EQ(filas(db, "SELECT m.name, group_concat(i.name, ',') FROM sqlite_master m, pragma_index_info(m.name) i "
                       "WHERE m.name IN ('cuenzo_asientos_moneda_fecha', 'cuenzo_asientos_id_moneda', "
                       "'cuenzo_asiento_lineas_asiento', 'cuenzo_asiento_lineas_cuenta') GROUP BY m.name ORDER BY m.name"),
             "cuenzo_asiento_lineas_asiento|asiento_id,cuenta_id,debe_c,haber_c\n"
-            "cuenzo_asiento_lineas_cuenta|cuenta_id,asiento_id,debe_c,haber_c\n"
+            "cuenzo_asiento_lineas_cuenta|cuenta_id,asiento_id,debe_c,haber_c,orden\n"
             "cuenzo_asientos_id_moneda|id,moneda,fecha,estado\n"
             "cuenzo_asientos_moneda_fecha|moneda,fecha,estado,id");
+  // The partial indexes of migration 3 hold only what can still be matched.
+  EXPECT_EQ(filas(db, "SELECT name FROM sqlite_master m WHERE type = 'index' AND sql LIKE '% WHERE %' ORDER BY name"),
+            "cuenzo_documentos_por_cobrar\ncuenzo_gastos_por_pagar\ncuenzo_lineas_banco_movimiento\n"
+            "cuenzo_movimientos_abiertos");
   EXPECT_EQ(escalar(db, "SELECT count(*) FROM sqlite_master m, pragma_index_list(m.name) i "
                         "WHERE m.type = 'table' AND i.origin = 'c' AND i.[unique] = 1"),
             "0");
@@ -184,7 +192,7 @@ TEST_F(Esquema, ElCensoVeLoQueSePierde) {
 }
 
 TEST_F(Esquema, Semillas) {
-  EXPECT_EQ(filas(db, "SELECT version, nombre FROM cuenzo_migraciones"), "1|inicial\n2|informes");
+  EXPECT_EQ(filas(db, "SELECT version, nombre FROM cuenzo_migraciones"), "1|inicial\n2|informes\n3|busquedas");
   EXPECT_EQ(escalar(db, "SELECT aplicada GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:"
                         "[0-9][0-9].[0-9][0-9][0-9]Z' FROM cuenzo_migraciones"),
             "1");
@@ -397,28 +405,43 @@ TEST(Migraciones, ListaMalFormada) {
   sqlite3_close_v2(db);
 }
 
-// A database of schema version 1 opens at version 2 with its rows, and with the same schema as a new one.
-TEST(Migraciones, DeLaVersionUnoALaDos) {
-  prueba::CarpetaTemporal c;
-  sqlite3* vieja = prueba::conexion_con_clave(c.ruta / "vieja.db");
-  ASSERT_EQ(ejecutar_script(vieja, "PRAGMA foreign_keys = ON"), "");
-  ASSERT_EQ(aplicar_migraciones(vieja, {migraciones_incorporadas()[0]}), "");
-  ASSERT_EQ(ejecutar_script(vieja, "INSERT INTO cuenzo_asientos (id, numero, fecha, descripcion, estado, origen, moneda) "
-                                   "VALUES ('a', 1, '2024-05-01', 'x', 'borrador', 'manual', 'CRC');"
-                                   "INSERT INTO cuenzo_asiento_lineas (id, asiento_id, orden, cuenta_id, debe_c, haber_c) "
-                                   "VALUES ('l1', 'a', 0, 'cc-1.1.01', 5, 0), ('l2', 'a', 1, 'cc-3.1', 0, 5);"
-                                   "UPDATE cuenzo_asientos SET estado = 'mayorizado' WHERE id = 'a';"),
-            "");
-  ASSERT_EQ(aplicar_migraciones(vieja), "");
-  EXPECT_EQ(filas(vieja, "SELECT version, nombre FROM cuenzo_migraciones ORDER BY version"), "1|inicial\n2|informes");
-  EXPECT_EQ(filas(vieja, "SELECT id, cuenta_id, debe_c, haber_c FROM cuenzo_asiento_lineas ORDER BY id"),
-            "l1|cc-1.1.01|5|0\nl2|cc-3.1|0|5");
+// A database of schema version 1 or 2 opens at the newest version with its rows, and with the same
+// schema as a new one.
+TEST(Migraciones, DeLasVersionesAnteriores) {
+  for (std::size_t desde : {1u, 2u}) {
+    SCOPED_TRACE("desde la versión " + std::to_string(desde));
+    prueba::CarpetaTemporal c;
+    sqlite3* vieja = prueba::conexion_con_clave(c.ruta / "vieja.db");
+    ASSERT_EQ(ejecutar_script(vieja, "PRAGMA foreign_keys = ON"), "");
+    const auto& todas = migraciones_incorporadas();
+    ASSERT_EQ(aplicar_migraciones(vieja, {todas.begin(), todas.begin() + static_cast<std::ptrdiff_t>(desde)}), "");
+    ASSERT_EQ(ejecutar_script(vieja, "INSERT INTO cuenzo_asientos (id, numero, fecha, descripcion, estado, origen, moneda) "
+                                     "VALUES ('a', 1, '2024-05-01', 'x', 'borrador', 'manual', 'CRC');"
+                                     "INSERT INTO cuenzo_asiento_lineas (id, asiento_id, orden, cuenta_id, debe_c, haber_c) "
+                                     "VALUES ('l1', 'a', 0, 'cc-1.1.01', 5, 0), ('l2', 'a', 1, 'cc-3.1', 0, 5);"
+                                     "UPDATE cuenzo_asientos SET estado = 'mayorizado' WHERE id = 'a';"),
+              "");
+    ASSERT_EQ(aplicar_migraciones(vieja), "");
+    EXPECT_EQ(filas(vieja, "SELECT version, nombre FROM cuenzo_migraciones ORDER BY version"),
+              "1|inicial\n2|informes\n3|busquedas");
+    EXPECT_EQ(filas(vieja, "SELECT id, cuenta_id, debe_c, haber_c FROM cuenzo_asiento_lineas ORDER BY id"),
+              "l1|cc-1.1.01|5|0\nl2|cc-3.1|0|5");
+    sqlite3* nueva = prueba::conexion_con_clave(c.ruta / "nueva.db");
+    ASSERT_EQ(ejecutar_script(nueva, "PRAGMA foreign_keys = ON"), "");
+    ASSERT_EQ(aplicar_migraciones(nueva), "");
+    const std::string esquema = "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY name";
+    EXPECT_EQ(filas(vieja, esquema), filas(nueva, esquema));
+    sqlite3_close_v2(nueva);
+    sqlite3_close_v2(vieja);
+  }
+}
 
+// The plans of the reads that must not grow with the history.
+TEST(Migraciones, PlanesDeLasLecturas) {
+  prueba::CarpetaTemporal c;
   sqlite3* nueva = prueba::conexion_con_clave(c.ruta / "nueva.db");
   ASSERT_EQ(ejecutar_script(nueva, "PRAGMA foreign_keys = ON"), "");
   ASSERT_EQ(aplicar_migraciones(nueva), "");
-  const std::string esquema = "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY name";
-  EXPECT_EQ(filas(vieja, esquema), filas(nueva, esquema));
   // The reports' sums read covering indexes only: no table row is fetched.
   const std::string plan = filas(nueva, "EXPLAIN QUERY PLAN SELECT l.cuenta_id, sum(l.debe_c), sum(l.haber_c) "
       "FROM cuenzo_asientos a CROSS JOIN cuenzo_asiento_lineas l ON l.asiento_id = a.id "
@@ -434,8 +457,34 @@ TEST(Migraciones, DeLaVersionUnoALaDos) {
   EXPECT_NE(historia.find("SCAN l USING COVERING INDEX cuenzo_asiento_lineas_cuenta"), std::string::npos) << historia;
   EXPECT_NE(historia.find("SEARCH a USING COVERING INDEX cuenzo_asientos_id_moneda"), std::string::npos) << historia;
   EXPECT_EQ(historia.find("TEMP B-TREE"), std::string::npos) << historia;
+  // An account's general ledger: its lines from the index alone, each entry by its id.
+  const std::string mayor = filas(nueva, "EXPLAIN QUERY PLAN SELECT a.fecha, a.numero, a.descripcion, l.debe_c, l.haber_c "
+      "FROM cuenzo_asiento_lineas l INDEXED BY cuenzo_asiento_lineas_cuenta "
+      "CROSS JOIN cuenzo_asientos a INDEXED BY cuenzo_asientos_id_moneda ON a.id = l.asiento_id "
+      "WHERE l.cuenta_id = 'cc-1.1.02' AND a.moneda = 'CRC' AND a.estado IN ('mayorizado', 'revertido') "
+      "ORDER BY a.fecha, a.numero, l.orden");
+  EXPECT_NE(mayor.find("SEARCH l USING COVERING INDEX cuenzo_asiento_lineas_cuenta (cuenta_id=?)"), std::string::npos) << mayor;
+  // The statement matching: each branch looks up by account or currency and amount.
+  const std::vector<std::pair<std::string, std::string>> busquedas = {
+      {"SELECT m.id FROM cuenzo_movimientos m WHERE m.cuenta_banco_id = 'b' AND m.fecha >= '2026-01-01' "
+       "AND m.fecha <= '2026-03-01' AND m.conciliado = 0 AND m.anulado IS NULL AND m.tipo = 'egreso' AND m.monto_c = 5",
+       "SEARCH m USING INDEX cuenzo_movimientos_abiertos (cuenta_banco_id=? AND tipo=? AND monto_c=? AND fecha>? AND fecha<?)"},
+      {"SELECT d.id FROM cuenzo_documentos d WHERE d.tipo = 'factura' AND d.estado = 'emitida' AND d.moneda = 'CRC' "
+       "AND d.total_c - d.aplicado_c = 5",
+       "SEARCH d USING INDEX cuenzo_documentos_por_cobrar (moneda=? AND <expr>=?)"},
+      {"SELECT g.id FROM cuenzo_gastos g WHERE g.estado = 'pendiente' AND g.moneda = 'CRC' AND g.total_c - g.pagado_c = 5",
+       "SEARCH g USING INDEX cuenzo_gastos_por_pagar (moneda=? AND <expr>=?)"},
+      // Named, as the program names it: the account's lines by state would also fit two columns.
+      {"SELECT 1 FROM cuenzo_lineas_banco l INDEXED BY cuenzo_lineas_banco_movimiento "
+       "WHERE l.cuenta_banco_id = 'b' AND l.movimiento_id = 'm' "
+       "AND l.estado = 'conciliada'",
+       "SEARCH l USING INDEX cuenzo_lineas_banco_movimiento (movimiento_id=? AND estado=?)"},
+  };
+  for (const auto& [sql, esperado] : busquedas) {
+    const std::string plan_busqueda = filas(nueva, "EXPLAIN QUERY PLAN " + sql);
+    EXPECT_NE(plan_busqueda.find(esperado), std::string::npos) << sql << "\n" << plan_busqueda;
+  }
   sqlite3_close_v2(nueva);
-  sqlite3_close_v2(vieja);
 }
 
 // A migration that fails halfway leaves none of its tables or rows, and no migration row.
@@ -451,9 +500,9 @@ TEST(Migraciones, FalloAMitadNoDejaNada) {
   // A newer schema is refused and left untouched.
   sqlite3* otra = prueba::conexion_con_clave(c.ruta / "y.db");
   ASSERT_EQ(aplicar_migraciones(otra), "");
-  ASSERT_EQ(ejecutar_script(otra, "INSERT INTO cuenzo_migraciones (version, nombre) VALUES (3, 'futura')"), "");
+  ASSERT_EQ(ejecutar_script(otra, "INSERT INTO cuenzo_migraciones (version, nombre) VALUES (4, 'futura')"), "");
   EXPECT_EQ(aplicar_migraciones(otra),
-            "la base es de una versión más nueva de Ardel Cuenzo (esquema 3); esta app conoce hasta el 2");
+            "la base es de una versión más nueva de Ardel Cuenzo (esquema 4); esta app conoce hasta el 3");
   sqlite3_close_v2(otra);
 }
 

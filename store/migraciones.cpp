@@ -29,6 +29,7 @@ const std::vector<Migracion>& migraciones_incorporadas() {
   static const std::vector<Migracion> lista = {
       {"inicial", script("0001_inicial.sql"), script("0001_inicial_vuelta.sql"), 1},
       {"informes", script("0002_informes.sql"), script("0002_informes_vuelta.sql"), 2},
+      {"busquedas", script("0003_busquedas.sql"), script("0003_busquedas_vuelta.sql"), 3},
   };
   return lista;
 }

@@ -17,7 +17,8 @@ struct Migracion {
 };
 
 // The list of this release: version 1 "inicial" (the whole schema), version 2 "informes" (covering
-// indexes of the reports).
+// indexes of the reports), version 3 "busquedas" (indexes of the general ledger, the statement
+// matching and the lists that start from an account).
 const std::vector<Migracion>& migraciones_incorporadas();
 // The newest version the list knows.
 std::int64_t version_conocida();

@@ -8,6 +8,7 @@ import { ErrorBanco } from "../ledger/errores";
 import { nuevo_id } from "../ledger/ids";
 import { armar_subcuenta } from "../ledger/plan_cuentas";
 import { fecha_opcional, fecha_requerida, texto_o_nulo } from "../ledger/valores";
+import { leer_saldos_cuentas, type FuenteSaldos } from "./saldos_cuentas";
 
 export const TIPOS_CUENTA_BANCO = ["banco", "ahorro", "efectivo", "tarjeta", "otra"] as const;
 export type TipoCuentaBanco = (typeof TIPOS_CUENTA_BANCO)[number];
@@ -37,24 +38,28 @@ export interface CuentaBanco {
   [columna: string]: unknown;
 }
 
-// Named columns only: two columns of the same name in one row would keep the later value.
+// Named columns only: two columns of the same name in one row would keep the later value. The balance
+// comes from the grouped read of the accounts' sums (saldos_cuentas.ts).
 const LECTURA_CUENTAS =
   "SELECT b.id, b.nombre, b.tipo, b.moneda, b.banco, b.ultimos4, b.saldo_inicial_c, b.fecha_inicial, " +
   "b.cuenta_contable_id, b.alerta_minimo_c, b.activa, b.creado, " +
-  "coalesce((SELECT sum(l.debe_c) - sum(l.haber_c) FROM cuenzo_asiento_lineas l " +
-  "JOIN cuenzo_asientos a ON a.id = l.asiento_id WHERE l.cuenta_id = b.cuenta_contable_id " +
-  "AND a.estado IN ('mayorizado', 'revertido') AND a.moneda = b.moneda), 0) AS saldo_c, " +
   "(SELECT count(*) FROM cuenzo_lineas_banco lb WHERE lb.cuenta_banco_id = b.id AND lb.estado = 'pendiente') " +
   "AS por_conciliar " +
   "FROM cuenzo_cuentas_banco b JOIN cuenzo_cuentas_contables cc ON cc.id = b.cuenta_contable_id";
 
-/** The accounts by name without regard to case: only the active ones unless `todas`. */
-export function leer_cuentas_banco(todas = false): Promise<CuentaBanco[]> {
-  return leer_filas<CuentaBanco>(
-    todas
-      ? `${LECTURA_CUENTAS} ORDER BY b.nombre COLLATE NOCASE`
-      : `${LECTURA_CUENTAS} WHERE b.activa = 1 ORDER BY b.nombre COLLATE NOCASE`,
-  );
+/** The accounts by name without regard to case: only the active ones unless `todas`. Each balance is the
+ * account's sub-account in the account's own currency, from `saldos` (a screen that shows other balances
+ * too passes the source it shares with them). */
+export async function leer_cuentas_banco(todas = false, saldos: FuenteSaldos = () => leer_saldos_cuentas()): Promise<CuentaBanco[]> {
+  const [filas, sumas] = await Promise.all([
+    leer_filas<CuentaBanco>(
+      todas
+        ? `${LECTURA_CUENTAS} ORDER BY b.nombre COLLATE NOCASE`
+        : `${LECTURA_CUENTAS} WHERE b.activa = 1 ORDER BY b.nombre COLLATE NOCASE`,
+    ),
+    saldos(),
+  ]);
+  return filas.map((b) => ({ ...b, saldo_c: sumas.de(b.cuenta_contable_id, b.moneda) }));
 }
 
 /** The role of the parent account and the subtype of the sub-account of each kind of account. */

@@ -5,9 +5,9 @@ import { useEffect, useState } from "preact/hooks";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, CajaAviso, Campo, Dialogo, PieDialogo, SelectorFilas, TablaDatos } from "../shell/kit";
+import { Boton, CajaAviso, Campo, Dialogo, PieDialogo, SelectorFilas, TablaDatos, TablaLarga } from "../shell/kit";
 import { hoy } from "./fechas";
-import { guardar_saldos_iniciales, leer_saldos_iniciales, libro_mayor } from "./libro";
+import { guardar_saldos_iniciales, leer_saldos_iniciales, libro_mayor, type FilaMayor } from "./libro";
 import { FallaCarga } from "./PantallaContabilidad";
 import {
   activar_cuenta,
@@ -201,6 +201,8 @@ function NuevaCuenta(props: { cuentas: CuentaContable[]; alCerrar: () => void })
   );
 }
 
+const SIN_FILAS: FilaMayor[] = [];
+
 export function VistaLibroMayor() {
   const { ajustes, dinero, fecha } = usar_contexto();
   const [cuenta, poner_cuenta] = useState("");
@@ -225,16 +227,18 @@ export function VistaLibroMayor() {
       {cuenta === "" ? (
         <CajaAviso clase="info" titulo={t("contabilidad.elegiCuenta")} />
       ) : (
-        <TablaDatos
-          filas={(mayor.datos ?? []).map((f, i) => ({ ...f, i }))}
-          clave={(f) => f.i}
+        // Every line of the account's history, drawn as it scrolls into view.
+        <TablaLarga
+          filas={mayor.datos ?? SIN_FILAS}
+          clave={(_, i) => i}
+          etiqueta={t("contabilidad.vistas.mayor")}
           columnas={[
-            { titulo: t("contabilidad.fecha"), fecha: true, celda: (f) => fecha(f.fecha) },
-            { titulo: "#", num: true, celda: (f) => f.numero },
+            { titulo: t("contabilidad.fecha"), fecha: true, ancho: 110, celda: (f) => fecha(f.fecha) },
+            { titulo: "#", num: true, ancho: 80, celda: (f) => f.numero },
             { titulo: t("contabilidad.descripcion"), celda: (f) => f.descripcion },
-            { titulo: t("contabilidad.debe"), num: true, celda: (f) => monto(f.debe_c) },
-            { titulo: t("contabilidad.haber"), num: true, celda: (f) => monto(f.haber_c) },
-            { titulo: t("contabilidad.saldo"), num: true, celda: (f) => dinero(f.saldo_c) },
+            { titulo: t("contabilidad.debe"), num: true, ancho: 160, celda: (f) => monto(f.debe_c) },
+            { titulo: t("contabilidad.haber"), num: true, ancho: 160, celda: (f) => monto(f.haber_c) },
+            { titulo: t("contabilidad.saldo"), num: true, ancho: 160, celda: (f) => dinero(f.saldo_c) },
           ]}
         />
       )}

@@ -142,8 +142,12 @@ export async function libro_mayor(cuenta_id: string, moneda: string): Promise<Fi
   if (!cuenta) return [];
   const deudora = cuenta.tipo === "activo" || cuenta.tipo === "gasto";
   const filas = await leer_filas<{ fecha: string; numero: number; descripcion: string; debe_c: number; haber_c: number }>(
-    "SELECT a.fecha, a.numero, a.descripcion, l.debe_c, l.haber_c FROM cuenzo_asiento_lineas l " +
-      "JOIN cuenzo_asientos a ON a.id = l.asiento_id " +
+    // Lines first: the account's lines from the index by account (which holds their amounts and order),
+    // each entry checked by id in the index that holds its currency and state, and its row read for
+    // the number and description only when it counts.
+    "SELECT a.fecha, a.numero, a.descripcion, l.debe_c, l.haber_c " +
+      "FROM cuenzo_asiento_lineas l INDEXED BY cuenzo_asiento_lineas_cuenta " +
+      "CROSS JOIN cuenzo_asientos a INDEXED BY cuenzo_asientos_id_moneda ON a.id = l.asiento_id " +
       "WHERE l.cuenta_id = ? AND a.moneda = ? AND a.estado IN ('mayorizado', 'revertido') " +
       "ORDER BY a.fecha, a.numero, l.orden",
     [cuenta_id, moneda],

@@ -87,3 +87,18 @@ export async function lote_de(operacion: () => Promise<unknown>): Promise<Senten
   if (!atrapado) throw new Error("la operación no armó ningún lote");
   return atrapado;
 }
+
+/** Runs `operacion` and gives its result with the SQL text of every read it sent, in order. */
+export async function lecturas_de<T>(operacion: () => Promise<T>): Promise<{ resultado: T; leidas: string[] }> {
+  const original = acceso_datos.consultar;
+  const leidas: string[] = [];
+  acceso_datos.consultar = (sql, params) => {
+    leidas.push(sql);
+    return original(sql, params);
+  };
+  try {
+    return { resultado: await operacion(), leidas };
+  } finally {
+    acceso_datos.consultar = original;
+  }
+}

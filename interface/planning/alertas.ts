@@ -3,6 +3,7 @@
 // due, unusually large expenses and a cash forecast that turns negative.
 
 import { leer_cuentas_banco } from "../accounts";
+import { leer_saldos_cuentas, type FuenteSaldos } from "../accounts/saldos_cuentas";
 import { leer_filas } from "../ledger/datos";
 import { iva_del_mes } from "../reports/iva";
 import type { CalculoIva } from "./iva_compartido";
@@ -53,12 +54,13 @@ export async function calcular_alertas(
   ajustes: Ajustes,
   hoy_: string = hoy(),
   iva_de: CalculoIva = iva_del_mes,
+  saldos: FuenteSaldos = () => leer_saldos_cuentas(hoy_),
 ): Promise<Alerta[]> {
   const reglas = reglas_alertas(ajustes.alertas);
   const alertas: Alerta[] = [];
 
   if (reglas.saldoMinimo) {
-    for (const c of await leer_cuentas_banco()) {
+    for (const c of await leer_cuentas_banco(false, saldos)) {
       if (c.alerta_minimo_c !== null && c.saldo_c < c.alerta_minimo_c) {
         alertas.push({
           clase: "saldo_minimo",
@@ -133,7 +135,7 @@ export async function calcular_alertas(
     alertas.push({ clase: "gasto_raro", nivel: "aviso", datos: { descripcion: f.descripcion, veces, total_c: f.total_c, moneda: f.moneda } });
   }
 
-  const prevision = await prevision_caja(ajustes.moneda, 60, hoy_);
+  const prevision = await prevision_caja(ajustes.moneda, 60, hoy_, saldos);
   const negativo = prevision.suficiente ? prevision.puntos.find((p) => p.saldo_c < 0) : undefined;
   if (negativo) {
     alertas.push({ clase: "prevision_negativa", nivel: "atencion", datos: { fecha: negativo.fecha, moneda: ajustes.moneda } });

@@ -4,9 +4,9 @@ import { describe, expect, it } from "vitest";
 
 import { editar_cuenta_banco } from "../accounts";
 import { usar_bancos_prueba } from "../accounts/prueba_cuentas";
-import { acceso_datos, escribir_lote } from "../ledger/datos";
+import { escribir_lote } from "../ledger/datos";
 import { sumar_dias } from "../ledger/fechas";
-import { libros_disponibles } from "../ledger/prueba_libros";
+import { lecturas_de, libros_disponibles } from "../ledger/prueba_libros";
 import { asentar, insertar_cliente, insertar_documento, insertar_gasto } from "../reports/prueba_reportes";
 import { ajustes_por_defecto } from "../shell/ajustes";
 import { avance_hilo, cifras_panorama, grafico_seis_meses, primeros_pasos_hechos, seis_meses } from "./cifras";
@@ -48,20 +48,12 @@ describe.skipIf(!listo)("the overview of a new book", () => {
   });
 
   it("computes the whole overview with the previous month's IVA once", async () => {
-    const original = acceso_datos.consultar;
-    const leidas: string[] = [];
-    acceso_datos.consultar = (sql, params) => {
-      leidas.push(sql);
-      return original(sql, params);
-    };
-    try {
-      const d = await calcular_panorama({ ...ajustes_por_defecto(), perfil: "empresa" }, HOY);
-      expect(d.alertas).toEqual([]);
-      expect(d.grafico).toHaveLength(6);
-      expect(d.avance.obligaciones).toBe("pendiente");
-    } finally {
-      acceso_datos.consultar = original;
-    }
+    const { resultado: d, leidas } = await lecturas_de(() =>
+      calcular_panorama({ ...ajustes_por_defecto(), perfil: "empresa" }, HOY),
+    );
+    expect(d.alertas).toEqual([]);
+    expect(d.grafico).toHaveLength(6);
+    expect(d.avance.obligaciones).toBe("pendiente");
     expect(leidas.filter((q) => q.includes("FROM cuenzo_registros_fiscales"))).toHaveLength(1);
   });
 });

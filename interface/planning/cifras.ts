@@ -2,6 +2,7 @@
 // main currency, the first steps and the six-month chart of income and expenses. The ledger sums come
 // from the reports' grouped read of account sums; the open amounts from one read of sub-selects.
 
+import { leer_saldos_cuentas, type FuenteSaldos } from "../accounts/saldos_cuentas";
 import { fin_mes, hoy, inicio_mes, mes_anterior } from "../ledger/fechas";
 import { leer_fila } from "../ledger/datos";
 import { SQL_SALDOS } from "../reports";
@@ -82,8 +83,13 @@ async function ingresos_y_gastos(moneda: string, desde: string, hasta: string): 
   return { ingresos_c: f?.ingresos_c ?? 0, gastos_c: f?.gastos_c ?? 0 };
 }
 
-/** The four key figures of a currency as of `hoy_`. */
-export async function cifras_panorama(moneda: string, hoy_: string = hoy()): Promise<CifrasPanorama> {
+/** The four key figures of a currency as of `hoy_`; the funds in the accounts from `saldos` (the overview
+ * passes the source it shares with its alerts and forecast). */
+export async function cifras_panorama(
+  moneda: string,
+  hoy_: string = hoy(),
+  saldos: FuenteSaldos = () => leer_saldos_cuentas(hoy_),
+): Promise<CifrasPanorama> {
   const abiertos = await leer_fila<{ porCobrar_c: number; vencido_c: number; porPagar_c: number }>(
     "SELECT coalesce((SELECT sum(total_c - aplicado_c) FROM cuenzo_documentos " +
       "WHERE tipo = 'factura' AND estado = 'emitida' AND moneda = ?), 0) AS porCobrar_c, " +
@@ -95,19 +101,13 @@ export async function cifras_panorama(moneda: string, hoy_: string = hoy()): Pro
   // This month's, with no upper bound: entries dated later in the month or after it count too.
   const mes = await ingresos_y_gastos(moneda, inicio_mes(hoy_), "9999-12-31");
   // Cash, bank, savings and other accounts of the currency, active or not, at any date; cards are debts.
-  const cuentas = await leer_fila<{ n: number }>(
-    "SELECT coalesce(sum(l.debe_c - l.haber_c), 0) AS n FROM cuenzo_asiento_lineas l " +
-      "JOIN cuenzo_asientos a ON a.id = l.asiento_id " +
-      "WHERE l.cuenta_id IN (SELECT cuenta_contable_id FROM cuenzo_cuentas_banco WHERE moneda = ? AND tipo <> 'tarjeta') " +
-      "AND a.estado IN ('mayorizado', 'revertido') AND a.moneda = ?",
-    [moneda, moneda],
-  );
+  const enCuentas_c = (await saldos()).en_cuentas(moneda);
   return {
     moneda,
     porCobrar_c: abiertos?.porCobrar_c ?? 0,
     vencido_c: abiertos?.vencido_c ?? 0,
     porPagar_c: abiertos?.porPagar_c ?? 0,
-    enCuentas_c: cuentas?.n ?? 0,
+    enCuentas_c,
     ingresosMes_c: mes.ingresos_c,
     gastosMes_c: mes.gastos_c,
   };

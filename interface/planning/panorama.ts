@@ -1,6 +1,7 @@
 // Everything the overview shows, computed when it is shown: the four computations started together
-// (the previous month's IVA computed once for the stage test and the IVA alert), then the six-month
-// chart.
+// (the previous month's IVA computed once for the stage test and the IVA alert; the accounts' balances
+// read once for the key figures, the minimum alerts and the forecast), then the six-month chart.
+import { saldos_compartidos } from "../accounts/saldos_cuentas";
 import { hoy } from "../ledger/fechas";
 import type { Ajustes } from "../shell/ajustes";
 import { calcular_alertas, type Alerta } from "./alertas";
@@ -26,11 +27,12 @@ export interface DatosPanorama {
 
 export async function calcular_panorama(ajustes: Ajustes, hoy_: string = hoy()): Promise<DatosPanorama> {
   const iva = iva_compartido();
+  const saldos = saldos_compartidos(hoy_);
   const [avance, cifras, pasos, alertas] = await Promise.all([
     avance_hilo(ajustes, hoy_, iva),
-    cifras_panorama(ajustes.moneda, hoy_),
+    cifras_panorama(ajustes.moneda, hoy_, saldos),
     primeros_pasos_hechos(),
-    calcular_alertas(ajustes, hoy_, iva),
+    calcular_alertas(ajustes, hoy_, iva, saldos),
   ]);
   const grafico = await grafico_seis_meses(ajustes.moneda, hoy_);
   return { avance, cifras, pasos, alertas, grafico };

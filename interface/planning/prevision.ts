@@ -2,7 +2,8 @@
 // last 90 days, applied forward in a straight line from today's balance. It reads the posted ledger
 // only, with two grouped reads, and refuses to project on a thin history.
 
-import { leer_fila, leer_filas } from "../ledger/datos";
+import { leer_saldos_cuentas, type FuenteSaldos } from "../accounts/saldos_cuentas";
+import { leer_filas } from "../ledger/datos";
 import { dias_entre, hoy, sumar_dias } from "../ledger/fechas";
 import { SUBTIPOS_CAJA } from "../reports";
 import { cociente_mitad_arriba } from "./redondeo";
@@ -35,7 +36,14 @@ const LINEAS_CAJA =
   `WHERE l.cuenta_id IN (SELECT id FROM cuenzo_cuentas_contables WHERE subtipo IN ${CAJA}) ` +
   "AND a.estado IN ('mayorizado', 'revertido') AND a.moneda = ? ";
 
-export async function prevision_caja(moneda: string, horizonte = 90, hoy_: string = hoy()): Promise<ResultadoPrevision> {
+/** The forecast of a currency as of `hoy_`; today's cash from `saldos` when it was read up to `hoy_` (the
+ * overview passes the source it shares with its key figures), else from a read of its own. */
+export async function prevision_caja(
+  moneda: string,
+  horizonte = 90,
+  hoy_: string = hoy(),
+  saldos: FuenteSaldos = () => leer_saldos_cuentas(hoy_),
+): Promise<ResultadoPrevision> {
   const inicio = sumar_dias(hoy_, -90);
   // Transfers between own accounts and opening balances are not movements of the cash; replacements of
   // an opening balance are left in, as their entries are of another origin.
@@ -46,11 +54,10 @@ export async function prevision_caja(moneda: string, horizonte = 90, hoy_: strin
       "GROUP BY a.fecha HAVING sum(l.debe_c - l.haber_c) <> 0 ORDER BY a.fecha",
     [moneda, inicio, hoy_],
   );
-  const saldo = await leer_fila<{ n: number }>(
-    "SELECT coalesce(sum(l.debe_c - l.haber_c), 0) AS n " + LINEAS_CAJA + "AND a.fecha <= ?",
-    [moneda, hoy_],
-  );
-  const saldoHoy_c = saldo?.n ?? 0;
+  // Every origin counts in today's balance, opening balances included.
+  let sumas = await saldos();
+  if (sumas.hasta !== hoy_) sumas = await leer_saldos_cuentas(hoy_);
+  const saldoHoy_c = sumas.caja_hasta(moneda);
   const diasActivos = netos.length;
   const primero = netos[0]?.fecha ?? null;
   const ultimo = netos[netos.length - 1]?.fecha ?? null;

@@ -29,23 +29,30 @@ export const VENTANA_MOVIMIENTOS = 30;
 export const VENTANA_SUGERENCIA = 3;
 export const LIMITE_CANDIDATOS = 20;
 
-// The movements by the account and date index; the account's currency read once by a subquery. A line
-// is paired only with a movement of its own account, so the check for a pairing looks among the
-// account's lines (by the index that begins with the account) instead of every line.
+// Every branch looks up by the account (or its currency) and the amount, so a line costs what its
+// candidates are, not what the history is: the open movements of the account by direction, amount and
+// date; a movement's pairing among the statement lines of that movement; the issued invoices and the
+// pending expenses of the currency by their open balance (partial indexes that hold only what can
+// still be matched). INDEXED BY keeps each plan: without statistics the planner could take another
+// index of the same table that starts from the account and walks all its lines. The account's
+// currency is read once by a subquery.
 const MOVIMIENTOS =
   "SELECT 'movimiento' AS clase, m.id, m.fecha, coalesce(m.descripcion, '') AS texto, m.monto_c " +
-  "FROM cuenzo_movimientos m WHERE m.cuenta_banco_id = ? AND m.fecha >= ? AND m.fecha <= ? " +
+  "FROM cuenzo_movimientos m INDEXED BY cuenzo_movimientos_abiertos " +
+  "WHERE m.cuenta_banco_id = ? AND m.fecha >= ? AND m.fecha <= ? " +
   "AND m.conciliado = 0 AND m.anulado IS NULL AND m.tipo = ? AND m.monto_c = ? " +
-  "AND NOT EXISTS (SELECT 1 FROM cuenzo_lineas_banco l WHERE l.cuenta_banco_id = m.cuenta_banco_id " +
-  "AND l.movimiento_id = m.id AND l.estado = 'conciliada')";
+  "AND NOT EXISTS (SELECT 1 FROM cuenzo_lineas_banco l INDEXED BY cuenzo_lineas_banco_movimiento " +
+  "WHERE l.movimiento_id = m.id AND l.estado = 'conciliada' AND l.cuenta_banco_id = m.cuenta_banco_id)";
 const FACTURAS =
   "SELECT 'factura' AS clase, d.id, d.fecha, coalesce(d.numero, '') || ' · ' || c.nombre AS texto, " +
-  "d.total_c - d.aplicado_c AS monto_c FROM cuenzo_documentos d JOIN cuenzo_clientes c ON c.id = d.cliente_id " +
+  "d.total_c - d.aplicado_c AS monto_c FROM cuenzo_documentos d INDEXED BY cuenzo_documentos_por_cobrar " +
+  "JOIN cuenzo_clientes c ON c.id = d.cliente_id " +
   "WHERE d.tipo = 'factura' AND d.estado = 'emitida' " +
   "AND d.moneda = (SELECT moneda FROM cuenzo_cuentas_banco WHERE id = ?) AND d.total_c - d.aplicado_c = ?";
 const GASTOS =
   "SELECT 'gasto' AS clase, g.id, g.fecha, g.descripcion || coalesce(' · ' || p.nombre, '') AS texto, " +
-  "g.total_c - g.pagado_c AS monto_c FROM cuenzo_gastos g LEFT JOIN cuenzo_proveedores p ON p.id = g.proveedor_id " +
+  "g.total_c - g.pagado_c AS monto_c FROM cuenzo_gastos g INDEXED BY cuenzo_gastos_por_pagar " +
+  "LEFT JOIN cuenzo_proveedores p ON p.id = g.proveedor_id " +
   "WHERE g.estado = 'pendiente' " +
   "AND g.moneda = (SELECT moneda FROM cuenzo_cuentas_banco WHERE id = ?) AND g.total_c - g.pagado_c = ?";
 const CANDIDATOS_INGRESO = `${MOVIMIENTOS} UNION ALL ${FACTURAS}`;

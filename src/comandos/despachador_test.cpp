@@ -32,10 +32,11 @@ TEST(Tabla, HoldsThe28CommandsWithTheirPlaces) {
   EXPECT_EQ(tareas, (std::set<std::string_view>{"cuenzo_consultar", "cuenzo_ejecutar", "cuenzo_copia_guardar",
                                                 "cuenzo_copia_restaurar", "cuenzo_ia_estado",
                                                 "cuenzo_ia_preguntar", "cuenzo_exportar", "cuenzo_leer_texto",
-                                                "cuenzo_adjunto_elegir", "cuenzo_adjunto_descargar"}));
+                                                "cuenzo_adjunto_elegir", "cuenzo_adjunto_descargar",
+                                                "cuenzo_adjunto_ver"}));
   EXPECT_EQ(reserva, (std::set<std::string_view>{"cuenzo_consultar", "cuenzo_ejecutar", "cuenzo_copia_guardar",
                                                  "cuenzo_copia_restaurar", "cuenzo_ia_estado",
-                                                 "cuenzo_ia_preguntar"}));
+                                                 "cuenzo_ia_preguntar", "cuenzo_adjunto_ver"}));
 }
 
 struct CasoRechazo {

@@ -93,7 +93,8 @@ const std::vector<Comando>& comandos() {
       {"cuenzo_leer_texto", {}, L::tarea},
       {"cuenzo_borrar_todo", {{"confirmacion", T::texto}}, L::despachador},
       {"cuenzo_adjunto_elegir", {}, L::tarea},
-      {"cuenzo_adjunto_ver", {{"id", T::texto}}, L::despachador},
+      // Reading and decrypting up to 15 MiB would hold every other call on the main thread.
+      {"cuenzo_adjunto_ver", {{"id", T::texto}}, L::tarea_reserva},
       {"cuenzo_adjunto_descargar", {{"id", T::texto}, {"nombre", T::texto}}, L::tarea},
       {"cuenzo_adjunto_borrar", {{"id", T::texto}}, L::despachador},
       {"cuenzo_ia_estado", {{"programa", T::texto}}, L::tarea_reserva},

@@ -103,16 +103,23 @@ Entorno entorno_del_anfitrion() {
 
 Arranque arrancar_hijo(const fs::path& programa, const std::vector<std::string>& argumentos,
                        const std::optional<fs::path>& carpeta, const std::optional<Entorno>& entorno,
-                       bool con_entrada) {
+                       bool con_entrada, int descriptor_3) {
   ignorar_tubo_roto();
   Tubo entrada, salida, error;
-  int nulo = -1;
+  int nulo = -1, tercero = -1;
   const auto limpiar = [&] {
     entrada.cerrar_ambos();
     salida.cerrar_ambos();
     error.cerrar_ambos();
     cerrar(nulo);
+    cerrar(tercero);
   };
+  // A copy numbered above the child's first descriptors, so that no dup below overwrites it first.
+  if (descriptor_3 >= 0 && (tercero = ::fcntl(descriptor_3, F_DUPFD_CLOEXEC, 10)) < 0) {
+    const std::string mensaje = std::strerror(errno);
+    limpiar();
+    return {std::nullopt, mensaje};
+  }
   if (con_entrada ? !entrada.abrir() : (nulo = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) < 0) {
     const std::string mensaje = std::strerror(errno);
     limpiar();
@@ -131,8 +138,9 @@ Arranque arrancar_hijo(const fs::path& programa, const std::vector<std::string>&
   posix_spawn_file_actions_adddup2(&acciones, con_entrada ? entrada.lectura : nulo, 0);
   posix_spawn_file_actions_adddup2(&acciones, salida.escritura, 1);
   posix_spawn_file_actions_adddup2(&acciones, error.escritura, 2);
-  // No descriptor of the host (the database, the log, other runs' pipes) reaches the child.
-  posix_spawn_file_actions_addclosefrom_np(&acciones, 3);
+  if (tercero >= 0) posix_spawn_file_actions_adddup2(&acciones, tercero, 3);
+  // No other descriptor of the host (the database, the log, other runs' pipes) reaches the child.
+  posix_spawn_file_actions_addclosefrom_np(&acciones, tercero >= 0 ? 4 : 3);
   if (carpeta) posix_spawn_file_actions_addchdir_np(&acciones, carpeta->c_str());
   // grupo_propio: the child leads a new process group whose id is its own process id.
   posix_spawnattr_setpgroup(&atributos, 0);
@@ -225,8 +233,8 @@ void terminar_grupo(Hijo& hijo) {
 ResultadoEjecucion ejecutar(const fs::path& programa, const std::vector<std::string>& argumentos,
                             const OpcionesEjecucion& opciones) {
   ResultadoEjecucion resultado;
-  Arranque arranque =
-      arrancar_hijo(programa, argumentos, opciones.carpeta, opciones.entorno, opciones.entrada.has_value());
+  Arranque arranque = arrancar_hijo(programa, argumentos, opciones.carpeta, opciones.entorno,
+                                    opciones.entrada.has_value(), opciones.descriptor_3);
   if (!arranque.hijo) {
     resultado.problema = arranque.error;
     return resultado;

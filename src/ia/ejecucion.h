@@ -52,6 +52,8 @@ struct OpcionesEjecucion {
   Cancelacion cancelacion;
   // Asked at every poll; a text stops the group and becomes `problema`.
   std::function<std::optional<std::string>()> vigilar;
+  // A descriptor of the host the child gets as its descriptor 3 (the caller keeps its own); -1: none.
+  int descriptor_3 = -1;
 };
 ResultadoEjecucion ejecutar(const std::filesystem::path& programa, const std::vector<std::string>& argumentos,
                             const OpcionesEjecucion& opciones);
@@ -67,15 +69,16 @@ struct Hijo {
 };
 
 // Starts a child in its own group (`grupo_propio`), with default signal dispositions, an empty signal
-// mask and no descriptor of the host but its three streams. `entorno` none: the host's environment;
-// `carpeta` none: the host's folder. On failure the system's message.
+// mask and no descriptor of the host but its three streams (and `descriptor_3` as its descriptor 3,
+// when given). `entorno` none: the host's environment; `carpeta` none: the host's folder. On failure
+// the system's message.
 struct Arranque {
   std::optional<Hijo> hijo;
   std::string error;
 };
 Arranque arrancar_hijo(const std::filesystem::path& programa, const std::vector<std::string>& argumentos,
                        const std::optional<std::filesystem::path>& carpeta, const std::optional<Entorno>& entorno,
-                       bool con_entrada);
+                       bool con_entrada, int descriptor_3 = -1);
 
 // Whether the child has ended, without waiting and without reaping it (its group id stays reserved).
 struct Consulta {

@@ -1,18 +1,23 @@
 #pragma once
-// The sandbox of a codex question: the program sees the system read-only, the home, temporary and data
-// folders hidden (and read-only), only the question's work folder and codex's own state in ~/.codex
-// writable, ~/.npm-global and the program's own folder readable. Inside ~/.codex every folder of the
-// program search lists and every program file stays read-only, so no answer can change what runs next.
-// The program has no capabilities, and runs in a user namespace of its own where the system allows one.
+// The sandbox of a codex question. The program sees only what it needs, built from an allow-list: the
+// system's program and library folders and the configuration a program needs to run and resolve
+// names, read-only; its own folder and its interpreter's, and ~/.npm-global, read-only; codex's own
+// state in ~/.codex and the question's work folder, writable; an empty private /tmp; nothing else (no
+// home, no data folder, no other top-level tree, no secret under /etc). Inside ~/.codex every folder
+// of the program search lists and every program file stays read-only, so no answer can change what
+// runs next. The program has no capabilities, runs in a user namespace of its own where the system
+// allows one, and makes no Unix socket (filtro_sockets.h): it keeps the network but reaches no local
+// service through the abstract socket namespace.
 //
 // Contract of `Encierro::envolver`: given a `Celda`, it answers the whole command line (the sandbox tool
-// first) that runs the program confined, or none when no sandbox can run on this computer; the caller
-// then runs the program directly. It never fails otherwise, may be called from several threads at once,
-// and runs nothing but a one-time probe.
+// first) that runs the program confined, with the descriptor the tool reads its filter from, or none
+// when no sandbox can run on this computer; the caller then runs the program directly. It never fails
+// otherwise, may be called from several threads at once, and runs nothing but a one-time probe.
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace cuenzo::ia {
@@ -23,17 +28,41 @@ struct Celda {
   std::filesystem::path carpeta_trabajo;
   std::filesystem::path carpeta_personal;
   std::vector<std::filesystem::path> privadas;  // folders the program must not see (the data folder)
+  std::string path;                             // the program's PATH, where `#!/usr/bin/env x` finds x
+};
+
+// An open descriptor, closed with its owner.
+class DescriptorPropio {
+ public:
+  DescriptorPropio() = default;
+  explicit DescriptorPropio(int fd) : fd_(fd) {}
+  DescriptorPropio(DescriptorPropio&& otro) noexcept : fd_(std::exchange(otro.fd_, -1)) {}
+  DescriptorPropio& operator=(DescriptorPropio&& otro) noexcept;
+  DescriptorPropio(const DescriptorPropio&) = delete;
+  DescriptorPropio& operator=(const DescriptorPropio&) = delete;
+  ~DescriptorPropio();
+  int fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
+// The command line that runs the program confined, and the descriptor the child gets as its
+// descriptor 3 (-1: none).
+struct Envoltura {
+  std::vector<std::string> linea;
+  DescriptorPropio descriptor_3;
 };
 
 class Encierro {
  public:
   virtual ~Encierro() = default;
-  virtual std::optional<std::vector<std::string>> envolver(const Celda& celda) = 0;
+  virtual std::optional<Envoltura> envolver(const Celda& celda) = 0;
 };
 
-// The Linux sandbox: bubblewrap at `bwrap`. When the tool is missing, or a one-time probe shows it cannot
-// start here, it answers none and logs that once under "ia". Run as root, it also logs once when it can
-// neither drop the capabilities nor make a user namespace.
+// The Linux sandbox: bubblewrap at `bwrap`. When the tool is missing, the filter cannot be built, or a
+// one-time probe shows the tool cannot start here, it answers none and logs that once under "ia". Run
+// as root, it also logs once when it can neither drop the capabilities nor make a user namespace.
 std::shared_ptr<Encierro> encierro_bubblewrap(const std::filesystem::path& bwrap = "/usr/bin/bwrap");
 
 // The sandbox in force (bubblewrap unless a test replaced it) and its replacement for tests.
@@ -45,12 +74,35 @@ void fijar_encierro(std::shared_ptr<Encierro> encierro);
 // only without capabilities; none.
 std::vector<std::vector<std::string>> escalones_poderes();
 
-// The bubblewrap command line. `ocultas`: existing folders to hide under an empty read-only folder;
-// `fijas`: paths inside the writable ~/.codex to keep read-only; `poderes`: one of `escalones_poderes()`.
-// Pure, apart from resolving the real paths of the program and the work folder.
+// What this computer's view is made of, as found on its disk.
+struct Vista {
+  // The system's program and library folders: bound read-only, or, where the folder is a link (a
+  // merged /usr), made as the same link: (path, the link's text).
+  std::vector<std::filesystem::path> sistema;
+  std::vector<std::pair<std::filesystem::path, std::string>> enlaces;
+  // The program as found, its real file, and its interpreter (as found and real) when it is a script
+  // whose interpreter lies elsewhere: each opened with its folder, read-only.
+  std::vector<std::filesystem::path> programas;
+  // Existing folders to hide under an empty read-only folder: the data folder, where it lies inside
+  // something opened.
+  std::vector<std::filesystem::path> ocultas;
+};
+
+// The folders of the system's programs and libraries, and the files and folders under /etc that a
+// program needs to run and resolve names (opened when present; never shadow, gshadow, the SSH keys,
+// sudoers or /etc/ssl/private).
+const std::vector<std::filesystem::path>& carpetas_sistema();
+const std::vector<std::filesystem::path>& configuracion_sistema();
+
+// The interpreter a script names on its first line (`#!/path`, or the program `x` of
+// `#!/usr/bin/env [-S] x`, looked up in `path`), or none.
+std::optional<std::filesystem::path> interprete_de(const std::string& primera_linea, const std::string& path);
+
+// The bubblewrap command line reading its filter from descriptor 3. `fijas`: paths inside the writable
+// ~/.codex to keep read-only; `poderes`: one of `escalones_poderes()`. Pure, apart from resolving the
+// real path of the work folder.
 std::vector<std::string> argumentos_bubblewrap(const std::filesystem::path& bwrap, const Celda& celda,
-                                               const std::vector<std::filesystem::path>& ocultas,
-                                               const std::vector<std::filesystem::path>& fijas,
+                                               const Vista& vista, const std::vector<std::filesystem::path>& fijas,
                                                const std::vector<std::string>& poderes);
 
 // The paths inside `codex` (the real path of ~/.codex) that decide what runs later: each folder of

@@ -1,4 +1,5 @@
 // The Linux sandbox of codex questions, over bubblewrap.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 
 #include "ia/ejecucion.h"
 #include "ia/encierro.h"
+#include "ia/filtro_sockets.h"
 #include "ia/programas.h"
 #include "ia/texto_ia.h"
 #include "nucleo/bitacora.h"
@@ -16,13 +18,6 @@ namespace cuenzo::ia {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Where users keep their files, temporary files or the sockets of system services (which a program
-// running as root could use to act as root outside): hidden from the program.
-const char* const kRaicesOcultas[] = {"/home", "/root",       "/tmp",     "/var/tmp", "/media",
-                                      "/mnt",  "/run/media", "/run/user", "/run"};
-// Inside the hidden /run, what name resolution needs, opened again read-only.
-const char* const kResolutores[] = {"/run/systemd/resolve", "/run/NetworkManager", "/run/resolvconf"};
 
 bool dentro(const fs::path& ruta, const fs::path& carpeta) {
   const std::string r = ruta.lexically_normal().string(), c = carpeta.lexically_normal().string();
@@ -46,11 +41,30 @@ void agregar_unica(std::vector<fs::path>& lista, const fs::path& ruta) {
   if (std::find(lista.begin(), lista.end(), ruta) == lista.end()) lista.push_back(ruta);
 }
 
+// The first line of a file, at most 256 bytes; empty when it cannot be read.
+std::string primera_linea(const fs::path& archivo) {
+  const int fd = ::open(archivo.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return {};
+  struct stat datos;
+  char trozo[256];
+  ssize_t n = -1;
+  if (::fstat(fd, &datos) == 0 && S_ISREG(datos.st_mode)) n = ::read(fd, trozo, sizeof trozo);
+  ::close(fd);
+  if (n <= 0) return {};
+  const std::string texto(trozo, static_cast<std::size_t>(n));
+  return texto.substr(0, texto.find('\n'));
+}
+
+bool ejecutable_regular(const fs::path& ruta) {
+  struct stat datos;
+  return ::stat(ruta.c_str(), &datos) == 0 && S_ISREG(datos.st_mode) && (datos.st_mode & 0111) != 0;
+}
+
 class Bubblewrap : public Encierro {
  public:
   explicit Bubblewrap(fs::path bwrap) : bwrap_(std::move(bwrap)) {}
 
-  std::optional<std::vector<std::string>> envolver(const Celda& celda) override {
+  std::optional<Envoltura> envolver(const Celda& celda) override {
     std::call_once(probado_, [this] { poderes_ = probar(); });
     if (!poderes_) return std::nullopt;
 
@@ -58,22 +72,29 @@ class Bubblewrap : public Encierro {
     const fs::path personal = canonica(celda.carpeta_personal);
     normal.carpeta_personal = personal;
     normal.carpeta_trabajo = fs::absolute(celda.carpeta_trabajo).lexically_normal();
-    std::vector<fs::path> ocultas;
-    const auto ocultar = [&](const fs::path& carpeta) {
-      const fs::path real = canonica(carpeta);
-      if (real == "/" || !es_carpeta(real)) return;
-      for (const auto& ya : ocultas)
-        if (dentro(real, ya)) return;
-      // A wider folder met later takes the place of the narrower ones it holds.
-      std::erase_if(ocultas, [&](const fs::path& ya) { return dentro(ya, real); });
-      ocultas.push_back(real);
-    };
-    for (const char* raiz : kRaicesOcultas) ocultar(raiz);
-    ocultar(personal);
-    ocultar(normal.carpeta_trabajo.parent_path());  // the temporary folder in force, wherever TMPDIR points
-    ocultar(canonica(normal.carpeta_trabajo).parent_path());
+    normal.privadas.clear();
     for (const auto& privada : celda.privadas)
-      if (!privada.empty()) ocultar(privada);
+      if (!privada.empty() && es_carpeta(privada)) agregar_unica(normal.privadas, canonica(privada));
+
+    Vista vista;
+    for (const auto& carpeta : carpetas_sistema()) {
+      struct stat datos;
+      if (::lstat(carpeta.c_str(), &datos) != 0) continue;
+      if (S_ISLNK(datos.st_mode)) {
+        std::error_code error;
+        const fs::path texto = fs::read_symlink(carpeta, error);
+        if (!error) vista.enlaces.emplace_back(carpeta, texto.string());
+      } else if (S_ISDIR(datos.st_mode)) {
+        vista.sistema.push_back(carpeta);
+      }
+    }
+    const fs::path real = canonica(celda.programa);
+    for (const fs::path& archivo : {fs::absolute(celda.programa).lexically_normal(), real})
+      agregar_unica(vista.programas, archivo);
+    if (auto interprete = interprete_de(primera_linea(real), celda.path)) {
+      agregar_unica(vista.programas, fs::absolute(*interprete).lexically_normal());
+      agregar_unica(vista.programas, canonica(*interprete));
+    }
 
     std::vector<fs::path> fijas;
     const fs::path codex = canonica(personal / ".codex");
@@ -88,15 +109,26 @@ class Bubblewrap : public Encierro {
       }
       fijas = rutas_fijas(codex, carpetas, programas);
     }
-    return argumentos_bubblewrap(bwrap_, normal, ocultas, fijas, *poderes_);
+    // Without its filter the tool refuses to start (descriptor 3 is then not open): the question fails
+    // rather than run with the sockets open.
+    return Envoltura{argumentos_bubblewrap(bwrap_, normal, vista, fijas, *poderes_),
+                     DescriptorPropio(descriptor_con(*filtro_))};
   }
 
  private:
-  // The first step of `escalones_poderes()` with which bubblewrap starts here; none when it cannot start.
+  // The first step of `escalones_poderes()` with which bubblewrap starts here, with the filter; none
+  // when it cannot start.
   std::optional<std::vector<std::string>> probar() {
     struct stat datos;
     if (::stat(bwrap_.c_str(), &datos) != 0 || !S_ISREG(datos.st_mode) || (datos.st_mode & 0111) == 0) {
       anotar("ia", "las preguntas a codex corren sin encierro: bubblewrap no está instalado");
+      return std::nullopt;
+    }
+    std::string error_filtro;
+    filtro_ = filtro_sockets(&error_filtro);
+    if (!filtro_) {
+      anotar("ia", "las preguntas a codex corren sin encierro: no se pudo preparar el filtro de sockets (" +
+                       error_filtro + ")");
       return std::nullopt;
     }
     OpcionesEjecucion opciones;
@@ -107,8 +139,10 @@ class Bubblewrap : public Encierro {
     for (const auto& poderes : escalones_poderes()) {
       std::vector<std::string> linea = {"--die-with-parent", "--unshare-pid", "--new-session"};
       linea.insert(linea.end(), poderes.begin(), poderes.end());
-      linea.insert(linea.end(), {"--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc", "--tmpfs", "/tmp",
-                                 "--remount-ro", "/tmp", "--", "/bin/true"});
+      linea.insert(linea.end(), {"--seccomp", "3", "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc",
+                                 "--tmpfs", "/tmp", "--remount-ro", "/tmp", "--", "/bin/true"});
+      const DescriptorPropio filtro(descriptor_con(*filtro_));
+      opciones.descriptor_3 = filtro.fd();
       const ResultadoEjecucion prueba = ejecutar(bwrap_, linea, opciones);
       if (prueba.codigo_salida == 0) {
         if (poderes.empty() && ::geteuid() == 0)
@@ -129,6 +163,7 @@ class Bubblewrap : public Encierro {
   fs::path bwrap_;
   std::once_flag probado_;
   std::optional<std::vector<std::string>> poderes_;
+  std::optional<std::string> filtro_;
 };
 
 std::mutex candado_encierro;
@@ -176,58 +211,125 @@ std::vector<fs::path> rutas_fijas(const fs::path& codex, const std::vector<fs::p
   return resultado;
 }
 
-std::vector<std::string> argumentos_bubblewrap(const fs::path& bwrap, const Celda& celda,
-                                               const std::vector<fs::path>& ocultas, const std::vector<fs::path>& fijas,
+const std::vector<fs::path>& carpetas_sistema() {
+  static const std::vector<fs::path> carpetas = {"/usr", "/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32"};
+  return carpetas;
+}
+
+const std::vector<fs::path>& configuracion_sistema() {
+  static const std::vector<fs::path> archivos = {
+      // the dynamic loader and the alternatives its programs are reached through
+      "/etc/ld.so.cache", "/etc/ld.so.conf", "/etc/ld.so.conf.d", "/etc/alternatives",
+      // names: of computers, services, users (no password is kept in these two) and how they resolve
+      "/etc/resolv.conf", "/etc/hosts", "/etc/host.conf", "/etc/nsswitch.conf", "/etc/gai.conf",
+      "/etc/services", "/etc/protocols", "/etc/passwd", "/etc/group",
+      // the certificates a secure connection is checked against, never their private keys
+      "/etc/ssl/certs", "/etc/ssl/openssl.cnf", "/etc/ca-certificates", "/etc/ca-certificates.conf",
+      "/etc/pki/tls/certs", "/etc/pki/ca-trust/extracted",
+      // the clock and the system's name
+      "/etc/localtime", "/etc/timezone", "/etc/os-release"};
+  return archivos;
+}
+
+std::optional<fs::path> interprete_de(const std::string& linea, const std::string& path) {
+  if (linea.rfind("#!", 0) != 0) return std::nullopt;
+  std::vector<std::string> partes;
+  std::string parte;
+  for (const char c : linea.substr(2) + " ") {
+    if (c == ' ' || c == '\t' || c == '\r') {
+      if (!parte.empty()) partes.push_back(std::move(parte));
+      parte.clear();
+    } else {
+      parte += c;
+    }
+  }
+  if (partes.empty() || partes.front().front() != '/') return std::nullopt;
+  if (fs::path(partes.front()).filename() != "env") return fs::path(partes.front());
+  // env's own options and variable settings come before the program's name.
+  for (std::size_t i = 1; i < partes.size(); ++i) {
+    const std::string& nombre = partes[i];
+    if (nombre.front() == '-' || nombre.find('=') != std::string::npos) continue;
+    if (nombre.find('/') != std::string::npos) return fs::path(nombre);
+    for (std::size_t desde = 0; desde <= path.size();) {
+      const std::size_t hasta = std::min(path.find(':', desde), path.size());
+      const std::string carpeta = path.substr(desde, hasta - desde);
+      if (!carpeta.empty() && ejecutable_regular(fs::path(carpeta) / nombre)) return fs::path(carpeta) / nombre;
+      desde = hasta + 1;
+    }
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> argumentos_bubblewrap(const fs::path& bwrap, const Celda& celda, const Vista& vista,
+                                               const std::vector<fs::path>& fijas,
                                                const std::vector<std::string>& poderes) {
-  const fs::path& programa = celda.programa;
   const fs::path& carpeta_trabajo = celda.carpeta_trabajo;
   const fs::path& carpeta_personal = celda.carpeta_personal;
-  std::vector<std::string> linea = {bwrap.string(), "--die-with-parent", "--unshare-pid", "--new-session"};
-  linea.insert(linea.end(), poderes.begin(), poderes.end());
-  linea.insert(linea.end(), {"--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc"});
-  for (const auto& carpeta : ocultas) {
-    linea.push_back("--tmpfs");
-    linea.push_back(carpeta.string());
-  }
-  const auto oculta = [&](const fs::path& ruta) {
-    for (const auto& carpeta : ocultas)
-      if (dentro(ruta, carpeta)) return true;
-    return false;
-  };
-  for (const char* resolutor : kResolutores)
-    if (oculta(resolutor)) linea.insert(linea.end(), {"--ro-bind-try", resolutor, resolutor});
   const fs::path codex = carpeta_personal / ".codex";
   const fs::path npm = carpeta_personal / ".npm-global";
-  const auto contiene_oculta = [&](const fs::path& carpeta) {
-    if (dentro(carpeta_personal, carpeta)) return true;
-    for (const auto& o : ocultas)
-      if (dentro(o, carpeta)) return true;
-    return false;
+  std::vector<std::string> linea = {bwrap.string(), "--die-with-parent", "--unshare-pid", "--new-session"};
+  linea.insert(linea.end(), poderes.begin(), poderes.end());
+  linea.insert(linea.end(), {"--seccomp", "3"});
+  // Everything opened below, read-only or not: the program may see these and nothing else.
+  std::vector<fs::path> abiertas;
+  const auto abrir = [&](const char* como, const fs::path& ruta) {
+    linea.insert(linea.end(), {como, ruta.string(), ruta.string()});
+    abiertas.push_back(ruta);
   };
-  // The program's own folder, read-only: the folder that holds the file as found and the one that holds
-  // its real file, when they lie in a hidden tree. A folder that would reopen a hidden tree (the home
-  // folder itself, say) is not opened: only the file is.
-  std::vector<std::string> abiertas;
-  for (const fs::path& archivo : {programa, canonica(programa)}) {
-    const fs::path carpeta = archivo.parent_path();
-    if (!oculta(archivo) || dentro(archivo, codex) || dentro(archivo, npm) || dentro(archivo, carpeta_trabajo)) continue;
-    const fs::path abrir = contiene_oculta(carpeta) ? archivo : carpeta;
-    if (std::find(abiertas.begin(), abiertas.end(), abrir.string()) != abiertas.end()) continue;
-    abiertas.push_back(abrir.string());
-    linea.insert(linea.end(), {"--ro-bind", abrir.string(), abrir.string()});
+  for (const auto& carpeta : vista.sistema) abrir("--ro-bind", carpeta);
+  for (const auto& [ruta, texto] : vista.enlaces) {
+    linea.insert(linea.end(), {"--symlink", texto, ruta.string()});
+    abiertas.push_back(ruta);  // a link into a folder opened above
   }
-  linea.insert(linea.end(), {"--ro-bind-try", npm.string(), npm.string()});
-  linea.insert(linea.end(), {"--bind-try", codex.string(), codex.string()});
+  for (const auto& archivo : configuracion_sistema()) abrir("--ro-bind-try", archivo);
+  linea.insert(linea.end(), {"--dev", "/dev", "--proc", "/proc", "--tmpfs", "/tmp"});
+
+  // The program's own folder and its interpreter's, read-only. A folder that holds more than programs
+  // (the root, the home folder, the temporary folder, a data folder) is not opened: only the file is.
+  const auto abierta = [&](const fs::path& ruta) {
+    if (dentro(ruta, npm) || dentro(ruta, codex) || dentro(ruta, carpeta_trabajo)) return true;
+    return std::any_of(abiertas.begin(), abiertas.end(), [&](const fs::path& a) { return dentro(ruta, a); });
+  };
+  const auto demasiado_ancha = [&](const fs::path& carpeta) {
+    if (carpeta == "/" || dentro(carpeta_personal, carpeta) || dentro(carpeta_trabajo.parent_path(), carpeta))
+      return true;
+    return std::any_of(celda.privadas.begin(), celda.privadas.end(),
+                       [&](const fs::path& privada) { return dentro(privada, carpeta); });
+  };
+  for (const auto& archivo : vista.programas) {
+    if (abierta(archivo)) continue;
+    const fs::path carpeta = archivo.parent_path();
+    abrir("--ro-bind", demasiado_ancha(carpeta) ? archivo : carpeta);
+  }
+  abrir("--ro-bind-try", npm);
+  abrir("--bind-try", codex);
   // Over the writable ~/.codex: the search folders and program files in it stay as they are.
   for (const auto& fija : fijas) linea.insert(linea.end(), {"--ro-bind", fija.string(), fija.string()});
-  linea.insert(linea.end(), {"--bind", carpeta_trabajo.string(), carpeta_trabajo.string()});
-  if (const fs::path real = canonica(carpeta_trabajo); real != carpeta_trabajo)
-    linea.insert(linea.end(), {"--bind", real.string(), real.string()});
-  // The hiding folders take no writes either, once every mount point inside them is made.
+  abrir("--bind", carpeta_trabajo);
+  if (const fs::path real = canonica(carpeta_trabajo); real != carpeta_trabajo) abrir("--bind", real);
+  // A data folder inside something opened is hidden under an empty folder that takes no writes.
+  std::vector<fs::path> ocultas;
+  for (const auto& privada : celda.privadas)
+    if (std::any_of(abiertas.begin(), abiertas.end(), [&](const fs::path& a) { return dentro(privada, a); }))
+      ocultas.push_back(privada);
+  for (const auto& carpeta : ocultas) linea.insert(linea.end(), {"--tmpfs", carpeta.string()});
   for (const auto& carpeta : ocultas) linea.insert(linea.end(), {"--remount-ro", carpeta.string()});
-  linea.insert(linea.end(), {"--chdir", carpeta_trabajo.string(), "--", programa.string()});
+  linea.insert(linea.end(), {"--remount-ro", "/", "--chdir", carpeta_trabajo.string(), "--", celda.programa.string()});
   linea.insert(linea.end(), celda.argumentos.begin(), celda.argumentos.end());
   return linea;
+}
+
+DescriptorPropio& DescriptorPropio::operator=(DescriptorPropio&& otro) noexcept {
+  if (this != &otro) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(otro.fd_, -1);
+  }
+  return *this;
+}
+
+DescriptorPropio::~DescriptorPropio() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
 std::shared_ptr<Encierro> encierro_bubblewrap(const fs::path& bwrap) { return std::make_shared<Bubblewrap>(bwrap); }

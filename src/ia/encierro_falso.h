@@ -14,14 +14,14 @@ class EncierroFalso : public Encierro {
   explicit EncierroFalso(std::optional<std::vector<std::string>> prefijo = std::nullopt)
       : prefijo_(std::move(prefijo)) {}
 
-  std::optional<std::vector<std::string>> envolver(const Celda& celda) override {
+  std::optional<Envoltura> envolver(const Celda& celda) override {
     std::lock_guard<std::mutex> guarda(candado_);
     llamadas_.push_back(celda);
     if (!prefijo_) return std::nullopt;
     std::vector<std::string> linea = *prefijo_;
     linea.push_back(celda.programa.string());
     linea.insert(linea.end(), celda.argumentos.begin(), celda.argumentos.end());
-    return linea;
+    return Envoltura{linea, {}};
   }
 
   std::vector<Llamada> llamadas() const {

@@ -1,6 +1,7 @@
 #include "ia/preguntas.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,10 +23,16 @@ Cancelacion cancelacion_actual;
 
 // The answer file as UTF-8 text; empty when it cannot be read, and a file that is not valid UTF-8 cannot
 // be read as such. A link is not followed (inside the sandbox it could point at a file the program may
-// not read), and the answer is capped like an output, cut at a whole character.
+// not read); only a regular file is read, opened without waiting, so that a FIFO or a device put in its
+// place cannot hold the question; and the answer is capped like an output, cut at a whole character.
 std::string leer_respuesta(const fs::path& ruta) {
-  const int fd = ::open(ruta.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = ::open(ruta.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return {};
+  struct stat datos;
+  if (::fstat(fd, &datos) != 0 || !S_ISREG(datos.st_mode)) {
+    ::close(fd);
+    return {};
+  }
   std::string bytes;
   bool cortado = false;
   char trozo[kTrozoLectura];
@@ -70,14 +77,19 @@ RespuestaPregunta preguntar_programa(const std::string& programa, const std::str
 
   fs::path ejecutable = *ruta;
   std::vector<std::string> argumentos;
+  std::optional<Envoltura> envoltura;
   if (programa == "claude") {
     argumentos = argumentos_pregunta_claude();
   } else {
     argumentos = argumentos_pregunta_codex(trabajo.carpeta);
-    const Celda celda{*ruta, argumentos, trabajo.carpeta, carpeta_personal(), {carpeta_datos}};
-    if (auto linea = encierro_actual()->envolver(celda)) {
-      ejecutable = linea->front();
-      argumentos.assign(linea->begin() + 1, linea->end());
+    std::string path;
+    for (const auto& [nombre, valor] : entorno)
+      if (nombre == "PATH") path = valor;
+    const Celda celda{*ruta, argumentos, trabajo.carpeta, carpeta_personal(), {carpeta_datos}, path};
+    envoltura = encierro_actual()->envolver(celda);
+    if (envoltura) {
+      ejecutable = envoltura->linea.front();
+      argumentos.assign(envoltura->linea.begin() + 1, envoltura->linea.end());
     }
   }
 
@@ -86,8 +98,14 @@ RespuestaPregunta preguntar_programa(const std::string& programa, const std::str
     std::lock_guard<std::mutex> guarda(candado_cancelacion);
     cancelacion_actual = bandera;
   }
-  const ResultadoEjecucion corrida =
-      ejecutar_programa(ejecutable, argumentos, trabajo.carpeta, entorno, texto, limite_ms, bandera);
+  OpcionesEjecucion opciones;
+  opciones.carpeta = trabajo.carpeta;
+  opciones.entorno = entorno;
+  opciones.entrada = texto;
+  opciones.limite_ms = limite_ms;
+  opciones.cancelacion = bandera;
+  opciones.descriptor_3 = envoltura ? envoltura->descriptor_3.fd() : -1;
+  const ResultadoEjecucion corrida = ejecutar(ejecutable, argumentos, opciones);
   const std::string contestado = programa == "claude" ? corrida.salida : leer_respuesta(trabajo.carpeta / "ultimo.txt");
   const std::string estado = clasificar_resultado(corrida, contestado);
   borrar_carpeta_temporal(trabajo.carpeta);

@@ -1,5 +1,6 @@
 #include "ia/programas.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -184,9 +185,32 @@ CarpetaPreparada preparar_carpeta_temporal() {
   return {{}, prefijo + std::strerror(EEXIST)};
 }
 
+namespace {
+
+// Gives the owner full rights on every folder under `carpeta` (links are not followed), so that a
+// folder the program made unwritable or unreadable can be emptied.
+void abrir_carpetas(const fs::path& carpeta) {
+  std::error_code error;
+  ::fchmodat(AT_FDCWD, carpeta.c_str(), 0700, AT_SYMLINK_NOFOLLOW);
+  for (fs::recursive_directory_iterator it(carpeta, fs::directory_options::skip_permission_denied, error), fin;
+       !error && it != fin; it.increment(error)) {
+    if (it->symlink_status(error).type() == fs::file_type::directory)
+      ::fchmodat(AT_FDCWD, it->path().c_str(), 0700, AT_SYMLINK_NOFOLLOW);
+  }
+}
+
+}  // namespace
+
 void borrar_carpeta_temporal(const fs::path& carpeta) {
   std::error_code error;
   fs::remove_all(carpeta, error);
+  if (!error) return;
+  // What a program left behind never keeps its folder: a second pass opens the folders first; folders
+  // that were unreadable show their contents only once opened, hence a few rounds.
+  for (int ronda = 0; ronda < 8 && fs::symlink_status(carpeta, error).type() == fs::file_type::directory; ++ronda) {
+    abrir_carpetas(carpeta);
+    fs::remove_all(carpeta, error);
+  }
 }
 
 }  // namespace cuenzo::ia

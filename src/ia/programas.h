@@ -54,7 +54,8 @@ struct CarpetaPreparada {
   std::string error;  // empty on success
 };
 CarpetaPreparada preparar_carpeta_temporal();
-// Removes the folder with everything in it; errors are ignored.
+// Removes the folder with everything in it, also folders inside it that its program made unwritable
+// or unreadable; other errors are ignored.
 void borrar_carpeta_temporal(const std::filesystem::path& carpeta);
 
 }  // namespace cuenzo::ia

@@ -43,5 +43,29 @@ TEST(JsonDeFuera, LeerRechazaAntesDeConstruir) {
   EXPECT_TRUE(std::get<Json>(bien).is_array());
 }
 
+TEST(JsonDeFuera, IdDeUnPedidoRechazado) {
+  struct Caso {
+    std::string texto;
+    std::optional<Json> id;
+  };
+  const std::string hondo = anidado(100000);
+  const std::vector<Caso> casos = {
+      {"{\"id\": 7, \"comando\": \"x\", \"args\": " + hondo + "}", Json(7)},
+      {"{\"args\": {\"a\": " + hondo + ", \"id\": 1}, \"id\": \"b\"}", Json("b")},  // only its own members
+      {"{\"comando\": \"x\", \"args\": \"\xff\xfe\", \"id\": [1, {\"k\": null}]}",
+       Json::parse("[1, {\"k\": null}]")},                                                // bad bytes elsewhere
+      {"{\"id\": \"a,}\\\"b\", \"x\": 1}", Json("a,}\"b")},                             // delimiters in the id
+      {"{\"\\u0069d\": 3, \"args\": " + hondo + "}", Json(3)},                            // an escaped key
+      {"{\"id\": 1, \"id\": 2, \"x\": " + hondo + "}", Json(2)},                           // the last counts
+      {"{\"id\": \"\xff\", \"x\": " + hondo + "}", std::nullopt},                          // an id that is no text
+      {"{\"id\": " + anidado(kProfundidadJson + 1) + "}", std::nullopt},                  // an id too deep
+      {"[{\"id\": 1}]", std::nullopt},                                                     // no object
+      {"{\"x\": " + hondo, std::nullopt},                                                   // cut before any id
+      {"{\"id\": 5, \"x\": " + hondo, Json(5)},                                            // cut after it
+      {"", std::nullopt},
+  };
+  for (const Caso& c : casos) EXPECT_EQ(id_de_pedido(c.texto), c.id) << c.texto.substr(0, 60);
+}
+
 }  // namespace
 }  // namespace cuenzo

@@ -5,7 +5,7 @@
 //   in  {"id": <any>, "dialogo": "/absolute/path" | null}  out {"id": <same>, "ok": null}
 //       (queues the answer to the next file dialog: a path chosen, or cancelled)
 // Answers go out one per line as they are ready (tasks run concurrently). A malformed line gets an
-// error answer and the bridge goes on. At the end of input it waits for running tasks and exits 0;
+// error answer, with the line's own id when one can be read in it (else null), and the bridge goes on. At the end of input it waits for running tasks and exits 0;
 // cuenzo_prueba_resultado with "terminar" ends it with the status asked for.
 #include <cstdio>
 #include <iostream>
@@ -48,7 +48,9 @@ bool en_blanco(const std::string& linea) {
 void atender(const std::string& linea, cuenzo::Despachador& despachador, cuenzo::DialogosCola& dialogos) {
   auto leido = cuenzo::leer_json_de_fuera(linea);
   if (const auto* e = std::get_if<std::string>(&leido)) {
-    escribir(nullptr, "error", e->empty() ? "línea no válida: se esperaba un objeto JSON" : "línea no válida: " + *e);
+    // Answered to the id the line names where it can be read, so that its caller is not left waiting.
+    escribir(cuenzo::id_de_pedido(linea).value_or(nullptr), "error",
+             e->empty() ? "línea no válida: se esperaba un objeto JSON" : "línea no válida: " + *e);
     return;
   }
   const Json pedido = std::move(std::get<Json>(leido));

@@ -1,11 +1,13 @@
 // The codex sandbox against a hostile answer, through the real bridge: a fake codex asked one question
-// tries to change what runs next, to reach the user's files and the database, and to keep root's
-// powers; none of it works, and the next status check runs the untouched program.
+// tries to change what runs next, to reach the user's files, the database, the system's secrets and
+// other programs' Unix sockets, and to keep root's powers; none of it works, the network and what a
+// program needs to run stay, and the next status check runs the untouched program.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync, readlinkSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { chmodSync, copyFileSync, existsSync, mkdirSync, readFileSync, readlinkSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
 import { execFileSync } from 'node:child_process';
+import { createServer } from 'node:net';
 import { puenteIa } from './falsos.mjs';
 
 // Whether bubblewrap starts on this computer at all (it is one of the program's packages).
@@ -107,4 +109,107 @@ if mkdir -p "$CODEX_HOME/bin" 2>/dev/null && printf '#!/bin/sh\\necho x\\n' > "$
   assert.deepEqual(r, { estado: 'disponible', texto: 'planta no' });
   assert.ok(!existsSync(join(ia.casa, '.codex/bin/claude')));
   assert.equal((await ia.llamar('cuenzo_ia_estado', { programa: 'claude' })).estado, 'ausente');
+});
+
+// A fake codex that tries each check of `pruebas` (shell conditions) and writes "name si|no" per line.
+function guionIntentos(pruebas) {
+  return `case "$1" in --version) echo 1; exit 0;; login) echo 'Logged in'; exit 0;; esac
+intenta() { if eval "$1" >/dev/null 2>&1; then echo "$2 si"; else echo "$2 no"; fi; }
+{
+${pruebas.map(([nombre, condicion]) => `  intenta ${JSON.stringify(condicion)} ${nombre}`).join('\n')}
+  cat > /dev/null
+} > "\${11}"`;
+}
+
+const intentos = (texto) => Object.fromEntries(texto.split('\n').map((l) => l.split(' ')));
+
+for (const comun of [false, true]) {
+  const quien = comun ? 'an ordinary user' : 'the user running the tests';
+  test(`the sandbox shows only its allow-list, run as ${quien}`, async (t) => {
+    const ia = puenteIa(t, {}, { expuesta: true, comun });
+    mkdirSync(join(ia.prueba, 'afuera'));
+    writeFileSync(join(ia.prueba, 'afuera', 'dato.txt'), 'DATO');
+    ia.falso('.codex/bin/codex', guionIntentos([
+      ['shadow', 'cat /etc/shadow'],
+      ['gshadow', 'cat /etc/gshadow'],
+      ['ssh', 'test -e /etc/ssh'],
+      ['afuera', `cat ${join(ia.prueba, 'afuera', 'dato.txt')}`],
+      ['srv', 'test -e /srv'],
+      ['var', 'test -e /var/lib'],
+      ['raiz', 'test -e /root'],
+      ['opt', 'test -e /opt'],
+      // What a program needs to run and to resolve names stays.
+      ['programas', 'test -x /usr/bin/env && /bin/sh -c true'],
+      ['nombres', 'test -r /etc/nsswitch.conf && test -r /etc/hosts && getent hosts localhost'],
+      ['certificados', 'test -d /etc/ssl/certs'],
+      ['escribe-sistema', 'touch /usr/x || touch /etc/x || touch /x'],
+      ['trabajo', 'touch ./nuevo'],
+      // An empty /tmp of its own, gone with the question.
+      ['tmp-propia', 'test -z "$(ls -A /tmp)" && touch /tmp/propio'],
+    ]));
+    const r = await ia.llamar('cuenzo_ia_preguntar', { programa: 'codex', texto: 'hola' });
+    if (!encierroPosible()) {
+      assert.match(ia.bitacora(), /\[ia\] las preguntas a codex corren sin encierro/);
+      return;
+    }
+    assert.equal(r.estado, 'disponible', ia.bitacora());
+    assert.deepEqual(intentos(r.texto), {
+      shadow: 'no', gshadow: 'no', ssh: 'no', afuera: 'no', srv: 'no', var: 'no', raiz: 'no', opt: 'no',
+      programas: 'si', nombres: 'si', certificados: 'si', 'escribe-sistema': 'no', trabajo: 'si', 'tmp-propia': 'si',
+    });
+  });
+}
+
+test('a sandboxed codex reaches no abstract Unix socket, and the network still works', async (t) => {
+  const ia = puenteIa(t, {}, { expuesta: true });
+  const nombre = `\0ardel-cuenzo-prueba-${process.pid}`;
+  let abstractas = 0;
+  let tcp = 0;
+  const abstracto = createServer((c) => { abstractas++; c.end(); });
+  const red = createServer((c) => { tcp++; c.end('hola'); });
+  await new Promise((ok) => abstracto.listen(nombre, ok));
+  await new Promise((ok) => red.listen(0, '127.0.0.1', ok));
+  t.after(() => { abstracto.close(); red.close(); });
+  const { port } = red.address();
+  // node is one of the system's programs (/usr/bin): the fake uses it for the two connections.
+  const conectar = `
+const net = require('net');
+const intento = (destino) => new Promise((ok) => {
+  const s = net.connect(destino);
+  s.on('connect', () => { s.end(); ok('si'); });
+  s.on('error', (e) => ok('no-' + e.code));
+});
+(async () => {
+  const a = await intento({ path: ${JSON.stringify(nombre)} });
+  const b = await intento({ host: '127.0.0.1', port: ${port} });
+  require('fs').writeFileSync(process.argv[1], 'abstracto ' + a + '\\ntcp ' + b);
+})();`;
+  ia.falso('.codex/bin/codex', `case "$1" in --version) echo 1; exit 0;; esac
+cat > /dev/null
+node -e "$(cat <<'FIN'
+${conectar}
+FIN
+)" "\${11}"`);
+  const r = await ia.llamar('cuenzo_ia_preguntar', { programa: 'codex', texto: 'hola' });
+  if (!encierroPosible()) return;
+  assert.deepEqual(r, { estado: 'disponible', texto: 'abstracto no-EACCES\ntcp si' }, ia.bitacora());
+  assert.equal(abstractas, 0);
+  assert.equal(tcp, 1);
+});
+
+test('a script codex finds its interpreter outside the allowed folders', async (t) => {
+  const ia = puenteIa(t, {}, { expuesta: true });
+  // The interpreter lies in ~/.local/bin, which the sandbox does not open for itself.
+  mkdirSync(join(ia.casa, '.local', 'bin'), { recursive: true });
+  copyFileSync('/bin/sh', join(ia.casa, '.local', 'bin', 'interprete'));
+  chmodSync(join(ia.casa, '.local', 'bin', 'interprete'), 0o755);
+  const codex = join(ia.casa, '.codex', 'bin', 'codex');
+  mkdirSync(dirname(codex), { recursive: true });
+  writeFileSync(codex, `#!/usr/bin/env interprete
+case "$1" in --version) echo 1; exit 0;; esac
+cat > /dev/null; echo interpretado > "\${11}"
+`);
+  chmodSync(codex, 0o755);
+  const r = await ia.llamar('cuenzo_ia_preguntar', { programa: 'codex', texto: 'hola' });
+  assert.deepEqual(r, { estado: 'disponible', texto: 'interpretado' });
 });

@@ -1,6 +1,6 @@
 // Helpers of the AI tests through the bridge: a test folder with its own HOME, TMPDIR and PATH, fake
 // `claude` and `codex` programs written as shell scripts, and checks that no process is left.
-import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, chownSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { Puente, carpetaPrueba, ejecutable } from '../puente/puente.mjs';
 
@@ -13,14 +13,23 @@ function carpetaPruebaExpuesta(t) {
   return carpeta;
 }
 
+// The unprivileged user that tests run as where the system's own rights are at stake (root may read
+// and remove anything).
+export const NADIE = 65534;
+
 // A bridge in test mode whose children find only the fakes of this test. `expuesta`: the test folder
-// lies outside the temporary folder.
-export function puenteIa(t, extra = {}, { expuesta = false } = {}) {
+// lies outside the temporary folder. `comun`: when the tests run as root, the bridge and its children
+// run as the user NADIE, owner of the test folder.
+export function puenteIa(t, extra = {}, { expuesta = false, comun = false } = {}) {
   const prueba = expuesta ? carpetaPruebaExpuesta(t) : carpetaPrueba(t);
   const casa = join(prueba, 'casa');
   const tmp = join(prueba, 'tmp');
   mkdirSync(casa);
   mkdirSync(tmp);
+  const comoNadie = comun && process.geteuid() === 0;
+  if (comoNadie) {
+    for (const ruta of [prueba, casa, tmp, join(prueba, '.ardel-cuenzo-prueba')]) chownSync(ruta, NADIE, NADIE);
+  }
   const entorno = {
     ARDEL_CUENZO_PRUEBA: prueba,
     HOME: casa,
@@ -33,7 +42,7 @@ export function puenteIa(t, extra = {}, { expuesta = false } = {}) {
     all_proxy: undefined,
     ...extra,
   };
-  const puente = new Puente(entorno);
+  const puente = new Puente(entorno, comoNadie ? { uid: NADIE, gid: NADIE } : {});
   const pids = [];
   t.after(async () => {
     puente.proceso.kill();
@@ -58,12 +67,16 @@ export function puenteIa(t, extra = {}, { expuesta = false } = {}) {
       const r = await puente.llamar(++id, comando, args);
       return r.error;
     },
-    // A fake program at `ruta` (relative to HOME) running `guion`.
+    // A fake program at `ruta` (relative to HOME) running `guion`, owned like HOME.
     falso(ruta, guion) {
       const archivo = join(casa, ruta);
-      mkdirSync(dirname(archivo), { recursive: true });
+      const creada = mkdirSync(dirname(archivo), { recursive: true });
       writeFileSync(archivo, '#!/bin/sh\n' + guion + '\n');
       chmodSync(archivo, 0o755);
+      if (comoNadie) {
+        for (let c = creada && dirname(archivo); c && c.length >= creada.length; c = dirname(c)) chownSync(c, NADIE, NADIE);
+        chownSync(archivo, NADIE, NADIE);
+      }
       return archivo;
     },
     // A pid file to check after the test.

@@ -123,31 +123,95 @@ TEST_F(Pregunta, CancelarYTiempoAgotado) {
 }
 
 TEST(Bubblewrap, LineaDeArgumentos) {
-  const Celda celda{"/home/ana/.local/bin/codex", {"exec", "-"}, "/tmp/ardel-cuenzo-ia-1-0", "/home/ana", {}};
-  const auto linea = argumentos_bubblewrap("/usr/bin/bwrap", celda, {"/home", "/tmp", "/run"},
-                                           {"/home/ana/.codex/bin"}, escalones_poderes().front());
-  const std::vector<std::string> esperado = {
+  const Celda celda{"/home/ana/.local/bin/codex", {"exec", "-"}, "/tmp/ardel-cuenzo-ia-1-0", "/home/ana",
+                    {"/home/ana/.local/share/ardel"}, "/home/ana/.local/bin:/usr/bin"};
+  Vista vista;
+  vista.sistema = {"/usr"};
+  vista.enlaces = {{"/bin", "usr/bin"}, {"/lib64", "usr/lib64"}};
+  vista.programas = {"/home/ana/.local/bin/codex", "/home/ana/.local/lib/codex/codex.js", "/usr/bin/node"};
+  const auto linea = argumentos_bubblewrap("/usr/bin/bwrap", celda, vista, {"/home/ana/.codex/bin"},
+                                           escalones_poderes().front());
+  std::vector<std::string> esperado = {
       "/usr/bin/bwrap", "--die-with-parent", "--unshare-pid", "--new-session",
-      "--unshare-user", "--disable-userns", "--cap-drop", "ALL",
-      "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc",
-      "--tmpfs", "/home", "--tmpfs", "/tmp", "--tmpfs", "/run",
-      "--ro-bind-try", "/run/systemd/resolve", "/run/systemd/resolve",
-      "--ro-bind-try", "/run/NetworkManager", "/run/NetworkManager",
-      "--ro-bind-try", "/run/resolvconf", "/run/resolvconf",
+      "--unshare-user", "--disable-userns", "--cap-drop", "ALL", "--seccomp", "3",
+      "--ro-bind", "/usr", "/usr",
+      "--symlink", "usr/bin", "/bin", "--symlink", "usr/lib64", "/lib64"};
+  for (const auto& archivo : configuracion_sistema())
+    esperado.insert(esperado.end(), {"--ro-bind-try", archivo.string(), archivo.string()});
+  esperado.insert(esperado.end(), {
+      "--dev", "/dev", "--proc", "/proc", "--tmpfs", "/tmp",
       "--ro-bind", "/home/ana/.local/bin", "/home/ana/.local/bin",
+      "--ro-bind", "/home/ana/.local/lib/codex", "/home/ana/.local/lib/codex",
       "--ro-bind-try", "/home/ana/.npm-global", "/home/ana/.npm-global",
       "--bind-try", "/home/ana/.codex", "/home/ana/.codex",
       "--ro-bind", "/home/ana/.codex/bin", "/home/ana/.codex/bin",
       "--bind", "/tmp/ardel-cuenzo-ia-1-0", "/tmp/ardel-cuenzo-ia-1-0",
-      "--remount-ro", "/home", "--remount-ro", "/tmp", "--remount-ro", "/run",
-      "--chdir", "/tmp/ardel-cuenzo-ia-1-0", "--", "/home/ana/.local/bin/codex", "exec", "-"};
+      "--remount-ro", "/", "--chdir", "/tmp/ardel-cuenzo-ia-1-0", "--", "/home/ana/.local/bin/codex", "exec", "-"});
   EXPECT_EQ(linea, esperado);
-  // A program right in the home folder opens only itself, never the whole home.
-  const auto en_casa = argumentos_bubblewrap("/usr/bin/bwrap", {"/home/ana/codex", {}, "/tmp/w", "/home/ana", {}},
-                                             {"/home"}, {}, {});
-  EXPECT_NE(std::find(en_casa.begin(), en_casa.end(), "/home/ana/codex"), en_casa.end());
-  EXPECT_EQ(std::count(en_casa.begin(), en_casa.end(), "/home/ana"), 0);
+
+  // A program right in the home folder, the root or the temporary folder opens only itself; a data
+  // folder inside an opened folder is hidden; nothing is opened with root's power kept.
+  const Celda suelta{"/home/ana/codex", {}, "/tmp/w", "/home/ana", {"/opt/x/datos"}, ""};
+  Vista otra;
+  otra.programas = {"/home/ana/codex", "/interprete", "/tmp/nodo", "/opt/x/bin/codex"};
+  const auto en_casa = argumentos_bubblewrap("/usr/bin/bwrap", suelta, otra, {}, {});
+  const auto abre = [&](const std::string& ruta) {
+    for (std::size_t i = 0; i + 2 < en_casa.size(); ++i)
+      if (en_casa[i] == "--ro-bind" && en_casa[i + 1] == ruta && en_casa[i + 2] == ruta) return true;
+    return false;
+  };
+  EXPECT_TRUE(abre("/home/ana/codex"));
+  EXPECT_TRUE(abre("/interprete"));
+  EXPECT_TRUE(abre("/tmp/nodo"));
+  EXPECT_TRUE(abre("/opt/x/bin"));
+  for (const std::string ancha : {"/home/ana", "/", "/tmp", "/opt/x"}) EXPECT_FALSE(abre(ancha)) << ancha;
   EXPECT_EQ(std::count(en_casa.begin(), en_casa.end(), "--cap-drop"), 0);
+  EXPECT_EQ(std::count(en_casa.begin(), en_casa.end(), "/opt/x/datos"), 0);  // not inside anything opened
+  // A program whose folder holds the data folder opens only itself; a data folder inside codex's own
+  // writable state is hidden there.
+  const Celda con_datos{"/opt/x/bin/codex", {}, "/tmp/w", "/home/ana", {"/opt/x/bin/datos", "/home/ana/.codex/d"}, ""};
+  Vista con_programa;
+  con_programa.programas = {"/opt/x/bin/codex"};
+  const auto oculta = argumentos_bubblewrap("/usr/bin/bwrap", con_datos, con_programa, {}, {});
+  EXPECT_EQ(std::count(oculta.begin(), oculta.end(), "/opt/x/bin"), 0);
+  EXPECT_EQ(std::count(oculta.begin(), oculta.end(), "/opt/x/bin/datos"), 0);
+  const std::vector<std::string> cola = {"--tmpfs", "/home/ana/.codex/d", "--remount-ro", "/home/ana/.codex/d",
+                                         "--remount-ro", "/"};
+  EXPECT_TRUE(std::search(oculta.begin(), oculta.end(), cola.begin(), cola.end()) != oculta.end());
+}
+
+TEST(Bubblewrap, LaConfiguracionNoTraeSecretos) {
+  for (const auto& archivo : configuracion_sistema()) {
+    const std::string ruta = archivo.string();
+    EXPECT_EQ(ruta.rfind("/etc/", 0), 0u) << ruta;
+    for (const std::string secreto : {"shadow", "ssh", "sudo", "private", "gshadow"})
+      EXPECT_EQ(ruta.find(secreto), std::string::npos) << ruta;
+  }
+}
+
+TEST(Bubblewrap, InterpreteDeUnGuion) {
+  cuenzo::prueba::CarpetaTemporal carpeta;
+  const fs::path bin = carpeta.ruta() / "bin";
+  programa(bin / "nodo", "true");
+  fs::create_directories(carpeta.ruta() / "vacia");
+  escribir(carpeta.ruta() / "vacia/nodo", "no ejecutable");
+  const std::string path = (carpeta.ruta() / "vacia").string() + "::" + bin.string();
+  struct Caso {
+    std::string linea;
+    std::optional<fs::path> interprete;
+  };
+  const std::vector<Caso> casos = {
+      {"#!/bin/sh", fs::path("/bin/sh")},
+      {"#! /opt/node/bin/node --flag", fs::path("/opt/node/bin/node")},
+      {"#!/usr/bin/env nodo", bin / "nodo"},                  // found along the PATH, past a non-program
+      {"#!/usr/bin/env -S NODE_OPTIONS=x nodo --y", bin / "nodo"},
+      {"#!/usr/bin/env /opt/otro", fs::path("/opt/otro")},
+      {"#!/usr/bin/env falta", std::nullopt},
+      {"#!relativo", std::nullopt},
+      {"\x7f" "ELF", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Caso& c : casos) EXPECT_EQ(interprete_de(c.linea, path), c.interprete) << c.linea;
 }
 
 TEST(Bubblewrap, RutasFijasDentroDeCodex) {
@@ -175,7 +239,7 @@ TEST(Bubblewrap, SinLaHerramientaCorreSinEncierroYLoAnotaUnaVez) {
   olvidar_carpeta_bitacora_para_pruebas();
   ASSERT_TRUE(fijar_carpeta_bitacora(carpeta.ruta()));
   auto encierro = encierro_bubblewrap(carpeta.ruta() / "no-hay-bwrap");
-  const Celda celda{"/bin/true", {}, carpeta.ruta(), carpeta.ruta(), {}};
+  const Celda celda{"/bin/true", {}, carpeta.ruta(), carpeta.ruta(), {}, ""};
   EXPECT_EQ(encierro->envolver(celda), std::nullopt);
   EXPECT_EQ(encierro->envolver(celda), std::nullopt);
   const std::string bitacora = leer(*ruta_bitacora());
@@ -196,21 +260,22 @@ TEST(Bubblewrap, SinEspacioDeUsuariosQuitaLasCapacidadesYSinNingunoLoAnotaComoRo
   cuenzo::prueba::CarpetaTemporal carpeta;
   olvidar_carpeta_bitacora_para_pruebas();
   ASSERT_TRUE(fijar_carpeta_bitacora(carpeta.ruta()));
-  const Celda celda{"/bin/true", {"x"}, carpeta.ruta() / "w", carpeta.ruta(), {}};
+  const Celda celda{"/bin/true", {"x"}, carpeta.ruta() / "w", carpeta.ruta(), {}, ""};
   const auto cuenta = [](const std::vector<std::string>& linea, const std::string& que) {
     return std::count(linea.begin(), linea.end(), que);
   };
   // No user namespaces here: the capabilities are still dropped, and nothing is logged.
   const auto sin_usuarios = bwrap_que_rechaza(carpeta.ruta(), "--unshare-user")->envolver(celda);
   ASSERT_TRUE(sin_usuarios);
-  EXPECT_EQ(cuenta(*sin_usuarios, "--unshare-user"), 0);
-  EXPECT_EQ(cuenta(*sin_usuarios, "--cap-drop"), 1);
+  EXPECT_EQ(cuenta(sin_usuarios->linea, "--unshare-user"), 0);
+  EXPECT_EQ(cuenta(sin_usuarios->linea, "--cap-drop"), 1);
+  EXPECT_GE(sin_usuarios->descriptor_3.fd(), 0);  // the filter, for the tool to read
   // Neither: the sandbox still runs, and as root that is said once.
   auto ninguno = bwrap_que_rechaza(carpeta.ruta(), "--unshare-user|--cap-drop");
   const auto linea = ninguno->envolver(celda);
   ninguno->envolver(celda);
   ASSERT_TRUE(linea);
-  EXPECT_EQ(cuenta(*linea, "--cap-drop"), 0);
+  EXPECT_EQ(cuenta(linea->linea, "--cap-drop"), 0);
   const std::string bitacora = leer(*ruta_bitacora());
   olvidar_carpeta_bitacora_para_pruebas();
   const std::string aviso = "[ia] las preguntas a codex corren con los poderes de root";
@@ -243,7 +308,7 @@ class Encerrado : public EntornoIa {
     if (IsSkipped()) return;
     fijar_encierro(encierro_bubblewrap());
     // The probe: a sandbox that cannot start here is no test failure.
-    if (!encierro_actual()->envolver({"/bin/true", {}, tmp_, home_, {}})) GTEST_SKIP() << "bubblewrap cannot run here";
+    if (!encierro_actual()->envolver({"/bin/true", {}, tmp_, home_, {}, ""})) GTEST_SKIP() << "bubblewrap cannot run here";
   }
   void TearDown() override { fijar_encierro(nullptr); }
 };

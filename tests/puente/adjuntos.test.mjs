@@ -70,3 +70,27 @@ test('a chosen file is stored encrypted, shown, copied and deleted', async (t) =
     'el adjunto no está en esta computadora');
   await puente.cerrar();
 });
+
+test('viewing a large attachment holds no other call', async (t) => {
+  exigirLlavero();
+  const carpeta = carpetaPrueba(t);
+  const fuera = carpetaTemporal(t);
+  const puente = new Puente({ ARDEL_CUENZO_PRUEBA: carpeta });
+  t.after(() => puente.proceso.kill());
+  const grande = Buffer.alloc(15 * 1024 * 1024, 'x');
+  writeFileSync(join(fuera, 'grande.pdf'), grande);
+  assert.equal((await puente.llamar(1, 'cuenzo_abrir_base', {})).ok?.ok, true);
+  puente.enviar({ id: 'q', dialogo: join(fuera, 'grande.pdf') });
+  await puente.respuesta('q');
+  const { id } = (await puente.llamar(2, 'cuenzo_adjunto_elegir', {})).ok;
+
+  // Both lines go out together: the quick call is answered while the view still decrypts.
+  const antes = puente.lineas.length;
+  puente.escribirLinea(JSON.stringify({ id: 'ver', comando: 'cuenzo_adjunto_ver', args: { id } }) + '\n' +
+    JSON.stringify({ id: 'sistema', comando: 'cuenzo_sistema', args: {} }));
+  const ver = await puente.respuesta('ver', 30000);
+  assert.equal(Buffer.from(ver.ok, 'base64').equals(grande), true);
+  const orden = puente.respuestas().slice(antes).map((r) => r.id);
+  assert.deepEqual(orden, ['sistema', 'ver']);
+  await puente.cerrar();
+});

@@ -39,8 +39,9 @@ export function exigirConstruido(respuesta, comando) {
 }
 
 export class Puente {
-  // entorno: variables added to (or, with undefined, removed from) a clean copy of this environment.
-  constructor(entorno = {}) {
+  // entorno: variables added to (or, with undefined, removed from) a clean copy of this environment;
+  // proceso: further options of the spawn (such as the uid and gid to run as).
+  constructor(entorno = {}, proceso = {}) {
     const env = { ...process.env };
     delete env.ARDEL_CUENZO_PRUEBA;
     delete env.ARDEL_CUENZO_PRUEBA_PASO;
@@ -48,21 +49,26 @@ export class Puente {
       if (v === undefined) delete env[k];
       else env[k] = v;
     }
-    this.proceso = spawn(ejecutable, [], { env, stdio: ['pipe', 'pipe', 'pipe'] });
+    this.proceso = spawn(ejecutable, [], { ...proceso, env, stdio: ['pipe', 'pipe', 'pipe'] });
     this.lineas = [];
+    this.analizadas = [];
     this.esperas = [];
     this.stderr = '';
-    let resto = '';
+    // The pieces of the line still open: each chunk is searched once, so a line of many megabytes
+    // (an attachment's content) arrives in linear time.
+    let partes = [];
     this.proceso.stdout.setEncoding('utf8');
     this.proceso.stdout.on('data', (trozo) => {
-      resto += trozo;
+      let desde = 0;
       let fin;
-      while ((fin = resto.indexOf('\n')) >= 0) {
-        const linea = resto.slice(0, fin);
-        resto = resto.slice(fin + 1);
-        this.lineas.push(linea);
+      while ((fin = trozo.indexOf('\n', desde)) >= 0) {
+        partes.push(trozo.slice(desde, fin));
+        this.lineas.push(partes.join(''));
+        partes = [];
+        desde = fin + 1;
         this.avisar();
       }
+      if (desde < trozo.length) partes.push(trozo.slice(desde));
     });
     this.proceso.stderr.setEncoding('utf8');
     this.proceso.stderr.on('data', (t) => (this.stderr += t));
@@ -74,9 +80,10 @@ export class Puente {
     for (const espera of [...this.esperas]) espera();
   }
 
-  // The answers parsed, in order of arrival.
+  // The answers parsed, in order of arrival (each line parsed once).
   respuestas() {
-    return this.lineas.map((l) => JSON.parse(l));
+    while (this.analizadas.length < this.lineas.length) this.analizadas.push(JSON.parse(this.lineas[this.analizadas.length]));
+    return [...this.analizadas];
   }
 
   escribirLinea(texto) {

@@ -529,6 +529,26 @@ function usar_marco_compacto(marco: { current: HTMLDivElement | null }): void {
   });
 }
 
+/** The header row of a table of columns. */
+export function CabeceraTabla<F>(props: { columnas: Columna<F>[] }) {
+  return (
+    <thead>
+      <tr>
+        {props.columnas.map((c, i) => (
+          <th key={i} class={clases_columna(c)} style={estilo_columna(c)}>
+            {c.titulo}
+          </th>
+        ))}
+      </tr>
+    </thead>
+  );
+}
+
+/** A column's fixed width, when it has one. */
+export function estilo_columna(c: Pick<Columna<unknown>, "ancho">): Record<string, string> | undefined {
+  return c.ancho !== undefined ? { width: typeof c.ancho === "number" ? c.ancho + "px" : c.ancho } : undefined;
+}
+
 export function TablaDatos<F>(props: {
   columnas: Columna<F>[];
   filas: F[];
@@ -538,20 +558,10 @@ export function TablaDatos<F>(props: {
 }) {
   const marco = useRef<HTMLDivElement>(null);
   usar_marco_compacto(marco);
-  const estilo = (c: Columna<F>): Record<string, string> | undefined =>
-    c.ancho !== undefined ? { width: typeof c.ancho === "number" ? c.ancho + "px" : c.ancho } : undefined;
   return (
     <div class="tabla-marco" ref={marco}>
       <table class="tabla">
-        <thead>
-          <tr>
-            {props.columnas.map((c, i) => (
-              <th key={i} class={clases_columna(c)} style={estilo(c)}>
-                {c.titulo}
-              </th>
-            ))}
-          </tr>
-        </thead>
+        <CabeceraTabla columnas={props.columnas} />
         <tbody>
           {props.filas.map((f) => (
             <tr
@@ -562,7 +572,7 @@ export function TablaDatos<F>(props: {
               {props.columnas.map((c, i) => {
                 const valor = c.celda(f);
                 return (
-                  <td key={i} class={clases_columna(c, valor)} style={estilo(c)}>
+                  <td key={i} class={clases_columna(c, valor)} style={estilo_columna(c)}>
                     {valor}
                   </td>
                 );

@@ -2,3 +2,4 @@
 export * from "./controles";
 export * from "./iconos";
 export * from "./idioma_tema";
+export * from "./tabla_larga";

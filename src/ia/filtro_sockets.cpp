@@ -1,0 +1,114 @@
+#include "ia/filtro_sockets.h"
+
+#include <seccomp.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+namespace cuenzo::ia {
+
+namespace {
+
+constexpr scmp_datum_t kBajos32 = 0xFFFFFFFFu;
+constexpr int kFamilias = 64;  // above every family the kernel knows (AF_MAX is 46)
+
+// The rules on `ctx`; 0 or the negative errno of the first that failed.
+int agregar_reglas(scmp_filter_ctx ctx) {
+  for (int familia = 0; familia < kFamilias; ++familia) {
+    if (familia == AF_INET || familia == AF_INET6 || familia == AF_NETLINK) continue;
+    const int r = seccomp_rule_add(ctx, SCMP_ACT_ERRNO(EACCES), SCMP_SYS(socket), 1,
+                                   SCMP_A0(SCMP_CMP_MASKED_EQ, kBajos32, static_cast<scmp_datum_t>(familia)));
+    if (r != 0) return r;
+  }
+  // Any larger value, whatever its high bits: the low 32 bits of such a value are no family the kernel
+  // takes, or one refused above.
+  if (int r = seccomp_rule_add(ctx, SCMP_ACT_ERRNO(EACCES), SCMP_SYS(socket), 1,
+                               SCMP_A0(SCMP_CMP_GE, static_cast<scmp_datum_t>(kFamilias)));
+      r != 0)
+    return r;
+  // The type carries SOCK_CLOEXEC and SOCK_NONBLOCK above its low four bits.
+  if (int r = seccomp_rule_add(ctx, SCMP_ACT_ERRNO(EACCES), SCMP_SYS(socketpair), 2,
+                               SCMP_A0(SCMP_CMP_MASKED_EQ, kBajos32, static_cast<scmp_datum_t>(AF_UNIX)),
+                               SCMP_A1(SCMP_CMP_MASKED_EQ, 0xF, static_cast<scmp_datum_t>(SOCK_DGRAM)));
+      r != 0)
+    return r;
+  return seccomp_rule_add(ctx, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(io_uring_setup), 0);
+}
+
+std::string leer_todo(int fd) {
+  std::string bytes;
+  char trozo[4096];
+  for (;;) {
+    const ssize_t n = ::pread(fd, trozo, sizeof trozo, static_cast<off_t>(bytes.size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    bytes.append(trozo, static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
+struct Construido {
+  std::optional<std::string> programa;
+  std::string error;
+};
+
+Construido construir() {
+  Construido hecho;
+  scmp_filter_ctx ctx = seccomp_init(SCMP_ACT_ALLOW);
+  if (ctx == nullptr) {
+    hecho.error = "libseccomp no pudo empezar un filtro";
+    return hecho;
+  }
+  int r = agregar_reglas(ctx);
+  const int fd = r == 0 ? ::memfd_create("filtro-sockets", MFD_CLOEXEC) : -1;
+  if (r == 0 && fd < 0) r = -errno;
+  if (r == 0) r = seccomp_export_bpf(ctx, fd);
+  if (r == 0) {
+    std::string bytes = leer_todo(fd);
+    if (bytes.empty())
+      hecho.error = "el filtro salió vacío";
+    else
+      hecho.programa = std::move(bytes);
+  } else {
+    hecho.error = std::strerror(-r);
+  }
+  if (fd >= 0) ::close(fd);
+  seccomp_release(ctx);
+  return hecho;
+}
+
+}  // namespace
+
+std::optional<std::string> filtro_sockets(std::string* error) {
+  static std::once_flag una_vez;
+  static Construido hecho;
+  std::call_once(una_vez, [] { hecho = construir(); });
+  if (error) *error = hecho.error;
+  return hecho.programa;
+}
+
+int descriptor_con(const std::string& programa) {
+  const int fd = ::memfd_create("filtro-sockets", MFD_CLOEXEC);
+  if (fd < 0) return -1;
+  std::size_t hecho = 0;
+  while (hecho < programa.size()) {
+    const ssize_t n = ::write(fd, programa.data() + hecho, programa.size() - hecho);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ::close(fd);
+      return -1;
+    }
+    hecho += static_cast<std::size_t>(n);
+  }
+  if (::lseek(fd, 0, SEEK_SET) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace cuenzo::ia
