@@ -81,7 +81,13 @@ std::string latin1_a_texto(std::string_view bytes) {
 }
 
 std::string decodificar_texto(std::string_view bytes) {
-  std::string texto = es_utf8_valido(bytes) ? std::string(bytes) : latin1_a_texto(bytes);
+  // UTF-8 when its well-formed multi-byte sequences outnumber its stray bytes (each of which becomes
+  // U+FFFD): one bad byte in a UTF-8 export must not turn every accented letter into two characters.
+  // A file with as many stray bytes as accented letters or more is Latin-1.
+  const RecuentoUtf8 recuento = recontar_utf8(bytes);
+  std::string texto = recuento.invalidos == 0                    ? std::string(bytes)
+                      : recuento.multibyte > recuento.invalidos ? reparar_utf8_por_byte(bytes)
+                                                                : latin1_a_texto(bytes);
   std::size_t inicio = 0;
   while (texto.compare(inicio, 3, "\xEF\xBB\xBF") == 0) inicio += 3;
   return texto.substr(inicio);

@@ -18,7 +18,9 @@ Respuesta borrar_todo(Estado& estado, const std::string& confirmacion);
 
 // Each byte as the code point of its value (ISO 8859-1), in UTF-8.
 std::string latin1_a_texto(std::string_view bytes);
-// The file's text: the bytes when they are UTF-8, else their Latin-1 reading; leading U+FEFF removed.
+// The file's text: the bytes when they are UTF-8, or when their well-formed multi-byte sequences
+// outnumber their invalid bytes (each invalid byte then U+FFFD); else their Latin-1 reading. Leading
+// U+FEFF removed.
 std::string decodificar_texto(std::string_view bytes);
 // The extension that `cuenzo_exportar` uses: after the last dot of the last component ("csv" when
 // there is none, when the name begins with its only dot, or when nothing follows the dot).

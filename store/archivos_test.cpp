@@ -39,7 +39,12 @@ TEST(Textos, Decodificar) {
       {"\xEF\xBB\xBF\xEF\xBB\xBF" "A", "A"},
       {"A\xEF\xBB\xBF", "A\xEF\xBB\xBF"},             // only leading marks go
       {"Caf\xE9\n", "Caf\xC3\xA9\n"},                  // Latin-1
-      {"\xC3\xA9 y \xE9", "\xC3\x83\xC2\xA9 y \xC3\xA9"},  // mixed: all of it as Latin-1
+      {"\xC3\xA9 y \xE9", "\xC3\x83\xC2\xA9 y \xC3\xA9"},  // as many stray bytes as letters: Latin-1
+      // More accented letters than stray bytes: UTF-8, each stray byte U+FFFD.
+      {"Descripci\xC3\xB3n;Dep\xC3\xB3sito \xA0", "Descripci\xC3\xB3n;Dep\xC3\xB3sito \xEF\xBF\xBD"},
+      {"\xC3\xA9\xC3\xB3\xC3\xAD\xE2\x82;", "\xC3\xA9\xC3\xB3\xC3\xAD\xEF\xBF\xBD\xEF\xBF\xBD;"},  // a cut sequence: one per byte
+      {"\xEF\xBB\xBF\xC3\xB3\xC3\xB3\xFF", "\xC3\xB3\xC3\xB3\xEF\xBF\xBD"},  // the mark still goes
+      {"a\xE9" "b\xE9\xC3\xB3", "a\xC3\xA9" "b\xC3\xA9\xC3\x83\xC2\xB3"},  // two stray bytes, one letter: Latin-1
       {"\x80\x9F", "\xC2\x80\xC2\x9F"},                // C1 controls, not the Windows code page
       {"", ""},
   };

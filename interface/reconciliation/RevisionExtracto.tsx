@@ -1,5 +1,6 @@
 // The review of a statement file before its lines are stored: which column is each field (the user
-// corrects it and the same text is parsed again), the rows that could not be read, the lines read and,
+// corrects it and the same text is parsed again, below the same header), how many lines above the
+// header were passed over, the rows that could not be read, the lines read and,
 // for a possible duplicate, the tick that keeps it anyway.
 import { useState } from "preact/hooks";
 
@@ -12,15 +13,14 @@ import { analizar_extracto, type CampoExtracto, type ExtractoLeido, type LineaLe
 import { importar_lineas } from "./lineas_banco";
 
 /** The fields the user maps by hand, in the order of the dialog. */
-const CAMPOS_REVISION: readonly CampoExtracto[] = ["fecha", "descripcion", "monto", "debito", "credito", "referencia"];
-const TODOS_LOS_CAMPOS: readonly CampoExtracto[] = [...CAMPOS_REVISION, "tipo"];
+const CAMPOS_REVISION: readonly CampoExtracto[] = ["fecha", "descripcion", "monto", "debito", "credito", "referencia", "tipo"];
 const ERRORES_A_LA_VISTA = 8;
 
 /** The current mapping with one field changed; every field is named (-1 when it has no column), so a
  * field the user removed is not recognised again from the header. */
 export function mapa_con_cambio(mapa: MapaColumnas, campo: CampoExtracto, indice: number): MapaColumnas {
   const completo: MapaColumnas = {};
-  for (const c of TODOS_LOS_CAMPOS) completo[c] = mapa[c] ?? -1;
+  for (const c of CAMPOS_REVISION) completo[c] = mapa[c] ?? -1;
   completo[campo] = indice;
   return completo;
 }
@@ -49,7 +49,7 @@ export function RevisionExtracto(props: {
   const remapear = async (campo: CampoExtracto, indice: number) => {
     poner_leyendo(true);
     try {
-      poner_resultado(await analizar_extracto(props.cuenta_banco_id, props.texto, mapa_con_cambio(resultado.mapa, campo, indice)));
+      poner_resultado(await analizar_extracto(props.cuenta_banco_id, props.texto, mapa_con_cambio(resultado.mapa, campo, indice), resultado.encabezado));
     } catch (e) {
       avisar(error(e, "conciliacion"), "error");
     } finally {
@@ -87,6 +87,9 @@ export function RevisionExtracto(props: {
       }
     >
       <p>{t("conciliacion.columnas")}</p>
+      {resultado.encabezado > 1 ? (
+        <p class="chico muted">{t("conciliacion.lineasOmitidas", { n: resultado.encabezado - 1, fila: resultado.encabezado })}</p>
+      ) : null}
       <div class="formulario">
         {CAMPOS_REVISION.map((campo) => (
           <Campo key={campo} etiqueta={t(`conciliacion.campos.${campo}`)}>

@@ -171,6 +171,55 @@ describe.skipIf(!listo)("VistaConciliacion", () => {
     ]);
   });
 
+  it("reads a bank export below its account summary with no column chosen by hand, and lets the type column be left out", async () => {
+    const cuenta = await crear_cuenta_prueba("AAB exportación del banco");
+    render(<ConAjustes><VistaConciliacion /></ConAjustes>);
+    await waitFor(() => expect(Array.from(select("conciliacion-cuenta").options).some((o) => o.value === cuenta)).toBe(true));
+    fireEvent.change(select("conciliacion-cuenta"), { target: { value: cuenta } });
+    await aviso("Nada por conciliar");
+    await subir(archivo_temporal("exportacion.csv", [
+      "Número de cliente;Nombre;Moneda;Saldo inicial",
+      "0012345;ANA MORA;CRC;1.250.000,00",
+      "",
+      "Fecha de la transacción;Descripción de la transacción;Monto de la transacción;Tipo de movimiento;Saldo",
+      "05/03/2026;Compra supermercado;25.000,00;Débito;1.225.000,00",
+      "06/03/2026;Devolución de compra;3.000,00;Devolución;1.228.000,00",
+    ].join("\n")));
+    const d = within(dialogo());
+    expect(d.getByText("Los títulos de las columnas están en la fila 3. Líneas de arriba pasadas por alto: 2.")).toBeTruthy();
+    const elegidos = () => ["fecha", "descripcion", "monto", "debito", "credito", "referencia", "tipo"].map(
+      (c) => select(`columna-${c}`).selectedOptions[0]!.textContent,
+    );
+    expect(elegidos()).toEqual(["Fecha de la transacción", "Descripción de la transacción", "Monto de la transacción",
+      "Omitir esta columna", "Omitir esta columna", "Omitir esta columna", "Tipo de movimiento"]);
+    expect(Array.from(select("columna-tipo").options).map((o) => o.textContent)).toEqual(["Omitir esta columna",
+      "Fecha de la transacción", "Descripción de la transacción", "Monto de la transacción", "Tipo de movimiento", "Saldo"]);
+    expect(d.getByText("Tipo (entrada o salida)")).toBeTruthy();
+    expect(d.getByText("-25000.00")).toBeTruthy();
+    expect(d.getByText("3000.00")).toBeTruthy();
+
+    // Without the type column every amount keeps the sign it is written with; chosen again, the words count.
+    fireEvent.change(select("columna-tipo"), { target: { value: "-1" } });
+    await waitFor(() => expect(d.getByText("25000.00")).toBeTruthy());
+    expect(d.getByText("Los títulos de las columnas están en la fila 3. Líneas de arriba pasadas por alto: 2.")).toBeTruthy();
+    expect(elegidos()[6]).toBe("Omitir esta columna");
+    fireEvent.change(select("columna-tipo"), { target: { value: "3" } });
+    await waitFor(() => expect(d.getByText("-25000.00")).toBeTruthy());
+    fireEvent.click(d.getByRole("button", { name: "Guardar las líneas" }));
+    await aviso("Listo: se guardaron 2 líneas.");
+    expect(await leer_filas("SELECT fecha, monto_c, descripcion FROM cuenzo_lineas_banco WHERE cuenta_banco_id = ? ORDER BY fecha",
+      [cuenta])).toEqual([
+      { fecha: "2026-03-05", monto_c: -2_500_000, descripcion: "Compra supermercado" },
+      { fecha: "2026-03-06", monto_c: 300_000, descripcion: "Devolución de compra" },
+    ]);
+
+    // Thousands of empty columns at the end of the header are not offered.
+    await subir(archivo_temporal("relleno.csv", "Fecha;Monto" + ";".repeat(5_000) + "\n2026-03-07;5,00\n"));
+    expect(Array.from(select("columna-monto").options).map((o) => o.textContent)).toEqual(["Omitir esta columna", "Fecha", "Monto"]);
+    expect(within(dialogo()).queryByText(/pasadas por alto/)).toBeNull();
+    fireEvent.click(within(dialogo()).getByRole("button", { name: "Cancelar" }));
+  });
+
   it("stores the upload on the chosen account and shows a dollar account's lines in dollars", async () => {
     await crear_cuenta_prueba("BBB colones");
     const dolares = await crear_cuenta_prueba("BBC dólares", "USD");
@@ -221,6 +270,8 @@ describe.skipIf(!listo)("VistaConciliacion", () => {
       [ruta_extracto("solo_encabezado.csv"), "El archivo está vacío o no tiene filas."],
       [archivo_temporal("501.csv", ["Fecha;Monto", ...Array.from({ length: 501 }, (_, i) => `2026-03-01;${i + 1},00`)].join("\n")),
         "El estado de cuenta tiene más de 500 líneas: bajalo por períodos más cortos."],
+      [archivo_temporal("5000.csv", ["Fecha,Monto", ...Array.from({ length: 4_998 }, (_, i) => `C${i + 3}`)].join(",") + "\n2026-03-01,5.00\n"),
+        "La fila de títulos del estado de cuenta tiene más de 200 columnas: abrilo en tu hoja de cálculo, dejá solo las columnas de los movimientos y guardalo otra vez en CSV."],
       [archivo_temporal("grande.csv", "x".repeat(5 * 1024 * 1024 + 1)), "El archivo es demasiado grande."],
       [archivo_temporal("mediano.csv", "Fecha;Monto\n" + "x".repeat(2_097_152)), "El archivo es demasiado grande."],
     ];

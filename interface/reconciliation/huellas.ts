@@ -10,6 +10,15 @@ export function normalizar_texto(texto: string): string {
   return texto.normalize("NFD").replace(MARCAS_COMBINANTES, "").toLowerCase().replace(FUERA_DE_ALFABETO, "");
 }
 
+const SEPARA_PALABRAS = /[^\p{L}\p{M}\p{N}]+/u;
+
+/** The words of a text, split at every character that is neither a letter, a mark nor a digit, each
+ * then normalised; empty words are dropped: "Fecha de la transacción" gives fecha, de, la, transaccion,
+ * "Dep." gives dep. */
+export function palabras_normalizadas(texto: string): string[] {
+  return texto.split(SEPARA_PALABRAS).map(normalizar_texto).filter((p) => p !== "");
+}
+
 /** Date, amount in cents as a plain integer, normalised description and normalised reference joined by
  * "|": 2026-03-14, -1250000, "Pago alquiler, marzo", "" give "2026-03-14|-1250000|pagoalquilermarzo|". */
 export function huella_linea(fecha: string, monto_c: number, descripcion: string, referencia: string): string {

@@ -74,7 +74,23 @@ describe("leer_monto_extracto", () => {
     ["-", null],
     ["()", null],
     ["+50.00", null],
-    ["12a34", 1234_00],
+    // Only currency codes and signs, the grouping blanks and the minus signs stand beside the digits.
+    ["12a34", null],
+    ["1e5", null],
+    ["0x10", null],
+    ["50,00 CR", null],
+    ["1,234.56 DR", null],
+    ["CRC 1.000,00", 100000],
+    ["1.000,00 crc", 100000],
+    ["EUR 7", 700],
+    ["GBP 7", 700],
+    ["US$ 3,50", 350],
+    ["−2.500,00", -250000],
+    ["(−5,00)", null],
+    ["1\u00a0234,56", 123456],
+    ["1\u202f234,56", 123456],
+    ["1\u2009234,56", null],
+    ["1\t234,56", null],
   ])("%j reads as %j", (texto, esperado) => {
     expect(leer_monto_extracto(texto)).toBe(esperado);
   });

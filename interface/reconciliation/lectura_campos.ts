@@ -5,44 +5,53 @@ import { a_centavos, es_fecha } from "../ledger/valores";
 
 const SEPARADORES = [",", ";", "\t", "|"] as const;
 
-/** Splits one line into trimmed fields. A double quote opens a quoted part anywhere in a field; inside
- * it a doubled quote is one quote and the separator is text; text around the quoted part stays in the
- * field. An empty line gives one empty field. */
-export function partir_linea_csv(linea: string, separador: string): string[] {
+/** Reads one line field by field. A double quote opens a quoted part anywhere in a field; inside it a
+ * doubled quote is one quote and the separator is text; text around the quoted part stays in the
+ * field. Gives the number of fields, and adds each trimmed field to `campos` when given. */
+function recorrer_linea(linea: string, separador: string, campos: string[] | null): number {
   // Runs of ordinary characters are copied as slices, so a long line costs one pass.
-  const campos: string[] = [];
+  let n = 0;
   let campo = "";
   let entre_comillas = false;
   let desde = 0;
   for (let i = 0; i < linea.length; i++) {
     const c = linea[i];
     if (c !== '"' && (entre_comillas || c !== separador)) continue;
-    campo += linea.slice(desde, i);
+    if (campos && i > desde) campo += linea.slice(desde, i);
     desde = i + 1;
     if (c === separador) {
-      campos.push(campo.trim());
+      n++;
+      if (campos) campos.push(campo === "" ? "" : campo.trim());
       campo = "";
     } else if (!entre_comillas) {
       entre_comillas = true;
     } else if (linea[i + 1] === '"') {
-      campo += '"';
+      if (campos) campo += '"';
       i++;
       desde = i + 1;
     } else {
       entre_comillas = false;
     }
   }
-  campos.push((campo + linea.slice(desde)).trim());
+  if (campos) campos.push((campo + linea.slice(desde)).trim());
+  return n + 1;
+}
+
+/** Splits one line into trimmed fields (quotes as `recorrer_linea` reads them). An empty line gives one
+ * empty field. */
+export function partir_linea_csv(linea: string, separador: string): string[] {
+  const campos: string[] = [];
+  recorrer_linea(linea, separador, campos);
   return campos;
 }
 
 /** Of ",", ";", tab and "|", the one that splits the line into the most fields; a tie keeps the earlier
- * one, so a line none of them splits gives ",". */
+ * one, so a line none of them splits gives ",". Fields are counted, not built. */
 export function elegir_separador(linea: string): string {
   let elegido: string = SEPARADORES[0];
-  let mas = partir_linea_csv(linea, elegido).length;
+  let mas = recorrer_linea(linea, elegido, null);
   for (const s of SEPARADORES.slice(1)) {
-    const n = partir_linea_csv(linea, s).length;
+    const n = recorrer_linea(linea, s, null);
     if (n > mas) {
       elegido = s;
       mas = n;
@@ -72,16 +81,23 @@ export function leer_fecha_extracto(texto: string): string | null {
   return null;
 }
 
-const ADORNOS_MONTO = /[A-Za-z₡$€£\s]/gu;
+/** What may stand beside the digits of an amount and is dropped: the currency codes and signs banks write
+ * ("US$" is the dollar sign as local banks print it) and the grouping blanks (space, no-break space,
+ * narrow no-break space). Any other letter or character is left in and makes the text unreadable. */
+const ADORNOS_MONTO = /CRC|USD|EUR|GBP|US\$|[₡$€£\u0020\u00a0\u202f]/giu;
+const SIGNO_MENOS = /\u2212/gu;
 const ENTRE_PARENTESIS = /^\((.*)\)$/s;
+/** After the above, only digits, the marks and the minus sign may remain. */
+const FUERA_DE_MONTO = /[^0-9.,-]/u;
 
-/** A statement amount in integer cents, or null. Letters, currency signs and blanks are dropped; a text
- * wholly in parentheses is negative; then both 1.234,56 and 1,234.56 read. "(1.234,56)" gives -123456,
- * "₡ 1 234,56" 123456, "USD 50.00" 5000, "CR" null. */
+/** A statement amount in integer cents, or null. Currency codes and signs and grouping blanks are
+ * dropped, the minus sign U+2212 reads as "-", a text wholly in parentheses is negative; then both
+ * 1.234,56 and 1,234.56 read. "(1.234,56)" gives -123456, "₡ 1 234,56" 123456, "USD 50.00" 5000;
+ * "CR", "1e5" and "0x10" are null: a letter that is not a currency code is never dropped. */
 export function leer_monto_extracto(texto: string): number | null {
-  let limpio = texto.replace(ADORNOS_MONTO, "");
+  let limpio = texto.replace(ADORNOS_MONTO, "").replace(SIGNO_MENOS, "-");
   const p = ENTRE_PARENTESIS.exec(limpio);
   if (p) limpio = `-${p[1]!}`;
-  if (limpio === "" || limpio === "-") return null;
+  if (limpio === "" || limpio === "-" || FUERA_DE_MONTO.test(limpio)) return null;
   return a_centavos(limpio);
 }

@@ -19,9 +19,10 @@ export function texto_extracto(nombre: string): string {
   return readFileSync(ruta_extracto(nombre), "utf8");
 }
 
-/** A fixture read as the program reads it: through the host's open dialog, answered with its path. */
+/** A fixture of extractos/ (by name) or any file (by its absolute path) read as the program reads it:
+ * through the host's open dialog, answered with its path. */
 export async function leer_por_dialogo(puente: PuenteNodo, nombre: string): Promise<[string, string]> {
-  await puente.dialogo(ruta_extracto(nombre));
+  await puente.dialogo(nombre.startsWith("/") ? nombre : ruta_extracto(nombre));
   return invocar<[string, string]>("cuenzo_leer_texto");
 }
 

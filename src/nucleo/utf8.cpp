@@ -47,14 +47,17 @@ bool es_utf8_valido(std::string_view texto) {
   return true;
 }
 
-std::string reparar_utf8(std::string_view texto) {
+namespace {
+
+// Each ill-formed subpart replaced by one U+FFFD, or by one per byte.
+std::string reparar(std::string_view texto, bool por_byte) {
   std::string salida;
   salida.reserve(texto.size());
   for (std::size_t i = 0; i < texto.size();) {
     std::size_t malos = 0;
     const std::size_t n = secuencia(texto, i, &malos);
     if (n == 0) {
-      salida += "\xEF\xBF\xBD";
+      for (std::size_t k = 0; k < (por_byte ? malos : 1); ++k) salida += "\xEF\xBF\xBD";
       i += malos;
     } else {
       salida.append(texto.substr(i, n));
@@ -62,6 +65,28 @@ std::string reparar_utf8(std::string_view texto) {
     }
   }
   return salida;
+}
+
+}  // namespace
+
+std::string reparar_utf8(std::string_view texto) { return reparar(texto, false); }
+
+std::string reparar_utf8_por_byte(std::string_view texto) { return reparar(texto, true); }
+
+RecuentoUtf8 recontar_utf8(std::string_view texto) {
+  RecuentoUtf8 r;
+  for (std::size_t i = 0; i < texto.size();) {
+    std::size_t malos = 0;
+    const std::size_t n = secuencia(texto, i, &malos);
+    if (n == 0) {
+      r.invalidos += malos;
+      i += malos;
+    } else {
+      if (n > 1) ++r.multibyte;
+      i += n;
+    }
+  }
+  return r;
 }
 
 std::string primeros_escalares(std::string_view texto, std::size_t maximo) {

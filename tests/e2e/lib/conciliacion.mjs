@@ -2,7 +2,8 @@
 // issued, an expense left to pay, a statement uploaded through the scripted file dialog (the test
 // folder's dialogos.txt), reviewed and stored, the same file caught as duplicates, a suggested match
 // accepted, a line turned into the invoice's receipt, one into the expense's payment, one into a
-// movement with a category, and one ignored. Screenshots of the tab, the review and the open candidates at the
+// movement with a category, and one ignored. Then a bank's export (an account summary above a header of
+// English phrases, in Windows-1252) imported with no column chosen by hand and one of its lines reconciled. Screenshots of the tab, the review and the open candidates at the
 // default and the smallest window size, in the light and the dark theme.
 //   node conciliacion.mjs PORT PROGRAM SCREENSHOT-FOLDER
 // Prints one "ok - ..." or "FALLO - ..." line per check; exits 1 when any failed.
@@ -64,11 +65,37 @@ const cortadas = () =>
     "return Array.from(document.querySelectorAll('.linea-extracto, .modal, .candidato, .filtros')).filter((e) => e.getBoundingClientRect().right > innerWidth + 1).map((e) => e.className);",
   );
 
-async function subir() {
+/** A bank's export as it comes: two rows of account summary and a blank row above the header, column
+ * names as phrases, separate debit and credit columns, quoted thousands, Windows-1252 and CRLF. */
+const exportacion = join(carpeta_prueba, "exportacion.csv");
+const escribir_exportacion = () =>
+  writeFileSync(
+    exportacion,
+    Buffer.from(
+      [
+        "Customer number,Name,Product,Currency,Initial balance",
+        '"0012345","ANA MORA SOLANO","Cuenta corriente","CRC","1,250,000.00"',
+        "",
+        "Transaction date,Transaction reference,Description of transactions,Transaction debit,Transaction credit,Balance",
+        '05/03/2026,FT26064,Café Britt San José,"35,000.00",,"1,215,000.00"',
+        '06/03/2026,FT26065,SINPE de un cliente,,"100,000.50","1,315,000.50"',
+      ].join("\r\n") + "\r\n",
+      "latin1",
+    ),
+  );
+const COLUMNAS_REVISION = ["fecha", "descripcion", "monto", "debito", "credito", "referencia", "tipo"];
+/** The text of the column chosen in each field's picker of the review. */
+const columnas_elegidas = () =>
+  w.ejecutar(
+    "return arguments[0].map((c) => document.querySelector(`select[name=columna-${c}]`).selectedOptions[0].text);",
+    COLUMNAS_REVISION,
+  );
+
+async function subir(ruta = extracto, nombre = "marzo.csv") {
   await hasta("el botón de subir", async () => w.habilitado(await w.uno(boton("Subir estado de cuenta"))));
-  responder_dialogo(extracto);
+  responder_dialogo(ruta);
   await w.pulsar(await w.uno(boton("Subir estado de cuenta")));
-  await w.uno(`${DIALOGO}//h2[normalize-space()='Revisar marzo.csv']`);
+  await w.uno(`${DIALOGO}//h2[normalize-space()='Revisar ${nombre}']`);
 }
 
 try {
@@ -135,12 +162,11 @@ try {
 
   // Upload, review, store.
   await subir();
-  const textos = await w.ejecutar(
-    "return ['fecha','descripcion','monto','debito','credito','referencia'].map((c) => document.querySelector(`select[name=columna-${c}]`).selectedOptions[0].text);",
-  );
+  const textos = await columnas_elegidas();
   comprobar(
     "la revisión reconoce Fecha, Descripción, Débito y Crédito",
-    JSON.stringify(textos) === JSON.stringify(["Fecha", "Descripción", "Omitir esta columna", "Débito", "Crédito", "Omitir esta columna"]),
+    JSON.stringify(textos) ===
+      JSON.stringify(["Fecha", "Descripción", "Omitir esta columna", "Débito", "Crédito", "Omitir esta columna", "Omitir esta columna"]),
     JSON.stringify(textos),
   );
   await w.uno(`${DIALOGO}//*[normalize-space()='1 filas no se pudieron leer']`);
@@ -239,6 +265,42 @@ try {
   await sin_dialogo();
   await w.elegir(await w.uno("//select[@name='conciliacion-estado']"), "pendiente");
   await cuantas_tarjetas(0);
+
+  // The bank's export: every field recognised below the summary, without choosing a column.
+  escribir_exportacion();
+  await subir(exportacion, "exportacion.csv");
+  const reconocidas = await columnas_elegidas();
+  comprobar(
+    "la exportación del banco se reconoce sola, bajo el resumen de la cuenta",
+    JSON.stringify(reconocidas) === JSON.stringify(["Transaction date", "Description of transactions", "Omitir esta columna",
+      "Transaction debit", "Transaction credit", "Transaction reference", "Omitir esta columna"]),
+    JSON.stringify(reconocidas),
+  );
+  await w.uno(`${DIALOGO}//p[normalize-space()='Los títulos de las columnas están en la fila 3. Líneas de arriba pasadas por alto: 2.']`);
+  comprobar("el resumen de la cuenta no da filas con error",
+    (await w.todos(`${DIALOGO}//*[contains(normalize-space(),'no se pudieron leer')]`)).length === 0);
+  await fila_que("Café Britt San José", /-35000\.00/).then(([si, fila]) => comprobar("el cargo se lee como salida", si, fila));
+  await fila_que("SINPE de un cliente", /100000\.50/).then(([si, fila]) => comprobar("el abono se lee como entrada, con sus céntimos", si, fila));
+  comprobar("a 900×600 la revisión de la exportación no se corta", (await cortadas()).length === 0, JSON.stringify(await cortadas()));
+  comprobar("a 900×600 montos y fechas de la revisión caben en una línea", (await rotas()).length === 0, JSON.stringify(await rotas()));
+  await temas("revision-exportacion-900");
+  await w.de_sesion("POST", "/window/rect", { width: 1240, height: 820 });
+  await hasta("ventana grande", async () => (await w.ejecutar("return innerWidth;")) > 1000);
+  await temas("revision-exportacion");
+  await pulsar_js(boton("Guardar las líneas", DIALOGO));
+  await aviso("Listo: se guardaron 2 líneas.");
+  await sin_dialogo();
+  await cuantas_tarjetas(2);
+  const cargo = await w.ejecutar("return arguments[0].innerText;", { [ELEMENTO]: await w.uno(tarjeta("Café Britt San José")) });
+  comprobar("el cargo queda guardado con signo menos", cargo.startsWith("−"), cargo);
+
+  // One of its lines reconciled: the charge, with an expense category.
+  await pulsar_js(`${tarjeta("Café Britt San José")}${boton("Buscar coincidencia")}`);
+  await elegir_texto(`${tarjeta("Café Britt San José")}//select`, "Comisiones bancarias");
+  await pulsar_js(`${tarjeta("Café Britt San José")}${boton("Crear y conciliar")}`);
+  await aviso("Listo: quedó conciliada.");
+  await cuantas_tarjetas(1);
+  bien("una línea de la exportación queda conciliada con un gasto");
   bien("capturas en " + capturas);
 } catch (e) {
   await informar_fallo(w, mal, "recorrido por Conciliación", e, join(capturas, "conciliacion-fallo.png"));

@@ -8,7 +8,7 @@
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 
-import { hasta, informe, SesionWebDriver } from "./cliente_webdriver.mjs";
+import { ELEMENTO, hasta, informe, SesionWebDriver } from "./cliente_webdriver.mjs";
 import { disposicion } from "./disposicion.mjs";
 import { boton, DIALOGO, escribir_asiento } from "./editor_asiento.mjs";
 
@@ -166,6 +166,26 @@ try {
   await w.pulsar(await w.uno(boton("Nuevo presupuesto")));
   await w.escribir(await w.uno(`${DIALOGO}//label[span[normalize-space()='Nombre']]//input`), "Gastos del mes");
   await w.escribir(await w.uno(`${DIALOGO}//label[span[normalize-space()='Monto planeado']]//input`), "10000");
+  // "Hasta" follows "Desde" for the period; a cleared "Desde" is refused at its field.
+  const fecha_de = (etiqueta) => `${DIALOGO}//label[span[normalize-space()='${etiqueta}']]//input`;
+  const fijar = async (xpath, valor) =>
+    w.ejecutar(
+      "const e = arguments[0]; const antes = e.value; e.value = arguments[1]; e.dispatchEvent(new Event('input', { bubbles: true })); return antes;",
+      { [ELEMENTO]: await w.uno(xpath) },
+      valor,
+    );
+  const periodo = `${DIALOGO}//label[span[normalize-space()='Período']]//select`;
+  await w.elegir(await w.uno(periodo), "trimestral");
+  const desde_puesto = await fijar(fecha_de("Desde"), "2026-11-15");
+  await hasta("«Hasta» sigue a «Desde»", async () =>
+    (await w.ejecutar("return arguments[0].value;", { [ELEMENTO]: await w.uno(fecha_de("Hasta")) })) === "2027-01-31");
+  bien("un trimestre desde 2026-11-15 termina el 2027-01-31");
+  await fijar(fecha_de("Desde"), "");
+  await w.uno(`${DIALOGO}//label[span[normalize-space()='Desde']]//*[@role='alert' and normalize-space()='Revisá la fecha: tiene que ser un día del calendario entre 1900 y 2999.']`);
+  comprobar("sin «Desde» no se puede guardar", await w.ejecutar("return arguments[0].disabled;", { [ELEMENTO]: await w.uno(boton("Guardar", DIALOGO)) }));
+  await capturas("presupuesto-sin-fecha");
+  await fijar(fecha_de("Desde"), desde_puesto);
+  await w.elegir(await w.uno(periodo), "mensual");
   await w.pulsar(await w.uno(boton("Guardar", DIALOGO)));
   await aviso("Listo, quedó guardado.");
   await w.uno("//section[contains(@class,'presupuesto')][.//h2[normalize-space()='Gastos del mes']]");

@@ -226,6 +226,20 @@ try {
   comprobar("a 900×600 los totales del editor caben en una línea", r.length === 0, JSON.stringify(r));
   await temas("editor-900");
   await pulsar_js(boton("Cancelar", DIALOGO));
+
+  // The only customer archived: the list shows its empty state and still offers the archived ones.
+  await w.pulsar(await w.uno(seccion("Clientes")));
+  await pulsar_js(en_fila("Ana Mora", "button[@aria-label='Eliminar']"));
+  await aviso("Ese cliente tiene documentos, así que quedó archivado en vez de borrarse.");
+  await w.uno("//*[normalize-space()='Todavía no tenés clientes']");
+  const ver = "//label[span[normalize-space()='Ver archivados']]//input";
+  await w.uno(ver);
+  bien("con todos los clientes archivados queda «Ver archivados»");
+  await temas("clientes-archivados-900");
+  await pulsar_js(ver);
+  comprobar("los archivados se listan con «Restaurar»", ...(await fila_que("Ana Mora", /Ana Mora\s+Archivado \|.*Restaurar/)));
+  await w.de_sesion("POST", "/window/rect", { width: 1240, height: 820 });
+  await temas("clientes-archivados");
   bien("capturas en " + capturas);
 } catch (e) {
   await informar_fallo(w, mal, "recorrido por Ventas", e, join(capturas, "ventas-fallo.png"));
