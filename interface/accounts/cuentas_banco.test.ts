@@ -8,6 +8,7 @@ import { escribir_lote, leer_fila, leer_filas } from "../ledger/datos";
 import { libros_disponibles } from "../ledger/prueba_libros";
 import { crear_categoria, desactivar_categoria, leer_categorias, renombrar_categoria } from "./categorias";
 import { crear_cuenta_banco, editar_cuenta_banco, leer_cuentas_banco, reactivar_cuenta_banco, type TipoCuentaBanco } from "./cuentas_banco";
+import { conciliar_movimiento, movimiento_prueba } from "../reconciliation/prueba_conciliacion";
 import { cuentas_de_filas, falla_de, saldo_en_libros, usar_bancos_prueba } from "./prueba_cuentas";
 
 const listo = await libros_disponibles();
@@ -184,11 +185,13 @@ describe.skipIf(!listo)("bank, cash and card accounts", () => {
     await crear_cuenta_banco({ nombre: "Alfa", tipo: "banco", moneda: "CRC", saldo_inicial_c: 0, fecha_inicial: "2026-01-01" });
     await crear_cuenta_banco({ nombre: "beta", tipo: "banco", moneda: "CRC", saldo_inicial_c: 0, fecha_inicial: "2026-01-01" });
     await escribir_lote(
-      ["pendiente", "pendiente", "conciliada", "ignorada"].map((estado, i) => ({
+      ["pendiente", "pendiente", "ignorada"].map((estado, i) => ({
         sql: "INSERT INTO cuenzo_lineas_banco (id, cuenta_banco_id, fecha, monto_c, huella, estado) VALUES (?, ?, '2026-01-05', 100, ?, ?)",
         params: [`linea-${i}`, zeta, `h${i}`, estado],
       })),
     );
+    // A reconciled line, paired with a movement of its own.
+    await conciliar_movimiento(await movimiento_prueba(zeta, "ingreso", 100, "2026-01-05"));
     const nombres = (await leer_cuentas_banco()).map((c) => c.nombre).filter((n) => ["zeta", "Alfa", "beta"].includes(n));
     expect(nombres).toEqual(["Alfa", "beta", "zeta"]);
     expect((await leer_cuentas_banco()).find((c) => c.id === zeta)!.por_conciliar).toBe(2);

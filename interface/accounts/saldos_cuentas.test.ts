@@ -53,9 +53,9 @@ async function asiento(fecha: string, moneda: string, debe: string, haber: strin
 }
 
 describe.skipIf(!listo)("the accounts' balances from one grouped read", () => {
-  // The general books audit only: the hand-made lines on a bank sub-account below have no movement,
-  // which the bank checks would rightly report.
-  usar_libros_prueba();
+  // The hand-made lines on a bank sub-account below have no movement, which the bank checks would
+  // rightly report.
+  usar_libros_prueba({ omitir: ["bancos"] });
   const ids: Record<string, string> = {};
 
   beforeAll(async () => {

@@ -1114,11 +1114,14 @@ export default {
     copia_clave_corta: "The backup password needs at least 8 characters.",
     copia_invalida:
       "The password is not the one of that backup, or the file is not an Ardel Cuenzo backup. Your current data did not change.",
+    destino_en_datos:
+      "You can't save there: it is the folder where the app keeps your data. Choose another folder, such as Documents.",
     copia_mas_nueva: "The backup is from a newer version of Ardel Cuenzo: update the app before restoring it.",
     base_no_abierta: "Your data is not open yet. Close and reopen the app.",
     enlace_no_permitido: "That link cannot be opened from the app.",
     sin_nativo: "This works inside the installed app.",
     dato_cambiado: "This changed while you had it open. Check the list and try again.",
+    conciliacion_distinta: "That movement is not the line's: it must be on the same account, in the same direction and for the same amount.",
     fecha_invalida: "Check the date: it must be a calendar day between 1900 and 2999.",
   },
   ...planificacion,

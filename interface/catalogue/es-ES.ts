@@ -1118,12 +1118,15 @@ export default {
     copia_clave_corta: "La contraseña de la copia necesita al menos 8 caracteres.",
     copia_invalida:
       "La contraseña no es la de esa copia, o el archivo no es una copia de Ardel Cuenzo. Tus datos actuales no han cambiado.",
+    destino_en_datos:
+      "Ahí no se puede guardar: es la carpeta donde la app guarda tus datos. Elige otra carpeta, por ejemplo Documentos.",
     copia_mas_nueva:
       "La copia es de una versión más nueva de Ardel Cuenzo: actualiza la aplicación antes de restaurarla.",
     base_no_abierta: "Tus datos todavía no están abiertos. Cierra y abre la aplicación.",
     enlace_no_permitido: "Ese enlace no se puede abrir desde la aplicación.",
     sin_nativo: "Esto funciona dentro de la aplicación instalada.",
     dato_cambiado: "Esto ha cambiado mientras lo tenías abierto. Revisa la lista y vuelve a intentarlo.",
+    conciliacion_distinta: "Ese movimiento no es el de la línea: tiene que ser de la misma cuenta, en el mismo sentido y por el mismo importe.",
     fecha_invalida: "Revisa la fecha: tiene que ser un día del calendario entre 1900 y 2999.",
   },
   ...planificacion,

@@ -1118,11 +1118,14 @@ export default {
     copia_clave_corta: "La contraseña de la copia necesita al menos 8 caracteres.",
     copia_invalida:
       "La contraseña no es la de esa copia, o el archivo no es una copia de Ardel Cuenzo. Tus datos actuales no cambiaron.",
+    destino_en_datos:
+      "Ahí no se puede guardar: es la carpeta donde la app guarda tus datos. Elegí otra carpeta, por ejemplo Documentos.",
     copia_mas_nueva: "La copia es de una versión más nueva de Ardel Cuenzo: actualizá la app antes de restaurarla.",
     base_no_abierta: "Tus datos todavía no están abiertos. Cerrá y abrí la app.",
     enlace_no_permitido: "Ese enlace no se puede abrir desde la app.",
     sin_nativo: "Esto funciona dentro de la app instalada.",
     dato_cambiado: "Esto cambió mientras lo tenías abierto. Revisá la lista y volvé a intentarlo.",
+    conciliacion_distinta: "Ese movimiento no es el de la línea: tiene que ser de la misma cuenta, en el mismo sentido y por el mismo monto.",
     fecha_invalida: "Revisá la fecha: tiene que ser un día del calendario entre 1900 y 2999.",
   },
   ...planificacion,

@@ -1120,12 +1120,15 @@ export default {
     copia_clave_corta: "Le mot de passe de la sauvegarde doit avoir au moins 8 caractères.",
     copia_invalida:
       "Ce n'est pas le mot de passe de cette sauvegarde, ou le fichier n'est pas une sauvegarde d'Ardel Cuenzo. Vos données actuelles n'ont pas changé.",
+    destino_en_datos:
+      "Impossible d'enregistrer ici : c'est le dossier où l'application garde vos données. Choisissez un autre dossier, par exemple Documents.",
     copia_mas_nueva:
       "La sauvegarde vient d'une version plus récente d'Ardel Cuenzo : mettez l'application à jour avant de la restaurer.",
     base_no_abierta: "Vos données ne sont pas encore ouvertes. Fermez puis rouvrez l'application.",
     enlace_no_permitido: "Ce lien ne peut pas être ouvert depuis l'application.",
     sin_nativo: "Cela fonctionne dans l'application installée.",
     dato_cambiado: "Ceci a changé pendant que vous l'aviez ouvert. Vérifiez la liste et réessayez.",
+    conciliacion_distinta: "Ce mouvement n'est pas celui de la ligne : il doit être sur le même compte, dans le même sens et du même montant.",
     fecha_invalida: "Vérifiez la date : ce doit être un jour du calendrier entre 1900 et 2999.",
   },
   ...planificacion,

@@ -1118,12 +1118,15 @@ export default {
     copia_clave_corta: "La password della copia deve avere almeno 8 caratteri.",
     copia_invalida:
       "La password non è quella di questa copia, oppure il file non è una copia di Ardel Cuenzo. I tuoi dati attuali non sono cambiati.",
+    destino_en_datos:
+      "Non si può salvare lì: è la cartella in cui l'app conserva i tuoi dati. Scegli un'altra cartella, per esempio Documenti.",
     copia_mas_nueva:
       "La copia è di una versione più recente di Ardel Cuenzo: aggiorna l'app prima di ripristinarla.",
     base_no_abierta: "I tuoi dati non sono ancora aperti. Chiudi e riapri l'app.",
     enlace_no_permitido: "Questo collegamento non si può aprire dall'app.",
     sin_nativo: "Funziona solo dentro l'app installata.",
     dato_cambiado: "Questo è cambiato mentre lo avevi aperto. Controlla l'elenco e riprova.",
+    conciliacion_distinta: "Quel movimento non è quello della riga: deve essere dello stesso conto, nella stessa direzione e dello stesso importo.",
     fecha_invalida: "Controlla la data: deve essere un giorno del calendario tra il 1900 e il 2999.",
   },
   ...planificacion,

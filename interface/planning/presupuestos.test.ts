@@ -44,7 +44,8 @@ describe("hasta_de_periodo", () => {
 });
 
 describe.skipIf(!listo)("budgets", () => {
-  usar_bancos_prueba();
+  // The fixtures write expense rows as these reads need them, without their entries.
+  usar_bancos_prueba({ omitir: ["gastos"] });
 
   const base: DatosPresupuesto = {
     nombre: "Gastos de junio",

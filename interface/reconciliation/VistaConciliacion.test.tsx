@@ -8,7 +8,6 @@ import { join } from "node:path";
 import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/preact";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 
-import { COMPROBACIONES_BANCOS } from "../accounts";
 import { auditar_libros } from "../ledger/auditoria_libros";
 import { leer_filas } from "../ledger/datos";
 import { formato_dinero } from "../ledger/valores";
@@ -47,7 +46,7 @@ describe.skipIf(!listo)("VistaConciliacion", () => {
   });
   afterEach(async () => {
     cleanup();
-    expect(await auditar_libros(COMPROBACIONES_BANCOS)).toEqual([]);
+    expect(await auditar_libros()).toEqual([]);
   });
 
   const subir_listo = () =>

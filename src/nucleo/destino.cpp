@@ -16,9 +16,8 @@ namespace {
 
 constexpr int kEnlacesMaximos = 40;  // as the system's own limit on a chain of links
 
-const char* const kEnLaCarpetaDeDatos =
-    "no se puede guardar ahí: es la carpeta de datos del programa, donde están sus libros; "
-    "elija otra carpeta";
+// A code: the interface says in the user's language to choose another folder.
+const char* const kEnLaCarpetaDeDatos = "destino_en_datos";
 
 FijadoUnaVez<std::filesystem::path>& protegida() {
   static FijadoUnaVez<std::filesystem::path> c;

@@ -82,8 +82,7 @@ TEST(Destino, NadaDentroDeLaCarpetaDeDatos) {
   ASSERT_TRUE(proteger_carpeta_datos(datos));
   EXPECT_FALSE(proteger_carpeta_datos(fuera));  // set once
 
-  const std::string rechazo =
-      "no se puede guardar ahí: es la carpeta de datos del programa, donde están sus libros; elija otra carpeta";
+  const std::string rechazo = "destino_en_datos";
   const std::vector<std::filesystem::path> dentro = {
       datos / "cuenzo.db",         datos / "cuenzo.db-wal",  datos / "cuenzo.db-shm", datos / "bitacora.log",
       datos / "adjuntos/ab.bin",   datos / "nuevo.csv",      datos / "adjuntos" / ".." / "cuenzo.db",
