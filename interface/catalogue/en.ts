@@ -158,6 +158,8 @@ export default {
     precio: "Price",
     descuento: "Disc. %",
     impuesto: "Tax",
+    tasaInactiva: "{{nombre}} (deactivated: 0 %)",
+    sinTasa: "No tax (0 %)",
     libre: "Type it in",
     quitarRenglon: "Remove line",
     agregarRenglon: "Add line",

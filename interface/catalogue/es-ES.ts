@@ -162,6 +162,8 @@ export default {
     precio: "Precio",
     descuento: "Dto. %",
     impuesto: "Impuesto",
+    tasaInactiva: "{{nombre}} (desactivado: 0 %)",
+    sinTasa: "Sin impuesto (0 %)",
     libre: "Escribir a mano",
     quitarRenglon: "Quitar línea",
     agregarRenglon: "Añadir línea",

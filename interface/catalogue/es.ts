@@ -162,6 +162,8 @@ export default {
     precio: "Precio",
     descuento: "Desc. %",
     impuesto: "Impuesto",
+    tasaInactiva: "{{nombre}} (desactivado: 0 %)",
+    sinTasa: "Sin impuesto (0 %)",
     libre: "Escribir a mano",
     quitarRenglon: "Quitar renglón",
     agregarRenglon: "Agregar renglón",

@@ -163,6 +163,8 @@ export default {
     precio: "Prix",
     descuento: "Rem. %",
     impuesto: "Taxe",
+    tasaInactiva: "{{nombre}} (désactivé : 0 %)",
+    sinTasa: "Sans taxe (0 %)",
     libre: "Saisie libre",
     quitarRenglon: "Retirer la ligne",
     agregarRenglon: "Ajouter une ligne",

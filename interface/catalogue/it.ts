@@ -161,6 +161,8 @@ export default {
     precio: "Prezzo",
     descuento: "Sconto %",
     impuesto: "Imposta",
+    tasaInactiva: "{{nombre}} (disattivata: 0 %)",
+    sinTasa: "Nessuna imposta (0 %)",
     libre: "Scrivi a mano",
     quitarRenglon: "Togli riga",
     agregarRenglon: "Aggiungi riga",

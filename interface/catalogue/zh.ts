@@ -157,6 +157,8 @@ export default {
     precio: "单价",
     descuento: "折扣 %",
     impuesto: "税",
+    tasaInactiva: "{{nombre}}（已停用：0 %）",
+    sinTasa: "无税（0 %）",
     libre: "手动填写",
     quitarRenglon: "删除此行",
     agregarRenglon: "添加一行",
