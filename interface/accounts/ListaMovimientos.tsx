@@ -112,6 +112,7 @@ export function ListaMovimientos() {
             },
             {
               titulo: "",
+              acciones: true,
               celda: (m) =>
                 se_puede_anular(m) ? (
                   <Boton

@@ -141,6 +141,24 @@ describe.skipIf(!listo)("bank, cash and card accounts", () => {
     expect(await falla_de(reactivar_cuenta_banco(id))).toMatch(/dato_cambiado/);
   });
 
+  it("keeps no bank and no last digits for a cash box, whatever is sent, on creation and on edit", async () => {
+    const id = await crear_cuenta_banco({
+      nombre: "Caja chica",
+      tipo: "efectivo",
+      moneda: "CRC",
+      banco: "BCR",
+      ultimos4: "4321",
+      saldo_inicial_c: 0,
+      fecha_inicial: "2026-01-15",
+    });
+    const caja = async () => (await leer_cuentas_banco()).find((c) => c.id === id);
+    expect(await caja()).toMatchObject({ banco: null, ultimos4: null });
+    expect((await subcuenta(id))!.nombre).toBe("Caja chica");
+    await editar_cuenta_banco(id, { nombre: "Caja del local", banco: "BN", ultimos4: "1111" });
+    expect(await caja()).toMatchObject({ nombre: "Caja del local", banco: null, ultimos4: null });
+    expect((await subcuenta(id))!.nombre).toBe("Caja del local");
+  });
+
   it("counts in the balance only entries of the account's own currency", async () => {
     const id = await crear_cuenta_banco({ nombre: "Moneda propia", tipo: "banco", moneda: "CRC", saldo_inicial_c: 30000, fecha_inicial: "2026-01-01" });
     const sub = (await leer_fila<{ cuenta_contable_id: string }>("SELECT cuenta_contable_id FROM cuenzo_cuentas_banco WHERE id = ?", [id]))!.cuenta_contable_id;

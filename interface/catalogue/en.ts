@@ -691,6 +691,7 @@ export default {
     usarEsta: "Use this one",
     enUso: "In use",
     comprobar: "Check",
+    comprobado: "Checked at {{hora}}: {{estado}}.",
     instalando: {
       descargando: "Downloading {{nombre}}…",
       preparando: "Setting up {{nombre}}…",
@@ -814,6 +815,9 @@ export default {
     subir: "Upload bank statement",
     vacioTitulo: "Nothing to reconcile",
     vacioTexto: "Upload your bank's statement in CSV format to get started.",
+    todoConciliadoTitulo: "All reconciled",
+    todoConciliadoTexto: "Every line of this account is already reconciled or ignored. When you have another statement, upload it here.",
+    ningunaEnEstado: "No line of this account is in that state.",
     revisar: "Review {{archivo}}",
     columnas: "Check which column holds each item. We recognise them on our own; fix any that is wrong.",
     campos: {
@@ -878,6 +882,7 @@ export default {
     saldoInicial: "Today's balance",
     saldoTarjeta: "What you owe on the card today",
     saldoAyuda: "What your bank says today. If you don't know, leave it at zero.",
+    saldoCajaAyuda: "What the cash box holds today. If you don't know, leave it at zero.",
     fechaSaldo: "Balance date",
     minimo: "Warn me if it drops below",
     minimoAyuda: "Optional. Shows as an alert in the Overview.",

@@ -695,6 +695,7 @@ export default {
     usarEsta: "Usar esta",
     enUso: "En uso",
     comprobar: "Comprobar",
+    comprobado: "Comprobado a las {{hora}}: {{estado}}.",
     instalando: {
       descargando: "Descargando {{nombre}}…",
       preparando: "Preparando {{nombre}}…",
@@ -818,6 +819,9 @@ export default {
     subir: "Subir extracto",
     vacioTitulo: "Nada por conciliar",
     vacioTexto: "Sube el extracto de tu banco en formato CSV para empezar.",
+    todoConciliadoTitulo: "Todo conciliado",
+    todoConciliadoTexto: "Todas las líneas de esta cuenta ya están conciliadas o ignoradas. Cuando tengas otro extracto, súbelo aquí.",
+    ningunaEnEstado: "Ninguna línea de esta cuenta está en ese estado.",
     revisar: "Revisar {{archivo}}",
     columnas: "Revisa qué columna es cada dato. Las reconocemos solas; corrige la que no esté bien.",
     campos: {
@@ -882,6 +886,7 @@ export default {
     saldoInicial: "Saldo de hoy",
     saldoTarjeta: "Lo que debes hoy en la tarjeta",
     saldoAyuda: "Lo que dice tu banco hoy. Si no lo sabes, déjalo en cero.",
+    saldoCajaAyuda: "Lo que hay hoy en la caja. Si no lo sabes, déjalo en cero.",
     fechaSaldo: "Fecha del saldo",
     minimo: "Avisarme si baja de",
     minimoAyuda: "Opcional. Aparece como alerta en el Panorama.",

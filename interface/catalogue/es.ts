@@ -695,6 +695,7 @@ export default {
     usarEsta: "Usar esta",
     enUso: "En uso",
     comprobar: "Comprobar",
+    comprobado: "Comprobado a las {{hora}}: {{estado}}.",
     instalando: {
       descargando: "Descargando {{nombre}}…",
       preparando: "Preparando {{nombre}}…",
@@ -818,6 +819,9 @@ export default {
     subir: "Subir estado de cuenta",
     vacioTitulo: "Nada por conciliar",
     vacioTexto: "Subí el estado de cuenta de tu banco en formato CSV para empezar.",
+    todoConciliadoTitulo: "Todo conciliado",
+    todoConciliadoTexto: "Todas las líneas de esta cuenta ya están conciliadas o ignoradas. Cuando tengas otro estado de cuenta, subilo aquí.",
+    ningunaEnEstado: "Ninguna línea de esta cuenta está en ese estado.",
     revisar: "Revisar {{archivo}}",
     columnas: "Revisá qué columna es cada dato. Las reconocemos solas; corregí la que no esté bien.",
     campos: {
@@ -882,6 +886,7 @@ export default {
     saldoInicial: "Saldo de hoy",
     saldoTarjeta: "Lo que debés hoy en la tarjeta",
     saldoAyuda: "Lo que dice tu banco hoy. Si no lo sabés, dejalo en cero.",
+    saldoCajaAyuda: "Lo que hay hoy en la caja. Si no lo sabés, dejalo en cero.",
     fechaSaldo: "Fecha del saldo",
     minimo: "Avisarme si baja de",
     minimoAyuda: "Opcional. Aparece como alerta en el Panorama.",

@@ -697,6 +697,7 @@ export default {
     usarEsta: "Utiliser celle-ci",
     enUso: "Utilisée",
     comprobar: "Vérifier",
+    comprobado: "Vérifié à {{hora}} : {{estado}}.",
     instalando: {
       descargando: "Téléchargement de {{nombre}}…",
       preparando: "Préparation de {{nombre}}…",
@@ -820,6 +821,9 @@ export default {
     subir: "Importer le relevé",
     vacioTitulo: "Rien à rapprocher",
     vacioTexto: "Importez le relevé de votre banque au format CSV pour commencer.",
+    todoConciliadoTitulo: "Tout est rapproché",
+    todoConciliadoTexto: "Toutes les lignes de ce compte sont déjà rapprochées ou ignorées. Quand vous aurez un autre relevé, importez-le ici.",
+    ningunaEnEstado: "Aucune ligne de ce compte n’est dans cet état.",
     revisar: "Vérifier {{archivo}}",
     columnas: "Vérifiez quelle colonne contient chaque donnée. Nous les reconnaissons seuls ; corrigez celle qui ne va pas.",
     campos: {
@@ -884,6 +888,7 @@ export default {
     saldoInicial: "Solde du jour",
     saldoTarjeta: "Ce que vous devez aujourd'hui sur la carte",
     saldoAyuda: "Ce que dit votre banque aujourd'hui. Si vous ne le savez pas, laissez zéro.",
+    saldoCajaAyuda: "Ce que contient la caisse aujourd'hui. Si vous ne le savez pas, laissez zéro.",
     fechaSaldo: "Date du solde",
     minimo: "Me prévenir s'il passe sous",
     minimoAyuda: "Facultatif. Apparaît comme alerte dans l'Aperçu.",

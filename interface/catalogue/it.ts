@@ -695,6 +695,7 @@ export default {
     usarEsta: "Usa questa",
     enUso: "In uso",
     comprobar: "Verifica",
+    comprobado: "Verificato alle {{hora}}: {{estado}}.",
     instalando: {
       descargando: "Download di {{nombre}}…",
       preparando: "Preparazione di {{nombre}}…",
@@ -818,6 +819,9 @@ export default {
     subir: "Carica estratto conto",
     vacioTitulo: "Niente da riconciliare",
     vacioTexto: "Carica l'estratto conto della tua banca in formato CSV per iniziare.",
+    todoConciliadoTitulo: "Tutto riconciliato",
+    todoConciliadoTexto: "Tutte le righe di questo conto sono già riconciliate o ignorate. Quando avrai un altro estratto conto, caricalo qui.",
+    ningunaEnEstado: "Nessuna riga di questo conto è in quello stato.",
     revisar: "Controlla {{archivo}}",
     columnas: "Controlla quale colonna contiene ciascun dato. Le riconosciamo da soli; correggi quella che non va.",
     campos: {
@@ -882,6 +886,7 @@ export default {
     saldoInicial: "Saldo di oggi",
     saldoTarjeta: "Quanto devi oggi sulla carta",
     saldoAyuda: "Quello che dice oggi la tua banca. Se non lo sai, lascialo a zero.",
+    saldoCajaAyuda: "Quello che c'è oggi in cassa. Se non lo sai, lascialo a zero.",
     fechaSaldo: "Data del saldo",
     minimo: "Avvisami se scende sotto",
     minimoAyuda: "Facoltativo. Appare come avviso nel Panorama.",

@@ -687,6 +687,7 @@ export default {
     usarEsta: "使用这个",
     enUso: "使用中",
     comprobar: "检查",
+    comprobado: "{{hora}} 已检查：{{estado}}。",
     instalando: {
       descargando: "正在下载 {{nombre}}…",
       preparando: "正在准备 {{nombre}}…",
@@ -810,6 +811,9 @@ export default {
     subir: "上传银行对账单",
     vacioTitulo: "没有需要对账的内容",
     vacioTexto: "上传你银行的 CSV 格式对账单即可开始。",
+    todoConciliadoTitulo: "全部已对账",
+    todoConciliadoTexto: "此账户的所有明细都已对账或已忽略。有新的对账单时，在这里上传。",
+    ningunaEnEstado: "此账户没有处于该状态的明细。",
     revisar: "检查 {{archivo}}",
     columnas: "请检查每项数据对应哪一列。我们会自动识别；如有不对请更正。",
     campos: {
@@ -874,6 +878,7 @@ export default {
     saldoInicial: "今天的余额",
     saldoTarjeta: "今天信用卡上欠的金额",
     saldoAyuda: "你的银行今天显示的数字。不知道的话，就填零。",
+    saldoCajaAyuda: "现金箱今天的金额。不知道的话，就填零。",
     fechaSaldo: "余额日期",
     minimo: "低于此数时提醒我",
     minimoAyuda: "可选。会在概览中显示为提醒。",

@@ -85,7 +85,8 @@ describe.skipIf(!listo)("VistaConciliacion", () => {
     await aviso("Listo: se guardaron 2 líneas.");
     await waitFor(() => expect(tarjetas()).toHaveLength(2));
     expect(screen.queryByRole("dialog")).toBeNull();
-    expect(tarjetas()[0]!.textContent).toMatch(/^−/);
+    // An outflow reads with the money format's own minus sign, as every amount on screen does.
+    expect(tarjetas()[0]!.textContent).toMatch(/^-₡/);
     expect(tarjetas()[1]!.textContent).toMatch(/^\+/);
 
     // The same file again: both rows are possible duplicates, unticked, and nothing is stored.
@@ -230,7 +231,8 @@ describe.skipIf(!listo)("VistaConciliacion", () => {
     await aviso("Listo: se guardaron 2 líneas.");
     await waitFor(() => expect(tarjetas()).toHaveLength(2));
     const montos = tarjetas().map((t) => t.querySelector("strong")!.textContent);
-    expect(montos).toEqual(["−" + formato_dinero(1_250_000, "USD", "es-CR"), "+" + formato_dinero(123_456, "USD", "es-CR")]);
+    expect(montos).toEqual([formato_dinero(-1_250_000, "USD", "es-CR"), "+" + formato_dinero(123_456, "USD", "es-CR")]);
+    expect(montos.join(" ")).not.toContain("\u2212");
     expect(montos.join(" ")).not.toContain("₡");
     expect(await leer_filas("SELECT id FROM cuenzo_lineas_banco WHERE cuenta_banco_id = ?", [dolares])).toHaveLength(2);
   });
@@ -252,6 +254,12 @@ describe.skipIf(!listo)("VistaConciliacion", () => {
     await aviso("Listo: quedó conciliada.");
     await waitFor(() => expect(tarjetas()).toHaveLength(0));
     expect(await leer_filas("SELECT estado FROM cuenzo_gastos WHERE id = ?", [gasto])).toEqual([{ estado: "pagado" }]);
+    // With its only line reconciled the account says so, not that there is nothing to start with.
+    await aviso("Todo conciliado");
+    expect(screen.queryByText("Nada por conciliar")).toBeNull();
+    fireEvent.change(select("conciliacion-estado"), { target: { value: "ignorada" } });
+    await aviso("Ninguna línea de esta cuenta está en ese estado.");
+    expect(screen.queryByText("Todo conciliado")).toBeNull();
   });
 
   it("shows each whole-file refusal as an error toast without opening the review, and a cancelled dialog does nothing", async () => {

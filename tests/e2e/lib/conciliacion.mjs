@@ -292,7 +292,7 @@ try {
   await sin_dialogo();
   await cuantas_tarjetas(2);
   const cargo = await w.ejecutar("return arguments[0].innerText;", { [ELEMENTO]: await w.uno(tarjeta("Café Britt San José")) });
-  comprobar("el cargo queda guardado con signo menos", cargo.startsWith("−"), cargo);
+  comprobar("el cargo queda guardado con el signo menos de todo monto", cargo.startsWith("-₡"), cargo);
 
   // One of its lines reconciled: the charge, with an expense category.
   await pulsar_js(`${tarjeta("Café Britt San José")}${boton("Buscar coincidencia")}`);
