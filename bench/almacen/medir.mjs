@@ -1,9 +1,10 @@
 // The store benchmark (see run): bridge against the sqlcipher shell on the same encrypted file.
 import { spawn, spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 
 const puenteEjecutable = join(process.env.CUENZO_BUILD, 'ardel-cuenzo-puente');
 const vueltas = Number(process.env.BENCH_VUELTAS || 5);
@@ -108,6 +109,42 @@ function lote(vuelta, quien) {
   return filas;
 }
 
+// The schema's migrations as the program embeds them, in order.
+const carpetaMigraciones = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'store', 'migraciones');
+const MIGRACIONES = readdirSync(carpetaMigraciones).filter((n) => /^\d{4}_[a-z_]+\.sql$/.test(n) && !n.includes('_vuelta'))
+  .sort().map((n) => readFileSync(join(carpetaMigraciones, n), 'utf8'));
+
+/** Times the same posted entries on a book with every migration and on one without the newest, both
+ * holding the same 100,000 lines; gives the two lists of milliseconds. */
+async function esquemas_comparados() {
+  const clave = "PRAGMA key = 'medicion';";
+  const libro = (n) => {
+    const archivo = join(tmp, `esquema-${n}.db`);
+    return [archivo, clave + '\nPRAGMA foreign_keys = ON;\nBEGIN;\n' + MIGRACIONES.slice(0, n).join('\n') + `
+      INSERT INTO cuenzo_asientos (id, numero, fecha, descripcion, estado, origen)
+        WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${LINEAS / 4})
+        SELECT 'a' || i, i, date('2024-01-01', '+' || (i % 365) || ' days'), 'Asiento de prueba ' || i, 'borrador', 'manual' FROM n;
+      INSERT INTO cuenzo_asiento_lineas (id, asiento_id, orden, cuenta_id, debe_c, haber_c)
+        WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < ${LINEAS - 1})
+        SELECT lower(hex(randomblob(16))), 'a' || (i / 4 + 1), i % 4,
+               CASE i % 4 WHEN 0 THEN 'cc-1.1.01' WHEN 1 THEN 'cc-1.1.02' WHEN 2 THEN 'cc-3.1' ELSE 'cc-4.1.02' END,
+               CASE WHEN i % 4 < 2 THEN 1000 + i ELSE 0 END, CASE WHEN i % 4 >= 2 THEN 1000 + i ELSE 0 END FROM n;
+      UPDATE cuenzo_contadores SET siguiente = (SELECT max(numero) + 1 FROM cuenzo_asientos) WHERE clave = 'asiento';
+      COMMIT;\n`];
+  };
+  const libros = [libro(MIGRACIONES.length), libro(MIGRACIONES.length - 1)];
+  for (const [archivo, guion] of libros) await shell([archivo], guion);
+  const tiempos = [[], []];
+  for (let v = 0; v <= vueltas; v++) {
+    for (let k = 0; k < 2; k++) {
+      const guion = clave + '\nPRAGMA foreign_keys = ON;\nBEGIN;\n' + escritura().map((s) => con_valores(s) + ';').join('\n') + '\nCOMMIT;\n';
+      const [ms] = await shell([libros[k][0]], guion);
+      if (v > 0) tiempos[k].push(ms);
+    }
+  }
+  return tiempos;
+}
+
 async function principal() {
   const puente = new Puente();
   const abierta = await puente.ok('cuenzo_abrir_base', {});
@@ -186,10 +223,17 @@ async function principal() {
   }
   await puente.cerrar();
 
+  // What the schema's indexes cost the writes: the same posted entries, in one transaction in the
+  // shell, on two books of the same rows, one with every migration and one without the newest.
+  const [v_ultima, v_anterior] = await esquemas_comparados();
+  const rv = mediana(v_ultima) / mediana(v_anterior);
+
   const [mep, mes] = [ep, es].map(mediana);
   const re = mep / mes;
   console.log(`${ASIENTOS} asientos mayorizados como los arma armar_asiento: puente ${mep.toFixed(1)} ms, shell en una transacción ${mes.toFixed(1)} ms`);
   console.log(`razón de escritura de asientos ${re.toFixed(2)} (objetivo: a lo sumo 1.20) — ${re <= 1.2 ? 'cumplido' : 'NO cumplido'}`);
+  console.log(`${ASIENTOS} asientos sobre ${LINEAS} líneas: esquema ${MIGRACIONES.length} ${mediana(v_ultima).toFixed(1)} ms, esquema ${MIGRACIONES.length - 1} ${mediana(v_anterior).toFixed(1)} ms`);
+  console.log(`razón escritura esquema ${MIGRACIONES.length} / esquema ${MIGRACIONES.length - 1}: ${rv.toFixed(2)} (objetivo: a lo sumo 1.10) — ${rv <= 1.1 ? 'cumplido' : 'NO cumplido'}`);
 
   const [mlp, mls, mbp, mbs] = [lp, ls, bp, bs].map(mediana);
   const rl = mlp / mls, rb = mbp / mbs;
@@ -197,7 +241,7 @@ async function principal() {
   console.log(`lote de ${LOTE} inserciones: puente ${mbp.toFixed(1)} ms, shell en una transacción ${mbs.toFixed(1)} ms`);
   console.log(`razón de lectura ${rl.toFixed(2)} (objetivo: a lo sumo 1.50) — ${rl <= 1.5 ? 'cumplido' : 'NO cumplido'}`);
   console.log(`razón de lote ${rb.toFixed(2)} (objetivo: a lo sumo 1.20) — ${rb <= 1.2 ? 'cumplido' : 'NO cumplido'}`);
-  return rl <= 1.5 && rb <= 1.2 && re <= 1.2;
+  return rl <= 1.5 && rb <= 1.2 && re <= 1.2 && rv <= 1.1;
 }
 
 principal()

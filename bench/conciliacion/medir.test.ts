@@ -1,26 +1,24 @@
-// The reconciliation benchmark (see run): on an account of 20,000 movements with 2,500 open invoices
-// and 2,500 open expenses, a 500-line statement is parsed and stored, then `buscar_coincidencias` runs
-// for each of its lines as the screen does (on demand, nothing precomputed). The floor is the same
-// candidate statement, with its values written in, run 500 times by the sqlcipher shell on the same
-// encrypted file. Prints the time per line of both and their ratio (target: at most 1.5).
-import { spawn, spawnSync } from "node:child_process";
-import { createHash } from "node:crypto";
-import { join } from "node:path";
+// The reconciliation benchmark (see run): `buscar_coincidencias` for each line of a 300-line statement,
+// through the headless bridge as the screen runs it (on demand, nothing precomputed), on an account whose
+// open movements, issued invoices and pending expenses stay the same while its history (reconciled
+// movements, paid invoices and expenses, stored statement lines) is 1× and then 10× as large. The floor,
+// measured in the same run over the same bridge: for each line, one plain read of the same candidates by
+// their primary keys, which is what returning the answer costs. Prints the time per line, the ratio to
+// the floor (aim: at most 1.5) and the growth from the 1× to the 10× history (aim: at most 1.5).
 import { expect, it } from "vitest";
 
 import { crear_cuenta_banco } from "../../interface/accounts";
-import { escribir_lote, leer_fila } from "../../interface/ledger/datos";
+import { escribir_lote, leer_fila, leer_filas } from "../../interface/ledger/datos";
 import { abrir_libros_prueba } from "../../interface/ledger/prueba_libros";
-import { analizar_extracto } from "../../interface/reconciliation/analizar_extracto";
-import { buscar_coincidencias, sentencia_candidatos } from "../../interface/reconciliation/coincidencias";
-import { importar_lineas, leer_lineas_banco } from "../../interface/reconciliation/lineas_banco";
+import { buscar_coincidencias, type Candidato } from "../../interface/reconciliation/coincidencias";
+import { leer_lineas_banco } from "../../interface/reconciliation/lineas_banco";
 
-const MOVIMIENTOS = 20_000;
-const FACTURAS = 2_500;
-const GASTOS = 2_500;
-const LINEAS = 500;
+const ABIERTOS = { movimientos: 2_000, facturas: 500, gastos: 500 };
+const HISTORIA = { movimientos: 5_000, facturas: 4_000, gastos: 4_000, lineas: 5_000 };
+const LINEAS = 300;
 const VUELTAS = Number(process.env["BENCH_VUELTAS"] || 3);
-const OBJETIVO = 1.5;
+const OBJETIVO_PISO = 1.5;
+const OBJETIVO_CRECIMIENTO = 1.5;
 
 const mediana = (l: number[]) => {
   const s = [...l].sort((a, b) => a - b);
@@ -28,116 +26,144 @@ const mediana = (l: number[]) => {
   return s.length % 2 ? s[k]! : (s[k - 1]! + s[k]!) / 2;
 };
 const ahora = () => Number(process.hrtime.bigint()) / 1e6;
+const serie = (n: number) => `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${n}) `;
+/** Amounts from a small set, so a line finds several candidates. */
+const MONTO = "(100000 + (i % 400) * 2500)";
 
-/** Runs the sqlcipher shell on the file with the script on its input; resolves with its milliseconds. */
-function shell(archivo: string, guion: string): Promise<number> {
-  return new Promise((ok, mal) => {
-    const inicio = ahora();
-    const p = spawn("sqlcipher", ["-batch", archivo], { stdio: ["pipe", "ignore", "pipe"] });
-    let error = "";
-    p.stderr.on("data", (t) => (error += t));
-    p.on("close", (codigo) => (codigo !== 0 || /Error/.test(error) ? mal(new Error(`sqlcipher: ${error}`)) : ok(ahora() - inicio)));
-    p.stdin.end(guion);
-  });
+/** The book of one history size: open candidates fixed, history `escala` times the base. */
+async function libro(escala: number): Promise<string> {
+  const cuenta = await crear_cuenta_banco({ nombre: "Banco de medición", tipo: "banco", moneda: "CRC", saldo_inicial_c: 0, fecha_inicial: "2024-01-01" });
+  const h = (n: number) => n * escala;
+  const fecha = (dias: number) => `date('2024-01-01', '+' || (i % ${dias}) || ' days')`;
+  await escribir_lote([
+    { sql: `${serie(1_000)}INSERT INTO cuenzo_clientes (id, nombre) SELECT 'c' || i, 'Cliente ' || i FROM n` },
+    // Open: unreconciled movements of two years, issued invoices and pending expenses with open balances.
+    {
+      sql:
+        "INSERT INTO cuenzo_movimientos (id, cuenta_banco_id, fecha, tipo, monto_c, descripcion, categoria_id, origen) " +
+        `${serie(ABIERTOS.movimientos)}SELECT 'm' || i, ?, ${fecha(730)}, CASE WHEN i % 3 = 0 THEN 'ingreso' ELSE 'egreso' END, ` +
+        `${MONTO}, 'Movimiento ' || i, CASE WHEN i % 3 = 0 THEN 'cat-otros-ingresos' ELSE 'cat-otros-gastos' END, 'manual' FROM n`,
+      params: [cuenta],
+    },
+    {
+      sql:
+        "INSERT INTO cuenzo_documentos (id, tipo, numero, cliente_id, fecha, moneda, estado, total_c, aplicado_c) " +
+        `${serie(ABIERTOS.facturas)}SELECT 'f' || i, 'factura', 'F-' || i, 'c' || (1 + i % 1000), ${fecha(730)}, 'CRC', 'emitida', ` +
+        `${MONTO} + 5000, 5000 FROM n`,
+    },
+    {
+      sql:
+        "INSERT INTO cuenzo_gastos (id, categoria_id, fecha, descripcion, moneda, subtotal_c, total_c, estado) " +
+        `${serie(ABIERTOS.gastos)}SELECT 'g' || i, 'cat-otros-gastos', ${fecha(730)}, 'Gasto ' || i, 'CRC', ${MONTO}, ${MONTO}, 'pendiente' FROM n`,
+    },
+    // History: reconciled movements with their stored lines, paid invoices and expenses, same amounts.
+    {
+      sql:
+        "INSERT INTO cuenzo_movimientos (id, cuenta_banco_id, fecha, tipo, monto_c, descripcion, categoria_id, origen, conciliado) " +
+        `${serie(h(HISTORIA.movimientos))}SELECT 'hm' || i, ?, ${fecha(730)}, CASE WHEN i % 3 = 0 THEN 'ingreso' ELSE 'egreso' END, ` +
+        `${MONTO}, 'Conciliado ' || i, CASE WHEN i % 3 = 0 THEN 'cat-otros-ingresos' ELSE 'cat-otros-gastos' END, 'manual', 1 FROM n`,
+      params: [cuenta],
+    },
+    {
+      sql:
+        "INSERT INTO cuenzo_lineas_banco (id, cuenta_banco_id, fecha, descripcion, monto_c, huella, estado, movimiento_id) " +
+        `${serie(h(HISTORIA.lineas))}SELECT 'hl' || i, ?, ${fecha(730)}, 'Línea ' || i, ${MONTO}, 'hh' || i, 'conciliada', ` +
+        `'hm' || (1 + (i - 1) % ${h(HISTORIA.movimientos)}) FROM n`,
+      params: [cuenta],
+    },
+    {
+      sql:
+        "INSERT INTO cuenzo_documentos (id, tipo, numero, cliente_id, fecha, moneda, estado, total_c, aplicado_c) " +
+        `${serie(h(HISTORIA.facturas))}SELECT 'hf' || i, 'factura', 'HF-' || i, 'c' || (1 + i % 1000), ${fecha(730)}, 'CRC', 'pagada', ` +
+        `${MONTO}, ${MONTO} FROM n`,
+    },
+    {
+      sql:
+        "INSERT INTO cuenzo_gastos (id, categoria_id, fecha, descripcion, moneda, subtotal_c, total_c, pagado_c, estado) " +
+        `${serie(h(HISTORIA.gastos))}SELECT 'hg' || i, 'cat-otros-gastos', ${fecha(730)}, 'Pagado ' || i, 'CRC', ${MONTO}, ${MONTO}, ${MONTO}, 'pagado' FROM n`,
+    },
+    // The statement: pending lines at dates and amounts of the book, both directions.
+    {
+      sql:
+        "INSERT INTO cuenzo_lineas_banco (id, cuenta_banco_id, fecha, descripcion, monto_c, huella, estado) " +
+        `${serie(LINEAS)}SELECT 'l' || i, ?, date('2024-01-01', '+' || ((i * 7) % 730) || ' days'), 'Extracto ' || i, ` +
+        "CASE WHEN i % 3 = 0 THEN 1 ELSE -1 END * (100000 + ((i * 13) % 400) * 2500), 'e' || i, 'pendiente' FROM n",
+      params: [cuenta],
+    },
+  ]);
+  return cuenta;
 }
 
-const literal = (v: unknown) => (typeof v === "string" ? `'${v.replaceAll("'", "''")}'` : String(v));
-/** The statement with its positional parameters written in as literals, for the shell. */
-function con_valores(sql: string, params: unknown[]): string {
-  let i = 0;
-  return sql.replace(/\?/g, () => literal(params[i++]));
+/** The floor of one line: its candidates read by their primary keys, in one plain read. */
+function piso(candidatos: Candidato[]): { sql: string; params: string[] } {
+  const ids = (clase: string) => candidatos.filter((c) => c.clase === clase).map((c) => c.id);
+  const lista = (n: number) => (n === 0 ? "NULL" : Array(n).fill("?").join(", "));
+  const [m, f, g] = [ids("movimiento"), ids("factura"), ids("gasto")];
+  return {
+    sql:
+      `SELECT 'movimiento' AS clase, id, fecha, coalesce(descripcion, '') AS texto, monto_c FROM cuenzo_movimientos WHERE id IN (${lista(m.length)}) ` +
+      "UNION ALL SELECT 'factura', d.id, d.fecha, coalesce(d.numero, '') || ' · ' || c.nombre, d.total_c - d.aplicado_c " +
+      `FROM cuenzo_documentos d JOIN cuenzo_clientes c ON c.id = d.cliente_id WHERE d.id IN (${lista(f.length)}) ` +
+      "UNION ALL SELECT 'gasto', id, fecha, descripcion, total_c - pagado_c FROM cuenzo_gastos " +
+      `WHERE id IN (${lista(g.length)})`,
+    params: [...m, ...f, ...g],
+  };
 }
 
-it("buscar_coincidencias per statement line against the same indexed statement in the shell", async () => {
+async function medir_historia(escala: number): Promise<{ linea: number; piso: number; candidatos: number; historia: string }> {
   const libros = await abrir_libros_prueba();
   try {
-    const cuenta = await crear_cuenta_banco({ nombre: "Banco de medición", tipo: "banco", moneda: "CRC", saldo_inicial_c: 0, fecha_inicial: "2024-01-01" });
-    // The book: movements over two years with amounts from a small set, so that lines find several;
-    // invoices and expenses whose open balances share some of those amounts.
-    await escribir_lote([
-      {
-        sql:
-          "INSERT INTO cuenzo_movimientos (id, cuenta_banco_id, fecha, tipo, monto_c, descripcion, categoria_id, origen) " +
-          `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${MOVIMIENTOS}) ` +
-          "SELECT 'm' || i, ?, date('2024-01-01', '+' || (i % 730) || ' days'), CASE WHEN i % 3 = 0 THEN 'ingreso' ELSE 'egreso' END, " +
-          "100000 + (i % 400) * 2500, 'Movimiento ' || i, CASE WHEN i % 3 = 0 THEN 'cat-otros-ingresos' ELSE 'cat-otros-gastos' END, 'manual' FROM n",
-        params: [cuenta],
-      },
-      {
-        sql: `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${FACTURAS}) ` +
-          "INSERT INTO cuenzo_clientes (id, nombre) SELECT 'c' || i, 'Cliente ' || i FROM n",
-      },
-      {
-        sql:
-          "INSERT INTO cuenzo_documentos (id, tipo, numero, cliente_id, fecha, moneda, estado, total_c, aplicado_c) " +
-          `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${FACTURAS}) ` +
-          "SELECT 'f' || i, 'factura', 'F-' || i, 'c' || i, date('2024-01-01', '+' || (i % 730) || ' days'), 'CRC', 'emitida', " +
-          "100000 + (i % 400) * 2500 + 5000, 5000 FROM n",
-      },
-      {
-        sql:
-          "INSERT INTO cuenzo_gastos (id, categoria_id, fecha, descripcion, moneda, subtotal_c, total_c, estado) " +
-          `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${GASTOS}) ` +
-          "SELECT 'g' || i, 'cat-otros-gastos', date('2024-01-01', '+' || (i % 730) || ' days'), 'Gasto ' || i, 'CRC', " +
-          "100000 + (i % 400) * 2500, 100000 + (i % 400) * 2500, 'pendiente' FROM n",
-      },
-    ]);
-
-    // The statement: 500 lines at dates and amounts of the book, in the bank's form.
-    const renglones = ["Fecha;Descripción;Débito;Crédito;Referencia"];
-    for (let i = 0; i < LINEAS; i++) {
-      const dia = new Date(Date.UTC(2024, 0, 1 + ((i * 7) % 730)));
-      const fecha = `${String(dia.getUTCDate()).padStart(2, "0")}/${String(dia.getUTCMonth() + 1).padStart(2, "0")}/${dia.getUTCFullYear()}`;
-      const monto = (100000 + ((i * 13) % 400) * 2500) / 100;
-      const texto = monto.toLocaleString("es-CR", { minimumFractionDigits: 2 }).replace(/\s/g, ".");
-      renglones.push(i % 3 === 0 ? `${fecha};Depósito ${i};;${texto};R${i}` : `${fecha};Pago ${i};${texto};;R${i}`);
-    }
-    const texto = renglones.join("\n");
-    const t_analisis = ahora();
-    const leido = await analizar_extracto(cuenta, texto);
-    const ms_analisis = ahora() - t_analisis;
-    expect(leido.errores).toEqual([]);
-    expect(leido.lineas).toHaveLength(LINEAS);
-    expect(await importar_lineas(cuenta, "medicion.csv", leido.lineas)).toBe(LINEAS);
+    const cuenta = await libro(escala);
     const lineas = await leer_lineas_banco(cuenta, "pendiente");
     expect(lineas).toHaveLength(LINEAS);
-
-    // The floor: the same statements in one shell run, less the run of the shell with nothing to do.
-    const carpeta = libros.puente.carpeta;
-    const archivo = join(carpeta, "datos", "cuenzo.db");
-    const llavero = "clave-prueba-" + createHash("sha256").update(carpeta).digest("hex").slice(0, 12);
-    const clave = spawnSync("secret-tool", ["lookup", "service", "com.velnor.ardelCuenzo", "account", llavero], { encoding: "utf8" }).stdout;
-    expect(clave).toMatch(/^[0-9a-f]{64}$/);
-    const con_clave = `PRAGMA key = "x'${clave}'";\nSELECT count(*) FROM cuenzo_movimientos;\n`;
-    const guion = con_clave + lineas.map((l) => {
-      const s = sentencia_candidatos(l);
-      return con_valores(s.sql, s.params) + ";";
-    }).join("\n") + "\n";
-
-    let candidatos = 0;
-    const puente: number[] = [];
-    const piso: number[] = [];
-    for (let v = 0; v <= VUELTAS; v++) {
-      const inicio = ahora();
-      let n = 0;
-      for (const l of lineas) n += (await buscar_coincidencias(l)).lista.length;
-      const ms_puente = ahora() - inicio;
-      const ms_shell = (await shell(archivo, guion)) - (await shell(archivo, con_clave));
-      if (v === 0) continue; // the first round warms the caches
-      candidatos = n;
-      puente.push(ms_puente / LINEAS);
-      piso.push(ms_shell / LINEAS);
+    // The answers first: the floor reads exactly the candidates the search found.
+    const respuestas = [];
+    for (const l of lineas) respuestas.push((await buscar_coincidencias(l)).lista);
+    const pisos = respuestas.map(piso);
+    for (let i = 0; i < LINEAS; i++) {
+      const leidas = await leer_filas<{ id: string }>(pisos[i]!.sql, pisos[i]!.params);
+      expect(leidas.map((f) => f.id).sort()).toEqual(respuestas[i]!.map((c) => c.id).sort());
     }
-    const [mp, ms] = [mediana(puente), mediana(piso)];
-    const razon = mp / ms;
-    const cuantos = await leer_fila<{ n: number }>("SELECT count(*) AS n FROM cuenzo_movimientos");
-    console.log(`libro: ${cuantos!.n} movimientos, ${FACTURAS} facturas abiertas, ${GASTOS} gastos pendientes`);
-    console.log(`analizar_extracto de ${LINEAS} líneas: ${ms_analisis.toFixed(1)} ms; ${candidatos} candidatos en total`);
-    console.log(`buscar_coincidencias por línea: ${mp.toFixed(3)} ms; la misma sentencia en el shell: ${ms.toFixed(3)} ms`);
-    console.log(`razón ${razon.toFixed(2)} (objetivo: a lo sumo ${OBJETIVO.toFixed(2)}) — ${razon <= OBJETIVO ? "cumplido" : "NO cumplido"}`);
-    expect(candidatos).toBeGreaterThan(0);
-    expect(razon).toBeLessThanOrEqual(OBJETIVO);
+    const candidatos = respuestas.reduce((n, r) => n + r.length, 0);
+    expect(candidatos).toBeGreaterThan(LINEAS);
+
+    const busqueda: number[] = [];
+    const base: number[] = [];
+    for (let v = 0; v <= VUELTAS; v++) {
+      let t = ahora();
+      for (const l of lineas) await buscar_coincidencias(l);
+      const ms_busqueda = ahora() - t;
+      t = ahora();
+      for (const p of pisos) await leer_filas(p.sql, p.params);
+      const ms_piso = ahora() - t;
+      if (v === 0) continue; // the first round warms the caches
+      busqueda.push(ms_busqueda / LINEAS);
+      base.push(ms_piso / LINEAS);
+    }
+    const f = await leer_fila<Record<string, number>>(
+      "SELECT (SELECT count(*) FROM cuenzo_movimientos) AS m, (SELECT count(*) FROM cuenzo_documentos) AS d, " +
+        "(SELECT count(*) FROM cuenzo_gastos) AS g, (SELECT count(*) FROM cuenzo_lineas_banco) AS l",
+    );
+    const historia = `${f!["m"]} movimientos, ${f!["d"]} facturas, ${f!["g"]} gastos, ${f!["l"]} líneas guardadas`;
+    return { linea: mediana(busqueda), piso: mediana(base), candidatos, historia };
   } finally {
     await libros.cerrar();
   }
-}, 600_000);
+}
+
+it("buscar_coincidencias per statement line against the plain read of its answer, as the history grows tenfold", async () => {
+  const uno = await medir_historia(1);
+  const diez = await medir_historia(10);
+  let bien = true;
+  for (const [nombre, r] of [["historia 1×", uno], ["historia 10×", diez]] as const) {
+    const razon = r.linea / r.piso;
+    bien &&= razon <= OBJETIVO_PISO;
+    console.log(`${nombre}: ${r.historia}; ${r.candidatos} candidatos para ${LINEAS} líneas`);
+    console.log(`  buscar_coincidencias por línea: ${r.linea.toFixed(3)} ms; piso (los mismos candidatos por su clave): ${r.piso.toFixed(3)} ms`);
+    console.log(`  razón coincidencias / piso: ${razon.toFixed(2)} (objetivo: a lo sumo ${OBJETIVO_PISO.toFixed(2)}) — ${razon <= OBJETIVO_PISO ? "cumplido" : "NO cumplido"}`);
+  }
+  const crecimiento = diez.linea / uno.linea;
+  bien &&= crecimiento <= OBJETIVO_CRECIMIENTO;
+  console.log(`crecimiento coincidencias con la historia 10×: ${crecimiento.toFixed(2)}× (objetivo: a lo sumo ${OBJETIVO_CRECIMIENTO.toFixed(2)}) — ${crecimiento <= OBJETIVO_CRECIMIENTO ? "cumplido" : "NO cumplido"}`);
+  expect(bien).toBe(true);
+}, 900_000);

@@ -1,45 +1,42 @@
-// The program side of the reports benchmark, bundled for Node (see vite.config.mjs): one process that
-// starts the headless bridge on a test folder, opens its books and computes one report with the
-// interface's own functions, as the window would, then prints a one-line digest of it. Also makes the
-// synthetic book (through `armar_asiento`, as the program posts entries) and its journal for ledger.
-//   node informe.mjs sembrar CARPETA ENTRADAS JOURNAL
-//   node informe.mjs NOMBRE CARPETA          (a report of INFORMES)
-//   node informe.mjs sql                     (the trial balance's read with its values, for the shell)
-//   node informe.mjs sql-panorama CARPETA    (the overview's reads with their values, for the shell)
-//   node informe.mjs escritura ENTRADAS       (the batch of that many posted entries, as JSON)
+// The program side of the reports benchmark, bundled for Node (see vite.config.mjs). Imported by
+// medir.mjs, it opens the headless bridge on a test folder once and computes the reports with the
+// interface's own functions, as the window does with its bridge open. It also makes the synthetic book
+// (entries through `armar_asiento`, as the program posts them, on real bank, cash and card accounts)
+// and the same ledger as a journal that ledger reads. As a command:
+//   node informe.mjs escritura ENTRADAS   (the batch of that many posted entries, as JSON)
 import { writeFileSync } from "node:fs";
 
+import { crear_cuenta_banco, editar_cuenta_banco } from "../../interface/accounts";
 import { armar_asiento, olvidar_roles } from "../../interface/ledger/asientos";
-import { escribir_lote, type SentenciaIn } from "../../interface/ledger/datos";
-import { SQL_SALDOS, balance_comprobacion, balance_general } from "../../interface/reports/estados";
+import { acceso_datos, escribir_lote, leer_fila, type SentenciaIn } from "../../interface/ledger/datos";
+
+/** The road of every read, for a profile of which reads a report spends its time in. */
+export { acceso_datos };
+import { libro_mayor } from "../../interface/ledger/libro";
+import { calcular_panorama } from "../../interface/planning/panorama";
+import { balance_comprobacion, balance_general, estado_resultados } from "../../interface/reports/estados";
+import { ajustes_por_defecto } from "../../interface/shell/ajustes";
 import { invocar } from "../../interface/shell/puente";
 import { abrir_puente_prueba } from "../../interface/shell/transporte_puente";
-import { panorama, sql_panorama } from "./panorama";
 
-/** The period the benchmark's reports cover: the whole synthetic book. */
+/** The book's five years; the overview is drawn on its last day and "this year" is its last year. */
 export const DESDE = "2021-01-01";
 export const HASTA = "2025-12-31";
+export const ANIO = "2025-01-01";
+/** The currency every report and ledger's figures are compared in. */
+export const MONEDA = "CRC";
 
-/**
- * The reports the benchmark can time, by name: each computes its figures and gives a short digest that
- * the comparison prints (so a wrong or empty result shows). A planning report is added here by name.
- */
-export const INFORMES: Record<string, () => Promise<string>> = {
-  async comprobacion() {
-    const b = await balance_comprobacion("CRC", DESDE, HASTA);
-    return `${b.filas.length} cuentas, debe ${b.debe_c}, haber ${b.haber_c}, ${b.cuadra ? "cuadra" : "NO cuadra"}`;
-  },
-  async balance() {
-    const b = await balance_general("CRC", HASTA);
-    return `${b.activos.length + b.pasivos.length + b.patrimonio.length} cuentas, activos ${b.totalActivos_c}, diferencia ${b.diferencia_c}`;
-  },
-  // The overview as drawn on the book's last day; `sql-panorama` gives its reads for the shell.
-  panorama: () => panorama(HASTA),
-  "sql-panorama": () => sql_panorama(HASTA),
-};
+/** Opens the bridge on `carpeta` and its books; gives what closes it. */
+export async function abrir(carpeta: string): Promise<() => Promise<void>> {
+  const puente = abrir_puente_prueba(carpeta);
+  const apertura = await invocar<{ ok: boolean; error: string | null }>("cuenzo_abrir_base");
+  if (!apertura.ok) throw new Error(`cuenzo_abrir_base: ${apertura.error}`);
+  olvidar_roles();
+  return () => puente.puente.cerrar().then(() => undefined);
+}
 
 // ---------------------------------------------------------------------------------------------------
-// The synthetic book: five years, a few hundred accounts, both currencies.
+// The synthetic book.
 
 /** A small deterministic generator, so every run makes the same book. */
 function azar(semilla: number) {
@@ -54,40 +51,74 @@ interface CuentaBench {
   id: string;
   codigo: string;
 }
+type Clase = "activo" | "pasivo" | "patrimonio" | "ingreso" | "gasto";
 
 /** Sub-accounts under the seeded leaf accounts of each class: about 300 accounts in all. */
-function plan_sintetico(): { cuentas: Record<"activo" | "pasivo" | "patrimonio" | "ingreso" | "gasto", CuentaBench[]>; sql: SentenciaIn[] } {
-  const padres: [keyof ReturnType<typeof plan_sintetico>["cuentas"], string, string][] = [
-    ["activo", "1.1.02", "activo"], ["activo", "1.1.03", "activo"], ["activo", "1.2.01", "activo"],
-    ["pasivo", "2.1.01", "pasivo"], ["pasivo", "2.2.01", "pasivo"], ["patrimonio", "3.1", "patrimonio"],
-    ["ingreso", "4.1.01", "ingreso"], ["ingreso", "4.1.02", "ingreso"], ["ingreso", "4.2.03", "ingreso"],
-    ["gasto", "5.2.01", "gasto"], ["gasto", "5.2.03", "gasto"], ["gasto", "5.2.04", "gasto"], ["gasto", "5.2.08", "gasto"],
-    ["gasto", "5.3.01", "gasto"],
+function plan_sintetico(): { cuentas: Record<Clase, CuentaBench[]>; sql: SentenciaIn[] } {
+  const padres: [Clase, string][] = [
+    ["activo", "1.1.03"], ["activo", "1.2.01"], ["pasivo", "2.1.01"], ["pasivo", "2.2.01"], ["patrimonio", "3.1"],
+    ["ingreso", "4.1.01"], ["ingreso", "4.1.02"], ["ingreso", "4.2.03"],
+    ["gasto", "5.2.01"], ["gasto", "5.2.03"], ["gasto", "5.2.04"], ["gasto", "5.2.08"], ["gasto", "5.3.01"],
   ];
-  const cuentas = { activo: [], pasivo: [], patrimonio: [], ingreso: [], gasto: [] } as Record<string, CuentaBench[]>;
+  const cuentas = { activo: [], pasivo: [], patrimonio: [], ingreso: [], gasto: [] } as Record<Clase, CuentaBench[]>;
   const sql: SentenciaIn[] = [];
-  for (const [clase, padre, tipo] of padres) {
+  for (const [clase, padre] of padres) {
     const n = clase === "patrimonio" ? 4 : 22;
     for (let i = 1; i <= n; i++) {
       const codigo = `${padre}.${String(i).padStart(2, "0")}`;
       const id = `cb-${codigo}`;
-      cuentas[clase]!.push({ id, codigo });
+      cuentas[clase].push({ id, codigo });
       sql.push({
         sql: "INSERT INTO cuenzo_cuentas_contables (id, codigo, nombre, tipo, padre_id) VALUES (?, ?, ?, ?, ?)",
-        params: [id, codigo, `Cuenta ${codigo}`, tipo, `cc-${padre}`],
+        params: [id, codigo, `Cuenta ${codigo}`, clase, `cc-${padre}`],
       });
     }
   }
-  return { cuentas: cuentas as ReturnType<typeof plan_sintetico>["cuentas"], sql };
+  return { cuentas, sql };
 }
 
 const texto_monto = (c: number) => `${Math.trunc(c / 100)}.${String(c % 100).padStart(2, "0")}`;
 
-/** Posts `entradas` entries in batches as `armar_asiento` builds them, and writes the same book as a
- * journal that ledger and hledger read (flat account names: no roll-up, like the trial balance). */
-async function sembrar(entradas: number, journal: string): Promise<void> {
+/** The bank, cash and card accounts of the book and their ledger accounts. */
+interface Bancos {
+  banco: CuentaBench;
+  caja: CuentaBench;
+  ahorro: CuentaBench;
+  tarjeta: CuentaBench;
+  dolares: CuentaBench;
+  tarjeta_usd: CuentaBench;
+}
+
+async function crear_bancos(): Promise<Bancos> {
+  const una = async (nombre: string, tipo: "banco" | "efectivo" | "ahorro" | "tarjeta", moneda: string) => {
+    const id = await crear_cuenta_banco({ nombre, tipo, moneda, saldo_inicial_c: 0, fecha_inicial: DESDE });
+    const f = await leer_fila<{ id: string; codigo: string }>(
+      "SELECT c.id, c.codigo FROM cuenzo_cuentas_banco b JOIN cuenzo_cuentas_contables c ON c.id = b.cuenta_contable_id WHERE b.id = ?",
+      [id],
+    );
+    return { ...f!, banco_id: id };
+  };
+  const banco = await una("Banco colones", "banco", "CRC");
+  const caja = await una("Caja", "efectivo", "CRC");
+  const ahorro = await una("Ahorros", "ahorro", "CRC");
+  const tarjeta = await una("Tarjeta", "tarjeta", "CRC");
+  const dolares = await una("Banco dólares", "banco", "USD");
+  const tarjeta_usd = await una("Tarjeta dólares", "tarjeta", "USD");
+  await editar_cuenta_banco(ahorro.banco_id, { nombre: "Ahorros", activa: false });
+  return { banco, caja, ahorro, tarjeta, dolares, tarjeta_usd };
+}
+
+/**
+ * Posts `entradas` entries in batches as `armar_asiento` builds them, and writes the same ledger as a
+ * journal that ledger reads (flat account names: no roll-up, like the trial balance). Sales go into the
+ * bank or the cash box, expenses come out of them or the card, money moves between the bank, the
+ * savings and the card, in both currencies. Then customers, invoices, expenses and statement lines for
+ * the overview's other figures. Gives the busiest account (the colones bank's ledger account).
+ */
+export async function sembrar(entradas: number, journal: string): Promise<CuentaBench> {
   const { cuentas, sql } = plan_sintetico();
   await escribir_lote(sql);
+  const b = await crear_bancos();
   const r = azar(20260101);
   const elegir = <T>(l: T[]) => l[Math.floor(r() * l.length)]!;
   const dias = 5 * 365;
@@ -96,13 +127,19 @@ async function sembrar(entradas: number, journal: string): Promise<void> {
   for (let i = 0; i < entradas; i++) {
     const d = new Date(Date.UTC(2021, 0, 1 + Math.floor((i * dias) / entradas)));
     const fecha = d.toISOString().slice(0, 10);
-    const moneda = r() < 0.85 ? "CRC" : "USD";
+    const usd = r() < 0.15;
+    const moneda = usd ? "USD" : "CRC";
     const monto = 1_000 + Math.floor(r() * 50_000_000);
-    // Two or three lines: a sale, an expense or a transfer between assets, one side split at times.
+    const dinero = usd ? b.dolares : r() < 0.8 ? b.banco : b.caja;
     const tipo = r();
     const [debe, haber] =
-      tipo < 0.4 ? [elegir(cuentas.activo), elegir(cuentas.ingreso)] : tipo < 0.8 ? [elegir(cuentas.gasto), elegir(cuentas.activo)]
-        : tipo < 0.95 ? [elegir(cuentas.activo), elegir(cuentas.pasivo)] : [elegir(cuentas.activo), elegir(cuentas.patrimonio)];
+      tipo < 0.4 ? [dinero, elegir(cuentas.ingreso)]
+        : tipo < 0.7 ? [elegir(cuentas.gasto), dinero]
+          : tipo < 0.78 ? [elegir(cuentas.gasto), usd ? b.tarjeta_usd : b.tarjeta]
+            : tipo < 0.84 ? [usd ? b.tarjeta_usd : b.tarjeta, dinero]
+              : tipo < 0.88 ? (usd ? [dinero, elegir(cuentas.pasivo)] : [b.ahorro, b.banco])
+                : tipo < 0.96 ? [elegir(cuentas.activo), elegir(cuentas.pasivo)]
+                  : [dinero, elegir(cuentas.patrimonio)];
     const partir = r() < 0.13;
     const parte = Math.floor(monto / 3);
     const lineas = partir
@@ -111,7 +148,7 @@ async function sembrar(entradas: number, journal: string): Promise<void> {
     const asiento = armar_asiento({
       fecha,
       descripcion: `Asiento ${i + 1}`,
-      origen: "manual",
+      origen: tipo >= 0.84 && tipo < 0.88 && !usd ? "traslado" : "manual",
       moneda,
       lineas: lineas.map((l) => ({ cuenta_id: l.cuenta.id, debe_c: l.d, haber_c: l.h })),
     });
@@ -126,10 +163,86 @@ async function sembrar(entradas: number, journal: string): Promise<void> {
   }
   await escribir_lote(lote);
   writeFileSync(journal, texto.join("\n"));
+  await documentos(entradas, b);
+  return b.banco;
 }
 
-/** A text as an SQL literal (only the benchmark's own constants and generated values pass here). */
-const literal = (v: unknown) => (typeof v === "string" ? `'${v.replaceAll("'", "''")}'` : v === null || v === undefined ? "NULL" : String(v));
+/** Customers, invoices (issued, paid, both currencies), expenses (pending, paid) and statement lines
+ * (pending, reconciled) in proportion to the book, dated over its five years. */
+async function documentos(entradas: number, b: Bancos): Promise<void> {
+  const facturas = Math.floor(entradas / 8);
+  const gastos = Math.floor(entradas / 8);
+  const lineas = Math.floor(entradas / 10);
+  const serie = (n: number) => `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${n}) `;
+  const cuenta = (c: CuentaBench) => `(SELECT id FROM cuenzo_cuentas_banco WHERE cuenta_contable_id = '${c.id}')`;
+  await escribir_lote([
+    { sql: `${serie(2_000)}INSERT INTO cuenzo_clientes (id, nombre) SELECT 'cl' || i, 'Cliente ' || i FROM n` },
+    {
+      sql:
+        "INSERT INTO cuenzo_documentos (id, tipo, numero, cliente_id, fecha, vence, moneda, estado, subtotal_c, impuesto_c, total_c, aplicado_c) " +
+        `${serie(facturas)}SELECT 'f' || i, 'factura', 'F-' || i, 'cl' || (1 + i % 2000), ` +
+        `date('${DESDE}', '+' || (i * 1825 / ${facturas}) || ' days'), date('${DESDE}', '+' || (30 + i * 1825 / ${facturas}) || ' days'), ` +
+        "CASE WHEN i % 7 = 0 THEN 'USD' ELSE 'CRC' END, CASE WHEN i % 10 < 8 THEN 'pagada' ELSE 'emitida' END, " +
+        "100000 + (i % 400) * 2500, 13000, 113000 + (i % 400) * 2500, " +
+        "CASE WHEN i % 10 < 8 THEN 113000 + (i % 400) * 2500 ELSE 0 END FROM n",
+    },
+    {
+      sql:
+        "INSERT INTO cuenzo_gastos (id, categoria_id, fecha, vence, descripcion, moneda, subtotal_c, impuesto_c, total_c, pagado_c, estado) " +
+        `${serie(gastos)}SELECT 'g' || i, CASE i % 3 WHEN 0 THEN 'cat-alquiler' WHEN 1 THEN 'cat-servicios' ELSE 'cat-otros-gastos' END, ` +
+        `date('${DESDE}', '+' || (i * 1825 / ${gastos}) || ' days'), date('${DESDE}', '+' || (15 + i * 1825 / ${gastos}) || ' days'), ` +
+        "'Gasto ' || i, CASE WHEN i % 9 = 0 THEN 'USD' ELSE 'CRC' END, 80000 + (i % 300) * 2500, 0, 80000 + (i % 300) * 2500, " +
+        "CASE WHEN i % 10 < 8 THEN 80000 + (i % 300) * 2500 ELSE 0 END, CASE WHEN i % 10 < 8 THEN 'pagado' ELSE 'pendiente' END FROM n",
+    },
+    {
+      sql:
+        "INSERT INTO cuenzo_lineas_banco (id, cuenta_banco_id, fecha, descripcion, monto_c, huella, estado) " +
+        `${serie(lineas)}SELECT 'lb' || i, CASE WHEN i % 6 = 0 THEN ${cuenta(b.dolares)} ELSE ${cuenta(b.banco)} END, ` +
+        `date('${DESDE}', '+' || (i * 1825 / ${lineas}) || ' days'), 'Línea ' || i, ` +
+        "CASE WHEN i % 2 = 0 THEN 1 ELSE -1 END * (100000 + (i % 400) * 2500), 'h' || i, " +
+        "CASE WHEN i % 20 = 0 THEN 'pendiente' ELSE 'ignorada' END FROM n",
+    },
+  ]);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The reports timed, each as the window computes it, with the figures the comparison checks.
+
+/** An account's code and its balance (debit minus credit) in cents. */
+export type Cifras = [string, number][];
+
+export const INFORMES = {
+  /** The overview as drawn on the book's last day. */
+  async panorama(): Promise<string> {
+    const d = await calcular_panorama({ ...ajustes_por_defecto(), perfil: "empresa" }, HASTA);
+    return `en cuentas ${d.cifras.enCuentas_c}, por cobrar ${d.cifras.porCobrar_c}, alertas ${d.alertas.length}`;
+  },
+  /** The trial balance of the whole history. */
+  async comprobacion(): Promise<Cifras> {
+    const b = await balance_comprobacion(MONEDA, DESDE, HASTA);
+    return b.filas.map((f) => [f.codigo, f.saldo_c]);
+  },
+  /** This year's income statement (the reports screen's first view), each line debit minus credit. */
+  async resultados(): Promise<Cifras> {
+    const e = await estado_resultados(MONEDA, ANIO, HASTA);
+    return [...e.ingresos.map((f): [string, number] => [f.codigo, -f.monto_c]), ...e.gastos.map((f): [string, number] => [f.codigo, f.monto_c])];
+  },
+  /** The balance sheet at the book's last day, each line debit minus credit. */
+  async balance(): Promise<Cifras> {
+    const b = await balance_general(MONEDA, HASTA);
+    return [
+      ...b.activos.map((f): [string, number] => [f.codigo, f.monto_c]),
+      ...[...b.pasivos, ...b.patrimonio].map((f): [string, number] => [f.codigo, -f.monto_c]),
+    ];
+  },
+};
+
+/** One account's general ledger: its count of lines and its last running balance (debit minus credit
+ * for an asset). */
+export async function mayor(cuenta_id: string): Promise<[number, number]> {
+  const filas = await libro_mayor(cuenta_id, MONEDA);
+  return [filas.length, filas.at(-1)?.saldo_c ?? 0];
+}
 
 /** The statements of `n` posted entries on seeded accounts, as `armar_asiento` builds them. */
 function escritura(n: number): SentenciaIn[] {
@@ -151,38 +264,7 @@ function escritura(n: number): SentenciaIn[] {
   return lote;
 }
 
-async function principal(): Promise<void> {
-  const [orden, carpeta, ...resto] = process.argv.slice(2);
-  if (orden === "sql") {
-    const valores = ["CRC", DESDE, HASTA];
-    // The benchmark's period is five years: the whole-history plan.
-    console.log(SQL_SALDOS.historia.replace(/\?/g, () => literal(valores.shift())));
-    return;
-  }
-  if (orden === "escritura") {
-    console.log(JSON.stringify(escritura(Number(carpeta)).map((s) => ({ sql: s.sql, params: s.params ?? [] }))));
-    return;
-  }
-  if (!orden || !carpeta) throw new Error("uso: informe.mjs sembrar|NOMBRE CARPETA ...");
-  const puente = abrir_puente_prueba(carpeta);
-  try {
-    const apertura = await invocar<{ ok: boolean; error: string | null }>("cuenzo_abrir_base");
-    if (!apertura.ok) throw new Error(`cuenzo_abrir_base: ${apertura.error}`);
-    olvidar_roles();
-    if (orden === "sembrar") {
-      await sembrar(Number(resto[0]), resto[1]!);
-      return;
-    }
-    const informe = INFORMES[orden];
-    if (!informe) throw new Error(`informe desconocido: ${orden}`);
-    console.log(await informe());
-  } finally {
-    await puente.puente.cerrar();
-  }
+// Run as a command only when started itself (medir.mjs imports it).
+if (process.argv[1]?.endsWith("informe.mjs") && process.argv[2] === "escritura") {
+  console.log(JSON.stringify(escritura(Number(process.argv[3])).map((s) => ({ sql: s.sql, params: s.params ?? [] }))));
 }
-
-// No process.exit on success: a large answer written to a pipe must drain first.
-principal().catch((e: unknown) => {
-  console.error(e instanceof Error ? e.message : String(e));
-  process.exitCode = 1;
-});

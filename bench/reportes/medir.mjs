@@ -1,131 +1,169 @@
 // The reports benchmark (see run): for each book size, a synthetic five-year book posted through the
-// bridge as the program posts entries, then each report timed as a whole process (start to exit):
-// the program's own functions over the bridge, the same read in the sqlcipher shell, and ledger and
-// hledger on the same book written as a journal. Median of the timed rounds, all cases interleaved
-// in each round after one warm-up round. Prints the medians and the ratios against the targets.
+// bridge as the program posts entries, on bank, cash and card accounts in both currencies, with
+// customers, invoices, expenses and statement lines. The bridge stays open, as the window keeps it:
+// each report is timed around the interface's own function inside this process. ledger reads the same
+// book written as a journal, restricted to the same currency. Before any timing, every report's
+// figures are checked equal to ledger's. Medians of the timed rounds, every case interleaved in each
+// round after one warm-up round; prints the ratios against ledger and the growth between sizes.
 import { spawnSync } from 'node:child_process';
-import { createHash } from 'node:crypto';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 
-const informe = process.env.BENCH_INFORME;  // the bundled program side (informe.mjs)
-const puente = join(process.env.CUENZO_BUILD, 'ardel-cuenzo-puente');
+const programa = await import(pathToFileURL(process.env.BENCH_INFORME).href);
+const { ANIO, DESDE, HASTA, INFORMES, MONEDA, abrir, mayor, sembrar } = programa;
+
 const vueltas = Number(process.env.BENCH_VUELTAS || 5);
 const tamanos = (process.env.BENCH_ENTRADAS || '10000,100000,300000').split(',').map(Number);
+/** The sizes at which the aims hold, and the pair whose growth is checked. */
+const MEDIDOS = [100000, 300000];
+const OBJETIVO_BAL = 0.1;
+const OBJETIVO_REG = 0.2;
+const OBJETIVO_CRECIMIENTO = 3.5;
 
-/** Runs a command to its end; gives the wall-clock milliseconds and its output. */
-function correr(comando, args, opciones = {}) {
-  const inicio = process.hrtime.bigint();
-  const r = spawnSync(comando, args, { encoding: 'utf8', maxBuffer: 1 << 28, ...opciones });
-  const ms = Number(process.hrtime.bigint() - inicio) / 1e6;
-  if (r.status !== 0) throw new Error(`${comando} ${args.join(' ')}: ${r.stderr || r.error}`);
-  return [ms, r.stdout];
-}
-
+const ahora = () => Number(process.hrtime.bigint()) / 1e6;
 const mediana = (l) => {
   const s = [...l].sort((a, b) => a - b);
   const k = s.length >> 1;
   return s.length % 2 ? s[k] : (s[k - 1] + s[k]) / 2;
 };
 
-/**
- * The cases timed on each book: a name and the command line given the book's folder, journal and key.
- * A case of the program names a report of INFORMES in informe.ts; a planning report is added to both
- * lists with `agregar_caso`.
- */
-export const CASOS = [
-  { nombre: 'comprobacion', comando: (l) => ['node', [informe, 'comprobacion', l.carpeta]] },
-  { nombre: 'balance', comando: (l) => ['node', [informe, 'balance', l.carpeta]] },
-  // The same read through the bridge program alone: it opens the books and answers the one read.
-  { nombre: 'puente', comando: (l) => [puente, [], { input: l.entrada_puente, env: { ...process.env, ARDEL_CUENZO_PRUEBA: l.carpeta } }] },
-  // The shell with the connection's page cache, so that only the transport differs.
-  { nombre: 'shell', comando: (l) => ['sqlcipher', ['-batch', '-cmd', l.clave_shell, '-cmd', 'PRAGMA cache_size = -65536;', l.archivo, l.sql]] },
-  { nombre: 'ledger bal', comando: (l) => ['ledger', ['-f', l.journal, 'bal']] },
-  // The overview: its computations through the bridge, and the same reads in the shell.
-  // The overview's time is the one its process measures around the computations (the window has the
-  // page and the connection open already); the shell's is the whole run of the same reads.
-  { nombre: 'panorama', comando: (l) => ['node', [informe, 'panorama', l.carpeta]], tiempo: (salida) => Number(/\| ([\d.]+) ms\s*$/.exec(salida)[1]) },
-  { nombre: 'panorama shell', comando: (l) => ['sqlcipher', ['-batch', '-cmd', l.clave_shell, '-cmd', 'PRAGMA cache_size = -65536;', l.archivo], { input: l.sql_panorama }] },
-  { nombre: 'hledger bal', comando: (l) => ['hledger', ['-f', l.journal, 'bal']] },
-];
+/** Runs ledger to its end; gives the wall-clock milliseconds and its output. */
+function ledger(args) {
+  const inicio = ahora();
+  const r = spawnSync('ledger', args, { encoding: 'utf8', maxBuffer: 1 << 28 });
+  const ms = ahora() - inicio;
+  if (r.status !== 0) throw new Error(`ledger ${args.join(' ')}: ${r.stderr || r.error}`);
+  return [ms, r.stdout];
+}
+const SOLO_MONEDA = ['-l', `commodity=="${MONEDA}"`];
+const cents = (q) => Math.round(Number(q) * 100);
 
-/** The comparisons printed for each size: [case, against, target or null]. */
-export const RAZONES = [
-  ['comprobacion', 'ledger bal', 0.5],
-  ['balance', 'ledger bal', 0.5],
-  ['comprobacion', 'hledger bal', null],
-  ['puente', 'shell', 1.5],
-  ['comprobacion', 'shell', null],
-  ['panorama', 'panorama shell', 1.5],
-];
-
-/** Adds a case and its comparisons (for another section's report, e.g. the cash forecast). */
-export function agregar_caso(caso, ...razones) {
-  CASOS.push(caso);
-  RAZONES.push(...razones);
+/** ledger's balance per account (debit minus credit, in cents), accounts named c<code>. */
+function saldos_ledger(journal, ...filtros) {
+  const [, salida] = ledger(['-f', journal, 'bal', '--flat', '--no-total', ...SOLO_MONEDA, '-F', '%(account)\t%(quantity(scrub(display_total)))\n', ...filtros]);
+  return new Map(salida.trim().split('\n').filter(Boolean).map((l) => {
+    const [cuenta, q] = l.split('\t');
+    return [cuenta.slice(1), cents(q)];
+  }));
 }
 
-function libro(entradas) {
+/** Equal when every account of the program has ledger's balance and ledger has no other non-zero one. */
+function comparar(nombre, programa_cifras, esperadas) {
+  const mias = new Map(programa_cifras.filter(([, c]) => c !== 0));
+  const suyas = new Map([...esperadas].filter(([, c]) => c !== 0));
+  const malas = [];
+  for (const [codigo, c] of suyas) if (mias.get(codigo) !== c) malas.push(`${codigo}: programa ${mias.get(codigo)}, ledger ${c}`);
+  for (const [codigo, c] of mias) if (!suyas.has(codigo)) malas.push(`${codigo}: programa ${c}, ledger nada`);
+  if (malas.length > 0) throw new Error(`${nombre} no da lo que ledger: ${malas.slice(0, 5).join('; ')}`);
+  return `${mias.size} cuentas iguales a ledger`;
+}
+
+async function medir_libro(entradas) {
   const tmp = mkdtempSync(join(tmpdir(), 'cuenzo-bench-reportes-'));
   writeFileSync(join(tmp, '.ardel-cuenzo-prueba'), '');
   const journal = join(tmp, 'libro.journal');
-  const [ms] = correr('node', [informe, 'sembrar', tmp, String(entradas), journal]);
-  const cuenta = 'clave-prueba-' + createHash('sha256').update(tmp).digest('hex').slice(0, 12);
-  const clave = spawnSync('secret-tool', ['lookup', 'service', 'com.velnor.ardelCuenzo', 'account', cuenta], { encoding: 'utf8' }).stdout;
-  if (!/^[0-9a-f]{64}$/.test(clave)) throw new Error('no se encontró la clave en el llavero');
-  const sql = correr('node', [informe, 'sql'])[1].trim();
-  const sql_panorama = correr('node', [informe, 'sql-panorama', tmp])[1];
-  return {
-    tmp, carpeta: tmp, journal, archivo: join(tmp, 'datos', 'cuenzo.db'), carga_ms: ms,
-    clave_shell: `PRAGMA key = "x'${clave}'";`, sql: `${sql};`, sql_panorama,
-    entrada_puente: [
-      { id: 1, comando: 'cuenzo_abrir_base', args: {} },
-      { id: 2, comando: 'cuenzo_consultar', args: { sql, params: [] } },
-    ].map((m) => JSON.stringify(m) + '\n').join(''),
-  };
+  let cerrar = null;
+  try {
+    cerrar = await abrir(tmp);
+    const inicio = ahora();
+    const busiest = await sembrar(entradas, journal);
+    const carga_s = (ahora() - inicio) / 1000;
+    const cuenta_ledger = `c${busiest.codigo}`;
+
+    // The figures first: each report against ledger on the same book and currency.
+    const revision = {
+      comprobacion: comparar('el balance de comprobación', await INFORMES.comprobacion(), saldos_ledger(journal)),
+      resultados: comparar('el estado de resultados del año', await INFORMES.resultados(),
+        saldos_ledger(journal, '-b', ANIO, '-e', '2026-01-01', '^c4', '^c5')),
+      balance: comparar('el balance general', await INFORMES.balance(), saldos_ledger(journal, '-e', '2026-01-01', '^c1', '^c2', '^c3')),
+    };
+    const [lineas, saldo] = await mayor(busiest.id);
+    const [, reg] = ledger(['-f', journal, 'reg', ...SOLO_MONEDA, cuenta_ledger, '-F', '%(quantity(scrub(display_total)))\n']);
+    const totales = reg.trim().split('\n');
+    if (totales.length !== lineas || cents(totales.at(-1)) !== saldo) {
+      throw new Error(`el libro mayor da ${lineas} líneas y saldo ${saldo}; ledger reg ${totales.length} y ${cents(totales.at(-1))}`);
+    }
+    revision.mayor = `${lineas} líneas, saldo igual a ledger reg`;
+    revision.panorama = await INFORMES.panorama();
+
+    const casos = {
+      panorama: () => INFORMES.panorama(),
+      comprobacion: () => INFORMES.comprobacion(),
+      resultados: () => INFORMES.resultados(),
+      balance: () => INFORMES.balance(),
+      mayor: () => mayor(busiest.id),
+    };
+    const externos = {
+      'ledger bal': ['-f', journal, 'bal', ...SOLO_MONEDA],
+      'ledger reg': ['-f', journal, 'reg', ...SOLO_MONEDA, cuenta_ledger],
+    };
+    const tiempos = Object.fromEntries([...Object.keys(casos), ...Object.keys(externos)].map((k) => [k, []]));
+    for (let v = 0; v <= vueltas; v++) {
+      for (const [nombre, caso] of Object.entries(casos)) {
+        const t0 = ahora();
+        await caso();
+        if (v > 0) tiempos[nombre].push(ahora() - t0);  // the first round warms up
+      }
+      for (const [nombre, args] of Object.entries(externos)) {
+        const [ms] = ledger(args);
+        if (v > 0) tiempos[nombre].push(ms);
+      }
+    }
+    const m = Object.fromEntries(Object.entries(tiempos).map(([k, t]) => [k, mediana(t)]));
+    return { entradas, carga_s, m, revision, lineas };
+  } finally {
+    if (cerrar) await cerrar();
+    rmSync(tmp, { recursive: true, force: true });
+  }
 }
+
+/** The comparisons: [case, against, aim]. */
+const RAZONES = [
+  ['panorama', 'ledger bal', OBJETIVO_BAL],
+  ['comprobacion', 'ledger bal', OBJETIVO_BAL],
+  ['resultados', 'ledger bal', OBJETIVO_BAL],
+  ['balance', 'ledger bal', OBJETIVO_BAL],
+  ['mayor', 'ledger reg', OBJETIVO_REG],
+];
 
 export async function medir() {
   let bien = true;
-  const por_tamano = [];
+  const medidas = [];
   for (const entradas of tamanos) {
-    const l = libro(entradas);
-    const tiempos = Object.fromEntries(CASOS.map((c) => [c.nombre, []]));
-    const muestras = {};
-    try {
-      for (let v = 0; v <= vueltas; v++) {
-        for (const c of CASOS) {
-          const [comando, args, opciones] = c.comando(l);
-          const [total, salida] = correr(comando, args, opciones);
-          const ms = c.tiempo ? c.tiempo(salida) : total;
-          if (v > 0) tiempos[c.nombre].push(ms);  // the first round warms up
-          muestras[c.nombre] = salida.trim().split('\n').at(-1).slice(0, 70);
-        }
-      }
-    } finally {
-      rmSync(l.tmp, { recursive: true, force: true });
-    }
-    const m = Object.fromEntries(Object.entries(tiempos).map(([k, t]) => [k, mediana(t)]));
-    por_tamano.push([entradas, m]);
-    console.log(`\n${entradas} asientos (cargados por el puente en ${(l.carga_ms / 1000).toFixed(1)} s):`);
-    for (const c of CASOS) console.log(`  ${c.nombre.padEnd(14)} ${m[c.nombre].toFixed(0).padStart(6)} ms   ${muestras[c.nombre]}`);
+    const r = await medir_libro(entradas);
+    medidas.push(r);
+    console.log(`\n${entradas} asientos (cargados por el puente en ${r.carga_s.toFixed(1)} s; mayor de la cuenta más usada: ${r.lineas} líneas):`);
+    for (const [k, texto] of Object.entries(r.revision)) console.log(`  revisado ${k.padEnd(13)} ${texto}`);
+    for (const [k, ms] of Object.entries(r.m)) console.log(`  ${k.padEnd(13)} ${ms.toFixed(1).padStart(9)} ms`);
     for (const [a, b, objetivo] of RAZONES) {
-      const r = m[a] / m[b];
-      const cumple = objetivo === null || r <= objetivo;
-      if (!cumple && entradas === 100000) bien = false;
-      console.log(`  razón ${a} / ${b}: ${r.toFixed(2)}${objetivo === null ? '' : ` (objetivo: a lo sumo ${objetivo.toFixed(2)}) — ${cumple ? 'cumplido' : 'NO cumplido'}`}`);
+      const razon = r.m[a] / r.m[b];
+      const cuenta = MEDIDOS.includes(entradas);
+      const cumple = razon <= objetivo;
+      if (cuenta && !cumple) bien = false;
+      console.log(`  razón ${a} / ${b}: ${razon.toFixed(3)} (objetivo: a lo sumo ${objetivo.toFixed(2)}${cuenta ? '' : ', no se exige a este tamaño'}) — ${cumple ? 'cumplido' : 'NO cumplido'}`);
     }
   }
-  // Growth: milliseconds per thousand entries at each size, for the program's reports.
-  console.log('\ncrecimiento (ms por cada 1000 asientos):');
-  for (const c of CASOS) {
-    console.log(`  ${c.nombre.padEnd(14)} ${por_tamano.map(([n, m]) => `${n}: ${((m[c.nombre] * 1000) / n).toFixed(2)}`).join('   ')}`);
+  // Growth between the measured sizes: how much slower each read is on the larger book.
+  const [chico, grande] = MEDIDOS.map((n) => medidas.find((r) => r.entradas === n));
+  if (chico && grande) {
+    const veces = grande.entradas / chico.entradas;
+    console.log(`\ncrecimiento de ${chico.entradas} a ${grande.entradas} asientos (${veces.toFixed(0)}× el libro):`);
+    for (const k of [...RAZONES.map(([a]) => a), 'ledger bal', 'ledger reg']) {
+      const c = grande.m[k] / chico.m[k];
+      const exigido = !k.startsWith('ledger');
+      const cumple = c <= OBJETIVO_CRECIMIENTO;
+      if (exigido && !cumple) bien = false;
+      console.log(`  crecimiento ${k}: ${c.toFixed(2)}×${exigido ? ` (objetivo: a lo sumo ${OBJETIVO_CRECIMIENTO.toFixed(1)}) — ${cumple ? 'cumplido' : 'NO cumplido'}` : ''}`);
+    }
+  } else {
+    console.log(`\ncrecimiento: hace falta medir ${MEDIDOS.join(' y ')} asientos (BENCH_ENTRADAS)`);
   }
   return bien;
 }
 
-if (import.meta.url === `file://${process.argv[1]}`) {
+if (import.meta.url === pathToFileURL(process.argv[1]).href) {
   medir().then((bien) => process.exit(bien ? 0 : 1), (e) => {
     console.error(e.message);
     process.exit(1);

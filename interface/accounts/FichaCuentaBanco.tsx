@@ -12,6 +12,7 @@ import { Boton, Campo, ConfirmarConMotivo, Dialogo, error_monto } from "../shell
 import {
   TIPOS_CUENTA_BANCO,
   crear_cuenta_banco,
+  tiene_banco,
   editar_cuenta_banco,
   type CuentaBanco,
   type TipoCuentaBanco,
@@ -119,28 +120,33 @@ export function FichaCuentaBanco(props: { cuenta: CuentaBanco | null; alCerrar: 
         <Campo etiqueta={t("cuentas.moneda")}>
           <SelectorMoneda nombre="moneda" valor={moneda} deshabilitado={c !== null} alCambiar={poner_moneda} />
         </Campo>
-        <Campo etiqueta={t("cuentas.banco")}>
-          <input type="text" name="banco" maxLength={80} value={banco} onInput={(e) => poner_banco(valor(e))} />
-        </Campo>
-        <Campo etiqueta={t("cuentas.ultimos4")} ayuda={t("cuentas.ultimos4Ayuda")}>
-          <input
-            type="text"
-            name="ultimos4"
-            inputMode="numeric"
-            value={ultimos4}
-            onInput={(e) => {
-              // Keep the field showing exactly what is kept, also after a paste of a whole number.
-              const limpio = ultimos_cuatro(valor(e));
-              (e.currentTarget as HTMLInputElement).value = limpio;
-              poner_ultimos4(limpio);
-            }}
-          />
-        </Campo>
+        {/* A cash box has no bank and no card. */}
+        {tiene_banco(tipo) ? (
+          <>
+            <Campo etiqueta={t("cuentas.banco")}>
+              <input type="text" name="banco" maxLength={80} value={banco} onInput={(e) => poner_banco(valor(e))} />
+            </Campo>
+            <Campo etiqueta={t("cuentas.ultimos4")} ayuda={t("cuentas.ultimos4Ayuda")}>
+              <input
+                type="text"
+                name="ultimos4"
+                inputMode="numeric"
+                value={ultimos4}
+                onInput={(e) => {
+                  // Keep the field showing exactly what is kept, also after a paste of a whole number.
+                  const limpio = ultimos_cuatro(valor(e));
+                  (e.currentTarget as HTMLInputElement).value = limpio;
+                  poner_ultimos4(limpio);
+                }}
+              />
+            </Campo>
+          </>
+        ) : null}
         {c === null ? (
           <>
             <Campo
               etiqueta={tipo === "tarjeta" ? t("cuentas.saldoTarjeta") : t("cuentas.saldoInicial")}
-              ayuda={t("cuentas.saldoAyuda")}
+              ayuda={t(tiene_banco(tipo) ? "cuentas.saldoAyuda" : "cuentas.saldoCajaAyuda")}
               error={error_monto(saldo, moneda) ?? (intentado && saldo_malo ? t("errores.monto_invalido") : null)}
             >
               <input type="text" name="saldo" inputMode="decimal" class="num" value={saldo} onInput={(e) => poner_saldo(valor(e))} />

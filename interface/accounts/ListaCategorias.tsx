@@ -45,6 +45,7 @@ export function ListaCategorias() {
             { titulo: t("categorias.cuenta"), celda: (c) => <span class="muted chico">{c.cuenta}</span> },
             {
               titulo: "",
+              acciones: true,
               celda: (c) => (
                 <div class="fila">
                   <Boton tipo="fantasma" chico icono="pencil" etiqueta={t("comun.editar")} accion={() => poner_renombrando(c)} />

@@ -111,6 +111,7 @@ export function ListaMovimientos() {
             },
             {
               titulo: "",
+              acciones: true,
               celda: (m) =>
                 se_puede_anular(m) ? (
                   <Boton

@@ -1,7 +1,7 @@
-// The checks of the books that concern bank accounts and their movements, for `auditar_libros` to run
-// beside its own: `expect(await auditar_libros(COMPROBACIONES_BANCOS)).toEqual([])`.
+// The checks of the books that concern bank accounts and their movements, run by `auditar_libros` beside
+// those of the ledger.
 
-import type { Comprobacion } from "../ledger/auditoria_libros";
+import type { Comprobacion } from "../ledger/comprobacion";
 
 export const COMPROBACIONES_BANCOS: readonly Comprobacion[] = [
   {

@@ -8,6 +8,7 @@ import { escribir_lote, leer_fila, leer_filas } from "../ledger/datos";
 import { libros_disponibles } from "../ledger/prueba_libros";
 import { crear_categoria, desactivar_categoria, leer_categorias, renombrar_categoria } from "./categorias";
 import { crear_cuenta_banco, editar_cuenta_banco, leer_cuentas_banco, reactivar_cuenta_banco, type TipoCuentaBanco } from "./cuentas_banco";
+import { conciliar_movimiento, movimiento_prueba } from "../reconciliation/prueba_conciliacion";
 import { cuentas_de_filas, falla_de, saldo_en_libros, usar_bancos_prueba } from "./prueba_cuentas";
 
 const listo = await libros_disponibles();
@@ -140,6 +141,24 @@ describe.skipIf(!listo)("bank, cash and card accounts", () => {
     expect(await falla_de(reactivar_cuenta_banco(id))).toMatch(/dato_cambiado/);
   });
 
+  it("keeps no bank and no last digits for a cash box, whatever is sent, on creation and on edit", async () => {
+    const id = await crear_cuenta_banco({
+      nombre: "Caja chica",
+      tipo: "efectivo",
+      moneda: "CRC",
+      banco: "BCR",
+      ultimos4: "4321",
+      saldo_inicial_c: 0,
+      fecha_inicial: "2026-01-15",
+    });
+    const caja = async () => (await leer_cuentas_banco()).find((c) => c.id === id);
+    expect(await caja()).toMatchObject({ banco: null, ultimos4: null });
+    expect((await subcuenta(id))!.nombre).toBe("Caja chica");
+    await editar_cuenta_banco(id, { nombre: "Caja del local", banco: "BN", ultimos4: "1111" });
+    expect(await caja()).toMatchObject({ nombre: "Caja del local", banco: null, ultimos4: null });
+    expect((await subcuenta(id))!.nombre).toBe("Caja del local");
+  });
+
   it("counts in the balance only entries of the account's own currency", async () => {
     const id = await crear_cuenta_banco({ nombre: "Moneda propia", tipo: "banco", moneda: "CRC", saldo_inicial_c: 30000, fecha_inicial: "2026-01-01" });
     const sub = (await leer_fila<{ cuenta_contable_id: string }>("SELECT cuenta_contable_id FROM cuenzo_cuentas_banco WHERE id = ?", [id]))!.cuenta_contable_id;
@@ -166,11 +185,13 @@ describe.skipIf(!listo)("bank, cash and card accounts", () => {
     await crear_cuenta_banco({ nombre: "Alfa", tipo: "banco", moneda: "CRC", saldo_inicial_c: 0, fecha_inicial: "2026-01-01" });
     await crear_cuenta_banco({ nombre: "beta", tipo: "banco", moneda: "CRC", saldo_inicial_c: 0, fecha_inicial: "2026-01-01" });
     await escribir_lote(
-      ["pendiente", "pendiente", "conciliada", "ignorada"].map((estado, i) => ({
+      ["pendiente", "pendiente", "ignorada"].map((estado, i) => ({
         sql: "INSERT INTO cuenzo_lineas_banco (id, cuenta_banco_id, fecha, monto_c, huella, estado) VALUES (?, ?, '2026-01-05', 100, ?, ?)",
         params: [`linea-${i}`, zeta, `h${i}`, estado],
       })),
     );
+    // A reconciled line, paired with a movement of its own.
+    await conciliar_movimiento(await movimiento_prueba(zeta, "ingreso", 100, "2026-01-05"));
     const nombres = (await leer_cuentas_banco()).map((c) => c.nombre).filter((n) => ["zeta", "Alfa", "beta"].includes(n));
     expect(nombres).toEqual(["Alfa", "beta", "zeta"]);
     expect((await leer_cuentas_banco()).find((c) => c.id === zeta)!.por_conciliar).toBe(2);

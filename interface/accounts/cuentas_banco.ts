@@ -3,7 +3,7 @@
 // currency (a line of an entry in another currency is never added to it).
 
 import { armar_asiento, cuenta_por_rol, GUARDA_SIN_CAMBIOS, type Rol } from "../ledger/asientos";
-import { escribir_lote, leer_filas, type SentenciaIn } from "../ledger/datos";
+import { escribir_lote, leer_fila, leer_filas, type SentenciaIn } from "../ledger/datos";
 import { ErrorBanco } from "../ledger/errores";
 import { nuevo_id } from "../ledger/ids";
 import { armar_subcuenta } from "../ledger/plan_cuentas";
@@ -12,6 +12,11 @@ import { leer_saldos_cuentas, type FuenteSaldos } from "./saldos_cuentas";
 
 export const TIPOS_CUENTA_BANCO = ["banco", "ahorro", "efectivo", "tarjeta", "otra"] as const;
 export type TipoCuentaBanco = (typeof TIPOS_CUENTA_BANCO)[number];
+
+/** Whether an account of this kind has a bank and a card's last digits: a cash box has neither. */
+export function tiene_banco(tipo: TipoCuentaBanco): boolean {
+  return tipo !== "efectivo";
+}
 
 export interface CuentaBanco {
   id: string;
@@ -99,8 +104,10 @@ export async function crear_cuenta_banco(datos: DatosCuentaBanco): Promise<strin
   if (!Number.isSafeInteger(datos.saldo_inicial_c)) throw new ErrorBanco("monto_invalido");
   const fecha = datos.saldo_inicial_c === 0 ? fecha_opcional(datos.fecha_inicial) : fecha_requerida(datos.fecha_inicial);
   const { rol, subtipo } = padre_de(datos.tipo);
+  const banco = tiene_banco(datos.tipo) ? texto_o_nulo(datos.banco) : null;
+  const ultimos4 = tiene_banco(datos.tipo) ? texto_o_nulo(datos.ultimos4) : null;
   const padre = await cuenta_por_rol(rol);
-  const subcuenta = await armar_subcuenta(padre, nombre_subcuenta(nombre, datos.ultimos4), subtipo);
+  const subcuenta = await armar_subcuenta(padre, nombre_subcuenta(nombre, ultimos4), subtipo);
   const id = nuevo_id();
   const lote: SentenciaIn[] = [
     ...subcuenta.sentencias,
@@ -113,8 +120,8 @@ export async function crear_cuenta_banco(datos: DatosCuentaBanco): Promise<strin
         nombre,
         datos.tipo,
         datos.moneda,
-        texto_o_nulo(datos.banco),
-        texto_o_nulo(datos.ultimos4),
+        banco,
+        ultimos4,
         datos.saldo_inicial_c,
         fecha,
         subcuenta.id,
@@ -172,6 +179,9 @@ export interface CambiosCuentaBanco {
 export async function editar_cuenta_banco(id: string, datos: CambiosCuentaBanco): Promise<void> {
   const nombre = datos.nombre.trim();
   if (nombre === "") throw new ErrorBanco("nombre_requerido");
+  const actual = await leer_fila<{ tipo: TipoCuentaBanco }>("SELECT tipo FROM cuenzo_cuentas_banco WHERE id = ?", [id]);
+  const con_banco = !actual || tiene_banco(actual.tipo);
+  const ultimos4 = con_banco ? texto_o_nulo(datos.ultimos4) : null;
   await escribir_lote([
     {
       sql:
@@ -179,8 +189,8 @@ export async function editar_cuenta_banco(id: string, datos: CambiosCuentaBanco)
         "activa = coalesce(?, activa) WHERE id = ?",
       params: [
         nombre,
-        texto_o_nulo(datos.banco),
-        texto_o_nulo(datos.ultimos4),
+        con_banco ? texto_o_nulo(datos.banco) : null,
+        ultimos4,
         minimo_o_nulo(datos.alerta_minimo_c),
         datos.activa === undefined ? null : datos.activa ? 1 : 0,
         id,
@@ -190,7 +200,7 @@ export async function editar_cuenta_banco(id: string, datos: CambiosCuentaBanco)
       sql:
         "UPDATE cuenzo_cuentas_contables SET nombre = ? " +
         "WHERE id = (SELECT cuenta_contable_id FROM cuenzo_cuentas_banco WHERE id = ?)",
-      params: [nombre_subcuenta(nombre, datos.ultimos4), id],
+      params: [nombre_subcuenta(nombre, ultimos4), id],
     },
   ]);
 }

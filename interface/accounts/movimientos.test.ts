@@ -17,6 +17,7 @@ import {
   registrar_traslado,
   type DatosMovimiento,
 } from "./movimientos";
+import { conciliar_movimiento } from "../reconciliation/prueba_conciliacion";
 import { cuentas_de_filas, falla_de, saldo_en_libros, usar_bancos_prueba } from "./prueba_cuentas";
 
 const listo = await libros_disponibles();
@@ -199,7 +200,9 @@ describe.skipIf(!listo)("manual movements and transfers", () => {
 });
 
 describe.skipIf(!listo)("voids of movements", () => {
-  usar_bancos_prueba();
+  // One case writes a receipt's entry and movement without the receipt and its invoice: the sales
+  // checks do not apply to these books.
+  usar_bancos_prueba({ omitir: ["ventas"] });
   let a = "";
   let b = "";
   beforeAll(async () => {
@@ -251,8 +254,7 @@ describe.skipIf(!listo)("voids of movements", () => {
   });
 
   it("refuses a reconciled movement, a transfer with one reconciled half and the movements voided from documents", async () => {
-    const conciliar = (id: string) =>
-      escribir_lote([{ sql: "UPDATE cuenzo_movimientos SET conciliado = 1 WHERE id = ?", params: [id] }]);
+    const conciliar = conciliar_movimiento;
     const manual = await gasto();
     await conciliar(manual);
     await registrar_traslado({ desde: a, hacia: b, monto_c: 1_000, fecha: "2026-04-04" });
@@ -316,7 +318,7 @@ describe.skipIf(!listo)("voids of movements", () => {
   it("fails a void built before the movement was reconciled", async () => {
     const id = await gasto();
     const lote = await lote_de(() => anular_movimiento(id, "2026-04-08"));
-    await escribir_lote([{ sql: "UPDATE cuenzo_movimientos SET conciliado = 1 WHERE id = ?", params: [id] }]);
+    await conciliar_movimiento(id);
     const antes = await cuentas_de_filas();
     expect(await falla_de(escribir_lote(lote))).toMatch(/dato_cambiado/);
     expect(await cuentas_de_filas()).toEqual(antes);

@@ -15,6 +15,7 @@ import {
   comprobar_movimiento_libre,
   type OrigenDocumento,
 } from "./movimientos_documento";
+import { conciliar_movimiento } from "../reconciliation/prueba_conciliacion";
 import { cuentas_de_filas, falla_de, usar_bancos_prueba } from "./prueba_cuentas";
 
 const listo = await libros_disponibles();
@@ -111,7 +112,9 @@ const movimiento = (id: string) =>
   );
 
 describe.skipIf(!listo)("the movements of receipts and payments", () => {
-  usar_bancos_prueba();
+  // The receipts and payments here are their entries and movements alone, with no invoice or expense
+  // behind them: the sub-ledger checks of sales and expenses do not apply.
+  usar_bancos_prueba({ omitir: ["ventas", "gastos"] });
 
   it("writes a receipt's income movement with the caller's id, into the sales category", async () => {
     const c = await cuenta_nueva("BCR receipts");
@@ -172,7 +175,7 @@ describe.skipIf(!listo)("the movements of receipts and payments", () => {
     const c = await cuenta_nueva("BCR reconciled");
     const r = await cobro(c, 70000, null);
     const temprano = await armar_anulacion("cobro", r.cobro_id, r.asiento_id);
-    await escribir_lote([{ sql: "UPDATE cuenzo_movimientos SET conciliado = 1 WHERE id = ?", params: [r.movimiento_id] }]);
+    await conciliar_movimiento(r.movimiento_id);
     await expect(comprobar_movimiento_libre("cobro", r.cobro_id)).rejects.toMatchObject({ codigo: "movimiento_conciliado" });
     const antes = await cuentas_de_filas();
     expect(await falla_de(escribir_lote(temprano))).toMatch(/dato_cambiado/);

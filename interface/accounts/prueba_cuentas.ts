@@ -1,17 +1,11 @@
-// For tests in Node: a fresh database per `describe` with the books audit, the bank checks included,
-// after every test, and small helpers for the bank's scenarios. Only tests import this file.
-import { afterEach, expect } from "vitest";
-
-import { auditar_libros } from "../ledger/auditoria_libros";
+// For tests in Node: a fresh database per `describe` with the whole books audit after every test, and
+// small helpers for the bank's scenarios. Only tests import this file.
 import { leer_fila } from "../ledger/datos";
 import { usar_libros_prueba } from "../ledger/prueba_libros";
-import { COMPROBACIONES_BANCOS } from "./auditoria_bancos";
 
-export function usar_bancos_prueba(): void {
-  usar_libros_prueba(false);
-  afterEach(async () => {
-    expect(await auditar_libros(COMPROBACIONES_BANCOS)).toEqual([]);
-  });
+/** The same as `usar_libros_prueba`: the audit after every test runs the checks of every section. */
+export function usar_bancos_prueba(auditar: Parameters<typeof usar_libros_prueba>[0] = true): void {
+  usar_libros_prueba(auditar);
 }
 
 /** Sends a batch or operation and gives the error text it fails with (null when it succeeds). */

@@ -53,9 +53,9 @@ async function asiento(fecha: string, moneda: string, debe: string, haber: strin
 }
 
 describe.skipIf(!listo)("the accounts' balances from one grouped read", () => {
-  // The general books audit only: the hand-made lines on a bank sub-account below have no movement,
-  // which the bank checks would rightly report.
-  usar_libros_prueba();
+  // The hand-made lines on a bank sub-account below have no movement, which the bank checks would
+  // rightly report.
+  usar_libros_prueba({ omitir: ["bancos"] });
   const ids: Record<string, string> = {};
 
   beforeAll(async () => {
@@ -103,8 +103,10 @@ describe.skipIf(!listo)("the accounts' balances from one grouped read", () => {
       const caja = await n(CAJA_HASTA, [moneda, HOY]);
       expect((await cifras_panorama(moneda, HOY)).enCuentas_c).toBe(definicion);
       expect((await prevision_caja(moneda, 90, HOY)).saldoHoy_c).toBe(caja);
-      const s = await leer_saldos_cuentas(HOY);
+      const s = await leer_saldos_cuentas(HOY, [moneda]);
       expect([s.en_cuentas(moneda), s.caja_hasta(moneda)]).toEqual([definicion, caja]);
+      // A currency not read is refused, never taken for zero.
+      if (moneda === "EUR") await expect(leer_saldos_cuentas(HOY).then((t) => t.caja_hasta("EUR"))).rejects.toThrow();
     }
     // The inactive savings count in the funds; the cards never; the ledger's own cash only in the forecast.
     expect((await cifras_panorama("CRC", HOY)).enCuentas_c).toBe(
@@ -126,7 +128,7 @@ describe.skipIf(!listo)("the accounts' balances from one grouped read", () => {
     await editar_cuenta_banco(ids.banco!, { nombre: "Banco colones" });
     expect(d.cifras.enCuentas_c).toBe(en_cuentas);
     expect(d.alertas.filter((a) => a.clase === "saldo_minimo").map((a) => a.datos["saldo_c"])).toEqual([saldo_banco]);
-    expect(leidas.filter((q) => q.includes("GROUP BY l.cuenta_id, a.moneda"))).toHaveLength(1);
+    expect(leidas.filter((q) => q.includes("FROM cuenzo_asiento_lineas l INDEXED BY cuenzo_asiento_lineas_cuenta"))).toHaveLength(1);
     expect(leidas.filter((q) => q.includes("FROM cuenzo_asiento_lineas") && !q.includes("a.fecha >= ?"))).toHaveLength(1);
   });
 });

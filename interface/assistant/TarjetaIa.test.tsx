@@ -57,6 +57,32 @@ describe("TarjetaIa states", () => {
     expect(screen.getByText("Necesitás Claude Pro o Max: Claude no tiene plan gratuito para esto.")).toBeTruthy();
   });
 
+  it("«Comprobar» asks again while the badge says so, and tells what it found even when nothing changed", async () => {
+    let responder: (v: unknown) => void = () => {};
+    let preguntas = 0;
+    anfitrion_falso({
+      cuenzo_ia_estado: ({ programa }: Args) => {
+        preguntas += 1;
+        return preguntas === 1 ? { programa, estado: "ausente", version: "" } : new Promise((ok) => (responder = ok));
+      },
+    });
+    render(
+      <ConAjustes>
+        <TarjetaIa programa="claude" />
+      </ConAjustes>,
+    );
+    await screen.findByText("No instalado");
+    expect(tarjeta("Claude").getByRole("status").textContent).toBe("");
+    fireEvent.click(tarjeta("Claude").getByRole("button", { name: "Comprobar" }));
+    expect(await screen.findByText("Consultando…")).toBeTruthy();
+    expect((tarjeta("Claude").getByRole("button", { name: "Comprobar" }) as HTMLButtonElement).disabled).toBe(true);
+    await act(async () => responder({ programa: "claude", estado: "ausente", version: "" }));
+    await waitFor(() => expect(tarjeta("Claude").getByRole("status").textContent).toMatch(/^Comprobado a las \d{1,2}:\d{2}[^:]*: No instalado\.$/));
+    expect(screen.getByText("No instalado")).toBeTruthy();
+    expect(botones("Claude")).toEqual(["Instalar", "Comprobar"]);
+    expect(preguntas).toBe(2);
+  });
+
   it("shows «Consultando…» until the first answer, and «No se sabe» when the status call fails", async () => {
     let responder: (v: unknown) => void = () => {};
     anfitrion_falso({ cuenzo_ia_estado: () => new Promise((ok) => (responder = ok)) });

@@ -34,7 +34,7 @@ export function color_estado(estado: string | null): "verde" | "gris" | "ambar" 
 
 export function TarjetaIa(props: { programa: Programa }) {
   const { programa } = props;
-  const { ajustes, guardar, avisar, error } = usar_contexto();
+  const { ajustes, guardar, avisar, error, locale } = usar_contexto();
   const nombre = nombre_programa(programa);
   const [estado, poner_estado] = useState<EstadoIa | null>(null);
   const [progreso, poner_progreso] = useState<ProgresoInstalacion | null>(null);
@@ -45,16 +45,33 @@ export function TarjetaIa(props: { programa: Programa }) {
   const pedido = useRef(0);
   const vivo = usar_montado();
 
-  const comprobar = useCallback(() => {
+  // A check asked for with «Comprobar»: the badge says it is asking, and the answer is told with its time,
+  // so a press that finds the same state still shows it looked.
+  const [revisando, poner_revisando] = useState(false);
+  const [revisado, poner_revisado] = useState<Date | null>(null);
+
+  /** Asks the host for the state; gives whether this answer is the newest one (and so was shown). */
+  const comprobar = useCallback(async () => {
     const mio = ++pedido.current;
-    void estado_ia(programa).then((r) => {
-      if (vivo.current && mio === pedido.current) poner_estado(r);
-    });
+    const r = await estado_ia(programa);
+    const vigente = vivo.current && mio === pedido.current;
+    if (vigente) poner_estado(r);
+    return vigente;
   }, [programa]);
+
+  const revisar = async () => {
+    poner_revisando(true);
+    poner_revisado(null);
+    const mostrada = await comprobar();
+    if (!vivo.current) return;
+    poner_revisando(false);
+    if (mostrada) poner_revisado(new Date());
+  };
 
   useEffect(() => {
     poner_estado(null);
-    comprobar();
+    poner_revisado(null);
+    void comprobar();
   }, [comprobar]);
 
   const sondear = en_curso(progreso) || sesion?.activo === true;
@@ -66,18 +83,18 @@ export function TarjetaIa(props: { programa: Programa }) {
       if (!vigente) return;
       if (p && p.programa === programa) {
         poner_progreso(p);
-        if (p.fase === "listo" || p.fase === "fallo") comprobar();
+        if (p.fase === "listo" || p.fase === "fallo") void comprobar();
       } else if (p && (p.fase === "listo" || p.fase === "fallo")) {
         // The host ran another program's install and ignored ours: once that one is over, this card
         // stops waiting for a download that never started.
         poner_progreso((actual) => (actual && actual.fase === "descargando" && actual.total === 0 ? null : actual));
-        comprobar();
+        void comprobar();
       }
       const s = await ingreso_ia().catch(() => null);
       if (!vigente) return;
       if (s && s.programa === programa) {
         poner_sesion(s);
-        if (s.terminado) comprobar();
+        if (s.terminado) void comprobar();
       } else if (s) {
         // Another card's login replaced ours, or it was cancelled: ours is over.
         poner_sesion((actual) => (actual?.activo ? null : actual));
@@ -133,8 +150,8 @@ export function TarjetaIa(props: { programa: Programa }) {
     <section class={"tarjeta tarjeta-ia" + (elegida ? " elegida" : "")} aria-label={nombre}>
       <div class="entre">
         <h3>{nombre}</h3>
-        <Etiqueta color={color_estado(codigo_estado)}>
-          {codigo_estado === null ? t("ia.consultando") : t("ia.estados." + codigo_estado)}
+        <Etiqueta color={revisando ? "gris" : color_estado(codigo_estado)}>
+          {codigo_estado === null || revisando ? t("ia.consultando") : t("ia.estados." + codigo_estado)}
         </Etiqueta>
       </div>
       <p class="muted chico">{t(programa === "claude" ? "ia.claude.cuenta" : "ia.codex.cuenta")}</p>
@@ -208,9 +225,17 @@ export function TarjetaIa(props: { programa: Programa }) {
           </Boton>
         ) : null}
         {codigo_estado === "disponible" && elegida ? <Etiqueta color="verde">{t("ia.enUso")}</Etiqueta> : null}
-        <Boton tipo="fantasma" chico icono="arrow-repeat" accion={comprobar}>
+        <Boton tipo="fantasma" chico icono="arrow-repeat" deshabilitado={revisando} accion={() => void revisar()}>
           {t("ia.comprobar")}
         </Boton>
+        <span class="chico muted" role="status">
+          {revisado && codigo_estado !== null
+            ? t("ia.comprobado", {
+                hora: new Intl.DateTimeFormat(locale, { hour: "2-digit", minute: "2-digit" }).format(revisado),
+                estado: t("ia.estados." + codigo_estado),
+              })
+            : null}
+        </span>
       </div>
     </section>
   );

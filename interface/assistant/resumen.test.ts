@@ -55,6 +55,8 @@ describe.skipIf(!listo)("resumen_numeros on a small book", () => {
     await registrar_gasto({ descripcion: "Alquiler del local", categoria_id: "cat-alquiler", fecha: h, moneda: "CRC", subtotal_c: 2_000_000, tasa: 0 });
     const anulado = await registrar_gasto({ descripcion: "Seguro", categoria_id: "cat-seguros", fecha: h, moneda: "CRC", subtotal_c: 9_000_000, tasa: 0 });
     await anular_gasto(anulado, "registrado por error");
+    // Pending and of this month, in another currency than the main one: in neither list.
+    await registrar_gasto({ descripcion: "Hosting en dólares", categoria_id: "cat-servicios", fecha: h, moneda: "USD", subtotal_c: 4_000, tasa: 0 });
   });
 
   it("writes the eight lines in the main currency, in the language's money format", async () => {
@@ -72,9 +74,9 @@ describe.skipIf(!listo)("resumen_numeros on a small book", () => {
       `Este mes: ingresos ${d(10_000_000)}, gastos ${d(3_000_000)}.`,
       // only the invoice in colones; the one in dollars is left out
       `Facturas por cobrar (cliente, número, días de atraso, saldo): Ana Mora, FAC-00001, ${atraso} días, ${d(11_300_000)}.`,
-      // earliest due first: the supplier's expense, then the one named by its description
+      // earliest due first: the supplier's expense, then the one named by its description; not the one in dollars
       `Gastos por pagar (proveedor o descripción, días de atraso, saldo): Luz del Valle, ${atraso} días, ${d(1_130_000)} | Alquiler del local, 0 días, ${d(2_000_000)}.`,
-      // largest first, with tax; the voided expense is not there
+      // largest first, with tax; neither the voided expense nor the one in dollars is there
       `Gastos del mes por categoría: Alquiler ${d(2_000_000)}, Servicios públicos ${d(1_130_000)}.`,
       `Estado de resultados desde ${mes_anterior(h)}: ingresos ${d(10_000_000)}, gastos ${d(3_000_000)}, resultado ${d(7_000_000)}.`,
       `Balance general hoy: activos ${d(b.totalActivos_c)}, pasivos ${d(b.totalPasivos_c)}, patrimonio ${d(b.totalPatrimonio_c)}, resultado acumulado ${d(b.resultadoAcumulado_c)}.`,

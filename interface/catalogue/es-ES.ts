@@ -162,6 +162,8 @@ export default {
     precio: "Precio",
     descuento: "Dto. %",
     impuesto: "Impuesto",
+    tasaInactiva: "{{nombre}} (desactivado: 0 %)",
+    sinTasa: "Sin impuesto (0 %)",
     libre: "Escribir a mano",
     quitarRenglon: "Quitar línea",
     agregarRenglon: "Añadir línea",
@@ -693,6 +695,7 @@ export default {
     usarEsta: "Usar esta",
     enUso: "En uso",
     comprobar: "Comprobar",
+    comprobado: "Comprobado a las {{hora}}: {{estado}}.",
     instalando: {
       descargando: "Descargando {{nombre}}…",
       preparando: "Preparando {{nombre}}…",
@@ -816,6 +819,9 @@ export default {
     subir: "Subir extracto",
     vacioTitulo: "Nada por conciliar",
     vacioTexto: "Sube el extracto de tu banco en formato CSV para empezar.",
+    todoConciliadoTitulo: "Todo conciliado",
+    todoConciliadoTexto: "Todas las líneas de esta cuenta ya están conciliadas o ignoradas. Cuando tengas otro extracto, súbelo aquí.",
+    ningunaEnEstado: "Ninguna línea de esta cuenta está en ese estado.",
     revisar: "Revisar {{archivo}}",
     columnas: "Revisa qué columna es cada dato. Las reconocemos solas; corrige la que no esté bien.",
     campos: {
@@ -828,7 +834,7 @@ export default {
       tipo: "Tipo (entrada o salida)",
     },
     omitir: "Omitir esta columna",
-    lineasOmitidas: "Los títulos de las columnas están en la fila {{fila}}: hemos pasado por alto las {{n}} líneas de arriba.",
+    lineasOmitidas: "Los títulos de las columnas están en la fila {{fila}}. Líneas de arriba pasadas por alto: {{n}}.",
     filasConError: "{{n}} filas no se han podido leer",
     filaError: "fila {{fila}}: {{motivo}}",
     motivos: {
@@ -880,6 +886,7 @@ export default {
     saldoInicial: "Saldo de hoy",
     saldoTarjeta: "Lo que debes hoy en la tarjeta",
     saldoAyuda: "Lo que dice tu banco hoy. Si no lo sabes, déjalo en cero.",
+    saldoCajaAyuda: "Lo que hay hoy en la caja. Si no lo sabes, déjalo en cero.",
     fechaSaldo: "Fecha del saldo",
     minimo: "Avisarme si baja de",
     minimoAyuda: "Opcional. Aparece como alerta en el Panorama.",
@@ -1114,12 +1121,17 @@ export default {
     copia_clave_corta: "La contraseña de la copia necesita al menos 8 caracteres.",
     copia_invalida:
       "La contraseña no es la de esa copia, o el archivo no es una copia de Ardel Cuenzo. Tus datos actuales no han cambiado.",
+    destino_no_archivo: "Ahí no se puede guardar: eso no es un archivo (es una carpeta, un dispositivo o una tubería). Elige un nombre de archivo.",
+    destino_inaccesible: "No se ha podido guardar en ese lugar: revisa que la carpeta exista, que puedas escribir en ella y que el nombre no sea demasiado largo.",
+    destino_en_datos:
+      "Ahí no se puede guardar: es la carpeta donde la app guarda tus datos. Elige otra carpeta, por ejemplo Documentos.",
     copia_mas_nueva:
       "La copia es de una versión más nueva de Ardel Cuenzo: actualiza la aplicación antes de restaurarla.",
     base_no_abierta: "Tus datos todavía no están abiertos. Cierra y abre la aplicación.",
     enlace_no_permitido: "Ese enlace no se puede abrir desde la aplicación.",
     sin_nativo: "Esto funciona dentro de la aplicación instalada.",
     dato_cambiado: "Esto ha cambiado mientras lo tenías abierto. Revisa la lista y vuelve a intentarlo.",
+    conciliacion_distinta: "Ese movimiento no es el de la línea: tiene que ser de la misma cuenta, en el mismo sentido y por el mismo importe.",
     fecha_invalida: "Revisa la fecha: tiene que ser un día del calendario entre 1900 y 2999.",
   },
   ...planificacion,

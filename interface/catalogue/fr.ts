@@ -163,6 +163,8 @@ export default {
     precio: "Prix",
     descuento: "Rem. %",
     impuesto: "Taxe",
+    tasaInactiva: "{{nombre}} (désactivé : 0 %)",
+    sinTasa: "Sans taxe (0 %)",
     libre: "Saisie libre",
     quitarRenglon: "Retirer la ligne",
     agregarRenglon: "Ajouter une ligne",
@@ -695,6 +697,7 @@ export default {
     usarEsta: "Utiliser celle-ci",
     enUso: "Utilisée",
     comprobar: "Vérifier",
+    comprobado: "Vérifié à {{hora}} : {{estado}}.",
     instalando: {
       descargando: "Téléchargement de {{nombre}}…",
       preparando: "Préparation de {{nombre}}…",
@@ -818,6 +821,9 @@ export default {
     subir: "Importer le relevé",
     vacioTitulo: "Rien à rapprocher",
     vacioTexto: "Importez le relevé de votre banque au format CSV pour commencer.",
+    todoConciliadoTitulo: "Tout est rapproché",
+    todoConciliadoTexto: "Toutes les lignes de ce compte sont déjà rapprochées ou ignorées. Quand vous aurez un autre relevé, importez-le ici.",
+    ningunaEnEstado: "Aucune ligne de ce compte n’est dans cet état.",
     revisar: "Vérifier {{archivo}}",
     columnas: "Vérifiez quelle colonne contient chaque donnée. Nous les reconnaissons seuls ; corrigez celle qui ne va pas.",
     campos: {
@@ -830,7 +836,7 @@ export default {
       tipo: "Type (entrée ou sortie)",
     },
     omitir: "Ignorer cette colonne",
-    lineasOmitidas: "Les titres des colonnes sont à la ligne {{fila}} : les {{n}} lignes au-dessus ont été ignorées.",
+    lineasOmitidas: "Les titres des colonnes sont à la ligne {{fila}}. Lignes au-dessus ignorées : {{n}}.",
     filasConError: "{{n}} lignes n'ont pas pu être lues",
     filaError: "ligne {{fila}} : {{motivo}}",
     motivos: {
@@ -882,6 +888,7 @@ export default {
     saldoInicial: "Solde du jour",
     saldoTarjeta: "Ce que vous devez aujourd'hui sur la carte",
     saldoAyuda: "Ce que dit votre banque aujourd'hui. Si vous ne le savez pas, laissez zéro.",
+    saldoCajaAyuda: "Ce que contient la caisse aujourd'hui. Si vous ne le savez pas, laissez zéro.",
     fechaSaldo: "Date du solde",
     minimo: "Me prévenir s'il passe sous",
     minimoAyuda: "Facultatif. Apparaît comme alerte dans l'Aperçu.",
@@ -1116,12 +1123,17 @@ export default {
     copia_clave_corta: "Le mot de passe de la sauvegarde doit avoir au moins 8 caractères.",
     copia_invalida:
       "Ce n'est pas le mot de passe de cette sauvegarde, ou le fichier n'est pas une sauvegarde d'Ardel Cuenzo. Vos données actuelles n'ont pas changé.",
+    destino_no_archivo: "Impossible d’enregistrer ici : ce n’est pas un fichier (c’est un dossier, un périphérique ou un tube). Choisissez un nom de fichier.",
+    destino_inaccesible: "Impossible d’enregistrer à cet endroit : vérifiez que le dossier existe, que vous pouvez y écrire et que le nom n’est pas trop long.",
+    destino_en_datos:
+      "Impossible d'enregistrer ici : c'est le dossier où l'application garde vos données. Choisissez un autre dossier, par exemple Documents.",
     copia_mas_nueva:
       "La sauvegarde vient d'une version plus récente d'Ardel Cuenzo : mettez l'application à jour avant de la restaurer.",
     base_no_abierta: "Vos données ne sont pas encore ouvertes. Fermez puis rouvrez l'application.",
     enlace_no_permitido: "Ce lien ne peut pas être ouvert depuis l'application.",
     sin_nativo: "Cela fonctionne dans l'application installée.",
     dato_cambiado: "Ceci a changé pendant que vous l'aviez ouvert. Vérifiez la liste et réessayez.",
+    conciliacion_distinta: "Ce mouvement n'est pas celui de la ligne : il doit être sur le même compte, dans le même sens et du même montant.",
     fecha_invalida: "Vérifiez la date : ce doit être un jour du calendrier entre 1900 et 2999.",
   },
   ...planificacion,

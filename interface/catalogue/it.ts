@@ -161,6 +161,8 @@ export default {
     precio: "Prezzo",
     descuento: "Sconto %",
     impuesto: "Imposta",
+    tasaInactiva: "{{nombre}} (disattivata: 0 %)",
+    sinTasa: "Nessuna imposta (0 %)",
     libre: "Scrivi a mano",
     quitarRenglon: "Togli riga",
     agregarRenglon: "Aggiungi riga",
@@ -693,6 +695,7 @@ export default {
     usarEsta: "Usa questa",
     enUso: "In uso",
     comprobar: "Verifica",
+    comprobado: "Verificato alle {{hora}}: {{estado}}.",
     instalando: {
       descargando: "Download di {{nombre}}…",
       preparando: "Preparazione di {{nombre}}…",
@@ -816,6 +819,9 @@ export default {
     subir: "Carica estratto conto",
     vacioTitulo: "Niente da riconciliare",
     vacioTexto: "Carica l'estratto conto della tua banca in formato CSV per iniziare.",
+    todoConciliadoTitulo: "Tutto riconciliato",
+    todoConciliadoTexto: "Tutte le righe di questo conto sono già riconciliate o ignorate. Quando avrai un altro estratto conto, caricalo qui.",
+    ningunaEnEstado: "Nessuna riga di questo conto è in quello stato.",
     revisar: "Controlla {{archivo}}",
     columnas: "Controlla quale colonna contiene ciascun dato. Le riconosciamo da soli; correggi quella che non va.",
     campos: {
@@ -828,7 +834,7 @@ export default {
       tipo: "Tipo (entrata o uscita)",
     },
     omitir: "Ignora questa colonna",
-    lineasOmitidas: "I titoli delle colonne sono nella riga {{fila}}: le {{n}} righe sopra sono state saltate.",
+    lineasOmitidas: "I titoli delle colonne sono nella riga {{fila}}. Righe sopra saltate: {{n}}.",
     filasConError: "{{n}} righe non si sono potute leggere",
     filaError: "riga {{fila}}: {{motivo}}",
     motivos: {
@@ -880,6 +886,7 @@ export default {
     saldoInicial: "Saldo di oggi",
     saldoTarjeta: "Quanto devi oggi sulla carta",
     saldoAyuda: "Quello che dice oggi la tua banca. Se non lo sai, lascialo a zero.",
+    saldoCajaAyuda: "Quello che c'è oggi in cassa. Se non lo sai, lascialo a zero.",
     fechaSaldo: "Data del saldo",
     minimo: "Avvisami se scende sotto",
     minimoAyuda: "Facoltativo. Appare come avviso nel Panorama.",
@@ -1114,12 +1121,17 @@ export default {
     copia_clave_corta: "La password della copia deve avere almeno 8 caratteri.",
     copia_invalida:
       "La password non è quella di questa copia, oppure il file non è una copia di Ardel Cuenzo. I tuoi dati attuali non sono cambiati.",
+    destino_no_archivo: "Lì non si può salvare: non è un file (è una cartella, un dispositivo o una pipe). Scegli un nome di file.",
+    destino_inaccesible: "Non è stato possibile salvare in quel punto: controlla che la cartella esista, che tu possa scriverci e che il nome non sia troppo lungo.",
+    destino_en_datos:
+      "Non si può salvare lì: è la cartella in cui l'app conserva i tuoi dati. Scegli un'altra cartella, per esempio Documenti.",
     copia_mas_nueva:
       "La copia è di una versione più recente di Ardel Cuenzo: aggiorna l'app prima di ripristinarla.",
     base_no_abierta: "I tuoi dati non sono ancora aperti. Chiudi e riapri l'app.",
     enlace_no_permitido: "Questo collegamento non si può aprire dall'app.",
     sin_nativo: "Funziona solo dentro l'app installata.",
     dato_cambiado: "Questo è cambiato mentre lo avevi aperto. Controlla l'elenco e riprova.",
+    conciliacion_distinta: "Quel movimento non è quello della riga: deve essere dello stesso conto, nella stessa direzione e dello stesso importo.",
     fecha_invalida: "Controlla la data: deve essere un giorno del calendario tra il 1900 e il 2999.",
   },
   ...planificacion,

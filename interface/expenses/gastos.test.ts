@@ -19,6 +19,8 @@ import {
   type DatosGasto,
 } from "./gastos";
 import { guardar_proveedor } from "./proveedores";
+import { deshacer_conciliacion } from "../reconciliation/acciones";
+import { conciliar_movimiento } from "../reconciliation/prueba_conciliacion";
 
 const listo = await libros_disponibles();
 
@@ -40,6 +42,9 @@ const asiento = (id: string) =>
     "SELECT descripcion, origen, estado FROM cuenzo_asientos WHERE id = ?",
     [id],
   );
+
+const movimiento_de_pago = async (pago_id: string) =>
+  (await leer_fila<{ id: string }>("SELECT id FROM cuenzo_movimientos WHERE origen = 'pago' AND origen_id = ?", [pago_id]))!.id;
 
 const luz = (extra: Partial<DatosGasto> = {}): DatosGasto => ({
   descripcion: "Luz",
@@ -181,9 +186,9 @@ describe.skipIf(!listo)("expenses and payments", () => {
 
     // A payment whose movement is reconciled is not voided.
     const pagado = await pagar_gasto(id, pago({}));
-    await escribir_lote([{ sql: "UPDATE cuenzo_movimientos SET conciliado = 1 WHERE origen = 'pago' AND origen_id = ?", params: [pagado] }]);
+    const linea = await conciliar_movimiento(await movimiento_de_pago(pagado));
     expect(await falla_de(anular_pago(pagado))).toBe("movimiento_conciliado");
-    await escribir_lote([{ sql: "UPDATE cuenzo_movimientos SET conciliado = 0 WHERE origen = 'pago' AND origen_id = ?", params: [pagado] }]);
+    await deshacer_conciliacion(linea);
   });
 
   it("edits only the fields outside the books, keeping the description when the new one is blank", async () => {
@@ -241,7 +246,7 @@ describe.skipIf(!listo)("expenses and payments", () => {
       const id = await registrar_gasto(luz());
       const pago = await pagar_gasto(id, { fecha: "2026-03-05", monto_c: 500_000, cuenta_banco_id: bcr, referencia: "x" });
       const anulacion = await lote_de(() => anular_pago(pago));
-      await escribir_lote([{ sql: "UPDATE cuenzo_movimientos SET conciliado = 1 WHERE origen = 'pago' AND origen_id = ?", params: [pago] }]);
+      await conciliar_movimiento(await movimiento_de_pago(pago));
       expect(await falla_de(escribir_lote(anulacion))).toMatch(/dato_cambiado/);
       expect((await gasto(id))!.pagado_c).toBe(500_000);
     });

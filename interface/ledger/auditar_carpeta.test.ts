@@ -5,7 +5,6 @@ import { describe, expect, it } from "vitest";
 import { invocar, poner_transporte } from "../shell/puente";
 import { abrir_puente_prueba } from "../shell/transporte_puente";
 import { olvidar_roles } from "./asientos";
-import { COMPROBACIONES_BANCOS } from "../accounts/auditoria_bancos";
 import { auditar_libros } from "./auditoria_libros";
 import { leer_fila } from "./datos";
 
@@ -19,7 +18,7 @@ describe.skipIf(!carpeta)("the books left in a test folder", () => {
       expect(apertura).toMatchObject({ ok: true, nueva: false });
       olvidar_roles();
       expect(await leer_fila("SELECT count(*) AS n FROM cuenzo_asientos")).not.toEqual({ n: 0 });
-      expect(await auditar_libros(COMPROBACIONES_BANCOS)).toEqual([]);
+      expect(await auditar_libros()).toEqual([]);
     } finally {
       poner_transporte(null);
       await puente.cerrar();

@@ -1,17 +1,26 @@
-// A check of the books that tests run after every scenario: read-only queries, each of which finds the
-// rows that break one rule of double entry. `auditar_libros` gives one text per broken rule (an empty
-// list when the books are sound), so a test writes `expect(await auditar_libros()).toEqual([])`.
+// The books audit that tests run after every scenario: read-only queries, each of which finds the rows
+// that break one rule of the books. The ledger's own rules are here; each section keeps the rules of its
+// records beside its code, and `auditar_libros` runs them all, so no test can leave a section out. It
+// gives one text per broken rule (an empty list when the books are sound), so a test writes
+// `expect(await auditar_libros()).toEqual([])`.
 
+import { COMPROBACIONES_BANCOS } from "../accounts/auditoria_bancos";
+import { COMPROBACIONES_GASTOS } from "../expenses/auditoria_gastos";
+import { COMPROBACIONES_CONCILIACION } from "../reconciliation/auditoria_conciliacion";
+import { COMPROBACIONES_VENTAS } from "../sales/auditoria_ventas";
+import type { Comprobacion } from "./comprobacion";
 import { leer_filas } from "./datos";
 
-export interface Comprobacion {
-  /** What the rule says, shown when it is broken. */
-  regla: string;
-  /** A query that returns the rows that break the rule (none when the books are sound). */
-  sql: string;
-}
+export type { Comprobacion } from "./comprobacion";
 
 export const COMPROBACIONES_LIBROS: readonly Comprobacion[] = [
+  {
+    regla: "every entry is dated with a real day between 1900-01-01 and 2999-12-31, written YYYY-MM-DD",
+    sql:
+      "SELECT numero, fecha FROM cuenzo_asientos WHERE NOT (typeof(fecha) = 'text' " +
+      "AND fecha GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]' AND fecha BETWEEN '1900-01-01' AND '2999-12-31' " +
+      "AND date(fecha) IS fecha)",
+  },
   {
     regla: "every posted entry balances, with at least two lines and a total above zero",
     sql:
@@ -83,15 +92,34 @@ export const COMPROBACIONES_LIBROS: readonly Comprobacion[] = [
   },
 ];
 
+/** The sections of the books audit and their checks. */
+export const SECCIONES_AUDITORIA = {
+  libros: COMPROBACIONES_LIBROS,
+  bancos: COMPROBACIONES_BANCOS,
+  ventas: COMPROBACIONES_VENTAS,
+  gastos: COMPROBACIONES_GASTOS,
+  conciliacion: COMPROBACIONES_CONCILIACION,
+} as const satisfies Record<string, readonly Comprobacion[]>;
+
+export type SeccionAuditoria = keyof typeof SECCIONES_AUDITORIA;
+
+/** Every check of the books, section by section. */
+export const COMPROBACIONES: readonly Comprobacion[] = Object.values(SECCIONES_AUDITORIA).flat();
+
 /**
- * Runs the checks (those of the books, and any the caller adds) and gives one text per broken rule
- * with the rows that break it.
+ * Runs every check of the books and gives one text per broken rule with the rows that break it. Only a
+ * test whose fixtures write a section's rows directly, without the rest of their records (a document
+ * row without its entry, a receipt's entry without its receipt), names that section in `omitir`, and
+ * says why beside the call.
  */
-export async function auditar_libros(adicionales: readonly Comprobacion[] = []): Promise<string[]> {
+export async function auditar_libros(omitir: readonly SeccionAuditoria[] = []): Promise<string[]> {
   const fallas: string[] = [];
-  for (const c of [...COMPROBACIONES_LIBROS, ...adicionales]) {
-    const filas = await leer_filas(c.sql);
-    if (filas.length > 0) fallas.push(`${c.regla}: ${JSON.stringify(filas)}`);
+  for (const [seccion, comprobaciones] of Object.entries(SECCIONES_AUDITORIA)) {
+    if (omitir.includes(seccion as SeccionAuditoria)) continue;
+    for (const c of comprobaciones) {
+      const filas = await leer_filas(c.sql);
+      if (filas.length > 0) fallas.push(`${c.regla}: ${JSON.stringify(filas)}`);
+    }
   }
   return fallas;
 }

@@ -6,7 +6,7 @@ import { abrir_puente_prueba, puente_existe, type PuentePrueba } from "../shell/
 import { invocar } from "../shell/puente";
 import { acceso_datos, type SentenciaIn } from "./datos";
 import { olvidar_roles } from "./asientos";
-import { auditar_libros } from "./auditoria_libros";
+import { auditar_libros, type SeccionAuditoria } from "./auditoria_libros";
 
 /**
  * Whether the bridge can keep books: it exists and answers reads and batches. Only a bridge that lacks
@@ -51,10 +51,11 @@ export async function abrir_libros_prueba(): Promise<LibrosPrueba> {
 }
 
 /**
- * Inside a `describe`: a fresh database for its tests, closed after them, and (unless `auditar` is
- * false) the books audit after every test.
+ * Inside a `describe`: a fresh database for its tests, closed after them, and the whole books audit after
+ * every test. `false` leaves the audit out (tests that keep no books: settings, counters); `{ omitir }`
+ * leaves out the sections whose rows the tests' fixtures write directly (see `auditar_libros`).
  */
-export function usar_libros_prueba(auditar = true): void {
+export function usar_libros_prueba(auditar: boolean | { omitir: readonly SeccionAuditoria[] } = true): void {
   let libros: LibrosPrueba | null = null;
   beforeAll(async () => {
     libros = await abrir_libros_prueba();
@@ -62,9 +63,10 @@ export function usar_libros_prueba(auditar = true): void {
   afterAll(async () => {
     await libros?.cerrar();
   });
-  if (auditar) {
+  if (auditar !== false) {
+    const omitir = auditar === true ? [] : auditar.omitir;
     afterEach(async () => {
-      expect(await auditar_libros()).toEqual([]);
+      expect(await auditar_libros(omitir)).toEqual([]);
     });
   }
 }

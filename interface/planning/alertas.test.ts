@@ -53,7 +53,8 @@ describe.skipIf(!listo)("alerts on a new book", () => {
 });
 
 describe.skipIf(!listo)("invoice and expense alerts", () => {
-  usar_bancos_prueba();
+  // The fixtures write invoice and expense rows as these reads need them, without their lines and entries.
+  usar_bancos_prueba({ omitir: ["ventas", "gastos"] });
 
   it("reports an invoice at least atrasoDias overdue, and expenses due within 7 days", async () => {
     const cliente = await insertar_cliente("Ana Mora");
@@ -124,7 +125,8 @@ describe.skipIf(!listo)("budget, balance, unusual-expense and forecast alerts", 
 });
 
 describe.skipIf(!listo)("unusual expenses", () => {
-  usar_bancos_prueba();
+  // The fixtures write expense rows as these reads need them, without their entries.
+  usar_bancos_prueba({ omitir: ["gastos"] });
 
   it("compares an expense with its category's average, at least the factor, never below 1.5", async () => {
     await insertar_gasto({ fecha: sumar_dias(HOY, -3), subtotal_c: 35000, descripcion: "Reparación" });
@@ -154,7 +156,8 @@ describe.skipIf(!listo)("unusual expenses", () => {
 });
 
 describe.skipIf(!listo)("the forecast and IVA alerts", () => {
-  usar_bancos_prueba();
+  // The fixtures write invoice and expense rows as these reads need them, without their lines and entries.
+  usar_bancos_prueba({ omitir: ["ventas", "gastos"] });
 
   it("raises prevision_negativa with the first negative point only on a sufficient forecast", async () => {
     const banco = await cuenta("Banco", { saldo_inicial_c: 10000 });

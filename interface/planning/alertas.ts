@@ -54,7 +54,7 @@ export async function calcular_alertas(
   ajustes: Ajustes,
   hoy_: string = hoy(),
   iva_de: CalculoIva = iva_del_mes,
-  saldos: FuenteSaldos = () => leer_saldos_cuentas(hoy_),
+  saldos: FuenteSaldos = () => leer_saldos_cuentas(hoy_, [ajustes.moneda]),
 ): Promise<Alerta[]> {
   const reglas = reglas_alertas(ajustes.alertas);
   const alertas: Alerta[] = [];

@@ -8,6 +8,10 @@ import { escribir_lote } from "../ledger/datos";
 import { sumar_dias } from "../ledger/fechas";
 import { lecturas_de, libros_disponibles } from "../ledger/prueba_libros";
 import { asentar, insertar_cliente, insertar_documento, insertar_gasto } from "../reports/prueba_reportes";
+import { guardar_tipo_cambio } from "../reports/tipos_cambio";
+import { guardar_cliente } from "../sales/clientes";
+import { emitir_factura, guardar_documento } from "../sales/documentos";
+import { renglon } from "../sales/prueba_ventas";
 import { ajustes_por_defecto } from "../shell/ajustes";
 import { avance_hilo, cifras_panorama, grafico_seis_meses, primeros_pasos_hechos, seis_meses } from "./cifras";
 import { calcular_panorama } from "./panorama";
@@ -59,7 +63,8 @@ describe.skipIf(!listo)("the overview of a new book", () => {
 });
 
 describe.skipIf(!listo)("the overview's figures", () => {
-  usar_bancos_prueba();
+  // The fixtures write invoice and expense rows as these reads need them, without their lines and entries.
+  usar_bancos_prueba({ omitir: ["ventas", "gastos"] });
 
   it("counts open and overdue invoices, pending expenses, the accounts and the month's result", async () => {
     const cliente = await insertar_cliente("Ana Mora");
@@ -127,5 +132,25 @@ describe.skipIf(!listo)("the stages and the first steps", () => {
     });
     await guardar_ajuste("ia", "claude");
     expect((await primeros_pasos_hechos()).ia).toBe(true);
+  });
+});
+
+describe.skipIf(!listo)("the stage of the obligations", () => {
+  usar_bancos_prueba();
+
+  it("waits while last month's dollar invoice has no rate, and one failing stage leaves the others as they are", async () => {
+    const cliente = await guardar_cliente({ nombre: "Client in dollars" });
+    const id = await guardar_documento({ tipo: "factura", cliente_id: cliente, fecha: "2026-05-10", moneda: "USD",
+      lineas: [renglon(null, 10_000)] });
+    await emitir_factura(id);
+    const sin_tasa = await avance_hilo(ajustes_por_defecto(), HOY);
+    expect(sin_tasa).toMatchObject({ cxc: "en_marcha", estados: "en_marcha", obligaciones: "pendiente" });
+    await guardar_tipo_cambio("USD", "CRC", 510, "2026-05-10");
+    expect((await avance_hilo(ajustes_por_defecto(), HOY)).obligaciones).toBe("en_marcha");
+
+    const falla = async (): Promise<never> => {
+      throw new Error("sin respuesta");
+    };
+    expect(await avance_hilo(ajustes_por_defecto(), HOY, falla)).toEqual({ ...sin_tasa, obligaciones: "sin_respuesta" });
   });
 });

@@ -27,7 +27,7 @@ export interface DatosPanorama {
 
 export async function calcular_panorama(ajustes: Ajustes, hoy_: string = hoy()): Promise<DatosPanorama> {
   const iva = iva_compartido();
-  const saldos = saldos_compartidos(hoy_);
+  const saldos = saldos_compartidos(hoy_, [ajustes.moneda]);
   const [avance, cifras, pasos, alertas] = await Promise.all([
     avance_hilo(ajustes, hoy_, iva),
     cifras_panorama(ajustes.moneda, hoy_, saldos),

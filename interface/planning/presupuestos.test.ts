@@ -7,7 +7,7 @@ import { cuentas_de_filas, usar_bancos_prueba } from "../accounts/prueba_cuentas
 import { leer_fila } from "../ledger/datos";
 import { sumar_dias } from "../ledger/fechas";
 import { libros_disponibles } from "../ledger/prueba_libros";
-import { insertar_gasto } from "../reports/prueba_reportes";
+import { anular_pago, pagar_gasto, registrar_gasto } from "../expenses/gastos";
 import { iniciar_idioma, t } from "../shell/idioma";
 import { ErrorPlanificacion } from "./errores";
 import {
@@ -19,6 +19,7 @@ import {
   presupuesto_nuevo,
   type DatosPresupuesto,
 } from "./presupuestos";
+import { tono_presupuesto } from "./ListaPresupuestos";
 import { cuenta, HOY, movimiento } from "./prueba_planificacion";
 
 const listo = await libros_disponibles();
@@ -92,7 +93,7 @@ describe.skipIf(!listo)("budgets", () => {
     await registrar_traslado({ desde: banco, hacia: otra, monto_c: 777700, fecha: sumar_dias(HOY, -3) });
     await movimiento(dolares, 3, -5000);
     await movimiento(banco, 2, 888800); // income
-    await insertar_gasto({ fecha: HOY, subtotal_c: 450000 }); // pending, unpaid
+    await registrar_gasto({ descripcion: "Sin pagar", categoria_id: "cat-otros-gastos", fecha: HOY, moneda: "CRC", subtotal_c: 450000 });
     await movimiento(banco, -1, -1); // 2026-07-01: after the period
 
     const lista = await leer_presupuestos();
@@ -102,6 +103,22 @@ describe.skipIf(!listo)("budgets", () => {
       [alquiler, "Alquiler", "Alquiler", 1000000],
     ]);
     expect(lista.map(pct_presupuesto)).toEqual([94, 10]);
+  });
+
+  it("counts what payments of expenses took out, from a bank or a card, until a payment is voided: here exactly 100 %", async () => {
+    const banco = await cuenta("Banco pagos", { saldo_inicial_c: 10000000 });
+    const tarjeta = await cuenta("Tarjeta pagos", { tipo: "tarjeta" });
+    const servicios = await guardar_presupuesto({ ...base, nombre: "Servicios", categoria_id: "cat-servicios", monto_c: 300000 });
+    const gasto = (descripcion: string) =>
+      registrar_gasto({ descripcion, categoria_id: "cat-servicios", fecha: "2026-06-10", moneda: "CRC", subtotal_c: 200000 });
+    // Paid in full when registered, from the bank; half paid from the card; a payment voided.
+    await registrar_gasto({ descripcion: "Luz", categoria_id: "cat-servicios", fecha: "2026-06-05", moneda: "CRC", subtotal_c: 200000,
+      pagado: { cuenta_banco_id: banco, metodo: "Transferencia" } });
+    await pagar_gasto(await gasto("Agua"), { fecha: "2026-06-12", monto_c: 100000, cuenta_banco_id: tarjeta, metodo: "Tarjeta" });
+    const anulado = await pagar_gasto(await gasto("Internet"), { fecha: "2026-06-14", monto_c: 150000, cuenta_banco_id: banco, metodo: "Transferencia" });
+    await anular_pago(anulado, "2026-06-15");
+    const p = (await leer_presupuestos()).find((x) => x.id === servicios)!;
+    expect([p.gastado_c, pct_presupuesto(p), tono_presupuesto(pct_presupuesto(p))]).toEqual([300000, 100, "excedido"]);
   });
 
   it("keeps the id and creation time on an update, and deletes", async () => {

@@ -2,7 +2,7 @@
 // a forecast that goes below zero, and what is left out of the daily nets.
 import { describe, expect, it } from "vitest";
 
-import { registrar_traslado } from "../accounts";
+import { crear_cuenta_banco, registrar_traslado } from "../accounts";
 import { usar_bancos_prueba } from "../accounts/prueba_cuentas";
 import { sumar_dias } from "../ledger/fechas";
 import { libros_disponibles } from "../ledger/prueba_libros";
@@ -99,5 +99,26 @@ describe.skipIf(!listo)("prevision_caja refuses a thin history", () => {
     expect(r.primero).toBe(sumar_dias(HOY, -dias[0]!));
     expect(r.ultimo).toBe(sumar_dias(HOY, -dias.at(-1)!));
     expect(r.saldoHoy_c).toBe(5000 + 1000 * dias.length);
+  });
+});
+
+describe.skipIf(!listo)("prevision_caja leaves out what is not cash moving", () => {
+  usar_bancos_prueba();
+
+  it.each([
+    ["an opening balance dated inside the 90 days", "CHF"],
+    ["a transfer from the bank to a credit card", "SEK"],
+  ])("%s", async (caso, moneda) => {
+    const banco = caso.startsWith("an opening")
+      ? await crear_cuenta_banco({ nombre: "Banco " + moneda, tipo: "banco", moneda, saldo_inicial_c: 500000, fecha_inicial: sumar_dias(HOY, -50) })
+      : await cuenta("Banco " + moneda, { moneda, saldo_inicial_c: 500000 });
+    if (caso.startsWith("a transfer")) {
+      const tarjeta = await cuenta("Tarjeta " + moneda, { moneda, tipo: "tarjeta" });
+      await registrar_traslado({ desde: banco, hacia: tarjeta, monto_c: 70000, fecha: sumar_dias(HOY, -15) });
+    }
+    for (const d of [40, 30, 20, 10]) await movimiento(banco, d, 1000);
+    const r = await prevision_caja(moneda, 90, HOY);
+    // Only the four movements: 4,000 over the 41 days since the first of them is 97.56 → 98 a day.
+    expect(r).toMatchObject({ diasActivos: 4, primero: sumar_dias(HOY, -40), promedioDiario_c: 98, suficiente: true });
   });
 });

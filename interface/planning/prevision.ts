@@ -36,13 +36,14 @@ const LINEAS_CAJA =
   `WHERE l.cuenta_id IN (SELECT id FROM cuenzo_cuentas_contables WHERE subtipo IN ${CAJA}) ` +
   "AND a.estado IN ('mayorizado', 'revertido') AND a.moneda = ? ";
 
-/** The forecast of a currency as of `hoy_`; today's cash from `saldos` when it was read up to `hoy_` (the
+/** The forecast of a currency as of `hoy_`; today's cash from `saldos` when it was read up to `hoy_` in that
+ * currency (the
  * overview passes the source it shares with its key figures), else from a read of its own. */
 export async function prevision_caja(
   moneda: string,
   horizonte = 90,
   hoy_: string = hoy(),
-  saldos: FuenteSaldos = () => leer_saldos_cuentas(hoy_),
+  saldos: FuenteSaldos = () => leer_saldos_cuentas(hoy_, [moneda]),
 ): Promise<ResultadoPrevision> {
   const inicio = sumar_dias(hoy_, -90);
   // Transfers between own accounts and opening balances are not movements of the cash; replacements of
@@ -56,7 +57,7 @@ export async function prevision_caja(
   );
   // Every origin counts in today's balance, opening balances included.
   let sumas = await saldos();
-  if (sumas.hasta !== hoy_) sumas = await leer_saldos_cuentas(hoy_);
+  if (sumas.hasta !== hoy_ || !sumas.tiene(moneda)) sumas = await leer_saldos_cuentas(hoy_, [moneda]);
   const saldoHoy_c = sumas.caja_hasta(moneda);
   const diasActivos = netos.length;
   const primero = netos[0]?.fecha ?? null;

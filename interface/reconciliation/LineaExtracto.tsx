@@ -22,8 +22,9 @@ export function LineaExtracto(props: { linea: LineaBanco; moneda: string }) {
       <div class="entre">
         <div class="linea-extracto-texto">
           <strong class={"sin-corte " + (entra ? "positivo" : "negativo")}>
-            {entra ? "+" : "−"}
-            {dinero(Math.abs(linea.monto_c), props.moneda)}
+            {/* An outflow carries the minus sign of the money format itself, as every other amount. */}
+            {entra ? "+" : ""}
+            {dinero(linea.monto_c, props.moneda)}
           </strong>
           <span class="muted">
             {" · "}

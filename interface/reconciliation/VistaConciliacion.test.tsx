@@ -8,7 +8,6 @@ import { join } from "node:path";
 import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/preact";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 
-import { COMPROBACIONES_BANCOS } from "../accounts";
 import { auditar_libros } from "../ledger/auditoria_libros";
 import { leer_filas } from "../ledger/datos";
 import { formato_dinero } from "../ledger/valores";
@@ -47,7 +46,7 @@ describe.skipIf(!listo)("VistaConciliacion", () => {
   });
   afterEach(async () => {
     cleanup();
-    expect(await auditar_libros(COMPROBACIONES_BANCOS)).toEqual([]);
+    expect(await auditar_libros()).toEqual([]);
   });
 
   const subir_listo = () =>
@@ -86,7 +85,8 @@ describe.skipIf(!listo)("VistaConciliacion", () => {
     await aviso("Listo: se guardaron 2 líneas.");
     await waitFor(() => expect(tarjetas()).toHaveLength(2));
     expect(screen.queryByRole("dialog")).toBeNull();
-    expect(tarjetas()[0]!.textContent).toMatch(/^−/);
+    // An outflow reads with the money format's own minus sign, as every amount on screen does.
+    expect(tarjetas()[0]!.textContent).toMatch(/^-₡/);
     expect(tarjetas()[1]!.textContent).toMatch(/^\+/);
 
     // The same file again: both rows are possible duplicates, unticked, and nothing is stored.
@@ -185,7 +185,7 @@ describe.skipIf(!listo)("VistaConciliacion", () => {
       "06/03/2026;Devolución de compra;3.000,00;Devolución;1.228.000,00",
     ].join("\n")));
     const d = within(dialogo());
-    expect(d.getByText("Los títulos de las columnas están en la fila 3: pasamos por alto las 2 líneas de arriba.")).toBeTruthy();
+    expect(d.getByText("Los títulos de las columnas están en la fila 3. Líneas de arriba pasadas por alto: 2.")).toBeTruthy();
     const elegidos = () => ["fecha", "descripcion", "monto", "debito", "credito", "referencia", "tipo"].map(
       (c) => select(`columna-${c}`).selectedOptions[0]!.textContent,
     );
@@ -200,7 +200,7 @@ describe.skipIf(!listo)("VistaConciliacion", () => {
     // Without the type column every amount keeps the sign it is written with; chosen again, the words count.
     fireEvent.change(select("columna-tipo"), { target: { value: "-1" } });
     await waitFor(() => expect(d.getByText("25000.00")).toBeTruthy());
-    expect(d.getByText("Los títulos de las columnas están en la fila 3: pasamos por alto las 2 líneas de arriba.")).toBeTruthy();
+    expect(d.getByText("Los títulos de las columnas están en la fila 3. Líneas de arriba pasadas por alto: 2.")).toBeTruthy();
     expect(elegidos()[6]).toBe("Omitir esta columna");
     fireEvent.change(select("columna-tipo"), { target: { value: "3" } });
     await waitFor(() => expect(d.getByText("-25000.00")).toBeTruthy());
@@ -215,7 +215,7 @@ describe.skipIf(!listo)("VistaConciliacion", () => {
     // Thousands of empty columns at the end of the header are not offered.
     await subir(archivo_temporal("relleno.csv", "Fecha;Monto" + ";".repeat(5_000) + "\n2026-03-07;5,00\n"));
     expect(Array.from(select("columna-monto").options).map((o) => o.textContent)).toEqual(["Omitir esta columna", "Fecha", "Monto"]);
-    expect(within(dialogo()).queryByText(/pasamos por alto/)).toBeNull();
+    expect(within(dialogo()).queryByText(/pasadas por alto/)).toBeNull();
     fireEvent.click(within(dialogo()).getByRole("button", { name: "Cancelar" }));
   });
 
@@ -231,7 +231,8 @@ describe.skipIf(!listo)("VistaConciliacion", () => {
     await aviso("Listo: se guardaron 2 líneas.");
     await waitFor(() => expect(tarjetas()).toHaveLength(2));
     const montos = tarjetas().map((t) => t.querySelector("strong")!.textContent);
-    expect(montos).toEqual(["−" + formato_dinero(1_250_000, "USD", "es-CR"), "+" + formato_dinero(123_456, "USD", "es-CR")]);
+    expect(montos).toEqual([formato_dinero(-1_250_000, "USD", "es-CR"), "+" + formato_dinero(123_456, "USD", "es-CR")]);
+    expect(montos.join(" ")).not.toContain("\u2212");
     expect(montos.join(" ")).not.toContain("₡");
     expect(await leer_filas("SELECT id FROM cuenzo_lineas_banco WHERE cuenta_banco_id = ?", [dolares])).toHaveLength(2);
   });
@@ -253,6 +254,12 @@ describe.skipIf(!listo)("VistaConciliacion", () => {
     await aviso("Listo: quedó conciliada.");
     await waitFor(() => expect(tarjetas()).toHaveLength(0));
     expect(await leer_filas("SELECT estado FROM cuenzo_gastos WHERE id = ?", [gasto])).toEqual([{ estado: "pagado" }]);
+    // With its only line reconciled the account says so, not that there is nothing to start with.
+    await aviso("Todo conciliado");
+    expect(screen.queryByText("Nada por conciliar")).toBeNull();
+    fireEvent.change(select("conciliacion-estado"), { target: { value: "ignorada" } });
+    await aviso("Ninguna línea de esta cuenta está en ese estado.");
+    expect(screen.queryByText("Todo conciliado")).toBeNull();
   });
 
   it("shows each whole-file refusal as an error toast without opening the review, and a cancelled dialog does nothing", async () => {

@@ -11,7 +11,7 @@ import { t } from "../shell/idioma";
 import { invocar } from "../shell/puente";
 import { Boton, CajaAviso, Campo, EstadoVacio, FallaCarga } from "../shell/kit";
 import { analizar_extracto, type ExtractoLeido } from "./analizar_extracto";
-import { ESTADOS_LINEA, leer_lineas_banco, type EstadoLinea } from "./lineas_banco";
+import { contar_lineas_banco, ESTADOS_LINEA, leer_lineas_banco, type EstadoLinea } from "./lineas_banco";
 import { LineaExtracto } from "./LineaExtracto";
 import { RevisionExtracto } from "./RevisionExtracto";
 
@@ -35,9 +35,16 @@ export function VistaConciliacion() {
   const lista_cuentas = cuentas.datos ?? [];
   const cuenta = lista_cuentas.find((c) => c.id === cuenta_id) ?? lista_cuentas[0] ?? null;
   const lineas = usar_carga(
-    () => (cuenta ? leer_lineas_banco(cuenta.id, estado || undefined) : Promise.resolve([])),
+    async () => {
+      if (!cuenta) return { lista: [], cuentas: null };
+      const [lista, cuentas] = await Promise.all([leer_lineas_banco(cuenta.id, estado || undefined), contar_lineas_banco(cuenta.id)]);
+      return { lista, cuentas };
+    },
     [cuenta?.id, estado],
   );
+  const lista_lineas = lineas.datos?.lista ?? null;
+  const cuentas_lineas = lineas.datos?.cuentas;
+  const guardadas = cuentas_lineas ? cuentas_lineas.pendiente + cuentas_lineas.conciliada + cuentas_lineas.ignorada : 0;
 
   // The file is read by the host (a cancelled dialog gives null) and parsed here; the button stays
   // disabled meanwhile, so a second click cannot open a second dialog.
@@ -95,14 +102,20 @@ export function VistaConciliacion() {
         </Boton>
       </div>
       <FallaCarga falla={lineas.falla} />
-      {lineas.datos && lineas.datos.length === 0 ? (
+      {lista_lineas && lista_lineas.length === 0 ? (
         <div class="tarjeta">
-          <EstadoVacio icono="list-check" titulo={t("conciliacion.vacioTitulo")} texto={t("conciliacion.vacioTexto")} />
+          {guardadas === 0 ? (
+            <EstadoVacio icono="list-check" titulo={t("conciliacion.vacioTitulo")} texto={t("conciliacion.vacioTexto")} />
+          ) : estado === "pendiente" ? (
+            <EstadoVacio icono="check-circle" titulo={t("conciliacion.todoConciliadoTitulo")} texto={t("conciliacion.todoConciliadoTexto")} />
+          ) : (
+            <EstadoVacio icono="list-check" titulo={t("conciliacion.ningunaEnEstado")} />
+          )}
         </div>
       ) : null}
-      {cuenta && lineas.datos && lineas.datos.length > 0 ? (
+      {cuenta && lista_lineas && lista_lineas.length > 0 ? (
         <div class="lineas-extracto">
-          {lineas.datos.map((l) => (
+          {lista_lineas.map((l) => (
             <LineaExtracto key={l.id} linea={l} moneda={cuenta.moneda} />
           ))}
         </div>

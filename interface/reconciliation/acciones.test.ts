@@ -62,27 +62,43 @@ describe.skipIf(!listo)("reconciliation actions", () => {
     expect(await conciliado(dos)).toBe(0);
   });
 
-  it("refuses to pair with a movement that is voided, already paired, or of another account", async () => {
+  it("refuses to pair with a movement that is voided or already paired", async () => {
     const cuenta = await crear_cuenta_prueba("Cuenta rechazos");
-    const otra = await crear_cuenta_prueba("Cuenta vecina");
     const anulado = await movimiento_prueba(cuenta, "ingreso", 500, "2026-03-10");
     await anular_movimiento(anulado, "2026-03-10");
-    const ajeno = await movimiento_prueba(otra, "ingreso", 500, "2026-03-10");
     const tomado = await movimiento_prueba(cuenta, "ingreso", 500, "2026-03-10");
     await conciliar((await linea_prueba(cuenta, "2026-03-10", 500, "primera")).id, tomado);
     const linea = await linea_prueba(cuenta, "2026-03-10", 500, "segunda");
-    for (const mov of [anulado, ajeno, tomado]) {
+    for (const mov of [anulado, tomado]) {
       const antes = await cuentas_de_filas();
       expect(await falla_de(conciliar(linea.id, mov))).toMatch(/dato_cambiado/);
       expect(await cuentas_de_filas()).toEqual(antes);
     }
     expect(await estado_de(linea.id)).toMatchObject({ estado: "pendiente", movimiento_id: null });
-    expect(await conciliado(ajeno)).toBe(0);
+  });
+
+  it.each([
+    ["of another account", "vecina", "ingreso", 500],
+    ["of the other direction", "propia", "egreso", 500],
+    ["of another amount", "propia", "ingreso", 501],
+  ] as const)("refuses to pair a line of +5.00 with a movement %s, writing nothing", async (_caso, de, tipo, monto_c) => {
+    const cuenta = await crear_cuenta_prueba(`Cuenta ${_caso}`);
+    const vecina = await crear_cuenta_prueba(`Vecina ${_caso}`);
+    const mov = await movimiento_prueba(de === "vecina" ? vecina : cuenta, tipo, monto_c, "2026-03-10");
+    const linea = await linea_prueba(cuenta, "2026-03-10", 500);
+    const antes = await cuentas_de_filas();
+    const falla = await falla_de(conciliar(linea.id, mov));
+    expect(falla).toMatch(/conciliacion_distinta/);
+    expect(await cuentas_de_filas()).toEqual(antes);
+    expect(await estado_de(linea.id)).toMatchObject({ estado: "pendiente", movimiento_id: null });
+    expect(await conciliado(mov)).toBe(0);
   });
 
   it("marks the movement only together with its line", () => {
     const lote = armar_conciliacion("L", "M");
-    expect(lote.map((s) => s.sql.split(" ").slice(0, 2).join(" "))).toEqual(["UPDATE cuenzo_lineas_banco", "SELECT 'dato_cambiado'", "UPDATE cuenzo_movimientos"]);
+    expect(lote.map((s) => s.sql.split(" ").slice(0, 2).join(" "))).toEqual([
+      "SELECT 'conciliacion_distinta'", "UPDATE cuenzo_lineas_banco", "SELECT 'dato_cambiado'", "UPDATE cuenzo_movimientos",
+    ]);
   });
 
   it.each([

@@ -1,7 +1,8 @@
 // The reconciliation actions on a statement line. Each is one batch that moves the line and its
 // movement together, and each batch begins or ends with a guard that fails it whole (`dato_cambiado`)
 // when the state it was built on no longer holds: a second click or a stale list writes nothing,
-// neither a second pairing nor a second movement, receipt or payment.
+// neither a second pairing nor a second movement, receipt or payment. A pairing also refuses a movement
+// that is not the line's own: another account, direction or amount (`conciliacion_distinta`).
 
 import { armar_movimiento } from "../accounts/movimientos";
 import { pago_desde_conciliacion } from "../expenses";
@@ -13,11 +14,21 @@ import type { LineaBanco } from "./lineas_banco";
 
 /**
  * Pairs a pending line with a movement of its account that stands unreconciled, and marks the movement
- * reconciled (nothing sent). The guard after the pairing fails the batch when the line is no longer
- * pending or the movement is no longer free, so the movement is marked only together with its line.
+ * reconciled (nothing sent). The first guard fails the batch with `conciliacion_distinta` when the
+ * movement is of another account, the other direction or another amount than the line; the guard after
+ * the pairing fails it with `dato_cambiado` when the line is no longer pending or the movement is no
+ * longer free, so the movement is marked only together with its line. The movement may be one that the
+ * same batch inserts before these statements.
  */
 export function armar_conciliacion(linea_id: string, movimiento_id: string): SentenciaIn[] {
   return [
+    {
+      sql:
+        "SELECT 'conciliacion_distinta' FROM cuenzo_lineas_banco l JOIN cuenzo_movimientos m ON m.id = ? " +
+        "WHERE l.id = ? AND (m.cuenta_banco_id <> l.cuenta_banco_id OR m.monto_c <> abs(l.monto_c) " +
+        "OR m.tipo <> (CASE WHEN l.monto_c > 0 THEN 'ingreso' ELSE 'egreso' END))",
+      params: [movimiento_id, linea_id],
+    },
     {
       sql:
         "UPDATE cuenzo_lineas_banco SET estado = 'conciliada', movimiento_id = ? WHERE id = ? AND estado = 'pendiente' " +

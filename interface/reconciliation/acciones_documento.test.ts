@@ -163,3 +163,21 @@ describe.skipIf(!listo)("a line turned into an invoice receipt", () => {
     expect(await leer_fila("SELECT estado FROM cuenzo_lineas_banco WHERE id = ?", [linea.id])).toEqual({ estado: "pendiente" });
   });
 });
+
+describe.skipIf(!listo)("a line turned into a document of the other direction", () => {
+  usar_bancos_prueba();
+
+  it.each([
+    ["an outflow into an invoice's receipt", "factura", -7_000],
+    ["an inflow into an expense's payment", "gasto", 7_000],
+  ] as const)("refuses %s and writes nothing", async (_caso, clase, monto_c) => {
+    const cuenta = await crear_cuenta_prueba(`Cuenta ${clase} al revés`);
+    const { cliente } = await fixtura_ventas(`Cliente ${clase} al revés`);
+    const documento = clase === "factura" ? await factura_emitida(cliente, 7_000) : await gasto_pendiente("Alquiler", 7_000);
+    const linea = await linea_prueba(cuenta, "2026-03-10", monto_c);
+    const antes = await cuentas_de_filas();
+    expect(await falla_de(conciliar_con_documento(linea, clase, documento))).toMatch(/conciliacion_distinta/);
+    expect(await cuentas_de_filas()).toEqual(antes);
+    expect(await leer_fila("SELECT estado FROM cuenzo_lineas_banco WHERE id = ?", [linea.id])).toEqual({ estado: "pendiente" });
+  });
+});

@@ -12,7 +12,8 @@ import { crear_cuenta_prueba, factura_abierta, gasto_abierto, linea_prueba, movi
 const listo = await libros_disponibles();
 
 describe.skipIf(!listo)("buscar_coincidencias", () => {
-  usar_bancos_prueba();
+  // The open invoices and expenses are rows with only the columns the search reads, without lines or entries.
+  usar_bancos_prueba({ omitir: ["ventas", "gastos"] });
 
   it.each([
     // movement dates around a line of 2026-03-10 → the distances listed, and whether one is suggested

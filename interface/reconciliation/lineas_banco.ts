@@ -73,3 +73,14 @@ export function leer_lineas_banco(cuenta_banco_id: string, estado?: EstadoLinea)
     params,
   );
 }
+
+/** How many of the account's lines stand in each state, counted by the database (states without lines: 0). */
+export async function contar_lineas_banco(cuenta_banco_id: string): Promise<Record<EstadoLinea, number>> {
+  const filas = await leer_filas<{ estado: string; n: number }>(
+    "SELECT estado, count(*) AS n FROM cuenzo_lineas_banco WHERE cuenta_banco_id = ? GROUP BY estado",
+    [cuenta_banco_id],
+  );
+  const cuentas: Record<EstadoLinea, number> = { pendiente: 0, conciliada: 0, ignorada: 0 };
+  for (const f of filas) if ((ESTADOS_LINEA as readonly string[]).includes(f.estado)) cuentas[f.estado as EstadoLinea] = f.n;
+  return cuentas;
+}

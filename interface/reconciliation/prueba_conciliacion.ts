@@ -8,6 +8,7 @@ import { escribir_lote, leer_fila } from "../ledger/datos";
 import { nuevo_id } from "../ledger/ids";
 import { invocar } from "../shell/puente";
 import type { PuenteNodo } from "../shell/transporte_puente";
+import { conciliar } from "./acciones";
 import type { LineaBanco } from "./lineas_banco";
 
 /** The absolute path of a fixture file of extractos/. */
@@ -87,4 +88,16 @@ export async function linea_prueba(cuenta_banco_id: string, fecha: string, monto
     params: [id, cuenta_banco_id, fecha, descripcion, monto_c, referencia, id],
   }]);
   return (await leer_fila<LineaBanco>("SELECT * FROM cuenzo_lineas_banco WHERE id = ?", [id]))!;
+}
+
+/** Reconciles a standing movement as the user would: a statement line of its account, date and signed
+ * amount, paired with it. Gives the line's id. */
+export async function conciliar_movimiento(movimiento_id: string): Promise<string> {
+  const m = (await leer_fila<{ cuenta_banco_id: string; fecha: string; tipo: string; monto_c: number }>(
+    "SELECT cuenta_banco_id, fecha, tipo, monto_c FROM cuenzo_movimientos WHERE id = ?",
+    [movimiento_id],
+  ))!;
+  const linea = await linea_prueba(m.cuenta_banco_id, m.fecha, m.tipo === "ingreso" ? m.monto_c : -m.monto_c, "Conciliada");
+  await conciliar(linea.id, movimiento_id);
+  return linea.id;
 }

@@ -10,7 +10,7 @@ import { tablas_renta_por_defecto, type TablasRenta, type TramoRenta } from "../
 import { usar_contexto } from "../shell/contexto";
 import { abrir_enlace_externo } from "../shell/errores";
 import { usar_accion, usar_carga, usar_cifras } from "../shell/ganchos";
-import { t } from "../shell/idioma";
+import { con_mayuscula_inicial, t } from "../shell/idioma";
 import { Boton, CajaAviso, Campo, Encabezado, error_monto, EstadoVacio, FallaCarga, FilaDato, Pestanas, TablaDatos } from "../shell/kit";
 import { dia_vence_iva, iva_del_mes, type Faltante } from "./iva";
 import {
@@ -423,7 +423,7 @@ function VistaTarifas() {
       <div class="rejilla tres">
         {(["fisica", "pyme", "juridica"] as const).map((lista) => (
           <div key={lista}>
-            <h3>{t(`impuestos.tablas.${lista}`)}</h3>
+            <h3>{con_mayuscula_inicial(t(`impuestos.tablas.${lista}`))}</h3>
             {forma.listas[lista].map((fila, i) => {
               const error = error_de(`${lista}.${i}.hasta`) ?? error_de(`${lista}.${i}.tasa`);
               return (

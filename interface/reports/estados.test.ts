@@ -33,7 +33,8 @@ describe("saldo_natural", () => {
 });
 
 describe.skipIf(!listo)("the statements of a small book", () => {
-  usar_libros_prueba();
+  // The fixtures post entries of documents by account code, without the documents themselves.
+  usar_libros_prueba({ omitir: ["ventas", "gastos"] });
   beforeAll(async () => {
     await asentar("2026-01-05", "manual", [["1.1.02", 500_000, 0], ["3.1", 0, 500_000]]);
     await asentar("2026-02-10", "factura", [["1.1.03", 113_000, 0], ["4.1.02", 0, 100_000], ["2.1.03", 0, 13_000]]);
@@ -168,7 +169,8 @@ describe.skipIf(!listo)("the statements of a small book", () => {
 });
 
 describe.skipIf(!listo)("the profitability", () => {
-  usar_libros_prueba();
+  // The fixtures write invoice and expense rows as these reads need them, without their lines and entries.
+  usar_libros_prueba({ omitir: ["ventas", "gastos"] });
   let ana = "";
   let beto = "";
   let obra = "";

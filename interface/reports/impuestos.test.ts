@@ -136,7 +136,8 @@ describe.skipIf(!listo)("exchange rates through the bridge", () => {
 });
 
 describe.skipIf(!listo)("the monthly IVA through the bridge", () => {
-  usar_libros_prueba();
+  // The fixtures write invoice and expense rows as these reads need them, without their lines and entries.
+  usar_libros_prueba({ omitir: ["ventas", "gastos"] });
   const ajustes = { diaVenceIva: 15 };
 
   it("gives the worked month: 2,340,000 less 260,000 is 2,080,000 to pay", async () => {
@@ -201,7 +202,8 @@ describe.skipIf(!listo)("the monthly IVA through the bridge", () => {
 });
 
 describe.skipIf(!listo)("the yearly income tax through the bridge", () => {
-  usar_libros_prueba();
+  // The fixtures write invoice and expense rows as these reads need them, without their lines and entries.
+  usar_libros_prueba({ omitir: ["ventas", "gastos"] });
   const persona = { contribuyente: "fisica", hijos: 2, conyuge: true, tablas: tablas_renta_por_defecto };
 
   it("gives the individual's tax of 2025 with credits and withholdings, due Monday 2026-03-16", async () => {

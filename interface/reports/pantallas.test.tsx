@@ -243,6 +243,17 @@ describe("the tax screen's rules", () => {
     await waitFor(() => expect(campo.value).toBe("20"));
   });
 
+  it("heads each bracket table with a capital, as a heading reads", async () => {
+    anfitrion([]);
+    render(<ConAjustes><PantallaImpuestosEn vista="tarifas" /></ConAjustes>);
+    await screen.findAllByLabelText("Tasa");
+    expect(Array.from(document.querySelectorAll("h3"), (h) => h.textContent)).toEqual([
+      "Persona física con actividad lucrativa",
+      "Persona jurídica pequeña (pyme)",
+      "Persona jurídica",
+    ]);
+  });
+
   it.each([
     ["a rate", "Tasa", "-5"],
     ["a limit", "Hasta", "-100,00"],

@@ -51,11 +51,11 @@ function Documento(props: { d: FilaDocumento; lineas: FilaLineaDocumento[]; clie
           <div>
             <strong>{numero}</strong>
           </div>
-          <div>
+          <div class="sin-corte">
             {t("documentos.fecha")}: {fecha(d.fecha)}
           </div>
           {d.vence ? (
-            <div>
+            <div class="sin-corte">
               {t(d.tipo === "cotizacion" ? "documentos.validaHasta" : "documentos.vence")}: {fecha(d.vence)}
             </div>
           ) : null}

@@ -103,6 +103,9 @@ describe("EditorDocumento", () => {
     fireEvent.click(screen.getByRole("button", { name: "Agregar renglón" }));
     const productos = screen.getAllByRole("combobox", { name: "Producto" }) as HTMLSelectElement[];
     elegir(productos[1]!, "p1");
+    // The select shows the 0 % charged, not the first active rate.
+    const impuesto = (screen.getAllByRole("combobox", { name: "Impuesto" }) as HTMLSelectElement[])[1]!;
+    await waitFor(() => expect(impuesto.selectedOptions[0]?.textContent).toBe("IVA general 13 % (desactivado: 0 %)"));
     fireEvent.click(screen.getByRole("button", { name: "Guardar borrador" }));
     await waitFor(() => expect(h.llamadas.some((l) => l.comando === "cuenzo_ejecutar")).toBe(true));
     const lote = h.llamadas.find((l) => l.comando === "cuenzo_ejecutar")!.args["lote"] as { sql: string; params: unknown[] }[];

@@ -316,6 +316,13 @@ export function EditorDocumento(props: {
               const guardada = r.guardado && !tasas_activas.some((x) => x.id === r.guardado!.impuesto_id)
                 ? todas_tasas.find((x) => x.id === r.guardado!.impuesto_id)
                 : undefined;
+              // A rate chosen but not active (an item's rate deactivated since, or none) is charged 0 %:
+              // the select says so instead of showing the first active rate.
+              const elegido = impuesto_de_renglon(r, tasas_activas);
+              const sin_tasa =
+                elegido !== guardada?.id && !tasas_activas.some((x) => x.id === elegido)
+                  ? texto_sin_tasa(todas_tasas.find((x) => x.id === elegido)?.nombre)
+                  : null;
               return (
                 <tr key={r.clave}>
                   <td>
@@ -358,10 +365,11 @@ export function EditorDocumento(props: {
                   <td>
                     <select
                       aria-label={t("documentos.impuesto")}
-                      value={impuesto_de_renglon(r, tasas_activas)}
+                      value={elegido}
                       onChange={(e) => cambiar(r.clave, { impuesto_id: valor(e) })}
                     >
                       {guardada ? <option value={guardada.id}>{guardada.nombre}</option> : null}
+                      {sin_tasa !== null ? <option value={elegido}>{sin_tasa}</option> : null}
                       {tasas_activas.map((x) => (
                         <option key={x.id} value={x.id}>
                           {x.nombre}
@@ -444,4 +452,9 @@ export function EditorDocumento(props: {
       ) : null}
     </Dialogo>
   );
+}
+
+/** The option of a line whose chosen rate is not active: its name, if it has one, and the 0 % charged. */
+function texto_sin_tasa(nombre: string | undefined): string {
+  return nombre ? t("documentos.tasaInactiva", { nombre }) : t("documentos.sinTasa");
 }

@@ -94,6 +94,7 @@ export function ListaDocumentos(props: { tipo: TipoDocumento }) {
         {a.marcarEnviada ? (
           <Boton
             chico
+            icono="send"
             deshabilitado={ocupado}
             accion={() => void ejecutar(() => cambiar_estado_cotizacion(d.id, "enviada"), t("comun.guardado"))}
           >

@@ -66,7 +66,7 @@ export function TasasImpuesto() {
             celda: (r) => (
               <div class="fila">
                 <Boton tipo="fantasma" chico icono="pencil" etiqueta={t("comun.editar")} accion={() => poner_dialogo({ fila: r })} />
-                <Boton chico deshabilitado={ocupado} accion={() => alternar(r)}>
+                <Boton chico icono="power" deshabilitado={ocupado} accion={() => alternar(r)}>
                   {t(r.activo ? "tasas.desactivar" : "tasas.activar")}
                 </Boton>
               </div>

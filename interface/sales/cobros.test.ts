@@ -9,6 +9,7 @@ import { cuentas_de_filas, usar_bancos_prueba } from "../accounts/prueba_cuentas
 import { escribir_lote, leer_fila, leer_filas } from "../ledger/datos";
 import { nuevo_id } from "../ledger/ids";
 import { libros_disponibles, lote_de } from "../ledger/prueba_libros";
+import { conciliar_movimiento } from "../reconciliation/prueba_conciliacion";
 import {
   anular_cobro,
   aplicar_saldo_a_favor,
@@ -18,7 +19,7 @@ import {
   registrar_cobro,
   type DatosCobro,
 } from "./cobros";
-import { emitir_factura, emitir_nota_credito, guardar_documento } from "./documentos";
+import { anular_factura, emitir_factura, emitir_nota_credito, guardar_documento } from "./documentos";
 import { fila_documento, fixtura_ventas, lineas_de_asiento, renglon, falla_de } from "./prueba_ventas";
 
 const listo = await libros_disponibles();
@@ -142,7 +143,7 @@ describe.skipIf(!listo)("receipts", () => {
       lineas: [renglon(null, 10_000, { tasa: 0, impuesto_id: "imp-0" })],
     });
     const anulada = await factura(cliente, 10_000);
-    await escribir_lote([{ sql: "UPDATE cuenzo_documentos SET estado = 'anulada' WHERE id = ?", params: [anulada] }]);
+    await anular_factura(anulada, "Emitida por error");
     const casos: [string, DatosCobro, string][] = [
       ["not confirmed", cobro(fac, 100, { confirmado: false }), "cobro_sin_confirmar"],
       ["zero", cobro(fac, 0), "monto_invalido"],
@@ -207,7 +208,9 @@ describe.skipIf(!listo)("receipts", () => {
     const fac = await factura(cliente, 8_000);
     const id = await registrar_cobro(cobro(fac, 8_000));
     const temprano = await lote_de(() => anular_cobro(id));
-    await escribir_lote([{ sql: "UPDATE cuenzo_movimientos SET conciliado = 1 WHERE origen = 'cobro' AND origen_id = ?", params: [id] }]);
+    await conciliar_movimiento(
+      (await leer_fila<{ id: string }>("SELECT id FROM cuenzo_movimientos WHERE origen = 'cobro' AND origen_id = ?", [id]))!.id,
+    );
     const antes = await cuentas_de_filas();
     expect(await falla_de(anular_cobro(id))).toBe("movimiento_conciliado");
     expect(await falla_de(escribir_lote(temprano))).toMatch(/dato_cambiado/);

@@ -7,6 +7,7 @@ import { armar_asiento, cuenta_por_rol, guardar_contador } from "../ledger/asien
 import { leer_fila, leer_filas } from "../ledger/datos";
 import { hoy, sumar_dias } from "../ledger/fechas";
 import { lote_de, libros_disponibles, usar_libros_prueba } from "../ledger/prueba_libros";
+import { guardar_ajuste } from "../shell/ajustes";
 import { guardar_cliente } from "./clientes";
 import { facturas_pendientes, leer_documento, leer_lineas_documento } from "./documento_fila";
 import {
@@ -93,6 +94,17 @@ describe.skipIf(!listo)("sales documents in a real database", () => {
       { codigo: "4.1.02", debe_c: 0, haber_c: 5000, detalle: null },
       { codigo: "2.1.03", debe_c: 0, haber_c: 1820, detalle: null },
     ]);
+  });
+
+  it("dates an issued invoice without a due date 30 days after its date, whatever the payment term setting", async () => {
+    await guardar_ajuste("plazoPago", 45);
+    try {
+      const id = await borrador("factura", [renglon(null, 5000)], { fecha: "2026-04-10" });
+      await emitir_factura(id);
+      expect((await fila_documento(id))!.vence).toBe("2026-05-10");
+    } finally {
+      await escribir_lote([{ sql: "DELETE FROM cuenzo_ajustes WHERE clave = 'plazoPago'", params: [] }]);
+    }
   });
 
   it("drops the empty lines of the entry and keeps an invoice's own due date", async () => {

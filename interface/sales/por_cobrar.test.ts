@@ -3,11 +3,12 @@
 import { beforeAll, describe, expect, it } from "vitest";
 
 import { usar_bancos_prueba } from "../accounts/prueba_cuentas";
-import { escribir_lote } from "../ledger/datos";
+import { crear_cuenta_banco } from "../accounts/cuentas_banco";
 import { hoy } from "../ledger/fechas";
 import { libros_disponibles } from "../ledger/prueba_libros";
 import { totales_por_tramo } from "./atraso";
 import { guardar_cliente } from "./clientes";
+import { registrar_cobro } from "./cobros";
 import { emitir_factura, guardar_documento } from "./documentos";
 import { cuentas_por_cobrar, enlace_correo, marcar_recordatorio } from "./por_cobrar";
 import { renglon } from "./prueba_ventas";
@@ -88,8 +89,10 @@ describe.skipIf(!listo)("receivables", () => {
   });
 
   it("leaves out paid invoices and counts only what is open", async () => {
-    await escribir_lote([{ sql: "UPDATE cuenzo_documentos SET aplicado_c = 400 WHERE id = ?", params: [facturas["hoy"]!] }]);
-    await escribir_lote([{ sql: "UPDATE cuenzo_documentos SET aplicado_c = 1000, estado = 'pagada' WHERE id = ?", params: [facturas["ayer"]!] }]);
+    const caja = await crear_cuenta_banco({ nombre: "Caja", tipo: "efectivo", moneda: "CRC", saldo_inicial_c: 0, fecha_inicial: "2026-01-01" });
+    for (const [clave, monto_c] of [["hoy", 400], ["ayer", 1_000]] as const) {
+      await registrar_cobro({ documento_id: facturas[clave]!, fecha: "2026-03-15", monto_c, cuenta_banco_id: caja, metodo: "Efectivo", confirmado: true });
+    }
     const filas = await cuentas_por_cobrar("2026-03-31");
     expect(filas.find((f) => f.id === facturas["hoy"])!.saldo_c).toBe(600);
     expect(filas.some((f) => f.id === facturas["ayer"])).toBe(false);

@@ -52,6 +52,26 @@ describe("texto_de_error", () => {
       new Error("sentencia 1: dato_cambiado"),
       "Esto cambió mientras lo tenías abierto. Revisá la lista y volvé a intentarlo.",
     ],
+    [
+      "a pairing guard inside a longer message",
+      new Error("sentencia 1: conciliacion_distinta"),
+      "Ese movimiento no es el de la línea: tiene que ser de la misma cuenta, en el mismo sentido y por el mismo monto.",
+    ],
+    [
+      "a save refused in the data folder",
+      "destino_en_datos",
+      "Ahí no se puede guardar: es la carpeta donde la app guarda tus datos. Elegí otra carpeta, por ejemplo Documentos.",
+    ],
+    [
+      "a save target that is not a file, with what it is",
+      "destino_no_archivo: es una tubería",
+      "Ahí no se puede guardar: eso no es un archivo (es una carpeta, un dispositivo o una tubería). Elegí un nombre de archivo.",
+    ],
+    [
+      "a save target that cannot be reached, with the system's words",
+      new Error("destino_inaccesible: Permission denied"),
+      "No se pudo guardar en ese lugar: revisá que la carpeta exista, que puedas escribir en ella y que el nombre no sea demasiado largo.",
+    ],
     ["a host sentence", new Error("la base no abre con esta clave"), INESPERADO],
     ["a host code without a text (candado)", "candado", INESPERADO],
     ["a host code without a text (sin_prueba)", "sin_prueba", INESPERADO],

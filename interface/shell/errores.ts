@@ -36,7 +36,15 @@ export async function abrir_enlace_externo(url: string): Promise<void> {
 }
 
 /** The codes found inside a longer message (leftmost wins). */
-const CODIGOS_INCRUSTADOS = ["asiento_descuadrado", "asiento_mayorizado", "documento_emitido", "dato_cambiado"];
+const CODIGOS_INCRUSTADOS = [
+  "asiento_descuadrado",
+  "asiento_mayorizado",
+  "documento_emitido",
+  "dato_cambiado",
+  "conciliacion_distinta",
+  "destino_no_archivo",
+  "destino_inaccesible",
+];
 
 /** The code text of an error value: its `codigo`, else its message, else the value as text. */
 export function texto_codigo(err: unknown): string {

@@ -2,7 +2,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 
 import { catalogos } from "../catalogue";
-import { cambiar_idioma, idioma_inicial, iniciar_idioma, locales_idioma, t, texto_en } from "./idioma";
+import { cambiar_idioma, con_mayuscula_inicial, idioma_inicial, iniciar_idioma, locales_idioma, t, texto_en } from "./idioma";
 
 afterEach(() => {
   iniciar_idioma("es");
@@ -66,6 +66,16 @@ describe("lookup", () => {
     expect(document.documentElement.lang).toBe("en-US");
     expect(localStorage.getItem("ardel_cuenzo_idioma")).toBe("en");
     expect(idioma_inicial(undefined, [])).toBe("en");
+  });
+
+  it.each([
+    ["persona jurídica", "Persona jurídica"],
+    ["échéance", "Échéance"],
+    ["法人", "法人"],
+    ["𝑥 y", "𝑥 y"],
+    ["", ""],
+  ])("writes %j as %j at the head of a heading", (texto, cabeza) => {
+    expect(con_mayuscula_inicial(texto)).toBe(cabeza);
   });
 
   it("gives es-CR for a language without a locale", () => {

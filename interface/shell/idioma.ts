@@ -156,6 +156,14 @@ export function texto_en(idioma: string, clave: string, valores?: Valores): stri
   return "[" + clave + "]";
 }
 
+/** A text that opens a heading or a label: its first letter as a capital of the current language. */
+export function con_mayuscula_inicial(texto: string): string {
+  const primera = texto.codePointAt(0);
+  if (primera === undefined) return texto;
+  const largo = primera > 0xffff ? 2 : 1;
+  return texto.slice(0, largo).toLocaleUpperCase(locales_idioma(actual)) + texto.slice(largo);
+}
+
 /** Looks a key up in the current language. */
 export function t(clave: string, valores?: Valores): string {
   return texto_en(actual, clave, valores);

@@ -80,8 +80,7 @@ TEST_F(PrepararDatos, RemovesLeftoverPartialFilesAndProtectsTheFolder) {
   ASSERT_TRUE(preparar_datos(estado));
   for (const auto& n : sobras) EXPECT_FALSE(std::filesystem::exists(datos / n)) << n;
   for (const auto& n : quedan) EXPECT_TRUE(std::filesystem::exists(datos / n)) << n;
-  EXPECT_EQ(comprobar_destino(datos / "cuenzo.db"),
-            "no se puede guardar ahí: es la carpeta de datos del programa, donde están sus libros; elija otra carpeta");
+  EXPECT_EQ(comprobar_destino(datos / "cuenzo.db"), "destino_en_datos");
   EXPECT_EQ(comprobar_destino(xdg_.ruta() / "informe.csv"), "");
 }
 

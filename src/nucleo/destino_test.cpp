@@ -42,17 +42,17 @@ TEST(Destino, SoloUnArchivoComunOLaNada) {
       {archivo, ""},
       {a_archivo, ""},
       {a_nada, ""},
-      {carpeta, "no se puede guardar ahí: es una carpeta, no un archivo; elija un archivo"},
-      {tuberia, "no se puede guardar ahí: es una tubería, no un archivo; elija un archivo"},
-      {enchufe, "no se puede guardar ahí: es un socket, no un archivo; elija un archivo"},
-      {"/dev/full", "no se puede guardar ahí: es un dispositivo, no un archivo; elija un archivo"},
-      {a_dispositivo, "no se puede guardar ahí: es un dispositivo, no un archivo; elija un archivo"},
+      {carpeta, "destino_no_archivo: es una carpeta"},
+      {tuberia, "destino_no_archivo: es una tubería"},
+      {enchufe, "destino_no_archivo: es un socket"},
+      {"/dev/full", "destino_no_archivo: es un dispositivo"},
+      {a_dispositivo, "destino_no_archivo: es un dispositivo"},
   };
   for (const auto& [ruta, texto] : casos) EXPECT_EQ(comprobar_destino(ruta), texto) << ruta;
   ::close(s);
 
   const int fd = ::open("/dev/null", O_WRONLY);
-  EXPECT_EQ(comprobar_destino_abierto(fd), "no se puede guardar ahí: es un dispositivo, no un archivo; elija un archivo");
+  EXPECT_EQ(comprobar_destino_abierto(fd), "destino_no_archivo: es un dispositivo");
   ::close(fd);
   const int fa = ::open(archivo.c_str(), O_WRONLY);
   EXPECT_EQ(comprobar_destino_abierto(fa), "");
@@ -82,8 +82,7 @@ TEST(Destino, NadaDentroDeLaCarpetaDeDatos) {
   ASSERT_TRUE(proteger_carpeta_datos(datos));
   EXPECT_FALSE(proteger_carpeta_datos(fuera));  // set once
 
-  const std::string rechazo =
-      "no se puede guardar ahí: es la carpeta de datos del programa, donde están sus libros; elija otra carpeta";
+  const std::string rechazo = "destino_en_datos";
   const std::vector<std::filesystem::path> dentro = {
       datos / "cuenzo.db",         datos / "cuenzo.db-wal",  datos / "cuenzo.db-shm", datos / "bitacora.log",
       datos / "adjuntos/ab.bin",   datos / "nuevo.csv",      datos / "adjuntos" / ".." / "cuenzo.db",
@@ -91,10 +90,10 @@ TEST(Destino, NadaDentroDeLaCarpetaDeDatos) {
       fuera / ".." / "datos" / "y"};
   for (const auto& ruta : dentro) EXPECT_EQ(comprobar_destino(ruta), rechazo) << ruta;
   EXPECT_EQ(comprobar_destino(fuera / "informe.csv"), "");
-  EXPECT_EQ(comprobar_destino(c.ruta() / "datos-no" / "x"), "no se puede guardar ahí: No such file or directory");
+  EXPECT_EQ(comprobar_destino(c.ruta() / "datos-no" / "x"), "destino_inaccesible: No such file or directory");
   EXPECT_EQ(comprobar_destino(datos / "adjuntos" / "cd.bin", Autor::programa), "");
   EXPECT_EQ(comprobar_destino(datos / "adjuntos", Autor::programa),
-            "no se puede guardar ahí: es una carpeta, no un archivo; elija un archivo");
+            "destino_no_archivo: es una carpeta");
   olvidar_carpeta_protegida_para_pruebas();
 }
 

@@ -67,9 +67,9 @@ test('backup refusals', async (t) => {
   assert.equal((await guardar(puente, corta, '1234567')).error, 'copia_clave_corta');
   assert.equal(existsSync(corta), false);
   assert.equal((await guardar(puente, null)).ok, false);  // the dialog was cancelled
-  // The open database is never the target of a save.
+  // The open database, inside the data folder, is never the target of a save.
   const antes = readFileSync(base);
-  assert.equal((await guardar(puente, base)).error, 'no se pudo crear la copia: ese archivo es la base abierta');
+  assert.equal((await guardar(puente, base)).error, 'destino_en_datos');
   assert.deepEqual(await clientes(puente), [{ id: 'c1' }]);
   assert.equal(await puente.cerrar(), 0);
   assert.ok(readFileSync(base).length >= antes.length);

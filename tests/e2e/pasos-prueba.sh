@@ -53,6 +53,8 @@ comprobar "reabrir: ok, los datos del primer día siguen ahí" "$t/resultado-rea
   assert.equal(r.cifras.documentos, 1);
   assert.equal(r.cifras.cobros, 2);
   assert.equal(r.cifras.ingresos_c, 18000000);'
+# The books the first day left, audited with the program closed.
+auditar_prueba
 
 # --- The update check of the test build against a loopback channel that offers this same version.
 servidor="$tmp/canal"

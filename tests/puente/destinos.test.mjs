@@ -8,8 +8,7 @@ import { existsSync, lstatSync, mkdirSync, readFileSync, readdirSync, readlinkSy
 import { join } from 'node:path';
 import { Puente, carpetaPrueba, carpetaTemporal, exigirConstruido, exigirLlavero } from './puente.mjs';
 
-const EN_DATOS =
-  'no se puede guardar ahí: es la carpeta de datos del programa, donde están sus libros; elija otra carpeta';
+const EN_DATOS = 'destino_en_datos';
 
 function huella(carpeta) {
   const r = {};

@@ -93,6 +93,13 @@ try {
   await aviso("Listo, quedó guardado.");
   await sin_dialogo();
   await nueva_cuenta({ nombre: "Caja", tipo: "efectivo" });
+  comprobar(
+    "una caja no pide banco ni últimos 4 números",
+    (await w.todos(campo("Banco"))).length === 0 && (await w.todos(campo("Últimos 4 números"))).length === 0,
+  );
+  await w.uno(`${DIALOGO}//*[normalize-space()='Lo que hay hoy en la caja. Si no lo sabés, dejalo en cero.']`);
+  bien("el saldo de una caja se explica sin hablar de un banco");
+  await temas("nueva-caja");
   await w.pulsar(await w.uno(boton("Guardar", DIALOGO)));
   await sin_dialogo();
   await nueva_cuenta({ nombre: "Visa", tipo: "tarjeta", saldo: "500" });

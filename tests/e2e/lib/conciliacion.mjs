@@ -276,7 +276,7 @@ try {
       "Transaction debit", "Transaction credit", "Transaction reference", "Omitir esta columna"]),
     JSON.stringify(reconocidas),
   );
-  await w.uno(`${DIALOGO}//p[normalize-space()='Los títulos de las columnas están en la fila 3: pasamos por alto las 2 líneas de arriba.']`);
+  await w.uno(`${DIALOGO}//p[normalize-space()='Los títulos de las columnas están en la fila 3. Líneas de arriba pasadas por alto: 2.']`);
   comprobar("el resumen de la cuenta no da filas con error",
     (await w.todos(`${DIALOGO}//*[contains(normalize-space(),'no se pudieron leer')]`)).length === 0);
   await fila_que("Café Britt San José", /-35000\.00/).then(([si, fila]) => comprobar("el cargo se lee como salida", si, fila));
@@ -292,7 +292,7 @@ try {
   await sin_dialogo();
   await cuantas_tarjetas(2);
   const cargo = await w.ejecutar("return arguments[0].innerText;", { [ELEMENTO]: await w.uno(tarjeta("Café Britt San José")) });
-  comprobar("el cargo queda guardado con signo menos", cargo.startsWith("−"), cargo);
+  comprobar("el cargo queda guardado con el signo menos de todo monto", cargo.startsWith("-₡"), cargo);
 
   // One of its lines reconciled: the charge, with an expense category.
   await pulsar_js(`${tarjeta("Café Britt San José")}${boton("Buscar coincidencia")}`);

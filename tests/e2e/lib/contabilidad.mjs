@@ -4,7 +4,7 @@
 //   node contabilidad.mjs PORT PROGRAM SCREENSHOT.png
 // Prints one "ok - ..." or "FALLO - ..." line per check; exits 1 when any failed.
 import { writeFileSync } from "node:fs";
-import { dirname } from "node:path";
+import { dirname, join } from "node:path";
 
 import { informe, SesionWebDriver } from "./cliente_webdriver.mjs";
 import { ayudas_pantalla, fila, informar_fallo } from "./pantallas.mjs";
@@ -75,6 +75,7 @@ try {
     "el libro mayor muestra el asiento con su saldo",
     ...(await fila_que("Compra de papelería", / \| 1 \| Compra de papelería \| ₡1\s?234,50 \|  \| ₡1\s?234,50$/)),
   );
+  writeFileSync(join(dirname(captura), "contabilidad-mayor.png"), await w.captura());
 
   // The entry reversed, with a reason.
   await w.pulsar(await w.uno("//button[@role='tab' and normalize-space()='Asientos']"));

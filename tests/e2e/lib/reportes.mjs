@@ -5,7 +5,7 @@
 // byte, the month's IVA to pay and the income-tax tab; each screen at 1240x820 and 900x600 in both themes.
 //   node reportes.mjs PORT PROGRAM SCREENSHOT_FOLDER
 // Prints one "ok - ..." or "FALLO - ..." line per check; exits 1 when any failed.
-import { appendFileSync, existsSync, readFileSync } from "node:fs";
+import { appendFileSync, existsSync, readFileSync, statSync } from "node:fs";
 import { join } from "node:path";
 
 import { esperar, hasta, informe, SesionWebDriver } from "./cliente_webdriver.mjs";
@@ -79,6 +79,24 @@ try {
   const leido = existsSync(csv) ? readFileSync(csv, "utf8") : null;
   comprobar("el CSV guardado tiene las columnas y las cifras del estado", leido === esperado, JSON.stringify(leido));
 
+  // A save aimed at the program's own database is refused with a text that says what to choose
+  // instead (a passing notice: asked for and seen at each size); the database stays the same file.
+  const base_viva = join(carpeta_prueba, "datos", "cuenzo.db");
+  const nodo_base = statSync(base_viva).ino;
+  for (const [tam, [ancho, alto]] of [["1240x820", [1240, 820]], ["900x600", [900, 600]]]) {
+    await tamano(ancho, alto);
+    appendFileSync(join(carpeta_prueba, "dialogos.txt"), base_viva + "\n");
+    await w.pulsar(await w.uno(boton("Exportar CSV")));
+    comprobar(
+      `guardar el CSV sobre la base de la app se rechaza diciendo qué elegir (${tam})`,
+      ...(await lee("//div[@class='aviso error']", /^Ahí no se puede guardar: .*Elegí otra carpeta, por ejemplo Documentos\.$/)),
+    );
+    await sin_fallas(`el aviso de un guardado en la carpeta de datos se lee sin cortes a ${tam}`);
+    await capturas("rechazo-carpeta-datos", tam);
+  }
+  await tamano(1240, 820);
+  comprobar("la base de la app sigue siendo el mismo archivo", statSync(base_viva).ino === nodo_base);
+
   // The journal of the month: the header and one line per journal line of the posted entries (the
   // invoice, the voided invoice and its reversal, three lines each with the discount; the expense).
   const diario = join(carpeta_prueba, "diario.csv");
@@ -138,6 +156,24 @@ try {
   await w.pulsar(await w.uno(pestana("Declaraciones y pagos")));
   await w.uno("//h2[normalize-space()='Declaraciones y pagos anteriores']");
   await mirar("declaraciones", "las declaraciones");
+
+  // An exchange rate without a day cannot be added, and its field says why.
+  await w.pulsar(await w.uno(pestana("Tipos de cambio")));
+  await w.uno("//h2[normalize-space()='Tipos de cambio']");
+  const fijar = (xpath, valor) =>
+    w.ejecutar(
+      "const e = document.evaluate(arguments[0], document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue; Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(e, arguments[1]); e.dispatchEvent(new Event('input', { bubbles: true }));",
+      xpath,
+      valor,
+    );
+  await fijar("//label[span[normalize-space()='Tasa']]//input", "505,25");
+  await fijar("//label[span[normalize-space()='Fecha']]//input", "");
+  await w.uno("//label[span[normalize-space()='Fecha']]//*[@role='alert' and normalize-space()='Revisá la fecha: tiene que ser un día del calendario entre 1900 y 2999.']");
+  comprobar(
+    "sin fecha «Agregar» queda apagado",
+    await w.ejecutar("return document.evaluate(arguments[0], document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue.disabled;", "//button[normalize-space()='Agregar']"),
+  );
+  await mirar("cambio-sin-fecha", "el tipo de cambio sin fecha");
 } catch (e) {
   await informar_fallo(w, mal, "recorrido por Reportes e Impuestos", e, join(carpeta, "reportes-fallo.png"));
 } finally {

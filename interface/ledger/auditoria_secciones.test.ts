@@ -1,0 +1,267 @@
+// The books audit against deliberately broken books: sound books made through the program's own
+// operations (invoices, a credit note and its balance applied, receipts, expenses and payments, statement
+// lines reconciled), then, case by case, one drift written behind the operations' back. Each case sends
+// its drift and then one statement that reports which checks find rows and always returns a row, so the
+// batch fails and is rolled back: every case starts from the same sound books.
+import { beforeAll, describe, expect, it } from "vitest";
+
+import { crear_cuenta_banco } from "../accounts/cuentas_banco";
+import { pagar_gasto, registrar_gasto } from "../expenses/gastos";
+import { conciliar, conciliar_con_categoria } from "../reconciliation/acciones";
+import { linea_prueba, movimiento_prueba } from "../reconciliation/prueba_conciliacion";
+import { aplicar_saldo_a_favor, registrar_cobro } from "../sales/cobros";
+import { emitir_factura, emitir_nota_credito, guardar_documento } from "../sales/documentos";
+import { fixtura_ventas, renglon } from "../sales/prueba_ventas";
+import { armar_asiento, cuenta_por_rol } from "./asientos";
+import { COMPROBACIONES, SECCIONES_AUDITORIA } from "./auditoria_libros";
+import { escribir_lote, leer_fila, type SentenciaIn } from "./datos";
+import { libros_disponibles, lote_de, usar_libros_prueba } from "./prueba_libros";
+
+const listo = await libros_disponibles();
+
+/** The one check whose rule contains the fragment. */
+function regla(fragmento: string): string {
+  const halladas = COMPROBACIONES.filter((c) => c.regla.includes(fragmento));
+  if (halladas.length !== 1) throw new Error(`«${fragmento}» nombra ${halladas.length} reglas`);
+  return halladas[0]!.regla;
+}
+
+/** The rules that the books break once the drift is written; the books are left as they were. */
+async function reglas_rotas(rotura: SentenciaIn[]): Promise<string[]> {
+  const marcas = COMPROBACIONES.map((c) => `(CASE WHEN EXISTS (${c.sql}) THEN 'x' ELSE '.' END)`).join(" || ");
+  let mensaje = "";
+  try {
+    await escribir_lote([...rotura, { sql: `SELECT 'auditoria:' || ${marcas}` }]);
+  } catch (e) {
+    mensaje = (e as Error).message;
+  }
+  const m = /auditoria:([x.]+)$/.exec(mensaje);
+  if (!m || m[1]!.length !== COMPROBACIONES.length) throw new Error(`la rotura no se pudo escribir: ${mensaje}`);
+  return COMPROBACIONES.filter((_c, i) => m[1]![i] === "x").map((c) => c.regla);
+}
+
+const AHORA = "strftime('%Y-%m-%dT%H:%M:%fZ','now')";
+
+interface Libros {
+  banco: string;
+  caja: string;
+  /** Issued, partly collected. */
+  factura_a: string;
+  cobro_a: string;
+  /** Issued, paid by the credit note. */
+  factura_b: string;
+  nota: string;
+  cotizacion: string;
+  /** Pending, partly paid. */
+  gasto: string;
+  pago_gasto: string;
+  mov_pagado: string;
+  mov_pago_parcial: string;
+  mov_ingreso: string;
+  mov_caja: string;
+  mov_apertura: string;
+  linea_pagado: string;
+  linea_pendiente: string;
+  linea_gemela: string;
+}
+
+let l: Libros;
+
+const id_de = async (sql: string, params: unknown[]) => (await leer_fila<{ id: string }>(sql, params as never))!.id;
+const mov_de = (origen: string, origen_id: string) =>
+  id_de("SELECT id FROM cuenzo_movimientos WHERE origen = ? AND origen_id = ?", [origen, origen_id]);
+
+async function armar_libros(): Promise<Libros> {
+  const banco = await crear_cuenta_banco({ nombre: "Banco", tipo: "banco", moneda: "CRC", saldo_inicial_c: 100_000, fecha_inicial: "2026-03-01" });
+  const caja = await crear_cuenta_banco({ nombre: "Caja", tipo: "efectivo", moneda: "CRC", saldo_inicial_c: 0, fecha_inicial: "2026-03-01" });
+  const { cliente, bien, servicio } = await fixtura_ventas("Ana Mora");
+  const factura = async (lineas: ReturnType<typeof renglon>[]) => {
+    const id = await guardar_documento({ tipo: "factura", cliente_id: cliente, fecha: "2026-03-05", moneda: "CRC", lineas });
+    await emitir_factura(id);
+    return id;
+  };
+  // 9,000.00 of goods after 10 % off and 5,000.00 of service, 13 % on both.
+  const factura_a = await factura([renglon(bien, 10_000, { descuento_pct: 10 }), renglon(servicio, 5_000)]);
+  const cobro_a = await registrar_cobro({ documento_id: factura_a, fecha: "2026-03-06", monto_c: 5_000, cuenta_banco_id: banco,
+    metodo: "Transferencia", confirmado: true });
+  const factura_b = await factura([renglon(null, 10_000)]);
+  // 20,000.00 against B's 11,300.00: the rest is the client's balance, 5,000.00 of it applied to C.
+  const nota = await guardar_documento({ tipo: "nota_credito", cliente_id: cliente, fecha: "2026-03-07", moneda: "CRC",
+    referencia_id: factura_b, lineas: [renglon(null, 20_000, { tasa: 0, impuesto_id: "imp-0" })] });
+  await emitir_nota_credito(nota);
+  const factura_c = await factura([renglon(null, 5_000, { tasa: 0, impuesto_id: "imp-0" })]);
+  await aplicar_saldo_a_favor(nota, factura_c, "2026-03-08");
+  const cotizacion = await guardar_documento({ tipo: "cotizacion", cliente_id: cliente, fecha: "2026-03-08", moneda: "CRC",
+    lineas: [renglon(bien, 10_000)] });
+
+  const pagado = await registrar_gasto({ descripcion: "Alquiler", categoria_id: "cat-alquiler", fecha: "2026-03-09", moneda: "CRC",
+    subtotal_c: 10_000, tasa: 13, pagado: { cuenta_banco_id: banco, metodo: "Transferencia" } });
+  const gasto = await registrar_gasto({ descripcion: "Luz", categoria_id: "cat-servicios", fecha: "2026-03-09", moneda: "CRC",
+    subtotal_c: 20_000, tasa: 0 });
+  const pago_gasto = await pagar_gasto(gasto, { fecha: "2026-03-10", monto_c: 5_000, cuenta_banco_id: banco, metodo: "Transferencia" });
+  const pago_pagado = await id_de("SELECT id FROM cuenzo_pagos WHERE gasto_id = ?", [pagado]);
+
+  const mov_pagado = await mov_de("pago", pago_pagado);
+  const linea_pagado = (await linea_prueba(banco, "2026-03-09", -11_300, "ALQUILER")).id;
+  await conciliar(linea_pagado, mov_pagado);
+  await conciliar_con_categoria(await linea_prueba(banco, "2026-03-11", -2_000, "COMISION"), "cat-comisiones");
+  return {
+    banco,
+    caja,
+    factura_a,
+    cobro_a,
+    factura_b,
+    nota,
+    cotizacion,
+    gasto,
+    pago_gasto,
+    mov_pagado,
+    linea_pagado,
+    mov_pago_parcial: await mov_de("pago", pago_gasto),
+    mov_ingreso: await movimiento_prueba(banco, "ingreso", 11_300, "2026-03-12"),
+    mov_caja: await movimiento_prueba(caja, "egreso", 11_300, "2026-03-12"),
+    mov_apertura: await id_de("SELECT id FROM cuenzo_movimientos WHERE origen = 'apertura' AND cuenta_banco_id = ?", [banco]),
+    linea_pendiente: (await linea_prueba(banco, "2026-03-06", 5_000, "SINPE ANA")).id,
+    linea_gemela: (await linea_prueba(banco, "2026-03-09", -11_300, "ALQUILER OTRA VEZ")).id,
+  };
+}
+
+const sql = (texto: string, ...params: unknown[]): SentenciaIn => ({ sql: texto, params: params as never });
+
+/** A posted entry of the origin moving the amount from the first role's account to the second's. */
+async function asiento(origen: "movimiento" | "manual", debe: string, haber: string, monto_c = 100): Promise<SentenciaIn[]> {
+  const cuenta = async (x: string) => (x.startsWith("cc-") ? x : await cuenta_por_rol(x as never));
+  return armar_asiento({ fecha: "2026-03-15", descripcion: "Deriva", origen, moneda: "CRC", lineas: [
+    { cuenta_id: await cuenta(debe), debe_c: monto_c, haber_c: 0 },
+    { cuenta_id: await cuenta(haber), debe_c: 0, haber_c: monto_c },
+  ] }).sentencias;
+}
+
+/** A line of the statement re-paired with another movement, the flags of both movements moved with it. */
+const repareo = (linea: string, antes: string, despues: string) => [
+  sql("UPDATE cuenzo_lineas_banco SET movimiento_id = ? WHERE id = ?", despues, linea),
+  sql("UPDATE cuenzo_movimientos SET conciliado = 0 WHERE id = ?", antes),
+  sql("UPDATE cuenzo_movimientos SET conciliado = 1 WHERE id = ?", despues),
+];
+
+type Caso = [nombre: string, rotura: () => Promise<SentenciaIn[]>, rotas: string[]];
+
+const CASOS: Caso[] = [
+  ["nothing (the books are sound)", async () => [], []],
+  ["a hand-written entry on receivables (left to the user)", () => asiento("manual", "cxc", "cc-4.2.03"), []],
+  ["the opening movement marked unreconciled (opening movements are left out)",
+    async () => [sql("UPDATE cuenzo_movimientos SET conciliado = 0 WHERE id = ?", l.mov_apertura)], []],
+
+  ...["", "2026-02-30", "2026-3-05", "20260305", "1899-12-31", "3000-01-01", "2026-03-05T00:00"].map((fecha): Caso => [
+    `an entry dated ${JSON.stringify(fecha)}`,
+    async () => {
+      const borrador = armar_asiento({ fecha: "2026-03-15", descripcion: "Sin fecha", origen: "manual", moneda: "CRC", mayorizar: false,
+        lineas: [{ cuenta_id: "cc-5.4.02", debe_c: 100, haber_c: 0 }, { cuenta_id: "cc-3.1", debe_c: 0, haber_c: 100 }] });
+      return [...borrador.sentencias, sql("UPDATE cuenzo_asientos SET fecha = ? WHERE id = ?", fecha, borrador.id)];
+    },
+    [regla("real day")],
+  ]),
+
+  ["a document's total that is not the sum of its lines",
+    async () => [sql("UPDATE cuenzo_documentos SET total_c = total_c + 1, subtotal_c = subtotal_c + 1 WHERE id = ?", l.cotizacion)],
+    [regla("sums of its lines")]],
+  ["a line's tax that its document's tax leaves out",
+    async () => [sql("UPDATE cuenzo_documento_lineas SET impuesto_c = impuesto_c + 1, total_c = total_c + 1 WHERE documento_id = ?", l.cotizacion)],
+    [regla("sums of its lines")]],
+  ["an invoice issued with an entry of one cent more", async () => {
+    const { cliente } = (await leer_fila<{ cliente: string }>("SELECT cliente_id AS cliente FROM cuenzo_documentos WHERE id = ?", [l.factura_a]))!;
+    let id = "";
+    const borrador = await lote_de(async () => {
+      id = await guardar_documento({ tipo: "factura", cliente_id: cliente, fecha: "2026-03-15", moneda: "CRC",
+        lineas: [renglon(null, 1_000, { tasa: 0, impuesto_id: "imp-0" })] });
+    });
+    const entrada = armar_asiento({ fecha: "2026-03-15", descripcion: "Factura", origen: "factura", origen_id: id, moneda: "CRC", lineas: [
+      { cuenta_id: await cuenta_por_rol("cxc"), debe_c: 1_001, haber_c: 0 },
+      { cuenta_id: await cuenta_por_rol("ventas_servicios"), debe_c: 0, haber_c: 1_001 },
+    ] });
+    return [...borrador, ...entrada.sentencias,
+      sql("UPDATE cuenzo_documentos SET estado = 'emitida', numero = 'FAC-99999', asiento_id = ? WHERE id = ?", entrada.id, id)];
+  }, [regla("its posted entry"), regla("receivables in the books")]],
+  ["an invoice pointing at another invoice's entry",
+    async () => [sql("UPDATE cuenzo_documentos SET asiento_id = (SELECT asiento_id FROM cuenzo_documentos WHERE id = ?) WHERE id = ?",
+      l.factura_b, l.factura_a)],
+    [regla("its posted entry"), regla("is the entry of that document")]],
+  ["an issued invoice marked voided by an entry that does not reverse its own",
+    async () => [sql("UPDATE cuenzo_documentos SET asiento_anulacion_id = (SELECT asiento_id FROM cuenzo_documentos WHERE id = ?) WHERE id = ?",
+      l.factura_b, l.factura_a)],
+    [regla("voided exactly when its entry")]],
+  ["an invoice's applied amount one cent above its receipts",
+    async () => [sql("UPDATE cuenzo_documentos SET aplicado_c = aplicado_c + 1 WHERE id = ?", l.factura_a)],
+    [regla("applied amount equals"), regla("receivables in the books")]],
+  ["a credit note's applied amount one cent below its applications",
+    async () => [sql("UPDATE cuenzo_documentos SET aplicado_c = aplicado_c - 1 WHERE id = ?", l.nota)],
+    [regla("applied amount equals"), regla("customer credit")]],
+  ["an invoice marked paid with a balance still open",
+    async () => [sql("UPDATE cuenzo_documentos SET estado = 'pagada' WHERE id = ?", l.factura_a)],
+    [regla("state follows its type")]],
+  ["a paid invoice put back to issued",
+    async () => [sql("UPDATE cuenzo_documentos SET estado = 'emitida' WHERE id = ?", l.factura_b)],
+    [regla("state follows its type")]],
+  ["a receipt voided while its application and movement stand",
+    async () => [sql(`UPDATE cuenzo_cobros SET anulado = ${AHORA} WHERE id = ?`, l.cobro_a)],
+    [regla("standing application pays"), regla("standing receipt has")]],
+  ["a receipt whose movement belongs to nothing",
+    async () => [sql("UPDATE cuenzo_movimientos SET origen_id = 'otro' WHERE origen = 'cobro' AND origen_id = ?", l.cobro_a)],
+    [regla("standing receipt has")]],
+  ["an entry on receivables that no document explains", () => asiento("movimiento", "cxc", "cc-4.2.03"), [regla("receivables in the books")]],
+  ["an entry on customer credit that no credit note explains", () => asiento("movimiento", "cc-5.4.02", "anticipos"), [regla("customer credit")]],
+
+  ["an expense's paid amount one cent above its payments",
+    async () => [sql("UPDATE cuenzo_gastos SET pagado_c = pagado_c + 1 WHERE id = ?", l.gasto)],
+    [regla("paid amount equals"), regla("payables in the books")]],
+  ["an expense marked paid with a balance still open",
+    async () => [sql("UPDATE cuenzo_gastos SET estado = 'pagado' WHERE id = ?", l.gasto)],
+    [regla("expense's state")]],
+  ["a payment voided while its movement stands",
+    async () => [sql(`UPDATE cuenzo_pagos SET anulado = ${AHORA} WHERE id = ?`, l.pago_gasto)],
+    [regla("paid amount equals"), regla("standing payment has")]],
+  ["a payment whose movement belongs to nothing",
+    async () => [sql("UPDATE cuenzo_movimientos SET origen_id = 'otro' WHERE origen = 'pago' AND origen_id = ?", l.pago_gasto)],
+    [regla("standing payment has")]],
+  ["an entry on payables that no expense explains", () => asiento("movimiento", "cc-5.4.02", "cxp"), [regla("payables in the books")]],
+
+  ["a reconciled line paired with a movement of another account",
+    async () => repareo(l.linea_pagado, l.mov_pagado, l.mov_caja), [regla("points at one standing movement")]],
+  ["a reconciled line paired with a movement of the other direction",
+    async () => repareo(l.linea_pagado, l.mov_pagado, l.mov_ingreso), [regla("points at one standing movement")]],
+  ["a reconciled line paired with a movement of another amount",
+    async () => repareo(l.linea_pagado, l.mov_pagado, l.mov_pago_parcial), [regla("points at one standing movement")]],
+  ["a reconciled line without its movement",
+    async () => [sql("UPDATE cuenzo_lineas_banco SET movimiento_id = NULL WHERE id = ?", l.linea_pagado)],
+    [regla("points at one standing movement"), regla("marked reconciled exactly")]],
+  ["a pending line that points at a movement",
+    async () => [sql("UPDATE cuenzo_lineas_banco SET movimiento_id = ? WHERE id = ?", l.mov_ingreso, l.linea_pendiente)],
+    [regla("points at one standing movement")]],
+  ["two reconciled lines on one movement",
+    async () => [sql("UPDATE cuenzo_lineas_banco SET estado = 'conciliada', movimiento_id = ? WHERE id = ?", l.mov_pagado, l.linea_gemela)],
+    [regla("two reconciled lines")]],
+  ["a movement marked reconciled with no line",
+    async () => [sql("UPDATE cuenzo_movimientos SET conciliado = 1 WHERE id = ?", l.mov_ingreso)],
+    [regla("marked reconciled exactly")]],
+  ["a reconciled line's movement marked unreconciled",
+    async () => [sql("UPDATE cuenzo_movimientos SET conciliado = 0 WHERE id = ?", l.mov_pagado)],
+    [regla("marked reconciled exactly")]],
+];
+
+describe.skipIf(!listo)("the books audit on broken books", () => {
+  usar_libros_prueba();
+  beforeAll(async () => {
+    l = await armar_libros();
+  }, 60_000);
+
+  it.each(CASOS)("%s", async (_nombre, rotura, rotas) => {
+    expect(await reglas_rotas(await rotura())).toEqual(rotas);
+  });
+
+  it("has a case for every rule of sales, expenses and reconciliation, and for the entry's date", () => {
+    const nombradas = new Set(CASOS.flatMap(([, , rotas]) => rotas));
+    const reglas = [regla("real day"), ...[...SECCIONES_AUDITORIA.ventas, ...SECCIONES_AUDITORIA.gastos,
+      ...SECCIONES_AUDITORIA.conciliacion].map((c) => c.regla)];
+    expect(reglas.filter((r) => !nombradas.has(r))).toEqual([]);
+  });
+});

@@ -1,0 +1,26 @@
+// The shape of one check of the books audit, and the pieces of SQL that the checks of several sections
+// share. Each section keeps its checks beside its code; `auditar_libros` runs them all.
+
+export interface Comprobacion {
+  /** What the rule says, shown when it is broken. */
+  regla: string;
+  /** A query that returns the rows that break the rule (none when the books are sound). */
+  sql: string;
+}
+
+/** Entries that the user writes by hand: they may touch any account, so the sub-ledger checks leave them out. */
+const ORIGENES_A_MANO = "('manual', 'reversa', 'saldo_inicial', 'saldo_inicial_reversa')";
+
+/**
+ * The rows (`moneda`, `monto_c`) of what the posted entries move on the account with the role, on its
+ * own side (`debe`: debit minus credit), leaving out the entries written by hand: what a sub-ledger
+ * (open invoices, pending expenses) must add up to.
+ */
+export function movimientos_de_rol(rol: string, lado: "debe" | "haber"): string {
+  const monto = lado === "debe" ? "l.debe_c - l.haber_c" : "l.haber_c - l.debe_c";
+  return (
+    `SELECT a.moneda, ${monto} AS monto_c FROM cuenzo_asiento_lineas l JOIN cuenzo_asientos a ON a.id = l.asiento_id ` +
+    `JOIN cuenzo_cuentas_contables c ON c.id = l.cuenta_id WHERE c.rol = '${rol}' ` +
+    `AND a.estado IN ('mayorizado', 'revertido') AND a.origen NOT IN ${ORIGENES_A_MANO}`
+  );
+}
