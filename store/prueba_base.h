@@ -119,7 +119,7 @@ inline void destinos_intactos(const std::vector<std::pair<std::filesystem::path,
 }
 
 inline std::string texto_de_destino(const std::string& que) {
-  return "no se puede guardar ahí: es " + que + ", no un archivo; elija un archivo";
+  return "destino_no_archivo: es " + que;
 }
 
 // A test fixture with a freshly created, keyed and migrated database in a throw-away folder.

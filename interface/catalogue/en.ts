@@ -1116,6 +1116,8 @@ export default {
     copia_clave_corta: "The backup password needs at least 8 characters.",
     copia_invalida:
       "The password is not the one of that backup, or the file is not an Ardel Cuenzo backup. Your current data did not change.",
+    destino_no_archivo: "You can't save there: that is not a file (it is a folder, a device or a pipe). Choose a file name.",
+    destino_inaccesible: "Could not save in that place: check that the folder exists, that you can write in it and that the name is not too long.",
     destino_en_datos:
       "You can't save there: it is the folder where the app keeps your data. Choose another folder, such as Documents.",
     copia_mas_nueva: "The backup is from a newer version of Ardel Cuenzo: update the app before restoring it.",

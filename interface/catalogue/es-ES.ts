@@ -1120,6 +1120,8 @@ export default {
     copia_clave_corta: "La contraseña de la copia necesita al menos 8 caracteres.",
     copia_invalida:
       "La contraseña no es la de esa copia, o el archivo no es una copia de Ardel Cuenzo. Tus datos actuales no han cambiado.",
+    destino_no_archivo: "Ahí no se puede guardar: eso no es un archivo (es una carpeta, un dispositivo o una tubería). Elige un nombre de archivo.",
+    destino_inaccesible: "No se ha podido guardar en ese lugar: revisa que la carpeta exista, que puedas escribir en ella y que el nombre no sea demasiado largo.",
     destino_en_datos:
       "Ahí no se puede guardar: es la carpeta donde la app guarda tus datos. Elige otra carpeta, por ejemplo Documentos.",
     copia_mas_nueva:

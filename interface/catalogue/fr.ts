@@ -1122,6 +1122,8 @@ export default {
     copia_clave_corta: "Le mot de passe de la sauvegarde doit avoir au moins 8 caractères.",
     copia_invalida:
       "Ce n'est pas le mot de passe de cette sauvegarde, ou le fichier n'est pas une sauvegarde d'Ardel Cuenzo. Vos données actuelles n'ont pas changé.",
+    destino_no_archivo: "Impossible d’enregistrer ici : ce n’est pas un fichier (c’est un dossier, un périphérique ou un tube). Choisissez un nom de fichier.",
+    destino_inaccesible: "Impossible d’enregistrer à cet endroit : vérifiez que le dossier existe, que vous pouvez y écrire et que le nom n’est pas trop long.",
     destino_en_datos:
       "Impossible d'enregistrer ici : c'est le dossier où l'application garde vos données. Choisissez un autre dossier, par exemple Documents.",
     copia_mas_nueva:

@@ -1120,6 +1120,8 @@ export default {
     copia_clave_corta: "La password della copia deve avere almeno 8 caratteri.",
     copia_invalida:
       "La password non è quella di questa copia, oppure il file non è una copia di Ardel Cuenzo. I tuoi dati attuali non sono cambiati.",
+    destino_no_archivo: "Lì non si può salvare: non è un file (è una cartella, un dispositivo o una pipe). Scegli un nome di file.",
+    destino_inaccesible: "Non è stato possibile salvare in quel punto: controlla che la cartella esista, che tu possa scriverci e che il nome non sia troppo lungo.",
     destino_en_datos:
       "Non si può salvare lì: è la cartella in cui l'app conserva i tuoi dati. Scegli un'altra cartella, per esempio Documenti.",
     copia_mas_nueva:

@@ -1109,6 +1109,8 @@ export default {
     confirmacion: "请输入 BORRAR 以确认。",
     copia_clave_corta: "备份密码至少需要 8 个字符。",
     copia_invalida: "密码不是该备份的密码，或者该文件不是 Ardel Cuenzo 的备份。你当前的数据没有变化。",
+    destino_no_archivo: "不能保存到那里：那不是文件（是文件夹、设备或管道）。请选择一个文件名。",
+    destino_inaccesible: "无法保存到该位置：请检查文件夹是否存在、你是否可以写入，以及名称是否过长。",
     destino_en_datos: "不能保存在那里：那是本应用存放你数据的文件夹。请选择其他文件夹，例如“文档”。",
     copia_mas_nueva: "该备份来自更新版本的 Ardel Cuenzo：请先更新应用再恢复。",
     base_no_abierta: "你的数据尚未打开。请关闭并重新打开应用。",

@@ -62,6 +62,16 @@ describe("texto_de_error", () => {
       "destino_en_datos",
       "Ahí no se puede guardar: es la carpeta donde la app guarda tus datos. Elegí otra carpeta, por ejemplo Documentos.",
     ],
+    [
+      "a save target that is not a file, with what it is",
+      "destino_no_archivo: es una tubería",
+      "Ahí no se puede guardar: eso no es un archivo (es una carpeta, un dispositivo o una tubería). Elegí un nombre de archivo.",
+    ],
+    [
+      "a save target that cannot be reached, with the system's words",
+      new Error("destino_inaccesible: Permission denied"),
+      "No se pudo guardar en ese lugar: revisá que la carpeta exista, que puedas escribir en ella y que el nombre no sea demasiado largo.",
+    ],
     ["a host sentence", new Error("la base no abre con esta clave"), INESPERADO],
     ["a host code without a text (candado)", "candado", INESPERADO],
     ["a host code without a text (sin_prueba)", "sin_prueba", INESPERADO],

@@ -42,6 +42,8 @@ const CODIGOS_INCRUSTADOS = [
   "documento_emitido",
   "dato_cambiado",
   "conciliacion_distinta",
+  "destino_no_archivo",
+  "destino_inaccesible",
 ];
 
 /** The code text of an error value: its `codigo`, else its message, else the value as text. */

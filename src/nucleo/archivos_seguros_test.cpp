@@ -91,7 +91,7 @@ TEST(EscribirReemplazando, TakesTheLongestValidNames) {
   }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(t.ruta()), {}), 3);
   EXPECT_EQ(escribir_reemplazando(t.ruta() / std::string(256, 'n'), "x", 0600),
-            std::string("no se puede guardar ahí: ") + std::strerror(ENAMETOOLONG));
+            std::string("destino_inaccesible: ") + std::strerror(ENAMETOOLONG));
 }
 
 // The user's saves never land in the protected data folder; the program's own files there are written.

@@ -18,6 +18,10 @@ constexpr int kEnlacesMaximos = 40;  // as the system's own limit on a chain of 
 
 // A code: the interface says in the user's language to choose another folder.
 const char* const kEnLaCarpetaDeDatos = "destino_en_datos";
+// The refusals of a target that is not a file, or whose place cannot be reached: the code first (the
+// interface shows its catalogue text), then what was found, for the log.
+const char* const kNoEsArchivo = "destino_no_archivo";
+const char* const kInaccesible = "destino_inaccesible";
 
 FijadoUnaVez<std::filesystem::path>& protegida() {
   static FijadoUnaVez<std::filesystem::path> c;
@@ -36,7 +40,7 @@ std::string motivo(mode_t modo) {
   } else if (S_ISSOCK(modo)) {
     que = "un socket";
   }
-  return std::string("no se puede guardar ahí: es ") + que + ", no un archivo; elija un archivo";
+  return std::string(kNoEsArchivo) + ": es " + que;
 }
 
 std::string canonica(const std::filesystem::path& carpeta, std::filesystem::path& salida) {
@@ -105,12 +109,12 @@ DestinoResuelto resolver_destino(const std::filesystem::path& ruta) {
 
 std::string comprobar_destino(const std::filesystem::path& ruta, Autor autor) {
   const DestinoResuelto destino = resolver_destino(ruta);
-  if (!destino.error.empty()) return std::string("no se puede guardar ahí: ") + destino.error;
+  if (!destino.error.empty()) return std::string(kInaccesible) + ": " + destino.error;
   struct stat datos {};
   if (::stat(destino.ruta.c_str(), &datos) == 0) {
     if (std::string e = motivo(datos.st_mode); !e.empty()) return e;
   } else if (errno != ENOENT) {
-    return std::string("no se puede guardar ahí: ") + std::strerror(errno);
+    return std::string(kInaccesible) + ": " + std::strerror(errno);
   }
   if (autor == Autor::persona && dentro_de_la_protegida(destino.ruta.parent_path())) return kEnLaCarpetaDeDatos;
   return {};
@@ -118,7 +122,7 @@ std::string comprobar_destino(const std::filesystem::path& ruta, Autor autor) {
 
 std::string comprobar_destino_abierto(int descriptor) {
   struct stat datos {};
-  if (::fstat(descriptor, &datos) != 0) return std::string("no se puede guardar ahí: ") + std::strerror(errno);
+  if (::fstat(descriptor, &datos) != 0) return std::string(kInaccesible) + ": " + std::strerror(errno);
   return motivo(datos.st_mode);
 }
 

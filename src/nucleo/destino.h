@@ -33,9 +33,10 @@ enum class Autor {
 
 // Empty when `ruta` may receive a file: what is there (after following links) is nothing or a
 // regular file, and, for a target the user chose, where it lands is not inside the protected data folder (compared by the
-// folders' identity on disk, so another spelling, a link or a second mount of it is caught). Else a
-// text that says what to choose instead, such as
-// "no se puede guardar ahí: es una carpeta, no un archivo; elija un archivo".
+// folders' identity on disk, so another spelling, a link or a second mount of it is caught). Else the
+// refusal, a code the interface's catalogue names followed by what was found:
+// "destino_no_archivo: es una carpeta" (also un dispositivo, una tubería, un socket),
+// "destino_inaccesible: <the system's text>" (a missing folder, no permission), "destino_en_datos".
 std::string comprobar_destino(const std::filesystem::path& ruta, Autor autor = Autor::persona);
 
 // The same check on a descriptor already opened for writing (closes the gap between the path's

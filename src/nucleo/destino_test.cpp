@@ -42,17 +42,17 @@ TEST(Destino, SoloUnArchivoComunOLaNada) {
       {archivo, ""},
       {a_archivo, ""},
       {a_nada, ""},
-      {carpeta, "no se puede guardar ahí: es una carpeta, no un archivo; elija un archivo"},
-      {tuberia, "no se puede guardar ahí: es una tubería, no un archivo; elija un archivo"},
-      {enchufe, "no se puede guardar ahí: es un socket, no un archivo; elija un archivo"},
-      {"/dev/full", "no se puede guardar ahí: es un dispositivo, no un archivo; elija un archivo"},
-      {a_dispositivo, "no se puede guardar ahí: es un dispositivo, no un archivo; elija un archivo"},
+      {carpeta, "destino_no_archivo: es una carpeta"},
+      {tuberia, "destino_no_archivo: es una tubería"},
+      {enchufe, "destino_no_archivo: es un socket"},
+      {"/dev/full", "destino_no_archivo: es un dispositivo"},
+      {a_dispositivo, "destino_no_archivo: es un dispositivo"},
   };
   for (const auto& [ruta, texto] : casos) EXPECT_EQ(comprobar_destino(ruta), texto) << ruta;
   ::close(s);
 
   const int fd = ::open("/dev/null", O_WRONLY);
-  EXPECT_EQ(comprobar_destino_abierto(fd), "no se puede guardar ahí: es un dispositivo, no un archivo; elija un archivo");
+  EXPECT_EQ(comprobar_destino_abierto(fd), "destino_no_archivo: es un dispositivo");
   ::close(fd);
   const int fa = ::open(archivo.c_str(), O_WRONLY);
   EXPECT_EQ(comprobar_destino_abierto(fa), "");
@@ -90,10 +90,10 @@ TEST(Destino, NadaDentroDeLaCarpetaDeDatos) {
       fuera / ".." / "datos" / "y"};
   for (const auto& ruta : dentro) EXPECT_EQ(comprobar_destino(ruta), rechazo) << ruta;
   EXPECT_EQ(comprobar_destino(fuera / "informe.csv"), "");
-  EXPECT_EQ(comprobar_destino(c.ruta() / "datos-no" / "x"), "no se puede guardar ahí: No such file or directory");
+  EXPECT_EQ(comprobar_destino(c.ruta() / "datos-no" / "x"), "destino_inaccesible: No such file or directory");
   EXPECT_EQ(comprobar_destino(datos / "adjuntos" / "cd.bin", Autor::programa), "");
   EXPECT_EQ(comprobar_destino(datos / "adjuntos", Autor::programa),
-            "no se puede guardar ahí: es una carpeta, no un archivo; elija un archivo");
+            "destino_no_archivo: es una carpeta");
   olvidar_carpeta_protegida_para_pruebas();
 }
 
