@@ -113,13 +113,21 @@ export function NuevoGasto(props: { alCerrar: () => void }) {
       tam="ancho"
       alCerrar={props.alCerrar}
       pie={
-        <PieDialogo
-          alCerrar={props.alCerrar}
-          icono="check-lg"
-          deshabilitado={ocupado || datos === null}
-          accion={() => void guardar()}
-          texto={t("gastos.registrar")}
-        />
+        <>
+          {/* In the foot, beside the button that registers it, the total never scrolls out of sight. */}
+          {datos ? (
+            <span class="pie-nota">
+              {t("gastos.total")}: <strong class="sin-corte">{dinero(cifras.total_c, moneda)}</strong>
+            </span>
+          ) : null}
+          <PieDialogo
+            alCerrar={props.alCerrar}
+            icono="check-lg"
+            deshabilitado={ocupado || datos === null}
+            accion={() => void guardar()}
+            texto={t("gastos.registrar")}
+          />
+        </>
       }
     >
       <FallaCarga falla={carga.falla} />
@@ -249,9 +257,6 @@ export function NuevoGasto(props: { alCerrar: () => void }) {
           <Campo etiqueta={t("gastos.notas")} ancho>
             <textarea name="notas" rows={2} maxLength={1000} value={notas} onInput={(e) => poner_notas(valor(e))} />
           </Campo>
-          <p class="chico" style={{ gridColumn: "1 / -1", margin: 0 }}>
-            {t("gastos.total")}: <strong class="sin-corte">{dinero(cifras.total_c, moneda)}</strong>
-          </p>
         </div>
       ) : null}
       {ficha ? (

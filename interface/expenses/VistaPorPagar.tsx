@@ -1,9 +1,10 @@
 // The tab "Cuentas por pagar": per currency the five ageing sums, then the open expenses by due date.
-import { TRAMOS, totales_por_tramo } from "../sales/atraso";
+import { totales_por_tramo } from "../sales/atraso";
+import { CifrasTramos } from "../sales/CifrasTramos";
 import { usar_contexto } from "../shell/contexto";
 import { usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Cifra, EstadoVacio, Etiqueta, FallaCarga, TablaDatos } from "../shell/kit";
+import { EstadoVacio, Etiqueta, FallaCarga, TablaDatos } from "../shell/kit";
 import { cuentas_por_pagar } from "./por_pagar";
 
 export function VistaPorPagar() {
@@ -21,11 +22,7 @@ export function VistaPorPagar() {
         </div>
       ) : null}
       {[...totales].map(([moneda, sumas]) => (
-        <div key={moneda} class="rejilla cifras" style={{ marginBottom: "16px" }}>
-          {TRAMOS.map((tr) => (
-            <Cifra key={tr} rotulo={t(`tramos.${tr}`)} valor={<span class="sin-corte">{dinero(sumas[tr], moneda)}</span>} />
-          ))}
-        </div>
+        <CifrasTramos key={moneda} moneda={moneda} sumas={sumas} />
       ))}
       {filas && filas.length > 0 ? (
         <TablaDatos

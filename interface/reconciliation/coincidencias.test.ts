@@ -12,8 +12,7 @@ import { crear_cuenta_prueba, factura_abierta, gasto_abierto, linea_prueba, movi
 const listo = await libros_disponibles();
 
 describe.skipIf(!listo)("buscar_coincidencias", () => {
-  // The open invoices and expenses are rows with only the columns the search reads, without lines or entries.
-  usar_bancos_prueba({ omitir: ["ventas", "gastos"] });
+  usar_bancos_prueba();
 
   it.each([
     // movement dates around a line of 2026-03-10 → the distances listed, and whether one is suggested
@@ -56,8 +55,8 @@ describe.skipIf(!listo)("buscar_coincidencias", () => {
     const r = await buscar_coincidencias({ cuenta_banco_id: cuenta, fecha: "2026-03-10", monto_c: 10000 });
     expect(r.lista.map((c) => [c.clase, c.id, c.texto, c.dias])).toEqual([
       ["movimiento", mov, "Depósito de Beto", 0],
-      ["factura", hoy, "F-0010 · Beto Solís", 0],
-      ["factura", vieja, "F-0007 · Ana Mora", 365],
+      ["factura", hoy, "F-00010 · Beto Solís", 0],
+      ["factura", vieja, "F-00007 · Ana Mora", 365],
     ]);
     expect(r.sugerido).toBe(mov);
   });

@@ -4,6 +4,12 @@ import { readFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 
 import { crear_cuenta_banco, registrar_movimiento } from "../accounts";
+import { registrar_gasto } from "../expenses/gastos";
+import { guardar_proveedor } from "../expenses/proveedores";
+import { guardar_contador } from "../ledger/asientos";
+import { guardar_cliente } from "../sales/clientes";
+import { registrar_cobro } from "../sales/cobros";
+import { emitir_factura, guardar_documento } from "../sales/documentos";
 import { escribir_lote, leer_fila } from "../ledger/datos";
 import { nuevo_id } from "../ledger/ids";
 import { invocar } from "../shell/puente";
@@ -45,37 +51,40 @@ export function movimiento_prueba(cuenta_banco_id: string, tipo: "ingreso" | "eg
   });
 }
 
-/** An issued invoice with an open balance, as the sales records hold it (only the columns the search
- * reads: the entry is not part of these tests). */
+/** An issued invoice of one untaxed line with an open balance, made through the sales operations: its
+ * number is the counter set to the given one (prefix and number), and what is already applied was
+ * collected in cash on its date. */
 export async function factura_abierta(moneda: string, total_c: number, aplicado_c: number, fecha: string, numero: string,
   cliente = "Cliente de prueba"): Promise<string> {
-  const cliente_id = nuevo_id();
-  const id = nuevo_id();
-  await escribir_lote([
-    { sql: "INSERT INTO cuenzo_clientes (id, nombre) VALUES (?, ?)", params: [cliente_id, cliente] },
-    {
-      sql: "INSERT INTO cuenzo_documentos (id, tipo, numero, cliente_id, fecha, moneda, estado, total_c, aplicado_c) " +
-        "VALUES (?, 'factura', ?, ?, ?, ?, 'emitida', ?, ?)",
-      params: [id, numero, cliente_id, fecha, moneda, total_c, aplicado_c],
-    },
-  ]);
+  const [, prefijo, n] = /^(.*?)(\d+)$/.exec(numero)!;
+  await guardar_contador("factura", prefijo!, Number(n));
+  const id = await guardar_documento({
+    tipo: "factura",
+    cliente_id: await guardar_cliente({ nombre: cliente }),
+    fecha,
+    moneda,
+    lineas: [{ producto_id: null, descripcion: "Venta", cantidad: 1, precio_c: total_c, descuento_pct: 0, impuesto_id: "imp-0", tasa: 0 }],
+  });
+  await emitir_factura(id);
+  if (aplicado_c > 0) {
+    const caja = await crear_cuenta_banco({ nombre: `Cobros ${numero}`, tipo: "efectivo", moneda, saldo_inicial_c: 0, fecha_inicial: fecha });
+    await registrar_cobro({ documento_id: id, fecha, monto_c: aplicado_c, cuenta_banco_id: caja, metodo: "Efectivo", confirmado: true });
+  }
   return id;
 }
 
-/** A pending expense with an open balance, as the expense records hold it (see `factura_abierta`). */
+/** A pending untaxed expense, registered through the expense operations, of a new supplier when named. */
 export async function gasto_abierto(moneda: string, total_c: number, fecha: string, descripcion: string,
   proveedor: string | null): Promise<string> {
-  const id = nuevo_id();
-  const proveedor_id = proveedor ? nuevo_id() : null;
-  await escribir_lote([
-    ...(proveedor ? [{ sql: "INSERT INTO cuenzo_proveedores (id, nombre) VALUES (?, ?)", params: [proveedor_id, proveedor] }] : []),
-    {
-      sql: "INSERT INTO cuenzo_gastos (id, proveedor_id, categoria_id, fecha, descripcion, moneda, subtotal_c, total_c, estado) " +
-        "VALUES (?, ?, 'cat-comisiones', ?, ?, ?, ?, ?, 'pendiente')",
-      params: [id, proveedor_id, fecha, descripcion, moneda, total_c, total_c],
-    },
-  ]);
-  return id;
+  return registrar_gasto({
+    descripcion,
+    proveedor_id: proveedor ? await guardar_proveedor({ nombre: proveedor }) : null,
+    categoria_id: "cat-comisiones",
+    fecha,
+    moneda,
+    subtotal_c: total_c,
+    tasa: 0,
+  });
 }
 
 /** A pending stored line of the account (one import of one line). */

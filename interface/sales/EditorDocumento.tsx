@@ -7,7 +7,7 @@ import { fecha_aceptable } from "../ledger/valores";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga, usar_renglones } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, Campo, Dialogo, error_monto, FallaCarga, Icono, PieDialogo, SelectorFilas } from "../shell/kit";
+import { ancho_lista, Boton, Campo, Dialogo, error_monto, FallaCarga, Icono, PieDialogo, SelectorFilas } from "../shell/kit";
 import { leer_clientes } from "./clientes";
 import { FichaContacto } from "./contacto";
 import {
@@ -95,6 +95,11 @@ export function EditorDocumento(props: {
   );
   const [clientes, productos, todas_tasas, proyectos, pendientes] = datos.datos ?? [[], [], [], [], []];
   const tasas_activas = todas_tasas.filter((r) => r.activo);
+  // The tax column is as wide as the longest rate name a line can show, so the whole name reads.
+  const nombres_tasas = [
+    ...tasas_activas.map((x) => x.nombre),
+    ...renglones.flatMap((r) => todas_tasas.filter((x) => x.id === r.guardado?.impuesto_id).map((x) => x.nombre)),
+  ];
 
   // An existing document: its stored values, once.
   usar_carga(async () => {
@@ -299,10 +304,25 @@ export function EditorDocumento(props: {
       <h3>{t("documentos.renglones")}</h3>
       <div class="tabla-marco">
         <table class="tabla tabla-editable renglones-documento">
+          {/* Fixed columns sized for what they hold; the item and its description share the first, one
+              above the other, so both keep room for their text. */}
+          <colgroup>
+            <col />
+            <col class="col-cantidad" />
+            <col class="col-precio" />
+            <col class="col-descuento" />
+            <col style={{ width: ancho_lista(nombres_tasas) }} />
+            <col class="col-total" />
+            <col class="col-quitar" />
+          </colgroup>
           <thead>
             <tr>
-              <th>{t("documentos.producto")}</th>
-              <th>{t("documentos.descripcion")}</th>
+              <th>
+                <div class="producto-descripcion">
+                  <span>{t("documentos.producto")}</span>
+                  <span>{t("documentos.descripcion")}</span>
+                </div>
+              </th>
               <th class="num">{t("documentos.cantidad")}</th>
               <th class="num">{t("documentos.precio")}</th>
               <th class="num">{t("documentos.descuento")}</th>
@@ -326,27 +346,27 @@ export function EditorDocumento(props: {
               return (
                 <tr key={r.clave}>
                   <td>
-                    <select
-                      aria-label={t("documentos.producto")}
-                      value={r.producto_id ?? ""}
-                      onChange={(e) => elegir_producto(r, valor(e))}
-                    >
-                      <option value="">{t("documentos.libre")}</option>
-                      {productos.map((p) => (
-                        <option key={p.id} value={p.id}>
-                          {p.nombre}
-                        </option>
-                      ))}
-                    </select>
-                  </td>
-                  <td>
-                    <input
-                      type="text"
-                      aria-label={t("documentos.descripcion")}
-                      maxLength={300}
-                      value={r.descripcion}
-                      onInput={(e) => cambiar(r.clave, { descripcion: valor(e) })}
-                    />
+                    <div class="producto-descripcion">
+                      <select
+                        aria-label={t("documentos.producto")}
+                        value={r.producto_id ?? ""}
+                        onChange={(e) => elegir_producto(r, valor(e))}
+                      >
+                        <option value="">{t("documentos.libre")}</option>
+                        {productos.map((p) => (
+                          <option key={p.id} value={p.id}>
+                            {p.nombre}
+                          </option>
+                        ))}
+                      </select>
+                      <input
+                        type="text"
+                        aria-label={t("documentos.descripcion")}
+                        maxLength={300}
+                        value={r.descripcion}
+                        onInput={(e) => cambiar(r.clave, { descripcion: valor(e) })}
+                      />
+                    </div>
                   </td>
                   {(["cantidad", "precio", "descuento"] as const).map((k) => (
                     <td key={k} class="num">

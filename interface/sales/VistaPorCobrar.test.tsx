@@ -51,7 +51,7 @@ describe("the receivables tab", () => {
       </ProveedorApp>,
     );
     await screen.findByText("FAC-1");
-    const filas_cifras = Array.from(document.querySelectorAll(".rejilla.cifras"), (r) =>
+    const filas_cifras = Array.from(document.querySelectorAll(".rejilla.tramos"), (r) =>
       Array.from(r.querySelectorAll(".cifra-valor"), (v) => v.textContent),
     );
     const d = (c: number, m: string) => formato_dinero(c, m);

@@ -5,8 +5,9 @@ import { useState } from "preact/hooks";
 import { usar_contexto } from "../shell/contexto";
 import { usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, Cifra, EstadoVacio, Etiqueta, TablaDatos } from "../shell/kit";
-import { TRAMOS, totales_por_tramo } from "./atraso";
+import { Boton, EstadoVacio, Etiqueta, TablaDatos } from "../shell/kit";
+import { totales_por_tramo } from "./atraso";
+import { CifrasTramos } from "./CifrasTramos";
 import { leer_saldos_a_favor } from "./cobros";
 import { DialogoRecordatorio } from "./DialogoRecordatorio";
 import { cuentas_por_cobrar, type FilaPorCobrar } from "./por_cobrar";
@@ -25,11 +26,7 @@ export function VistaPorCobrar() {
   return (
     <div>
       {[...totales].map(([moneda, sumas]) => (
-        <div key={moneda} class="rejilla cifras">
-          {TRAMOS.map((tramo) => (
-            <Cifra key={tramo} rotulo={t(`tramos.${tramo}`)} valor={dinero(sumas[tramo], moneda)} />
-          ))}
-        </div>
+        <CifrasTramos key={moneda} moneda={moneda} sumas={sumas} />
       ))}
       {carga.datos && filas.length === 0 ? (
         <div class="tarjeta">

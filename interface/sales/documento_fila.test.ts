@@ -14,19 +14,19 @@ const documento = (d: Partial<FilaDocumento>): FilaDocumento => ({
 
 describe("estado_visible", () => {
   it.each([
-    ["an issued invoice due yesterday, unpaid", { vence: "2026-03-14" }, "vencida"],
-    ["an issued invoice due yesterday, partly paid", { vence: "2026-03-14", aplicado_c: 400 }, "vencida"],
-    ["an issued invoice due today", { vence: HOY }, "emitida"],
-    ["an issued invoice without a due date", { vence: null }, "emitida"],
-    ["an issued invoice partly paid, not yet due", { vence: "2026-03-20", aplicado_c: 400 }, "parcial"],
-    ["a paid invoice long past its due date", { estado: "pagada", vence: "2026-01-01", aplicado_c: 1000 }, "pagada"],
-    ["a voided invoice past its due date", { estado: "anulada", vence: "2026-01-01" }, "anulada"],
-    ["a draft quote that expired yesterday", { tipo: "cotizacion", estado: "borrador", vence: "2026-03-14" }, "vencida"],
-    ["a sent quote that expired yesterday", { tipo: "cotizacion", estado: "enviada", vence: "2026-03-14" }, "vencida"],
-    ["a sent quote that expires today", { tipo: "cotizacion", estado: "enviada", vence: HOY }, "enviada"],
-    ["an accepted quote past its date", { tipo: "cotizacion", estado: "aceptada", vence: "2026-03-14" }, "aceptada"],
-    ["an issued credit note past a date", { tipo: "nota_credito", vence: "2026-03-14" }, "emitida"],
-  ] as const)("shows %s as %s", (_caso, d, esperado) => {
+    ["an issued invoice due yesterday, unpaid", "vencida", { vence: "2026-03-14" }],
+    ["an issued invoice due yesterday, partly paid", "vencida", { vence: "2026-03-14", aplicado_c: 400 }],
+    ["an issued invoice due today", "emitida", { vence: HOY }],
+    ["an issued invoice without a due date", "emitida", { vence: null }],
+    ["an issued invoice partly paid, not yet due", "parcial", { vence: "2026-03-20", aplicado_c: 400 }],
+    ["a paid invoice long past its due date", "pagada", { estado: "pagada", vence: "2026-01-01", aplicado_c: 1000 }],
+    ["a voided invoice past its due date", "anulada", { estado: "anulada", vence: "2026-01-01" }],
+    ["a draft quote that expired yesterday", "vencida", { tipo: "cotizacion", estado: "borrador", vence: "2026-03-14" }],
+    ["a sent quote that expired yesterday", "vencida", { tipo: "cotizacion", estado: "enviada", vence: "2026-03-14" }],
+    ["a sent quote that expires today", "enviada", { tipo: "cotizacion", estado: "enviada", vence: HOY }],
+    ["an accepted quote past its date", "aceptada", { tipo: "cotizacion", estado: "aceptada", vence: "2026-03-14" }],
+    ["an issued credit note past a date", "emitida", { tipo: "nota_credito", vence: "2026-03-14" }],
+  ] as const)("shows %s as %s", (_caso, esperado, d) => {
     expect(estado_visible(documento(d as Partial<FilaDocumento>), HOY)).toBe(esperado);
   });
 });

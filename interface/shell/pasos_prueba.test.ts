@@ -19,14 +19,14 @@ describe.skipIf(!listo)("the step primer-uso", () => {
     libros = null;
   });
 
-  it.each<[string, () => Promise<unknown>, boolean]>([
-    ["on new books", async () => {}, true],
-    ["with an expense of this month already there (the month's expenses)", () =>
-      registrar_gasto({ descripcion: "Antes", categoria_id: "cat-servicios", fecha: hoy(), moneda: "CRC", subtotal_c: 100, tasa: 0 }), false],
-    ["with the invoice counter moved on (the invoice's number)", () => guardar_contador("factura", "FAC-", 2), false],
-    ["with an account first by name (the first account's balance)", () =>
-      crear_cuenta_banco({ nombre: "Ahorros", tipo: "ahorro", moneda: "CRC", saldo_inicial_c: 0, fecha_inicial: hoy() }), false],
-  ])("%s reports ok %s", async (_caso, antes, ok) => {
+  it.each<[string, boolean, () => Promise<unknown>]>([
+    ["on new books", true, async () => {}],
+    ["with an expense of this month already there (the month's expenses)", false, () =>
+      registrar_gasto({ descripcion: "Antes", categoria_id: "cat-servicios", fecha: hoy(), moneda: "CRC", subtotal_c: 100, tasa: 0 })],
+    ["with the invoice counter moved on (the invoice's number)", false, () => guardar_contador("factura", "FAC-", 2)],
+    ["with an account first by name (the first account's balance)", false, () =>
+      crear_cuenta_banco({ nombre: "Ahorros", tipo: "ahorro", moneda: "CRC", saldo_inicial_c: 0, fecha_inicial: hoy() })],
+  ])("%s reports ok %s", async (_caso, ok, antes) => {
     libros = await abrir_libros_prueba();
     await antes();
     const r = await prueba_primer_uso();

@@ -16,6 +16,7 @@ import {
   Boton,
   BotonEliminar,
   BotonTema,
+  ancho_lista,
   clases_columna,
   ConfirmarConMotivo,
   Dialogo,
@@ -409,6 +410,16 @@ describe("TablaDatos", () => {
       ancho.mockRestore();
       tabla.mockRestore();
     }
+  });
+
+  it.each<[string[], string]>([
+    [["IVA general 13 %", "Exento"], "calc(14ch + 64px)"],
+    [[], "calc(4ch + 64px)"],
+    [["0 %"], "calc(4ch + 64px)"],
+    [["Impuesto selectivo de consumo sobre bebidas"], "calc(24ch + 64px)"],
+    [["税率十三"], "calc(7ch + 64px)"],
+  ])("a column of a list of %j is %s wide", (textos, ancho) => {
+    expect(ancho_lista(textos)).toBe(ancho);
   });
 
   it.each<[Partial<Columna<unknown>>, ComponentChildren, string | undefined]>([

@@ -601,6 +601,28 @@ export function TablaDatos<F>(props: {
   );
 }
 
+/** The widest room, in `ch` (a digit's width), a table column keeps for its list's text; a longer one is cut. */
+export const ANCHO_LISTA_MAXIMO_CH = 24;
+
+/** East Asian wide characters (CJK, kana, hangul, full-width forms): about 1.6 digits wide each. */
+const CARACTER_ANCHO = /[\u1100-\u115f\u2e80-\ua4cf\uac00-\ud7a3\uf900-\ufaff\ufe30-\ufe4f\uff00-\uff60\uffe0-\uffe6]/u;
+
+/** The room a text takes in `ch`: a letter about 0.85 of a digit, a wide character 1.6. */
+function ancho_texto_ch(texto: string): number {
+  let ch = 0;
+  for (const c of texto) ch += CARACTER_ANCHO.test(c) ? 1.6 : 0.85;
+  return ch;
+}
+
+/**
+ * The width of a table column holding a select of these texts: room for the widest of them (at most
+ * ANCHO_LISTA_MAXIMO_CH) plus the select's padding and arrow and the cell's own padding.
+ */
+export function ancho_lista(textos: readonly string[]): string {
+  const ch = Math.min(ANCHO_LISTA_MAXIMO_CH, Math.max(4, ...textos.map(ancho_texto_ch)));
+  return `calc(${Math.ceil(ch)}ch + 64px)`;
+}
+
 /** A select of the currencies offered, with the current one first when it is not among them. */
 /** A select over rows with an id: first the blank choice, saying what blank means (`vacio`), then one option a row. */
 export function SelectorFilas<F extends { id: string }>(props: {

@@ -68,6 +68,12 @@ try {
   bien("Claude «Sin conectar» y ChatGPT «No instalado», con su acción cada una");
   await capturas_de("ia-tarjetas");
 
+  // «Comprobar» with nothing installed still answers: the time and the state it found.
+  await pulsar(boton("Comprobar", tarjeta("ChatGPT")));
+  await w.uno(`${tarjeta("ChatGPT")}//*[@role='status' and starts-with(normalize-space(), 'Comprobado a las') and contains(normalize-space(), ': No instalado.')]`, 40000);
+  bien("«Comprobar» sin nada instalado dice que lo comprobó y qué encontró");
+  await capturas_de("ia-comprobado");
+
   // --- Connect the account: the page's address, the code, the check at the end.
   await pulsar(boton("Conectar mi cuenta", tarjeta("Claude")));
   await w.uno(texto_en(tarjeta("Claude"), "Se abrió la página de Claude en tu navegador"));

@@ -223,6 +223,10 @@ try {
   await cuantas_tarjetas(1);
   await pulsar_js(`${tarjeta("Transferencia recibida")}${boton("Ignorar")}`);
   await cuantas_tarjetas(0);
+  await w.uno("//*[normalize-space()='Todo conciliado']");
+  comprobar("con todas las líneas hechas la pestaña lo dice, no que falte empezar",
+    (await w.todos("//*[normalize-space()='Nada por conciliar']")).length === 0);
+  await temas_sin_avisos("todo-conciliado");
   await w.elegir(await w.uno("//select[@name='conciliacion-estado']"), "");
   await cuantas_tarjetas(5);
   comprobar("«Todas» muestra cuatro conciliadas y una ignorada",

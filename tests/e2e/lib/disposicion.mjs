@@ -23,6 +23,20 @@ export const FALLAS_DE_DISPOSICION = `
     const tops = new Set(Array.from(fila.children).map((b) => Math.round(b.getBoundingClientRect().top)));
     if (tops.size > 1) fallas.push('botones apilados: ' + fila.textContent.trim());
   }
+  // A row's action folds to its icon when the table is narrow: it needs one, and a name for its tooltip
+  // and for assistive technology once its text is hidden.
+  for (const b of document.querySelectorAll('td.acciones button')) {
+    const nombre = b.getAttribute('aria-label') || b.textContent.trim();
+    if (!b.querySelector('svg')) fallas.push('acción de fila sin ícono: ' + nombre);
+    if (!nombre || !b.getAttribute('title')) fallas.push('acción de fila sin nombre o sin ayuda: ' + (nombre || b.outerHTML.slice(0, 60)));
+  }
+  for (const valor of document.querySelectorAll('.cifra-valor')) {
+    if (valor.scrollWidth > valor.clientWidth + 1) fallas.push('cifra más ancha que su tarjeta: ' + valor.textContent.trim());
+  }
+  for (const rejilla of document.querySelectorAll('.rejilla.tramos')) {
+    const tops = new Set(Array.from(rejilla.children, (c) => Math.round(c.getBoundingClientRect().top)));
+    if (tops.size > 1) fallas.push('los tramos de atraso en ' + tops.size + ' filas');
+  }
   for (const marco of document.querySelectorAll('.tabla-marco')) {
     if (marco.scrollWidth > marco.clientWidth + 1) fallas.push('tabla más ancha que su marco: ' + marco.scrollWidth + ' > ' + marco.clientWidth);
   }
@@ -36,6 +50,24 @@ export const FALLAS_DE_DISPOSICION = `
   if (document.documentElement.scrollWidth > innerWidth + 1) fallas.push('la página es más ancha que la ventana');
   return fallas;`;
 
+
+/** The fields of an open dialog whose text does not fit them: an amount or a quantity cut at the edge of
+ * its input, the chosen text of a list cut under its arrow (measured with the list's own font). */
+export const CAMPOS_CORTADOS = `
+  const cortados = [];
+  const lienzo = document.createElement('canvas').getContext('2d');
+  for (const el of document.querySelectorAll('.modal input.num')) {
+    if (el.value && el.scrollWidth > el.clientWidth + 1) cortados.push('campo cortado: ' + el.value);
+  }
+  for (const el of document.querySelectorAll('.modal select')) {
+    const texto = el.selectedOptions[0]?.text ?? '';
+    const estilo = getComputedStyle(el);
+    lienzo.font = estilo.font;
+    // The arrow of a list takes about 24 px past its padding.
+    const libre = el.clientWidth - parseFloat(estilo.paddingLeft) - parseFloat(estilo.paddingRight) - 24;
+    if (texto && lienzo.measureText(texto).width > libre) cortados.push('lista cortada: ' + texto);
+  }
+  return cortados;`;
 
 /** The helpers bound to a WebDriver session `w`, the walk's `comprobar` and its screenshot folder. */
 export function disposicion(w, comprobar, carpeta) {

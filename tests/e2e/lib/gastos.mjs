@@ -107,7 +107,13 @@ try {
     (await w.ejecutar("return arguments[0].value;", { [ELEMENTO]: await w.uno(campo("Impuesto")) })) === "1300.00",
   );
   await w.uno(`${ARRIBA}//strong[contains(normalize-space(),'11')]`);
-  await captura("nuevo-gasto-claro");
+  const total_visible = await w.ejecutar(
+    "const t = arguments[0].getBoundingClientRect(); const m = arguments[0].closest('.modal').getBoundingClientRect();" +
+      "return t.top >= m.top && t.bottom <= m.bottom && t.bottom <= innerHeight && t.right <= m.right;",
+    { [ELEMENTO]: await w.uno(`${ARRIBA}//*[contains(@class,'modal-pie')]//strong`) },
+  );
+  comprobar("el total del gasto se ve entero al pie del diálogo a 1240×820", total_visible === true);
+  await temas("nuevo-gasto");
   // A cleared date is refused at its field and nothing is registered.
   const fecha_puesta = await poner_valor(campo("Fecha"), "");
   await pulsar(await w.uno(boton("Registrar gasto", ARRIBA)));

@@ -8,6 +8,7 @@
 import { join } from "node:path";
 
 import { ELEMENTO, hasta, informe, SesionWebDriver } from "./cliente_webdriver.mjs";
+import { CAMPOS_CORTADOS, disposicion } from "./disposicion.mjs";
 import { ayudas_pantalla, informar_fallo } from "./pantallas.mjs";
 
 const [puerto, programa, capturas] = process.argv.slice(2);
@@ -41,6 +42,34 @@ async function fijar(xpath, valor) {
 }
 /** Texts in amount cells and the editor's totals that wrap onto a second line. */
 const rotas = () => rotas_de("td.num, .totales .monto");
+const { sin_fallas } = disposicion(w, comprobar, capturas);
+
+/** Every list of the sales screens, read at the window's current size: no table or page scrolls sideways,
+ * no row action lacks its icon or its name. */
+async function listas_sin_fallas(tam) {
+  for (const [seccion_de, tab] of [
+    ["Ventas y cobros", "Facturas"],
+    ["Ventas y cobros", "Cotizaciones"],
+    ["Ventas y cobros", "Cobros"],
+    ["Ventas y cobros", "Notas de crédito"],
+    ["Ventas y cobros", "Cuentas por cobrar"],
+    ["Ventas y cobros", "Tasas de impuesto"],
+    ["Clientes", null],
+    ["Catálogo", null],
+  ]) {
+    await w.pulsar(await w.uno(seccion(seccion_de)));
+    if (tab) await w.pulsar(await w.uno(pestana(tab)));
+    await w.uno("//tbody/tr | //*[contains(@class,'vacio')]");
+    await sin_fallas(`${tab ?? seccion_de} se lee sin desplazarse de lado a ${tam}`);
+    if (tab === "Cuentas por cobrar" || tab === "Tasas de impuesto") await temas(`${tab === "Tasas de impuesto" ? "tasas" : "por-cobrar"}-${tam}`);
+  }
+}
+
+/** The editor's fields whose text is cut, after the last drawing. */
+const campos_cortados = async () => {
+  await new Promise((r) => setTimeout(r, 300));
+  return w.ejecutar(CAMPOS_CORTADOS);
+};
 
 async function abrir_editor_factura() {
   await w.pulsar(await w.uno(boton("Nueva factura")));
@@ -156,6 +185,18 @@ try {
   await pulsar_js(boton("Cancelar", DIALOGO));
   await sin_dialogo();
   comprobar("la cotización queda convertida", ...(await fila_que("COT-00001", /Convertida/)));
+
+  // A second quote stays a draft, with every action a draft offers; its price and tax read whole.
+  await w.pulsar(await w.uno(boton("Nueva cotización")));
+  await elegir_texto(`${DIALOGO}//label[span[normalize-space()='Cliente']]//select`, "Ana Mora");
+  await w.escribir(await w.uno(renglon(1, "Descripción")), "Mantenimiento anual de la red del local");
+  await w.escribir(await w.uno(renglon(1, "Precio")), "1000000.00");
+  const cortados = await campos_cortados();
+  comprobar("a 1240×820 el precio y el impuesto del renglón se leen enteros", cortados.length === 0, cortados.join("; "));
+  await temas("editor-cotizacion");
+  await pulsar_js(boton("Guardar borrador", DIALOGO));
+  await sin_dialogo();
+  comprobar("la segunda cotización queda en borrador", ...(await fila_que("COT-00002", /^COT-00002 \| Ana Mora \| Borrador \|/)));
   await temas("cotizaciones");
 
   // A credit note against the invoice.
@@ -207,9 +248,12 @@ try {
   comprobar("el cliente muestra lo que debe", ...(await fila_que("Ana Mora", /\| ₡45,20 \|/)));
   await temas("clientes");
 
+  await listas_sin_fallas("1240×820");
+
   // The smallest window: the lists and the editor, nothing cut, amounts on one line.
   await w.de_sesion("POST", "/window/rect", { width: 900, height: 600 });
   await hasta("ventana chica", async () => (await w.ejecutar("return innerWidth;")) <= 900);
+  await listas_sin_fallas("900×600");
   await w.pulsar(await w.uno(seccion("Ventas y cobros")));
   for (const [tab, nombre] of [["Facturas", "facturas"], ["Cotizaciones", "cotizaciones"], ["Notas de crédito", "notas"]]) {
     await w.pulsar(await w.uno(pestana(tab)));
@@ -222,8 +266,11 @@ try {
   await abrir_editor_factura();
   await elegir_texto(`${DIALOGO}//label[span[normalize-space()='Cliente']]//select`, "Ana Mora");
   await elegir_texto(renglon(1, "Producto", "select"), "Silla");
+  await poner(renglon(1, "Precio"), "1000000.00");
   const r = await rotas();
   comprobar("a 900×600 los totales del editor caben en una línea", r.length === 0, JSON.stringify(r));
+  const cortados_900 = await campos_cortados();
+  comprobar("a 900×600 el precio y el impuesto del renglón se leen enteros", cortados_900.length === 0, cortados_900.join("; "));
   await temas("editor-900");
   await pulsar_js(boton("Cancelar", DIALOGO));
 
