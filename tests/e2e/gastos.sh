@@ -8,4 +8,5 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib/comun.sh"
 envolver "$0" "$@"
 
 recorrido_con_auditoria gastos "recorrido por Gastos y pagos" "$construccion/e2e"
+sin_errores_sin_atrapar
 resumen

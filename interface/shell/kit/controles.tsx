@@ -525,7 +525,9 @@ const VENTANA_ESTRECHA = "(max-width: 900px)";
 /**
  * Marks the frame "compacta" in a narrow window, or while its table with the row buttons' texts is
  * wider than the frame: the buttons then keep only their icons, so no row runs past the edge. Measured
- * with the texts after every drawing and on every change of the frame's width, before the paint.
+ * with the texts after every drawing, before the paint, and after every change of the frame's size in
+ * the next frame: a class changed inside the observer's own call would resize what it observes in the
+ * same frame, which the browser reports as an uncaught "ResizeObserver loop" error.
  */
 function usar_marco_compacto(marco: { current: HTMLDivElement | null }): void {
   useLayoutEffect(() => {
@@ -538,9 +540,16 @@ function usar_marco_compacto(marco: { current: HTMLDivElement | null }): void {
     };
     medir();
     if (typeof ResizeObserver === "undefined") return;
-    const observador = new ResizeObserver(medir);
+    let cuadro = 0;
+    const observador = new ResizeObserver(() => {
+      cancelAnimationFrame(cuadro);
+      cuadro = requestAnimationFrame(medir);
+    });
     observador.observe(el);
-    return () => observador.disconnect();
+    return () => {
+      cancelAnimationFrame(cuadro);
+      observador.disconnect();
+    };
   });
 }
 

@@ -210,6 +210,15 @@ vitest_en_prueba() {  # VARIABLE FILE NAME
     npm --prefix "$raiz/interface" exec --silent -- vitest run --config "$raiz/interface/vitest.config.ts" "$2" >"$tmp/$3.log" 2>&1
 }
 
+# Whether the program logged no uncaught error of the page (each one showed the user the generic error
+# notice) in the current test folder.
+sin_errores_sin_atrapar() {
+  [[ -n ${ARDEL_CUENZO_PRUEBA:-} ]] || return 0
+  local lineas
+  lineas=$(grep -rh '\[sin_atrapar\]' "$ARDEL_CUENZO_PRUEBA" --include='bitacora.log*' 2>/dev/null | head -3)
+  if [[ -z $lineas ]]; then bien "ningún error sin atrapar en la bitácora"; else mal "ningún error sin atrapar en la bitácora" "$lineas"; fi
+}
+
 # The books audit of the current test folder, once the program has closed.
 auditar_prueba() {
   if vitest_en_prueba ARDEL_CUENZO_AUDITAR ledger/auditar_carpeta.test.ts auditoria; then
