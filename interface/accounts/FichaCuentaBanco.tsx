@@ -8,7 +8,7 @@ import { usar_contexto } from "../shell/contexto";
 import { usar_accion } from "../shell/ganchos";
 import { t } from "../shell/idioma";
 import { SelectorMoneda } from "../sales/SelectorMoneda";
-import { Boton, Campo, ConfirmarConMotivo, Dialogo } from "../shell/kit";
+import { Boton, Campo, ConfirmarConMotivo, Dialogo, error_monto } from "../shell/kit";
 import {
   TIPOS_CUENTA_BANCO,
   crear_cuenta_banco,
@@ -21,8 +21,8 @@ import { ultimos_cuatro } from "./reglas_pantallas";
 
 const valor = (e: Event) => (e.currentTarget as HTMLInputElement | HTMLSelectElement).value;
 
-/** The minimum as typed: blank, or text that does not read as an amount, means no minimum. */
-const minimo_de = (texto: string): number | null => (texto.trim() === "" ? null : a_centavos(texto));
+/** The minimum as typed: blank means no minimum (a text that does not read is refused at its field). */
+const minimo_de = (texto: string, moneda: string): number | null => (texto.trim() === "" ? null : a_centavos(texto, moneda));
 
 export function FichaCuentaBanco(props: { cuenta: CuentaBanco | null; alCerrar: () => void }) {
   const { ajustes } = usar_contexto();
@@ -40,14 +40,15 @@ export function FichaCuentaBanco(props: { cuenta: CuentaBanco | null; alCerrar: 
   const [desactivando, poner_desactivando] = useState(false);
 
   const falta_nombre = nombre.trim() === "";
-  const saldo_c = a_centavos(saldo);
+  const saldo_c = a_centavos(saldo, moneda);
   const saldo_malo = c === null && saldo_c === null;
+  const minimo_malo = error_monto(minimo, moneda) !== null;
   // A zero opening balance may go without its date; any other needs a day.
   const fecha_mala = c === null && !fecha_aceptable(fecha, saldo_c === 0);
 
   const guardar = async () => {
     poner_intentado(true);
-    if (falta_nombre || saldo_malo || fecha_mala) return;
+    if (falta_nombre || saldo_malo || minimo_malo || fecha_mala) return;
     const hecho = await ejecutar(
       () =>
         c === null
@@ -59,9 +60,9 @@ export function FichaCuentaBanco(props: { cuenta: CuentaBanco | null; alCerrar: 
               ultimos4,
               saldo_inicial_c: saldo_c!,
               fecha_inicial: fecha,
-              alerta_minimo_c: minimo_de(minimo),
+              alerta_minimo_c: minimo_de(minimo, moneda),
             })
-          : editar_cuenta_banco(c.id, { nombre, banco, ultimos4, alerta_minimo_c: minimo_de(minimo) }),
+          : editar_cuenta_banco(c.id, { nombre, banco, ultimos4, alerta_minimo_c: minimo_de(minimo, moneda) }),
       t("comun.guardado"),
       "cuenta",
     );
@@ -146,7 +147,7 @@ export function FichaCuentaBanco(props: { cuenta: CuentaBanco | null; alCerrar: 
             <Campo
               etiqueta={tipo === "tarjeta" ? t("cuentas.saldoTarjeta") : t("cuentas.saldoInicial")}
               ayuda={t(tiene_banco(tipo) ? "cuentas.saldoAyuda" : "cuentas.saldoCajaAyuda")}
-              error={intentado && saldo_malo ? t("errores.monto_invalido") : null}
+              error={error_monto(saldo, moneda) ?? (intentado && saldo_malo ? t("errores.monto_invalido") : null)}
             >
               <input type="text" name="saldo" inputMode="decimal" class="num" value={saldo} onInput={(e) => poner_saldo(valor(e))} />
             </Campo>
@@ -155,7 +156,7 @@ export function FichaCuentaBanco(props: { cuenta: CuentaBanco | null; alCerrar: 
             </Campo>
           </>
         ) : null}
-        <Campo etiqueta={t("cuentas.minimo")} ayuda={t("cuentas.minimoAyuda")}>
+        <Campo etiqueta={t("cuentas.minimo")} ayuda={t("cuentas.minimoAyuda")} error={error_monto(minimo, moneda)}>
           <input type="text" name="minimo" inputMode="decimal" class="num" value={minimo} onInput={(e) => poner_minimo(valor(e))} />
         </Campo>
       </div>

@@ -1,10 +1,9 @@
 // The tab Categorías: the active categories with their accounts, and the dialogs to add and rename one.
 import { useState } from "preact/hooks";
 
-import { FallaCarga } from "../ledger/PantallaContabilidad";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, Campo, Dialogo, Etiqueta, PieDialogo, TablaDatos } from "../shell/kit";
+import { Boton, Campo, Dialogo, Etiqueta, FallaCarga, PieDialogo, TablaDatos } from "../shell/kit";
 import {
   crear_categoria,
   desactivar_categoria,

@@ -2,11 +2,10 @@
 // "Reactivar"), and the dialog to add or edit one.
 import { useState } from "preact/hooks";
 
-import { FallaCarga } from "../ledger/PantallaContabilidad";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, Casilla, EstadoVacio, Etiqueta, TablaDatos } from "../shell/kit";
+import { Boton, Casilla, EstadoVacio, Etiqueta, FallaCarga, TablaDatos } from "../shell/kit";
 import { leer_cuentas_banco, reactivar_cuenta_banco, type CuentaBanco } from "./cuentas_banco";
 import { FichaCuentaBanco } from "./FichaCuentaBanco";
 

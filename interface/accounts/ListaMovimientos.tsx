@@ -1,11 +1,10 @@
 // The tab Movimientos: the movements of the accounts with their filters, the new movement and the void.
 import { useState } from "preact/hooks";
 
-import { FallaCarga } from "../ledger/PantallaContabilidad";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, Campo, ConfirmarConMotivo, EstadoVacio, Etiqueta, SelectorFilas, TablaDatos } from "../shell/kit";
+import { Boton, Campo, ConfirmarConMotivo, EstadoVacio, Etiqueta, FallaCarga, SelectorFilas, TablaDatos } from "../shell/kit";
 import { leer_cuentas_banco } from "./cuentas_banco";
 import { anular_movimiento, leer_movimientos, type FiltroMovimientos, type Movimiento } from "./movimientos";
 import { NuevoMovimiento } from "./NuevoMovimiento";

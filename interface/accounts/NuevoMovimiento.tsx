@@ -2,12 +2,11 @@
 // currency.
 import { useState } from "preact/hooks";
 
-import { FallaCarga } from "../ledger/PantallaContabilidad";
 import { hoy } from "../ledger/fechas";
 import { a_centavos, fecha_aceptable } from "../ledger/valores";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { CajaAviso, Campo, Dialogo, PieDialogo, SelectorFilas } from "../shell/kit";
+import { CajaAviso, Campo, Dialogo, error_monto, FallaCarga, PieDialogo, SelectorFilas } from "../shell/kit";
 import { leer_categorias } from "./categorias";
 import { leer_cuentas_banco } from "./cuentas_banco";
 import { registrar_movimiento, registrar_traslado, type TipoMovimiento } from "./movimientos";
@@ -38,7 +37,8 @@ export function NuevoMovimiento(props: { alCerrar: () => void }) {
   const hacia = destinos.some((c) => c.id === hacia_elegida) ? hacia_elegida : "";
   const del_tipo = (carga.datos?.categorias ?? []).filter((c) => c.tipo === tipo);
   const categoria_id = elegida_o_primera(del_tipo, categoria);
-  const monto_c = a_centavos(monto);
+  const moneda = cuentas.find((c) => c.id === cuenta)?.moneda ?? "CRC";
+  const monto_c = a_centavos(monto, moneda);
   const traslado = tipo === "traslado";
   const listo =
     cuenta !== "" && monto_c !== null && monto_c > 0 && fecha_aceptable(fecha) && (traslado ? hacia !== "" && hacia !== cuenta : categoria_id !== "");
@@ -119,7 +119,7 @@ export function NuevoMovimiento(props: { alCerrar: () => void }) {
               </select>
             </Campo>
           )}
-          <Campo etiqueta={t("movimientos.monto")}>
+          <Campo etiqueta={t("movimientos.monto")} error={error_monto(monto, moneda)}>
             <input type="text" name="monto" inputMode="decimal" class="num" value={monto} onInput={(e) => poner_monto(valor(e))} />
           </Campo>
           <Campo etiqueta={t("movimientos.fecha")} error={fecha_aceptable(fecha) ? null : t("errores.fecha_invalida")}>

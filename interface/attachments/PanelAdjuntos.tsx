@@ -2,12 +2,11 @@
 // drawn as text. The viewer forgets the content when it closes and gives back the object URL of a PDF.
 import { useEffect, useState } from "preact/hooks";
 
-import { FallaCarga } from "../ledger/PantallaContabilidad";
 import { usar_contexto } from "../shell/contexto";
 import { cuenzo_adjunto_descargar, cuenzo_adjunto_ver } from "../shell/comandos";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, CajaAviso, Dialogo, EstadoVacio } from "../shell/kit";
+import { Boton, CajaAviso, Dialogo, EstadoVacio, FallaCarga } from "../shell/kit";
 import { adjuntar_archivo, kilobytes, listar_adjuntos, quitar_adjunto, url_objeto, type FilaAdjunto } from "./adjuntos";
 
 /** Media types the web view draws as an image; a HEIC photo is offered as a copy to save instead. */

@@ -1068,6 +1068,7 @@ export default {
     inesperado:
       "Something did not go as expected. No information was lost. Try again; if it keeps happening, write to us from Help with the diagnostics.",
     monto_invalido: "Check the amount: it must be a number greater than zero.",
+    monto_ilegible: "Check the amount: type it in figures, like {{ejemplo}}.",
     monto_mayor_que_saldo: "The amount is greater than the outstanding balance.",
     nombre_requerido: "Enter the name.",
     correo_invalido: "That e-mail address does not look valid.",

@@ -1072,6 +1072,7 @@ export default {
     inesperado:
       "Algo no ha salido como esperábamos. No se ha perdido información. Vuelve a intentarlo; si continúa, escríbenos desde Ayuda con el diagnóstico.",
     monto_invalido: "Revisa el importe: tiene que ser un número mayor que cero.",
+    monto_ilegible: "Revisa el importe: escríbelo en cifras, como {{ejemplo}}.",
     monto_mayor_que_saldo: "El importe es mayor que el saldo pendiente.",
     nombre_requerido: "Escribe el nombre.",
     correo_invalido: "Ese correo no parece válido.",

@@ -1072,6 +1072,7 @@ export default {
     inesperado:
       "Algo no salió como esperábamos. No se perdió información. Volvé a intentarlo; si continúa, escribinos desde Ayuda con el diagnóstico.",
     monto_invalido: "Revisá el monto: tiene que ser un número mayor que cero.",
+    monto_ilegible: "Revisá el monto: escribilo en cifras, como {{ejemplo}}.",
     monto_mayor_que_saldo: "El monto es mayor que el saldo pendiente.",
     nombre_requerido: "Escribí el nombre.",
     correo_invalido: "Ese correo no parece válido.",

@@ -1074,6 +1074,7 @@ export default {
     inesperado:
       "Quelque chose ne s'est pas passé comme prévu. Aucune information n'a été perdue. Réessayez ; si cela continue, écrivez-nous depuis Aide avec le diagnostic.",
     monto_invalido: "Vérifiez le montant : il doit être un nombre supérieur à zéro.",
+    monto_ilegible: "Vérifiez le montant : saisissez-le en chiffres, par exemple {{ejemplo}}.",
     monto_mayor_que_saldo: "Le montant dépasse le solde restant.",
     nombre_requerido: "Saisissez le nom.",
     correo_invalido: "Cette adresse e-mail ne semble pas valide.",

@@ -1072,6 +1072,7 @@ export default {
     inesperado:
       "Qualcosa non è andato come previsto. Nessuna informazione è andata persa. Riprova; se continua, scrivici da Aiuto con la diagnostica.",
     monto_invalido: "Controlla l'importo: deve essere un numero maggiore di zero.",
+    monto_ilegible: "Controlla l'importo: scrivilo in cifre, come {{ejemplo}}.",
     monto_mayor_que_saldo: "L'importo è maggiore del saldo residuo.",
     nombre_requerido: "Scrivi il nome.",
     correo_invalido: "Questo indirizzo e-mail non sembra valido.",

@@ -1063,6 +1063,7 @@ export default {
   errores: {
     inesperado: "出现了意外情况。没有丢失任何信息。请重试；如果问题仍然存在，请通过“帮助”附上诊断信息联系我们。",
     monto_invalido: "请检查金额：必须是大于零的数字。",
+    monto_ilegible: "请检查金额：请用数字填写，例如 {{ejemplo}}。",
     monto_mayor_que_saldo: "金额大于未结余额。",
     nombre_requerido: "请填写名称。",
     correo_invalido: "这个电子邮件地址似乎无效。",

@@ -4,11 +4,10 @@ import { useState } from "preact/hooks";
 
 import { leer_categorias } from "../accounts";
 import { hoy } from "../ledger/fechas";
-import { FallaCarga } from "../ledger/PantallaContabilidad";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, Campo, ConfirmarConMotivo, EstadoVacio, Etiqueta, Icono, SelectorFilas, TablaDatos } from "../shell/kit";
+import { Boton, Campo, ConfirmarConMotivo, EstadoVacio, Etiqueta, FallaCarga, Icono, SelectorFilas, TablaDatos } from "../shell/kit";
 import { DetalleGasto } from "./DetalleGasto";
 import { estado_visto } from "./formulario_gasto";
 import { anular_gasto, leer_gastos, type FilaGasto } from "./gastos";

@@ -1,11 +1,10 @@
 // The tab "Proveedores": the suppliers, archived ones on request, edited in the shared contact card.
 import { useState } from "preact/hooks";
 
-import { FallaCarga } from "../ledger/PantallaContabilidad";
 import { FichaContacto } from "../sales/contacto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, Casilla, EstadoVacio, TablaDatos } from "../shell/kit";
+import { Boton, Casilla, EstadoVacio, FallaCarga, TablaDatos } from "../shell/kit";
 import { archivar_proveedor, guardar_proveedor, leer_proveedores, type FilaProveedor } from "./proveedores";
 
 export function ListaProveedores() {

@@ -4,7 +4,6 @@ import { useState } from "preact/hooks";
 
 import { AvisoSinCuenta, elegida_o_primera, leer_categorias, leer_cuentas_banco, SelectorCuentaBanco } from "../accounts";
 import { hoy } from "../ledger/fechas";
-import { FallaCarga } from "../ledger/PantallaContabilidad";
 import { centavos_a_texto, fecha_aceptable } from "../ledger/valores";
 import { leer_clientes } from "../sales/clientes";
 import { FichaContacto } from "../sales/contacto";
@@ -13,7 +12,7 @@ import { SelectorMoneda } from "../sales/SelectorMoneda";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, Campo, Dialogo, PieDialogo, SelectorFilas } from "../shell/kit";
+import { Boton, Campo, Dialogo, error_monto, FallaCarga, PieDialogo, SelectorFilas } from "../shell/kit";
 import {
   TASAS_GASTO,
   cifras_gasto,
@@ -66,7 +65,7 @@ export function NuevoGasto(props: { alCerrar: () => void }) {
   const proveedores = datos?.proveedores ?? [];
   const cuentas = (datos?.cuentas ?? []).filter((c) => c.moneda === moneda);
   const cuenta = elegida_o_primera(cuentas, cuenta_elegida);
-  const cifras = cifras_gasto(monto, tasa, impuesto_a_mano);
+  const cifras = cifras_gasto(monto, tasa, impuesto_a_mano, moneda);
   const vence = vence_escrito ?? vence_por_proveedor(fecha, proveedores.find((p) => p.id === proveedor)?.dias_credito, "");
   const fechas_bien = fecha_aceptable(fecha) && (ya_pagado || fecha_aceptable(vence, true));
   const faltas = faltas_gasto({ descripcion, cifras, ya_pagado, hay_cuenta: cuenta !== "" });
@@ -162,7 +161,7 @@ export function NuevoGasto(props: { alCerrar: () => void }) {
           <Campo
             etiqueta={t("gastos.monto")}
             ayuda={t("gastos.montoAyuda")}
-            error={intentado && faltas.monto ? t("errores.monto_invalido") : null}
+            error={error_monto(monto, moneda) ?? (intentado && faltas.monto ? t("errores.monto_invalido") : null)}
           >
             <input type="text" name="monto" inputMode="decimal" class="num" value={monto} onInput={(e) => poner_monto(valor(e))} />
           </Campo>
@@ -183,7 +182,7 @@ export function NuevoGasto(props: { alCerrar: () => void }) {
           <Campo
             etiqueta={t("gastos.impuesto")}
             ayuda={t("gastos.impuestoAyuda")}
-            error={intentado && faltas.impuesto ? t("errores.monto_invalido") : null}
+            error={error_monto(impuesto_a_mano ?? "", moneda) ?? (intentado && faltas.impuesto ? t("errores.monto_invalido") : null)}
           >
             <input
               type="text"

@@ -4,12 +4,11 @@ import { useState } from "preact/hooks";
 
 import { AvisoSinCuenta, elegida_o_primera, leer_cuentas_banco, SelectorCuentaBanco } from "../accounts";
 import { hoy } from "../ledger/fechas";
-import { FallaCarga } from "../ledger/PantallaContabilidad";
 import { a_centavos, centavos_a_texto, fecha_aceptable } from "../ledger/valores";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, Campo, ConfirmarConMotivo, Dialogo, Etiqueta, PieDialogo, TablaDatos } from "../shell/kit";
+import { Boton, Campo, ConfirmarConMotivo, Dialogo, error_monto, Etiqueta, FallaCarga, PieDialogo, TablaDatos } from "../shell/kit";
 import { puede_pagar } from "./formulario_gasto";
 import { anular_pago, leer_pagos, pagar_gasto, type FilaGasto, type FilaPago } from "./gastos";
 
@@ -33,13 +32,13 @@ export function PagarGasto(props: { gasto: FilaGasto; alCerrar: () => void }) {
   const cuentas = carga.datos?.cuentas ?? [];
   const cuenta = elegida_o_primera(cuentas, cuenta_elegida);
   const pendiente = g.estado === "pendiente";
-  const listo = puede_pagar({ monto_texto: monto, saldo_c, hay_cuenta: cuenta !== "", referencia }) && fecha_aceptable(fecha);
+  const listo = puede_pagar({ monto_texto: monto, moneda: g.moneda, saldo_c, hay_cuenta: cuenta !== "", referencia }) && fecha_aceptable(fecha);
   const pagos = carga.datos?.pagos ?? [];
 
   const pagar = async () => {
     if (!listo) return;
     const hecho = await ejecutar(
-      () => pagar_gasto(g.id, { fecha, monto_c: a_centavos(monto)!, cuenta_banco_id: cuenta, referencia }),
+      () => pagar_gasto(g.id, { fecha, monto_c: a_centavos(monto, g.moneda)!, cuenta_banco_id: cuenta, referencia }),
       t("gastos.pagado"),
       "gasto",
     );
@@ -69,7 +68,7 @@ export function PagarGasto(props: { gasto: FilaGasto; alCerrar: () => void }) {
       ) : null}
       {pendiente && cuentas.length > 0 ? (
         <div class="formulario">
-          <Campo etiqueta={t("cobros.monto")}>
+          <Campo etiqueta={t("cobros.monto")} error={error_monto(monto, g.moneda)}>
             <input type="text" name="monto" inputMode="decimal" class="num" value={monto} onInput={(e) => poner_monto(valor(e))} />
           </Campo>
           <Campo etiqueta={t("gastos.fecha")} error={fecha_aceptable(fecha) ? null : t("errores.fecha_invalida")}>

@@ -1,11 +1,10 @@
 // The tab "Cuentas por pagar": per currency the five ageing sums, then the open expenses by due date.
-import { FallaCarga } from "../ledger/PantallaContabilidad";
 import { totales_por_tramo } from "../sales/atraso";
 import { CifrasTramos } from "../sales/CifrasTramos";
 import { usar_contexto } from "../shell/contexto";
 import { usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { EstadoVacio, Etiqueta, TablaDatos } from "../shell/kit";
+import { EstadoVacio, Etiqueta, FallaCarga, TablaDatos } from "../shell/kit";
 import { cuentas_por_pagar } from "./por_pagar";
 
 export function VistaPorPagar() {

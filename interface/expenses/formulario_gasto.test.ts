@@ -26,6 +26,8 @@ describe("the new-expense form", () => {
     expect(cifras_gasto("100", 13, "0")).toEqual({ monto_c: 10_000, impuesto_c: 0, total_c: 10_000 });
     expect(cifras_gasto("abc", 13, null)).toEqual({ monto_c: null, impuesto_c: 0, total_c: 0 });
     expect(cifras_gasto("100", 13, "x").total_c).toBe(10_000);
+    expect(cifras_gasto("₡10 000,00", 13, "₡1 300,00", "CRC")).toEqual({ monto_c: 1_000_000, impuesto_c: 130_000, total_c: 1_130_000 });
+    expect(cifras_gasto("USD 100", 13, null, "CRC").monto_c).toBeNull();
   });
 
   it("takes the due date from a supplier's days to pay, only when above 0", () => {
@@ -49,6 +51,8 @@ describe("the new-expense form", () => {
     expect(puede_pagar(bien)).toBe(true);
     expect(puede_pagar({ ...bien, monto_texto: "100.01" })).toBe(false);
     expect(puede_pagar({ ...bien, monto_texto: "0" })).toBe(false);
+    expect(puede_pagar({ ...bien, monto_texto: "₡100,00", moneda: "CRC" })).toBe(true);
+    expect(puede_pagar({ ...bien, monto_texto: "€100,00", moneda: "CRC" })).toBe(false);
     expect(puede_pagar({ ...bien, hay_cuenta: false })).toBe(false);
     expect(puede_pagar({ ...bien, referencia: "  " })).toBe(false);
   });

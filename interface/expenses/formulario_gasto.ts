@@ -27,10 +27,11 @@ export interface CifrasGasto {
   total_c: number;
 }
 
-/** The figures of the form: `impuesto_texto` is the tax typed by hand, or null when none is. */
-export function cifras_gasto(monto_texto: string, tasa: number, impuesto_texto: string | null): CifrasGasto {
-  const monto_c = a_centavos(monto_texto);
-  const impuesto_c = impuesto_texto !== null ? a_centavos(impuesto_texto) : porcentaje_de(monto_c ?? 0, tasa);
+/** The figures of the form: `impuesto_texto` is the tax typed by hand, or null when none is; both
+ * read as amounts of `moneda` when it is given. */
+export function cifras_gasto(monto_texto: string, tasa: number, impuesto_texto: string | null, moneda?: string): CifrasGasto {
+  const monto_c = a_centavos(monto_texto, moneda);
+  const impuesto_c = impuesto_texto !== null ? a_centavos(impuesto_texto, moneda) : porcentaje_de(monto_c ?? 0, tasa);
   return { monto_c, impuesto_c, total_c: (monto_c ?? 0) + (impuesto_c ?? 0) };
 }
 
@@ -64,8 +65,14 @@ export function faltas_gasto(d: {
 export const puede_guardar_gasto = (f: FaltasGasto) => !f.descripcion && !f.monto && !f.impuesto && !f.cuenta;
 
 /** The pay button is on when the amount reads above 0 and not above the balance, with an account and a reference. */
-export function puede_pagar(d: { monto_texto: string; saldo_c: number; hay_cuenta: boolean; referencia: string }): boolean {
-  const monto = a_centavos(d.monto_texto);
+export function puede_pagar(d: {
+  monto_texto: string;
+  moneda?: string;
+  saldo_c: number;
+  hay_cuenta: boolean;
+  referencia: string;
+}): boolean {
+  const monto = a_centavos(d.monto_texto, d.moneda);
   return monto !== null && monto > 0 && monto <= d.saldo_c && d.hay_cuenta && d.referencia.trim() !== "";
 }
 

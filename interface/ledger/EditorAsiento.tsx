@@ -4,12 +4,11 @@ import { useState } from "preact/hooks";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga, usar_renglones } from "../shell/ganchos";
 import { t, texto_en } from "../shell/idioma";
-import { Boton, Campo, Dialogo, Icono, PieDialogo, SelectorFilas, SelectorMoneda } from "../shell/kit";
+import { Boton, Campo, Dialogo, error_monto, FallaCarga, Icono, PieDialogo, SelectorFilas, SelectorMoneda } from "../shell/kit";
 import { escribir_lado, resumir_editor, type RenglonEditor } from "./editor_asiento";
 import { hoy } from "./fechas";
 import { es_fecha } from "./valores";
 import { guardar_asiento_manual } from "./libro";
-import { FallaCarga } from "./PantallaContabilidad";
 import { cuentas_imputables } from "./plan_cuentas";
 
 let ultima_clave = 0;
@@ -29,7 +28,7 @@ export function EditorAsiento(props: { alCerrar: () => void }) {
     renglon_vacio,
     2,
   );
-  const resumen = resumir_editor(renglones, fecha);
+  const resumen = resumir_editor(renglones, fecha, moneda);
 
   const guardar = async (mayorizar: boolean) => {
     const hecho = await ejecutar(
@@ -127,6 +126,8 @@ export function EditorAsiento(props: { alCerrar: () => void }) {
                       inputMode="decimal"
                       class="num"
                       aria-label={t(`contabilidad.${lado}`)}
+                      aria-invalid={error_monto(r[lado], moneda) !== null}
+                      title={error_monto(r[lado], moneda) ?? undefined}
                       value={r[lado]}
                       onInput={(e) => {
                         const texto = valor(e);
@@ -164,7 +165,12 @@ export function EditorAsiento(props: { alCerrar: () => void }) {
         <Boton icono="plus-lg" accion={agregar}>
           {t("contabilidad.agregarRenglon")}
         </Boton>
-        {resumen.no_cuadra ? (
+        {resumen.ilegible ? (
+          <span class="chico negativo" role="alert">
+            <Icono nombre="exclamation-triangle" tam={14} />{" "}
+            {renglones.map((r) => error_monto(r.debe, moneda) ?? error_monto(r.haber, moneda)).find((e) => e !== null)}
+          </span>
+        ) : resumen.no_cuadra ? (
           <span class="chico negativo" role="status">
             <Icono nombre="exclamation-triangle" tam={14} /> {t("contabilidad.noCuadra")}
           </span>

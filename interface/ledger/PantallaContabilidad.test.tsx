@@ -199,7 +199,7 @@ describe("the entry editor", () => {
     const r = (cuenta_id: string, debe: string, haber: string): RenglonEditor => ({ clave: ++clave, cuenta_id, detalle: "", debe, haber });
     const cuadra = resumir_editor([r("a", "500", ""), r("b", "", "500")], "2026-03-14");
     expect(cuadra).toMatchObject({ debe_c: 50000, haber_c: 50000, puede_mayorizar: true, no_cuadra: false });
-    const no = resumir_editor([r("a", "500", ""), r("b", "", "400"), r("", "xx", "")], "2026-03-14");
+    const no = resumir_editor([r("a", "500", ""), r("b", "", "400"), r("", "", "")], "2026-03-14");
     expect(no).toMatchObject({ diferencia_c: 10000, puede_mayorizar: false, puede_borrador: true, no_cuadra: true });
     for (const fecha of ["", "2026-02-30", "0000-01-31", "3000-01-01"]) {
       expect(resumir_editor([r("a", "500", ""), r("b", "", "500")], fecha), fecha).toMatchObject({
@@ -207,6 +207,19 @@ describe("the entry editor", () => {
         puede_borrador: false,
       });
     }
+    // A cell that does not read as an amount is no 0: nothing can be saved until it is mended.
+    for (const texto of ["5OO", "USD 500"]) {
+      expect(resumir_editor([r("a", "500", ""), r("b", "", texto)], "2026-03-14", "CRC")).toMatchObject({
+        ilegible: true,
+        puede_mayorizar: false,
+        puede_borrador: false,
+      });
+    }
+    // The program's own form of an amount reads as typed figures do.
+    expect(resumir_editor([r("a", "₡500,00", ""), r("b", "", "500")], "2026-03-14", "CRC")).toMatchObject({
+      ilegible: false,
+      puede_mayorizar: true,
+    });
     // A negative amount is a line: the builder refuses it with monto_invalido.
     expect(resumir_editor([r("a", "-5", ""), r("b", "", "")], "2026-03-14").lineas).toHaveLength(1);
   });

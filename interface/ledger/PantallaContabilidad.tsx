@@ -5,17 +5,7 @@ import { useState } from "preact/hooks";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import {
-  Boton,
-  CajaAviso,
-  ConfirmarConMotivo,
-  Dialogo,
-  Encabezado,
-  EstadoVacio,
-  Etiqueta,
-  Pestanas,
-  TablaDatos,
-} from "../shell/kit";
+import { Boton, ConfirmarConMotivo, Dialogo, Encabezado, EstadoVacio, Etiqueta, FallaCarga, Pestanas, TablaDatos } from "../shell/kit";
 import { EditorAsiento } from "./EditorAsiento";
 import { hoy } from "./fechas";
 import {
@@ -53,11 +43,6 @@ export function PantallaContabilidad() {
       {actual === "mayor" ? <VistaLibroMayor /> : null}
     </div>
   );
-}
-
-/** The failure notice of a list that could not be read. */
-export function FallaCarga(props: { falla: string | null }) {
-  return props.falla ? <CajaAviso clase="error" titulo={props.falla} texto={t("comun.nadaSePerdio")} /> : null;
 }
 
 /** The text of an origin under `reportes.origenes`, or the origin itself. */

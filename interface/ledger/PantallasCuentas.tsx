@@ -5,10 +5,9 @@ import { useEffect, useState } from "preact/hooks";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, CajaAviso, Campo, Dialogo, PieDialogo, SelectorFilas, TablaDatos, TablaLarga } from "../shell/kit";
+import { Boton, CajaAviso, Campo, Dialogo, error_monto, FallaCarga, PieDialogo, SelectorFilas, TablaDatos, TablaLarga } from "../shell/kit";
 import { hoy } from "./fechas";
 import { guardar_saldos_iniciales, leer_saldos_iniciales, libro_mayor, type FilaMayor } from "./libro";
-import { FallaCarga } from "./PantallaContabilidad";
 import {
   activar_cuenta,
   crear_subcuenta,
@@ -62,10 +61,12 @@ export function SaldosIniciales() {
   }, [asiento, vigente.datos !== null]);
   const cuentas = carga.datos ?? [];
 
+  const ilegible = cuentas.some((c) => error_monto(montos[c.id] ?? "", ajustes.moneda) !== null);
   const guardar = () => {
+    if (ilegible) return Promise.resolve(false);
     const filas = cuentas
       .filter((c) => (montos[c.id] ?? "").trim() !== "")
-      .map((c) => ({ cuenta_id: c.id, monto_c: a_centavos(montos[c.id]!) ?? 0, tipo: c.tipo }));
+      .map((c) => ({ cuenta_id: c.id, monto_c: a_centavos(montos[c.id]!, ajustes.moneda)!, tipo: c.tipo }));
     return ejecutar(() => guardar_saldos_iniciales(fecha, ajustes.moneda, filas), t("comun.guardado"));
   };
 
@@ -79,7 +80,7 @@ export function SaldosIniciales() {
           <input type="date" value={fecha} onInput={(e) => poner_fecha(valor(e))} />
         </Campo>
         {cuentas.map((c) => (
-          <Campo key={c.id} etiqueta={nombre_cuenta(c)}>
+          <Campo key={c.id} etiqueta={nombre_cuenta(c)} error={error_monto(montos[c.id] ?? "", ajustes.moneda)}>
             <input
               type="text"
               inputMode="decimal"
@@ -94,7 +95,7 @@ export function SaldosIniciales() {
         ))}
       </div>
       <div class="fila">
-        <Boton tipo="primario" deshabilitado={ocupado || !es_fecha(fecha) || !carga.datos || !vigente.datos}
+        <Boton tipo="primario" deshabilitado={ocupado || ilegible || !es_fecha(fecha) || !carga.datos || !vigente.datos}
           accion={() => void guardar()}>
           {t("contabilidad.guardarSaldoInicial")}
         </Boton>

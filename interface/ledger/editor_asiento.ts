@@ -23,20 +23,26 @@ export interface ResumenEditor {
   puede_mayorizar: boolean;
   /** The warning that debit and credit must be equal. */
   no_cuadra: boolean;
+  /** Some cell holds a text that does not read as an amount: nothing can be saved until it is mended. */
+  ilegible: boolean;
 }
 
-/** A cell's cents: empty or unreadable counts as 0. */
-export function monto_celda(texto: string): number {
-  return a_centavos(texto) ?? 0;
+/** A cell's cents: empty counts as 0; a text that does not read as an amount of `moneda` is null. */
+export function monto_celda(texto: string, moneda?: string): number | null {
+  return texto.trim() === "" ? 0 : a_centavos(texto, moneda);
 }
 
-export function resumir_editor(renglones: readonly RenglonEditor[], fecha: string): ResumenEditor {
+export function resumir_editor(renglones: readonly RenglonEditor[], fecha: string, moneda?: string): ResumenEditor {
   let debe_c = 0;
   let haber_c = 0;
+  let ilegible = false;
   const lineas: LineaAsiento[] = [];
   for (const r of renglones) {
-    const debe = monto_celda(r.debe);
-    const haber = monto_celda(r.haber);
+    const leido_debe = monto_celda(r.debe, moneda);
+    const leido_haber = monto_celda(r.haber, moneda);
+    if (leido_debe === null || leido_haber === null) ilegible = true;
+    const debe = leido_debe ?? 0;
+    const haber = leido_haber ?? 0;
     debe_c += debe;
     haber_c += haber;
     if (r.cuenta_id !== "" && (debe !== 0 || haber !== 0)) {
@@ -50,9 +56,10 @@ export function resumir_editor(renglones: readonly RenglonEditor[], fecha: strin
     haber_c,
     diferencia_c: debe_c - haber_c,
     lineas,
-    puede_borrador: con_fecha && lineas.length >= 1,
-    puede_mayorizar: con_fecha && cuadra,
+    puede_borrador: con_fecha && !ilegible && lineas.length >= 1,
+    puede_mayorizar: con_fecha && !ilegible && cuadra,
     no_cuadra: lineas.length >= 2 && !cuadra,
+    ilegible,
   };
 }
 

@@ -32,8 +32,59 @@ describe("a_centavos", () => {
     expect(a_centavos(texto)).toBe(centavos);
   });
 
-  it.each(["", "   ", "-", "+5", "1e3", "12a", "--5", "5-", ".", ",,", "−5", "99999999999999999999"])(
+  it.each(["", "   ", "-", "+5", "1e3", "12a", "--5", "5-", ".", ",,", "99999999999999999999"])(
     "cannot read %j",
+    (texto) => {
+      expect(a_centavos(texto)).toBeNull();
+    },
+  );
+
+  it.each([
+    ["₡12\u00a0500,00", 1250000],
+    ["USD\u00a012\u00a0500,00", 1250000],
+    ["CRC 12,500.00", 1250000],
+    ["12\u202f500,00\u00a0CRC", 1250000],
+    ["12.500,00 €", 1250000],
+    ["12.500,00 US$", 1250000],
+    ["12 500,00 $US", 1250000],
+    ["US$12,500.00", 1250000],
+    ["$12,500.00", 1250000],
+    ["-₡12 500,00", -1250000],
+    ["₡-12 500,00", -1250000],
+    ["−₡12 500,00", -1250000],
+    ["−12 500,00 CRC", -1250000],
+    ["−5", -500],
+    ["crc 7,5", 750],
+    [" ₡ 0,05 ", 5],
+  ])("reads the shown or pasted amount %j as %i cents", (texto, centavos) => {
+    expect(a_centavos(texto)).toBe(centavos);
+  });
+
+  it("reads back every amount it writes, in each language of the program", () => {
+    const locales = ["es-CR", "es-ES", "en-US", "it-IT", "fr-FR", "zh-CN"];
+    for (const locale of locales) {
+      for (const moneda of ["CRC", "USD", "EUR"]) {
+        for (const c of [0, 5, 1250000, -1250000, 123456789, -98765]) {
+          const escrito = formato_dinero(c, moneda, locale);
+          expect([escrito, a_centavos(escrito, moneda)]).toEqual([escrito, c]);
+          expect([escrito, a_centavos(escrito.replace("-", "\u2212"), moneda)]).toEqual([escrito, c]);
+        }
+      }
+    }
+  });
+
+  it.each<[string, string]>([
+    ["USD 12 500,00", "CRC"],
+    ["₡12 500,00", "USD"],
+    ["$12,500.00", "CRC"],
+    ["12.500,00 €", "CRC"],
+    ["12 500,00 CRC", "EUR"],
+  ])("refuses %j in a field of %s: its sign is another currency's", (texto, moneda) => {
+    expect(a_centavos(texto, moneda)).toBeNull();
+  });
+
+  it.each(["₡", "₡₡5", "₡5 CRC", "--₡5", "-₡-5", "5₡-", "ABCD 5", "5 colones", "₡12,500.00.00x", "1 2 3 4 a"])(
+    "cannot read the pasted text %j",
     (texto) => {
       expect(a_centavos(texto)).toBeNull();
     },

@@ -6,10 +6,20 @@
 import { ErrorFecha } from "./errores";
 import { fecha_local, texto_fecha } from "./fechas";
 
-/** The optional minus, then digits and marks only; what the decimal part is comes after. */
-const FORMA_MONTO = /^-?[0-9.,]*$/;
+import { idiomas, locales_idioma } from "../shell/idioma";
+
+/** Digits and marks only; what the decimal part is comes after. */
+const FORMA_CIFRAS = /^[0-9.,]*$/;
 /** A final point or comma followed by one or two digits: the decimal mark and the decimals. */
 const DECIMALES_AL_FINAL = /[.,]([0-9]{1,2})$/;
+/**
+ * An amount with its blanks removed, as typed or as `formato_dinero` writes it in any language: the
+ * minus, a currency sign or code before the figures (the minus may also follow it: "₡-12500,00"), the
+ * figures, a currency sign or code after them ("12.500,00€").
+ */
+const FORMA_MONTO = /^(-?)([^0-9.,-]*)(-?)([0-9.,]*)([^0-9.,-]*)$/u;
+/** Some currency's sign or code: "CRC", "₡", "US$", "$US", "€". */
+const MARCA_MONEDA = /^(?:[A-Z]{3}|[A-Z]{0,3}\p{Sc}[A-Z]{0,3})$/u;
 
 function sin_cero_negativo(n: number): number {
   return n === 0 ? 0 : n;
@@ -19,30 +29,67 @@ function entero_seguro(n: number): number | null {
   return Number.isSafeInteger(n) ? sin_cero_negativo(n) : null;
 }
 
-/**
- * What the user typed (or a number of currency units) as integer cents, or null when it cannot be read.
- * Both 1.234,56 and 1,234.56 read as 123456; a mark followed by exactly one or two digits at the end is
- * the decimal mark, every other point and comma groups digits (1.234 and 1,234 are 123400). Blanks
- * anywhere are ignored. Signs are the caller's business: a negative amount reads as negative.
- */
-export function a_centavos(valor: string | number | null | undefined): number | null {
-  if (typeof valor === "number") {
-    if (!Number.isFinite(valor)) return null;
-    return entero_seguro(Math.round(valor * 100));
+const marcas_por_moneda = new Map<string, Set<string>>();
+
+/** The signs and codes the program writes for a currency in its languages, in capitals. */
+function marcas_de(moneda: string): Set<string> {
+  const codigo = moneda.toUpperCase();
+  let marcas = marcas_por_moneda.get(codigo);
+  if (!marcas) {
+    marcas = new Set([codigo]);
+    for (const idioma of idiomas) {
+      const formato = formato_de(codigo, locales_idioma(idioma));
+      for (const parte of formato?.formatToParts(1) ?? []) {
+        if (parte.type === "currency") marcas.add(parte.value.toUpperCase());
+      }
+    }
+    marcas_por_moneda.set(codigo, marcas);
   }
-  if (typeof valor !== "string") return null;
-  const texto = valor.replace(/\s+/gu, "");
-  if (texto === "" || !FORMA_MONTO.test(texto)) return null;
-  const negativo = texto.startsWith("-");
-  const cuerpo = negativo ? texto.slice(1) : texto;
+  return marcas;
+}
+
+/** The figures of an amount (digits, points and commas, no sign) as integer cents, or null. */
+function centavos_de_cifras(cuerpo: string): number | null {
+  if (!FORMA_CIFRAS.test(cuerpo)) return null;
   const decimal = DECIMALES_AL_FINAL.exec(cuerpo);
   const decimales = decimal ? decimal[1]! : "";
   const parte_entera = (decimal ? cuerpo.slice(0, decimal.index) : cuerpo).replace(/[.,]/g, "");
   if (parte_entera === "" && decimales === "") return null;
   const enteros = parte_entera === "" ? 0 : Number(parte_entera);
   const centavos = enteros * 100 + Number(decimales.padEnd(2, "0"));
-  if (!Number.isSafeInteger(centavos)) return null;
-  return sin_cero_negativo(negativo ? -centavos : centavos);
+  return Number.isSafeInteger(centavos) ? centavos : null;
+}
+
+/**
+ * What the user typed or pasted (or a number of currency units) as integer cents, or null when it cannot
+ * be read. It reads every amount the program shows: "₡12 500,00", "USD 12 500,00", "CRC 12,500.00",
+ * "12 500,00 CRC", "-₡12 500,00", with the minus "-" or "−" (U+2212), and plain figures. Both 1.234,56 and
+ * 1,234.56 read as 123456; a mark followed by exactly one or two digits at the end is the decimal mark,
+ * every other point and comma groups digits (1.234 and 1,234 are 123400). Blanks anywhere are ignored.
+ * A currency sign or code must be one the program writes for `moneda` when that is given (so "USD 5"
+ * does not pass for colones), else any currency's. Signs are the caller's business: a negative amount
+ * reads as negative.
+ */
+export function a_centavos(valor: string | number | null | undefined, moneda?: string): number | null {
+  if (typeof valor === "number") {
+    if (!Number.isFinite(valor)) return null;
+    return entero_seguro(Math.round(valor * 100));
+  }
+  if (typeof valor !== "string") return null;
+  const texto = valor.replace(/\s+/gu, "").replace(/\u2212/gu, "-");
+  const partes = FORMA_MONTO.exec(texto);
+  if (!partes) return null;
+  const [, menos_antes, marca_antes, menos_despues, cifras, marca_despues] = partes as unknown as string[];
+  if (menos_antes && menos_despues) return null;
+  if (menos_despues && !marca_antes) return null;
+  if (marca_antes && marca_despues) return null;
+  const marca = (marca_antes || marca_despues)!.toUpperCase();
+  if (marca !== "") {
+    if (moneda !== undefined ? !marcas_de(moneda).has(marca) : !MARCA_MONEDA.test(marca)) return null;
+  }
+  const centavos = centavos_de_cifras(cifras!);
+  if (centavos === null) return null;
+  return sin_cero_negativo(menos_antes || menos_despues ? -centavos : centavos);
 }
 
 /** Rounds half away from zero: 2.5 gives 3, -2.5 gives -3, 0.49 gives 0 (never -0). */

@@ -6,7 +6,7 @@ import { a_centavos, centavos_a_texto, es_fecha } from "../ledger/valores";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, CajaAviso, Campo, Dialogo, EstadoVacio, PieDialogo, SelectorFilas, SelectorMoneda } from "../shell/kit";
+import { Boton, Campo, Dialogo, error_monto, EstadoVacio, FallaCarga, PieDialogo, SelectorFilas, SelectorMoneda } from "../shell/kit";
 import {
   borrar_presupuesto,
   guardar_presupuesto,
@@ -47,7 +47,7 @@ export function ListaPresupuestos() {
         <p class="muted">{t("presupuesto.texto")}</p>
         {nuevo}
       </div>
-      {carga.falla ? <CajaAviso clase="error" titulo={carga.falla} texto={t("comun.nadaSePerdio")} /> : null}
+      <FallaCarga falla={carga.falla} />
       {lista && lista.length === 0 ? (
         <div class="tarjeta">
           <EstadoVacio icono="piggy-bank" titulo={t("presupuesto.vacioTitulo")} texto={t("presupuesto.vacioTexto")} accion={nuevo} />
@@ -129,7 +129,7 @@ export function FichaPresupuesto(props: { inicial: DatosPresupuesto; categoria?:
   const categorias = usar_carga(() => leer_categorias("egreso"));
   const [p, poner_p] = useState<DatosPresupuesto>(props.inicial);
   const [monto, poner_monto] = useState(() => (props.inicial.monto_c > 0 ? centavos_a_texto(props.inicial.monto_c) : ""));
-  const monto_c = a_centavos(monto);
+  const monto_c = a_centavos(monto, p.moneda);
   // "Hasta" follows "Desde" for the period kind until it is typed by hand.
   const [hasta_a_mano, poner_hasta_a_mano] = useState(false);
   const fechas_bien = es_fecha(p.desde) && es_fecha(p.hasta);
@@ -200,7 +200,7 @@ export function FichaPresupuesto(props: { inicial: DatosPresupuesto; categoria?:
             }}
           />
         </Campo>
-        <Campo etiqueta={t("presupuesto.monto")}>
+        <Campo etiqueta={t("presupuesto.monto")} error={error_monto(monto, p.moneda)}>
           <input type="text" inputMode="decimal" class="num" value={monto} onInput={(e) => poner_monto(valor(e))} />
         </Campo>
         <Campo etiqueta={t("presupuesto.moneda")}>

@@ -5,7 +5,7 @@ import { useEffect, useRef, useState } from "preact/hooks";
 import type { Perfil } from "../shell/ajustes";
 import { usar_contexto } from "../shell/contexto";
 import { t } from "../shell/idioma";
-import { Boton, CajaAviso, Cifra, Encabezado, Etiqueta, Icono } from "../shell/kit";
+import { Boton, CajaAviso, Cifra, Encabezado, Etiqueta, FallaCarga, Icono } from "../shell/kit";
 import { DESTINO_ETAPAS, ETAPAS_HILO, type AvanceHilo, type Paso } from "./cifras";
 import { ElegirPerfil } from "./ElegirPerfil";
 import { GraficoBarras, Leyenda } from "./graficos";
@@ -118,7 +118,7 @@ export function PantallaPanorama() {
           </>
         }
       />
-      {falla ? <CajaAviso clase="error" titulo={falla} texto={t("comun.nadaSePerdio")} /> : null}
+      <FallaCarga falla={falla} />
 
       {datos && !ajustes.primerosPasos.cerrado && !todos_hechos ? (
         <section class="tarjeta">

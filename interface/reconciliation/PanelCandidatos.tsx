@@ -3,11 +3,10 @@
 import { useState } from "preact/hooks";
 
 import { elegida_o_primera, leer_categorias } from "../accounts";
-import { FallaCarga } from "../ledger/PantallaContabilidad";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, Campo, Etiqueta } from "../shell/kit";
+import { Boton, Campo, Etiqueta, FallaCarga } from "../shell/kit";
 import { conciliar, conciliar_con_categoria, conciliar_con_documento } from "./acciones";
 import { buscar_coincidencias, type Candidato } from "./coincidencias";
 import type { LineaBanco } from "./lineas_banco";

@@ -5,12 +5,11 @@ import { useRef, useState } from "preact/hooks";
 import "./conciliacion.css";
 
 import { leer_cuentas_banco } from "../accounts";
-import { FallaCarga } from "../ledger/PantallaContabilidad";
 import { usar_contexto } from "../shell/contexto";
 import { usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
 import { invocar } from "../shell/puente";
-import { Boton, CajaAviso, Campo, EstadoVacio } from "../shell/kit";
+import { Boton, CajaAviso, Campo, EstadoVacio, FallaCarga } from "../shell/kit";
 import { analizar_extracto, type ExtractoLeido } from "./analizar_extracto";
 import { contar_lineas_banco, ESTADOS_LINEA, leer_lineas_banco, type EstadoLinea } from "./lineas_banco";
 import { LineaExtracto } from "./LineaExtracto";

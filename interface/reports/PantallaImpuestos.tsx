@@ -5,14 +5,13 @@ import type { ComponentChildren } from "preact";
 import { useState } from "preact/hooks";
 
 import { hoy, mes_anterior } from "../ledger/fechas";
-import { FallaCarga } from "../ledger/PantallaContabilidad";
 import { a_centavos, centavos_a_texto, es_fecha } from "../ledger/valores";
 import { tablas_renta_por_defecto, type TablasRenta, type TramoRenta } from "../shell/ajustes";
 import { usar_contexto } from "../shell/contexto";
 import { abrir_enlace_externo } from "../shell/errores";
 import { usar_accion, usar_carga, usar_cifras } from "../shell/ganchos";
 import { con_mayuscula_inicial, t } from "../shell/idioma";
-import { Boton, CajaAviso, Campo, Encabezado, EstadoVacio, FilaDato, Pestanas, TablaDatos } from "../shell/kit";
+import { Boton, CajaAviso, Campo, Encabezado, error_monto, EstadoVacio, FallaCarga, FilaDato, Pestanas, TablaDatos } from "../shell/kit";
 import { dia_vence_iva, iva_del_mes, type Faltante } from "./iva";
 import {
   TIPOS_REGISTRO,
@@ -330,12 +329,23 @@ export function forma_de_tablas(tablas: TablasRenta): FormaTarifas {
   };
 }
 
-/** The stored form of the edited brackets (unreadable amounts and rates give 0), `fuente` kept. */
-export function tablas_de_forma(f: FormaTarifas, base: TablasRenta): TablasRenta {
-  const centavos = (texto: string) => a_centavos(texto) ?? 0;
+/** The stored form of the edited brackets, `fuente` kept; null while an amount (in colones) or a rate
+ * does not read, so nothing is saved as 0 in its place. */
+export function tablas_de_forma(f: FormaTarifas, base: TablasRenta): TablasRenta | null {
+  let ilegible = false;
+  const centavos = (texto: string) => {
+    const c = a_centavos(texto, "CRC");
+    if (c === null) ilegible = true;
+    return c ?? 0;
+  };
+  const tasa = (texto: string) => {
+    const n = leer_decimal(texto);
+    if (n === null) ilegible = true;
+    return n ?? 0;
+  };
   const lista = (filas: { hasta: string | null; tasa: string }[]) =>
-    filas.map((fila) => ({ hasta_c: fila.hasta === null ? null : centavos(fila.hasta), tasa: leer_decimal(fila.tasa) ?? 0 }));
-  return {
+    filas.map((fila) => ({ hasta_c: fila.hasta === null ? null : centavos(fila.hasta), tasa: tasa(fila.tasa) }));
+  const tablas = {
     periodo: base.periodo,
     fuente: base.fuente,
     fisica: lista(f.listas.fisica),
@@ -345,6 +355,7 @@ export function tablas_de_forma(f: FormaTarifas, base: TablasRenta): TablasRenta
     creditoHijo_c: centavos(f.creditoHijo),
     creditoConyuge_c: centavos(f.creditoConyuge),
   };
+  return ilegible ? null : tablas;
 }
 
 /**
@@ -367,6 +378,24 @@ export function negativos_de_forma(f: FormaTarifas): Set<string> {
   return malos;
 }
 
+/** The fields of the brackets' form whose text does not read, each with what to type: an amount in
+ * colones, or a rate. Nothing is saved while there is one. */
+export function ilegibles_de_forma(f: FormaTarifas): Map<string, string> {
+  const malos = new Map<string, string>();
+  const monto = (campo: string, texto: string) => {
+    const error = error_monto(texto, "CRC") ?? (texto.trim() === "" ? error_monto("?", "CRC") : null);
+    if (error) malos.set(campo, error);
+  };
+  for (const lista of ["fisica", "pyme", "juridica"] as const) {
+    f.listas[lista].forEach((fila, i) => {
+      if (fila.hasta !== null) monto(`${lista}.${i}.hasta`, fila.hasta);
+      if (leer_decimal(fila.tasa) === null) malos.set(`${lista}.${i}.tasa`, t("errores.tasa_invalida"));
+    });
+  }
+  for (const campo of ["pymeTope", "creditoHijo", "creditoConyuge"] as const) monto(campo, f[campo]);
+  return malos;
+}
+
 function VistaTarifas() {
   const { ajustes, guardar } = usar_contexto();
   const { ejecutar, ocupado } = usar_accion();
@@ -374,11 +403,14 @@ function VistaTarifas() {
   const [forma, poner_forma] = useState(() => forma_de_tablas(tablas));
   const [intentado, poner_intentado] = useState(false);
   const negativos = negativos_de_forma(forma);
-  const error_de = (campo: string) => (intentado && negativos.has(campo) ? t("impuestos.tarifas.negativo") : null);
+  const ilegibles = ilegibles_de_forma(forma);
+  const error_de = (campo: string) =>
+    ilegibles.get(campo) ?? (intentado && negativos.has(campo) ? t("impuestos.tarifas.negativo") : null);
   const guardar_tarifas = () => {
     poner_intentado(true);
-    if (negativos.size > 0) return;
-    void ejecutar(() => guardar("tablas", tablas_de_forma(forma, tablas)), t("comun.guardado"));
+    const nuevas = tablas_de_forma(forma, tablas);
+    if (negativos.size > 0 || nuevas === null) return;
+    void ejecutar(() => guardar("tablas", nuevas), t("comun.guardado"));
   };
   const cambiar_tramo = (lista: TablaRenta, i: number, parte: "hasta" | "tasa", valor: string) =>
     poner_forma((f) => ({
@@ -542,7 +574,7 @@ function VistaDeclaraciones() {
   const [hasta, poner_hasta] = useState(dia);
   const [monto, poner_monto] = useState("");
   const [numero, poner_numero] = useState("");
-  const monto_c = a_centavos(monto);
+  const monto_c = a_centavos(monto, "CRC");
   const se_puede = monto_c !== null && monto_c >= 0 && es_fecha(desde) && es_fecha(hasta);
   const agregar = () =>
     ejecutar(
@@ -575,7 +607,7 @@ function VistaDeclaraciones() {
         <Campo etiqueta={t("comun.hasta")} error={es_fecha(hasta) ? null : t("errores.fecha_invalida")}>
           <input type="date" value={hasta} onInput={(e) => poner_hasta(e.currentTarget.value)} />
         </Campo>
-        <Campo etiqueta={t("impuestos.declaraciones.monto")}>
+        <Campo etiqueta={t("impuestos.declaraciones.monto")} error={error_monto(monto, "CRC")}>
           <input class="num" inputMode="decimal" value={monto} onInput={(e) => poner_monto(e.currentTarget.value)} />
         </Campo>
         <Campo etiqueta={t("impuestos.declaraciones.numero")}>

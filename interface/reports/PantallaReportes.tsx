@@ -4,12 +4,11 @@
 import { useState } from "preact/hooks";
 
 import { hoy } from "../ledger/fechas";
-import { FallaCarga } from "../ledger/PantallaContabilidad";
 import { cuenzo_exportar } from "../shell/comandos";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga, usar_cifras } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, CajaAviso, Campo, Cifra, Encabezado, EstadoVacio, Pestanas, TablaDatos } from "../shell/kit";
+import { Boton, CajaAviso, Campo, Cifra, Encabezado, EstadoVacio, FallaCarga, Pestanas, TablaDatos } from "../shell/kit";
 import {
   VISTAS_REPORTE,
   etiqueta_origen,

@@ -7,6 +7,7 @@ import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/pr
 import { useEffect } from "preact/hooks";
 import { afterEach, describe, expect, it } from "vitest";
 
+import { formato_dinero } from "../ledger/valores";
 import { tablas_renta_por_defecto } from "../shell/ajustes";
 import { usar_contexto } from "../shell/contexto";
 import { ConAjustes, anfitrion_falso } from "../shell/prueba_dom";
@@ -19,6 +20,7 @@ import {
   hijos_de,
   leer_decimal,
   mes_iva_por_defecto,
+  ilegibles_de_forma,
   tablas_de_forma,
   vista_impuestos,
 } from "./PantallaImpuestos";
@@ -204,13 +206,23 @@ describe("the tax screen's rules", () => {
     expect([leer_decimal("505,25"), leer_decimal("0.002"), leer_decimal(""), leer_decimal("5a")]).toEqual([505.25, 0.002, null, null]);
   });
 
-  it("keeps the brackets through the form, and unreadable fields give 0", () => {
+  it("keeps the brackets through the form, reads amounts as the program shows them, and saves nothing while a field does not read", () => {
     const forma = forma_de_tablas(tablas_renta_por_defecto);
     expect(tablas_de_forma(forma, tablas_renta_por_defecto)).toEqual(tablas_renta_por_defecto);
-    forma.listas.juridica[0]!.tasa = "treinta";
-    forma.creditoHijo = "x";
-    const t = tablas_de_forma(forma, tablas_renta_por_defecto);
-    expect([t.juridica, t.creditoHijo_c, t.fuente]).toEqual([[{ hasta_c: null, tasa: 0 }], 0, tablas_renta_por_defecto.fuente]);
+    const credito = tablas_renta_por_defecto.creditoHijo_c;
+    const mostrado = formato_dinero(credito, "CRC", "es-CR");
+    expect(tablas_de_forma({ ...forma, creditoHijo: mostrado }, tablas_renta_por_defecto)?.creditoHijo_c).toBe(credito);
+    expect(tablas_de_forma({ ...forma, creditoHijo: "x" }, tablas_renta_por_defecto)).toBeNull();
+    expect(tablas_de_forma({ ...forma, creditoHijo: "USD 100" }, tablas_renta_por_defecto)).toBeNull();
+    const sin_tasa = forma_de_tablas(tablas_renta_por_defecto);
+    sin_tasa.listas.juridica[0]!.tasa = "treinta";
+    expect(tablas_de_forma(sin_tasa, tablas_renta_por_defecto)).toBeNull();
+    expect([...ilegibles_de_forma({ ...sin_tasa, creditoHijo: "x", pymeTope: "" })]).toEqual([
+      ["juridica.0.tasa", "La tasa tiene que estar entre 0 y 100."],
+      ["pymeTope", "Revisá el monto: escribilo en cifras, como ₡12\u00a0500,00."],
+      ["creditoHijo", "Revisá el monto: escribilo en cifras, como ₡12\u00a0500,00."],
+    ]);
+    expect(ilegibles_de_forma(forma).size).toBe(0);
   });
 
   it("opens the tax authority's site, whose host is on the host's link allow-list", async () => {

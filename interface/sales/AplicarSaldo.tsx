@@ -2,11 +2,10 @@
 // same client and currency.
 import { useState } from "preact/hooks";
 
-import { FallaCarga } from "../ledger/PantallaContabilidad";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { CajaAviso, Campo, Dialogo, PieDialogo, SelectorFilas } from "../shell/kit";
+import { CajaAviso, Campo, Dialogo, FallaCarga, PieDialogo, SelectorFilas } from "../shell/kit";
 import { aplicar_saldo_a_favor } from "./cobros";
 import { factura_con_saldo, facturas_pendientes, saldo_documento, type FilaDocumento } from "./documento_fila";
 

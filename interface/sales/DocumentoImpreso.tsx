@@ -5,11 +5,10 @@ import type { ComponentChildren } from "preact";
 import { createPortal } from "preact/compat";
 import { useLayoutEffect } from "preact/hooks";
 
-import { FallaCarga } from "../ledger/PantallaContabilidad";
 import { usar_contexto } from "../shell/contexto";
 import { usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Dialogo, PieDialogo } from "../shell/kit";
+import { Dialogo, FallaCarga, PieDialogo } from "../shell/kit";
 import { leer_documento, leer_lineas_documento, type FilaDocumento, type FilaLineaDocumento } from "./documento_fila";
 import { leer_cliente_impreso, unir_partes, type ClienteImpreso } from "./documento_impreso";
 import "./documento_impreso.css";

@@ -7,7 +7,7 @@ import { fecha_aceptable } from "../ledger/valores";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga, usar_renglones } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { ancho_lista, Boton, Campo, Dialogo, Icono, PieDialogo, SelectorFilas } from "../shell/kit";
+import { ancho_lista, Boton, Campo, Dialogo, error_monto, FallaCarga, Icono, PieDialogo, SelectorFilas } from "../shell/kit";
 import { leer_clientes } from "./clientes";
 import { FichaContacto } from "./contacto";
 import {
@@ -27,7 +27,6 @@ import {
   vence_sugerido,
   type RenglonEditor,
 } from "./editor_documento";
-import { AvisoCarga } from "./PantallaClientes";
 import { linea_para_guardar } from "./lineas";
 import { leer_productos } from "./productos";
 import { crear_proyecto, leer_proyectos } from "./proyectos";
@@ -124,7 +123,7 @@ export function EditorDocumento(props: {
     return null;
   }, [props.id]);
 
-  const resumen = resumir_renglones(renglones, tasas_activas);
+  const resumen = resumir_renglones(renglones, tasas_activas, campos.moneda);
   const poner = (cambio: Partial<Campos>) => poner_campos((c) => ({ ...c, ...cambio }));
   const dias_cliente = clientes.find((c) => c.id === campos.cliente_id)?.dias_credito;
   const vence = vence_a_mano ? campos.vence : vence_sugerido(props.tipo, campos.fecha, dias_cliente, ajustes.plazoPago);
@@ -215,7 +214,7 @@ export function EditorDocumento(props: {
         />
       }
     >
-      <AvisoCarga falla={datos.falla} />
+      <FallaCarga falla={datos.falla} />
       <div class="formulario">
         <Campo
           etiqueta={t("documentos.cliente")}
@@ -376,6 +375,8 @@ export function EditorDocumento(props: {
                         inputMode="decimal"
                         class="num"
                         aria-label={t(`documentos.${k}`)}
+                        aria-invalid={k === "precio" ? error_monto(r.precio, moneda) !== null : undefined}
+                        title={k === "precio" ? (error_monto(r.precio, moneda) ?? undefined) : undefined}
                         value={r[k]}
                         onInput={(e) => cambiar(r.clave, { [k]: valor(e) })}
                       />

@@ -5,7 +5,7 @@ import { a_centavos, centavos_a_texto } from "../ledger/valores";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Campo } from "../shell/kit";
+import { Campo, error_monto } from "../shell/kit";
 import { DialogoFormulario } from "./DialogoFormulario";
 import { guardar_producto, type FilaProducto, type TipoProducto } from "./productos";
 import { SelectorMoneda } from "./SelectorMoneda";
@@ -29,7 +29,7 @@ export function FichaProducto(props: { fila?: FilaProducto | null; alCerrar: () 
   const [unidad, poner_unidad] = useState(f?.unidad ?? "");
   const [descripcion, poner_descripcion] = useState(f?.descripcion ?? "");
   const [intentado, poner_intentado] = useState(false);
-  const precio_c = a_centavos(precio);
+  const precio_c = a_centavos(precio, moneda);
   const precio_malo = precio_c === null || precio_c < 0;
 
   const guardar = async () => {
@@ -73,7 +73,7 @@ export function FichaProducto(props: { fila?: FilaProducto | null; alCerrar: () 
       <Campo
         etiqueta={t("catalogo.precio")}
         ayuda={t("catalogo.precioAyuda")}
-        error={intentado && precio_malo ? t("errores.monto_invalido") : null}
+        error={error_monto(precio, moneda) ?? (intentado && precio_malo ? t("errores.monto_invalido") : null)}
       >
         <input type="text" inputMode="decimal" class="num" value={precio} onInput={(e) => poner_precio(valor(e))} />
       </Campo>

@@ -1,11 +1,10 @@
 // The tab "Cobros": every receipt, void ones included, and the void of a receipt.
 import { useState } from "preact/hooks";
 
-import { FallaCarga } from "../ledger/PantallaContabilidad";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, CajaAviso, ConfirmarConMotivo, EstadoVacio, Etiqueta, TablaDatos } from "../shell/kit";
+import { Boton, CajaAviso, ConfirmarConMotivo, EstadoVacio, Etiqueta, FallaCarga, TablaDatos } from "../shell/kit";
 import { anular_cobro, leer_cobros, METODOS_PAGO, type FilaCobro } from "./cobros";
 
 /** The catalogue text of a stored method; a text the list does not know is shown as stored. */

@@ -5,7 +5,7 @@ import { hoy } from "../ledger/fechas";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, BotonEliminar, Campo, ConfirmarConMotivo, EstadoVacio, Etiqueta, TablaDatos, type Columna } from "../shell/kit";
+import { Boton, BotonEliminar, Campo, ConfirmarConMotivo, EstadoVacio, Etiqueta, FallaCarga, TablaDatos, type Columna } from "../shell/kit";
 import { estado_visible, leer_documentos, saldo_documento, type FilaDocumento, type TipoDocumento } from "./documento_fila";
 import {
   anular_factura,
@@ -21,7 +21,6 @@ import { DocumentoImpreso } from "./DocumentoImpreso";
 import { EditorDocumento } from "./EditorDocumento";
 import { RegistrarCobro } from "./RegistrarCobro";
 import { abre_editor, acciones_documento, COLORES_ESTADO, documento_coincide, FILTROS_ESTADO } from "./editor_documento";
-import { AvisoCarga } from "./PantallaClientes";
 
 interface Editor {
   tipo: TipoDocumento;
@@ -195,7 +194,7 @@ export function ListaDocumentos(props: { tipo: TipoDocumento }) {
 
   return (
     <div>
-      <AvisoCarga falla={carga.falla} />
+      <FallaCarga falla={carga.falla} />
       {todas && todas.length === 0 ? (
         <div class="tarjeta">
           <EstadoVacio

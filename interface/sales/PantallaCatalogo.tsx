@@ -4,9 +4,8 @@ import { useState } from "preact/hooks";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, BotonEliminar, Encabezado, EstadoVacio, Etiqueta, Pestanas, TablaDatos } from "../shell/kit";
+import { Boton, BotonEliminar, Encabezado, EstadoVacio, Etiqueta, FallaCarga, Pestanas, TablaDatos } from "../shell/kit";
 import { FichaProducto } from "./FichaProducto";
-import { AvisoCarga } from "./PantallaClientes";
 import { borrar_producto, leer_productos, type FilaProducto } from "./productos";
 import { leer_tasas } from "./tasas";
 
@@ -40,7 +39,7 @@ export function PantallaCatalogo() {
         valor={filtro}
         alCambiar={poner_filtro}
       />
-      <AvisoCarga falla={carga.falla} />
+      <FallaCarga falla={carga.falla} />
       {productos && filas.length === 0 ? (
         <div class="tarjeta">
           <EstadoVacio icono="box-seam" titulo={t("catalogo.vacioTitulo")} texto={t("catalogo.vacioTexto")} accion={nuevo} />

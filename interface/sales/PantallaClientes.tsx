@@ -4,7 +4,7 @@ import { useState } from "preact/hooks";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, BotonEliminar, CajaAviso, Campo, Encabezado, EstadoVacio, Etiqueta, TablaDatos } from "../shell/kit";
+import { Boton, BotonEliminar, CajaAviso, Campo, Encabezado, EstadoVacio, Etiqueta, FallaCarga, TablaDatos } from "../shell/kit";
 import { anunciar_cambio } from "../ledger/datos";
 import { ErrorVenta } from "../ledger/errores";
 import {
@@ -21,11 +21,6 @@ import { FichaContacto } from "./contacto";
 export function cliente_coincide(c: Pick<FilaCliente, "nombre" | "correo" | "identificacion">, buscar: string): boolean {
   const texto = [c.nombre, c.correo ?? "", c.identificacion ?? ""].join(" ").toLowerCase();
   return texto.includes(buscar.toLowerCase());
-}
-
-/** The failure notice of a list that could not be read. */
-export function AvisoCarga(props: { falla: string | null }) {
-  return props.falla ? <CajaAviso clase="error" titulo={props.falla} texto={t("comun.nadaSePerdio")} /> : null;
 }
 
 export function PantallaClientes() {
@@ -65,7 +60,7 @@ export function PantallaClientes() {
   return (
     <div>
       <Encabezado titulo={t("secciones.clientes")} texto={t("clientes.texto")} acciones={nuevo} />
-      <AvisoCarga falla={carga.falla} />
+      <FallaCarga falla={carga.falla} />
       {con_filtros ? (
         <div class="filtros">
           <Campo etiqueta={t("comun.buscar")}>

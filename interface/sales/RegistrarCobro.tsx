@@ -3,13 +3,12 @@
 import { useState } from "preact/hooks";
 
 import { AvisoSinCuenta, elegida_o_primera, leer_cuentas_banco, SelectorCuentaBanco } from "../accounts";
-import { FallaCarga } from "../ledger/PantallaContabilidad";
 import { hoy } from "../ledger/fechas";
 import { a_centavos, centavos_a_texto, fecha_aceptable } from "../ledger/valores";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Campo, Dialogo, PieDialogo } from "../shell/kit";
+import { Campo, Dialogo, error_monto, FallaCarga, PieDialogo } from "../shell/kit";
 import { METODOS_PAGO, registrar_cobro } from "./cobros";
 import { saldo_documento, type FilaDocumento } from "./documento_fila";
 
@@ -31,7 +30,7 @@ export function RegistrarCobro(props: { factura: FilaDocumento; alCerrar: () => 
 
   const cuentas = carga.datos ?? [];
   const cuenta = elegida_o_primera(cuentas, cuenta_elegida);
-  const monto_c = a_centavos(monto);
+  const monto_c = a_centavos(monto, f.moneda);
   const mayor = monto_c !== null && monto_c > saldo;
   const listo = monto_c !== null && monto_c > 0 && !mayor && cuenta !== "" && confirmo && fecha_aceptable(fecha);
   const sin_cuenta = carga.datos !== null && cuentas.length === 0;
@@ -68,7 +67,7 @@ export function RegistrarCobro(props: { factura: FilaDocumento; alCerrar: () => 
       ) : null}
       {carga.datos !== null && !sin_cuenta ? (
         <div class="formulario">
-          <Campo etiqueta={t("cobros.monto")} error={mayor ? t("errores.monto_mayor_que_saldo") : null}>
+          <Campo etiqueta={t("cobros.monto")} error={error_monto(monto, f.moneda) ?? (mayor ? t("errores.monto_mayor_que_saldo") : null)}>
             <input type="text" name="monto" inputMode="decimal" class="num" value={monto} onInput={(e) => poner_monto(valor(e))} />
           </Campo>
           <Campo etiqueta={t("cobros.fecha")} error={fecha_aceptable(fecha) ? null : t("errores.fecha_invalida")}>

@@ -4,10 +4,9 @@ import { useState } from "preact/hooks";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, Campo, Etiqueta, TablaDatos } from "../shell/kit";
+import { Boton, Campo, Etiqueta, FallaCarga, TablaDatos } from "../shell/kit";
 import { DialogoFormulario } from "./DialogoFormulario";
 import { numero_de_texto } from "./numero_texto";
-import { AvisoCarga } from "./PantallaClientes";
 import { guardar_tasa, leer_tasas, type FilaTasa } from "./tasas";
 
 /** The number of the dialog's rate text: an empty field is 0; what is not a number stays not one, so
@@ -41,7 +40,7 @@ export function TasasImpuesto() {
           {t("tasas.nueva")}
         </Boton>
       </div>
-      <AvisoCarga falla={carga.falla} />
+      <FallaCarga falla={carga.falla} />
       <TablaDatos
         filas={carga.datos ?? []}
         clave={(r) => r.id}

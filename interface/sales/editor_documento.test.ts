@@ -36,8 +36,18 @@ describe("the editor's lines", () => {
     ["1", "abc", "x", false],
     ["1", "100", "  ", false],
     ["2", "0", "x", true],
-  ])("a line of quantity %j, price %j and description %j is complete: %s", (cantidad, precio, descripcion, completo) => {
-    expect(renglon_completo({ ...renglon_nuevo(), cantidad, precio, descripcion })).toBe(completo);
+    ["2", "₡25 000,50", "x", true],
+    ["2", "CRC 25,000.50", "x", true],
+    ["2", "USD 25 000,50", "x", false],
+  ])("a line of quantity %j, price %j and description %j is complete in colones: %s", (cantidad, precio, descripcion, completo) => {
+    expect(renglon_completo({ ...renglon_nuevo(), cantidad, precio, descripcion }, "CRC")).toBe(completo);
+  });
+
+  it("reads a price pasted as the program shows it, and a discount that does not read leaves the line incomplete", () => {
+    const r = { ...renglon_nuevo(), descripcion: "Mesa", cantidad: "1,5", precio: "₡25 000,50" };
+    expect(resumir_renglones([r], ACTIVAS, "CRC").lineas[0]).toMatchObject({ precio_c: 2500050, total_c: 4237585 });
+    expect(renglon_completo({ ...r, descuento: "10 %" }, "CRC")).toBe(false);
+    expect(renglon_completo({ ...r, descuento: "" }, "CRC")).toBe(true);
   });
 
   it("counts an unreadable quantity as 0 and a starting line at the 13 % rate", () => {

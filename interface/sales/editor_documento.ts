@@ -55,24 +55,27 @@ export function tasa_de_renglon(r: RenglonEditor, activas: readonly FilaTasa[]):
   return activas.find((x) => x.activo && x.id === id)?.tasa ?? 0;
 }
 
-/** The line to compute and save: texts that do not read count as 0. */
-export function linea_de_renglon(r: RenglonEditor, tasas: readonly FilaTasa[]): LineaDocumento {
+/** The line to compute (texts that do not read count as 0 in the live totals; such a line is not
+ * complete, so it is never saved). */
+export function linea_de_renglon(r: RenglonEditor, tasas: readonly FilaTasa[], moneda?: string): LineaDocumento {
   return {
     producto_id: r.producto_id,
     descripcion: r.descripcion,
     cantidad: numero_de_texto(r.cantidad) ?? 0,
-    precio_c: a_centavos(r.precio) ?? 0,
+    precio_c: a_centavos(r.precio, moneda) ?? 0,
     descuento_pct: numero_de_texto(r.descuento) ?? 0,
     impuesto_id: impuesto_de_renglon(r, tasas) || null,
     tasa: tasa_de_renglon(r, tasas),
   };
 }
 
-/** A line is complete with a description, a quantity above 0 and a price that reads as an amount. */
-export function renglon_completo(r: RenglonEditor): boolean {
+/** A line is complete with a description, a quantity above 0, a price that reads as an amount (of
+ * `moneda` when given) and a discount that is blank or reads as a number. */
+export function renglon_completo(r: RenglonEditor, moneda?: string): boolean {
   const cantidad = numero_de_texto(r.cantidad);
-  const precio = a_centavos(r.precio);
-  return r.descripcion.trim() !== "" && cantidad !== null && cantidad > 0 && precio !== null && precio >= 0;
+  const precio = a_centavos(r.precio, moneda);
+  const descuento_legible = r.descuento.trim() === "" || numero_de_texto(r.descuento) !== null;
+  return r.descripcion.trim() !== "" && cantidad !== null && cantidad > 0 && precio !== null && precio >= 0 && descuento_legible;
 }
 
 export interface ResumenEditor {
@@ -82,9 +85,13 @@ export interface ResumenEditor {
 }
 
 /** The lines computed with the active rates `tasas`, their totals and whether all are complete. */
-export function resumir_renglones(renglones: readonly RenglonEditor[], tasas: readonly FilaTasa[]): ResumenEditor {
-  const lineas = renglones.map((r) => calcular_linea(linea_de_renglon(r, tasas)));
-  return { lineas, totales: sumar_lineas(lineas), completos: renglones.length > 0 && renglones.every(renglon_completo) };
+export function resumir_renglones(renglones: readonly RenglonEditor[], tasas: readonly FilaTasa[], moneda?: string): ResumenEditor {
+  const lineas = renglones.map((r) => calcular_linea(linea_de_renglon(r, tasas, moneda)));
+  return {
+    lineas,
+    totales: sumar_lineas(lineas),
+    completos: renglones.length > 0 && renglones.every((r) => renglon_completo(r, moneda)),
+  };
 }
 
 /** An invoice's due date once a customer is chosen: its date plus the customer's days, or the setting's. */

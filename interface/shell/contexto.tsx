@@ -8,14 +8,11 @@ import { formato_dinero, formato_fecha } from "../ledger/valores";
 import { guardar_ajuste, leer_ajustes, type Ajustes } from "./ajustes";
 import { texto_de_error } from "./errores";
 import { al_cambiar_idioma, idioma_actual, locales_idioma } from "./idioma";
+import { PilaAvisos, type AvisoPasajero } from "./kit/avisos";
 
 export type ClaseAviso = "ok" | "error";
 
-export interface Aviso {
-  id: number;
-  texto: string;
-  clase: ClaseAviso;
-}
+export type Aviso = AvisoPasajero;
 
 export interface ContextoApp {
   ajustes: Ajustes;
@@ -129,13 +126,7 @@ export function ProveedorApp(props: { inicial: Ajustes; tienda?: boolean; childr
   return (
     <Contexto.Provider value={valor}>
       {props.children}
-      <div class="avisos" role="status" aria-live="polite">
-        {avisos.map((a) => (
-          <div key={a.id} class={"aviso " + (a.clase === "ok" ? "ok" : "error")}>
-            {a.texto}
-          </div>
-        ))}
-      </div>
+      <PilaAvisos avisos={avisos} />
     </Contexto.Provider>
   );
 }

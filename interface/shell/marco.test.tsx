@@ -117,6 +117,64 @@ describe("MarcoPrincipal", () => {
     expect(screen.queryByText("Conectá tu IA")).toBeNull();
   });
 
+  it("the top bar's help button opens Ayuda (it stands in for the menu's foot in a narrow window)", async () => {
+    anfitrion_falso({});
+    const original = pantallas["ayuda"]!;
+    pantallas["ayuda"] = () => <p>centro de ayuda</p>;
+    try {
+      render(
+        <ConAjustes>
+          <MarcoPrincipal />
+        </ConAjustes>,
+      );
+      const barra = document.querySelector("header.barra-superior")!;
+      const ayuda = barra.querySelector<HTMLButtonElement>(".barra-ayuda button[aria-label='Ayuda']");
+      expect(ayuda?.title).toBe("Ayuda");
+      fireEvent.click(ayuda!);
+      expect(await screen.findByText("centro de ayuda")).toBeTruthy();
+    } finally {
+      pantallas["ayuda"] = original;
+    }
+  });
+
+  it("a strip wider than the window scrolls sideways under the wheel and marks the edges with more sections", () => {
+    anfitrion_falso({});
+    render(
+      <ConAjustes>
+        <MarcoPrincipal />
+      </ConAjustes>,
+    );
+    const nav = document.querySelector<HTMLElement>("nav.menu")!;
+    Object.defineProperty(nav, "scrollWidth", { configurable: true, value: 1500 });
+    Object.defineProperty(nav, "clientWidth", { configurable: true, value: 900 });
+    let izquierda = 0;
+    Object.defineProperty(nav, "scrollLeft", {
+      configurable: true,
+      get: () => izquierda,
+      set: (v: number) => {
+        izquierda = Math.max(0, Math.min(600, v));
+      },
+    });
+    fireEvent.scroll(nav);
+    expect([nav.classList.contains("mas-antes"), nav.classList.contains("mas-despues")]).toEqual([false, true]);
+
+    const abajo = new WheelEvent("wheel", { deltaY: 120, bubbles: true, cancelable: true });
+    nav.dispatchEvent(abajo);
+    expect(izquierda).toBe(120);
+    expect(abajo.defaultPrevented).toBe(true);
+    fireEvent.scroll(nav);
+    expect([nav.classList.contains("mas-antes"), nav.classList.contains("mas-despues")]).toEqual([true, true]);
+
+    nav.dispatchEvent(new WheelEvent("wheel", { deltaY: 2000, bubbles: true, cancelable: true }));
+    fireEvent.scroll(nav);
+    expect([nav.classList.contains("mas-antes"), nav.classList.contains("mas-despues")]).toEqual([true, false]);
+
+    // A sideways gesture is the browser's own.
+    const lado = new WheelEvent("wheel", { deltaX: 50, deltaY: 10, bubbles: true, cancelable: true });
+    nav.dispatchEvent(lado);
+    expect(lado.defaultPrevented).toBe(false);
+  });
+
   it("a failing status call asks to check the AI", async () => {
     anfitrion_falso({ cuenzo_ia_estado: () => { throw new Error("x"); } });
     render(

@@ -1,7 +1,7 @@
 // The shell: top bar, the menu of sections by usage profile, the current section's screen, and the
 // update check while it is shown.
 import type { ComponentType } from "preact";
-import { useEffect, useState } from "preact/hooks";
+import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 
 import { ChipIa } from "../assistant/ChipIa";
 import { PantallaAsistente } from "../assistant/PantallaAsistente";
@@ -139,6 +139,45 @@ function BotonSeccion(props: { seccion: Seccion; actual: string; irA: (s: string
   );
 }
 
+/**
+ * The menu as a strip (a narrow window) or a column that does not fit: marks the nav "mas-antes" /
+ * "mas-despues" while sections lie beyond its start or its end, so the edge fades as a cue; a vertical
+ * mouse wheel over the strip scrolls it sideways; the current section is brought into sight.
+ */
+function usar_menu_desplazable(nav: { current: HTMLElement | null }, actual: string): void {
+  useLayoutEffect(() => {
+    const el = nav.current;
+    if (!el) return;
+    const marcar = () => {
+      const franja = el.scrollWidth > el.clientWidth + 1;
+      const inicio = franja ? el.scrollLeft : el.scrollTop;
+      const resto = franja ? el.scrollWidth - el.clientWidth - el.scrollLeft : el.scrollHeight - el.clientHeight - el.scrollTop;
+      el.classList.toggle("mas-antes", inicio > 1);
+      el.classList.toggle("mas-despues", resto > 1);
+    };
+    const rueda = (e: WheelEvent) => {
+      if (el.scrollWidth <= el.clientWidth + 1 || Math.abs(e.deltaY) <= Math.abs(e.deltaX)) return;
+      // Lines (Firefox-style deltaMode 1) are turned into pixels of about one menu entry.
+      el.scrollLeft += e.deltaMode === 1 ? e.deltaY * 32 : e.deltaY;
+      e.preventDefault();
+    };
+    marcar();
+    el.addEventListener("scroll", marcar, { passive: true });
+    el.addEventListener("wheel", rueda, { passive: false });
+    const observador = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(marcar);
+    observador?.observe(el);
+    return () => {
+      el.removeEventListener("scroll", marcar);
+      el.removeEventListener("wheel", rueda);
+      observador?.disconnect();
+    };
+  }, []);
+  useEffect(() => {
+    const boton = nav.current?.querySelector<HTMLElement>(".menu-boton.activa");
+    if (boton && typeof boton.scrollIntoView === "function") boton.scrollIntoView({ block: "nearest", inline: "nearest" });
+  }, [actual]);
+}
+
 export function MarcoPrincipal() {
   const { ajustes, seccion, irA, tienda } = usar_contexto();
   const [esperando, poner_esperando] = useState<Actualizacion | null>(null);
@@ -152,6 +191,9 @@ export function MarcoPrincipal() {
     return () => clearInterval(reloj);
   }, []);
 
+  const menu = useRef<HTMLElement>(null);
+  usar_menu_desplazable(menu, seccion);
+
   const Pantalla = pantallas[seccion];
   const ir = (s: string) => irA(s);
   return (
@@ -163,9 +205,13 @@ export function MarcoPrincipal() {
         {tienda ? null : <ChipIa />}
         <SelectorIdioma />
         <BotonTema />
+        {/* Help, where a narrow window hides the foot of the menu. */}
+        <span class="barra-ayuda">
+          <Boton tipo="fantasma" icono="question-circle" etiqueta={t("secciones.ayuda")} accion={() => irA("ayuda")} />
+        </span>
         <Boton tipo="fantasma" icono="gear" etiqueta={t("secciones.ajustes")} accion={() => irA("ajustes")} />
       </header>
-      <nav class="menu" aria-label={t("app.menu")}>
+      <nav class="menu" aria-label={t("app.menu")} ref={menu}>
         {secciones_visibles(ajustes.perfil, tienda).map((s) => (
           <BotonSeccion key={s.clave} seccion={s} actual={seccion} irA={ir} />
         ))}

@@ -20,6 +20,8 @@ import {
   clases_columna,
   ConfirmarConMotivo,
   Dialogo,
+  error_monto,
+  FallaCarga,
   PieDialogo,
   SelectorFilas,
   TablaDatos,
@@ -248,6 +250,43 @@ describe("SelectorFilas", () => {
     expect(lista.value).toBe("b");
     fireEvent.change(lista, { target: { value: "a" } });
     expect(elegir).toHaveBeenCalledWith("a");
+  });
+});
+
+describe("error_monto", () => {
+  it.each<[string, string]>([
+    ["", "CRC"],
+    ["  ", "CRC"],
+    ["12500", "CRC"],
+    ["₡12\u00a0500,00", "CRC"],
+    ["−₡12 500,00", "CRC"],
+    ["USD 12 500,00", "USD"],
+  ])("accepts %j in a field of %s", (texto, moneda) => {
+    expect(error_monto(texto, moneda)).toBeNull();
+  });
+
+  it.each<[string, string, string]>([
+    ["12,5x", "CRC", "Revisá el monto: escribilo en cifras, como ₡12\u00a0500,00."],
+    ["USD 12 500,00", "CRC", "Revisá el monto: escribilo en cifras, como ₡12\u00a0500,00."],
+    ["doce mil", "USD", "Revisá el monto: escribilo en cifras, como USD\u00a012\u00a0500,00."],
+  ])("refuses %j in a field of %s, saying how to write it", (texto, moneda, error) => {
+    expect(error_monto(texto, moneda)).toBe(error);
+  });
+
+  it("gives the example in the language shown", () => {
+    iniciar_idioma("en");
+    expect(error_monto("x", "CRC")).toBe("Check the amount: type it in figures, like CRC\u00a012,500.00.");
+  });
+});
+
+describe("FallaCarga", () => {
+  it("says what could not be read and that nothing was lost, and is absent without a failure", () => {
+    const { container, rerender } = render(<FallaCarga falla={null} />);
+    expect(container.innerHTML).toBe("");
+    rerender(<FallaCarga falla="No se pudieron leer los gastos." />);
+    const aviso = screen.getByRole("alert");
+    expect(aviso.textContent).toContain("No se pudieron leer los gastos.");
+    expect(aviso.textContent).toContain("No se perdió información.");
   });
 });
 

@@ -2,8 +2,9 @@
 import { Component, type ComponentChildren } from "preact";
 import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 
+import { a_centavos, formato_dinero } from "../../ledger/valores";
 import { anotar_bitacora } from "../errores";
-import { t } from "../idioma";
+import { idioma_actual, locales_idioma, t } from "../idioma";
 import { Icono } from "./iconos";
 
 export type TipoBoton = "normal" | "primario" | "peligro" | "fantasma";
@@ -87,6 +88,15 @@ export function Campo(props: {
       ) : null}
     </label>
   );
+}
+
+/**
+ * The error of an amount field: null while it is blank or reads as an amount of `moneda` (whatever form
+ * the program shows amounts in), else what to type, with an example in the program's own form.
+ */
+export function error_monto(texto: string, moneda: string): string | null {
+  if (texto.trim() === "" || a_centavos(texto, moneda) !== null) return null;
+  return t("errores.monto_ilegible", { ejemplo: formato_dinero(1250000, moneda, locales_idioma(idioma_actual())) });
 }
 
 /** A check box with its label after it, holding a yes or no. */
@@ -244,6 +254,11 @@ export function CajaAviso(props: {
       </div>
     </div>
   );
+}
+
+/** The notice of a list or form whose data could not be read: what failed, and that nothing was lost. */
+export function FallaCarga(props: { falla: string | null }) {
+  return props.falla ? <CajaAviso clase="error" titulo={props.falla} texto={t("comun.nadaSePerdio")} /> : null;
 }
 
 interface PropsBarrera {

@@ -1,4 +1,5 @@
 // The interface kit: controls, icons, the language menu and the theme button.
+export * from "./avisos";
 export * from "./controles";
 export * from "./iconos";
 export * from "./idioma_tema";

@@ -1,0 +1,79 @@
+// The stack of passing notices: above every veil, and placed clear of an open dialog's buttons.
+import { useLayoutEffect, useRef } from "preact/hooks";
+
+export interface AvisoPasajero {
+  id: number;
+  texto: string;
+  clase: "ok" | "error";
+}
+
+/** The corners the stack may take, in order of preference, each 16 px from the window's edges. */
+export const ESQUINAS_AVISOS = ["abajo-derecha", "abajo-izquierda", "arriba-derecha", "arriba-izquierda"] as const;
+export type EsquinaAvisos = (typeof ESQUINAS_AVISOS)[number];
+
+const MARGEN = "16px";
+
+function poner_esquina(pila: HTMLElement, esquina: EsquinaAvisos): void {
+  const [vertical, horizontal] = esquina.split("-") as ["abajo" | "arriba", "derecha" | "izquierda"];
+  pila.style.top = vertical === "arriba" ? MARGEN : "auto";
+  pila.style.bottom = vertical === "abajo" ? MARGEN : "auto";
+  pila.style.left = horizontal === "izquierda" ? MARGEN : "auto";
+  pila.style.right = horizontal === "derecha" ? MARGEN : "auto";
+  pila.dataset["esquina"] = esquina;
+}
+
+function area_comun(a: DOMRect, b: DOMRect): number {
+  const ancho = Math.min(a.right, b.right) - Math.max(a.left, b.left);
+  const alto = Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top);
+  return ancho > 0 && alto > 0 ? ancho * alto : 0;
+}
+
+/**
+ * Puts the stack in the first corner where it covers none of the buttons of an open dialog (or of
+ * anything else over a veil); where every corner covers one, in the corner that covers least. With
+ * no dialog open it stays at the bottom right.
+ */
+export function colocar_avisos(pila: HTMLElement): EsquinaAvisos {
+  const botones = Array.from(document.querySelectorAll<HTMLElement>(".velo button, .velo a[href]"))
+    .map((b) => b.getBoundingClientRect())
+    .filter((r) => r.width > 0 && r.height > 0);
+  let mejor: { esquina: EsquinaAvisos; tapado: number } | null = null;
+  for (const esquina of ESQUINAS_AVISOS) {
+    poner_esquina(pila, esquina);
+    if (botones.length === 0) return esquina;
+    const caja = pila.getBoundingClientRect();
+    const tapado = botones.reduce((suma, r) => suma + area_comun(caja, r), 0);
+    if (tapado === 0) return esquina;
+    if (!mejor || tapado < mejor.tapado) mejor = { esquina, tapado };
+  }
+  poner_esquina(pila, mejor!.esquina);
+  return mejor!.esquina;
+}
+
+/** The notices of `avisar`, newest last, in a polite live region. */
+export function PilaAvisos(props: { avisos: readonly AvisoPasajero[] }) {
+  const pila = useRef<HTMLDivElement>(null);
+  useLayoutEffect(() => {
+    const el = pila.current;
+    if (!el || props.avisos.length === 0) return;
+    const colocar = () => colocar_avisos(el);
+    colocar();
+    // While notices show, a dialog that opens, closes or grows moves them again.
+    const observador = typeof MutationObserver === "undefined" ? null : new MutationObserver(colocar);
+    observador?.observe(document.body, { childList: true, subtree: true });
+    window.addEventListener("resize", colocar);
+    return () => {
+      observador?.disconnect();
+      window.removeEventListener("resize", colocar);
+    };
+  }, [props.avisos]);
+  return (
+    <div class="avisos" role="status" aria-live="polite" ref={pila}>
+      {props.avisos.map((a) => (
+        <div key={a.id} class={"aviso " + (a.clase === "ok" ? "ok" : "error")}>
+          {a.texto}
+        </div>
+      ))}
+    </div>
+  );
+}
