@@ -137,6 +137,26 @@ describe("MarcoPrincipal", () => {
     }
   });
 
+  it("brings the section chosen into the middle of the menu, clear of its faded edges", async () => {
+    anfitrion_falso({});
+    const vistos: [string | null, unknown][] = [];
+    const original = Element.prototype.scrollIntoView;
+    Element.prototype.scrollIntoView = function (this: Element, opciones?: unknown) {
+      vistos.push([this.textContent, opciones]);
+    } as typeof original;
+    try {
+      render(
+        <ConAjustes>
+          <MarcoPrincipal />
+        </ConAjustes>,
+      );
+      fireEvent.click(screen.getByRole("button", { name: "Contabilidad" }));
+      await waitFor(() => expect(vistos.at(-1)).toEqual(["Contabilidad", { block: "nearest", inline: "center" }]));
+    } finally {
+      Element.prototype.scrollIntoView = original;
+    }
+  });
+
   it("a strip wider than the window scrolls sideways under the wheel and marks the edges with more sections", () => {
     anfitrion_falso({});
     render(

@@ -142,7 +142,8 @@ function BotonSeccion(props: { seccion: Seccion; actual: string; irA: (s: string
 /**
  * The menu as a strip (a narrow window) or a column that does not fit: marks the nav "mas-antes" /
  * "mas-despues" while sections lie beyond its start or its end, so the edge fades as a cue; a vertical
- * mouse wheel over the strip scrolls it sideways; the current section is brought into sight.
+ * mouse wheel over the strip scrolls it sideways; the current section is brought into sight, to the middle
+ * of the strip (clear of its faded edges).
  */
 function usar_menu_desplazable(nav: { current: HTMLElement | null }, actual: string): void {
   useLayoutEffect(() => {
@@ -174,7 +175,7 @@ function usar_menu_desplazable(nav: { current: HTMLElement | null }, actual: str
   }, []);
   useEffect(() => {
     const boton = nav.current?.querySelector<HTMLElement>(".menu-boton.activa");
-    if (boton && typeof boton.scrollIntoView === "function") boton.scrollIntoView({ block: "nearest", inline: "nearest" });
+    if (boton && typeof boton.scrollIntoView === "function") boton.scrollIntoView({ block: "nearest", inline: "center" });
   }, [actual]);
 }
 
