@@ -250,10 +250,33 @@ try {
 
   await listas_sin_fallas("1240×820");
 
+  // A company with a long address: the printed invoice's dates keep their lines.
+  await w.pulsar(await w.uno("//header//button[@aria-label='Ajustes']"));
+  const dato = (etiqueta) => `//label[span[normalize-space()='${etiqueta}']]//input`;
+  await poner(dato("Nombre o razón social"), "Taller de Muebles Mora y Asociados Sociedad Anónima");
+  await poner(dato("Dirección"), "San Pedro de Montes de Oca, 200 metros al norte y 150 al este de la iglesia, edificio esquinero");
+  await pulsar_js("//form[contains(@class,'formulario')]//button[normalize-space()='Guardar']");
+  await aviso("Listo, quedó guardado.");
+  await w.pulsar(await w.uno(seccion("Ventas y cobros")));
+  await w.pulsar(await w.uno(pestana("Facturas")));
+  async function documento_impreso(tam) {
+    await w.pulsar(await w.uno(en_fila("FAC-00001", "button[@aria-label='Ver o imprimir']")));
+    await w.uno(`${DIALOGO}//div[contains(@class,'documento-impreso')]//strong[normalize-space()='FAC-00001']`);
+    const r = await rotas_de(".documento-impreso .sin-corte");
+    comprobar(`a ${tam} las fechas del documento impreso no se parten`, r.length === 0, JSON.stringify(r));
+    await temas(`documento-${tam}`);
+    await pulsar_js(boton("Cerrar", `${DIALOGO}//div[contains(@class,'modal-pie')]`));
+    await sin_dialogo();
+  }
+  await documento_impreso("1240");
+
   // The smallest window: the lists and the editor, nothing cut, amounts on one line.
   await w.de_sesion("POST", "/window/rect", { width: 900, height: 600 });
   await hasta("ventana chica", async () => (await w.ejecutar("return innerWidth;")) <= 900);
   await listas_sin_fallas("900×600");
+  await w.pulsar(await w.uno(seccion("Ventas y cobros")));
+  await w.pulsar(await w.uno(pestana("Facturas")));
+  await documento_impreso("900");
   await w.pulsar(await w.uno(seccion("Ventas y cobros")));
   for (const [tab, nombre] of [["Facturas", "facturas"], ["Cotizaciones", "cotizaciones"], ["Notas de crédito", "notas"]]) {
     await w.pulsar(await w.uno(pestana(tab)));
