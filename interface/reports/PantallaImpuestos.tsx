@@ -358,22 +358,30 @@ export function tablas_de_forma(f: FormaTarifas, base: TablasRenta): TablasRenta
   return ilegible ? null : tablas;
 }
 
+/** Every field of the brackets' form, in the form's order, with its name ("fisica.0.hasta", "pyme.1.tasa",
+ * "creditoHijo", …), its text and whether it holds an amount in colones or a rate. */
+function campos_de_forma(f: FormaTarifas): [campo: string, texto: string, clase: "monto" | "tasa"][] {
+  const campos: [string, string, "monto" | "tasa"][] = [];
+  for (const lista of ["fisica", "pyme", "juridica"] as const) {
+    f.listas[lista].forEach((fila, i) => {
+      if (fila.hasta !== null) campos.push([`${lista}.${i}.hasta`, fila.hasta, "monto"]);
+      campos.push([`${lista}.${i}.tasa`, fila.tasa, "tasa"]);
+    });
+  }
+  for (const campo of ["pymeTope", "creditoHijo", "creditoConyuge"] as const) campos.push([campo, f[campo], "monto"]);
+  return campos;
+}
+
 /**
- * The fields of the brackets' form that read as a number below 0 ("fisica.0.tasa", "pyme.1.hasta",
- * "creditoHijo", …). The stored setting cannot hold them (a damaged list computes with the official
- * brackets instead), so the form refuses them at the field and saves nothing.
+ * The fields of the brackets' form that read as a number below 0. The stored setting cannot hold them
+ * (a damaged list computes with the official brackets instead), so the form refuses them at the field
+ * and saves nothing.
  */
 export function negativos_de_forma(f: FormaTarifas): Set<string> {
   const malos = new Set<string>();
-  const bajo_cero = (n: number | null) => n !== null && n < 0;
-  for (const lista of ["fisica", "pyme", "juridica"] as const) {
-    f.listas[lista].forEach((fila, i) => {
-      if (fila.hasta !== null && bajo_cero(a_centavos(fila.hasta))) malos.add(`${lista}.${i}.hasta`);
-      if (bajo_cero(leer_decimal(fila.tasa))) malos.add(`${lista}.${i}.tasa`);
-    });
-  }
-  for (const campo of ["pymeTope", "creditoHijo", "creditoConyuge"] as const) {
-    if (bajo_cero(a_centavos(f[campo]))) malos.add(campo);
+  for (const [campo, texto, clase] of campos_de_forma(f)) {
+    const n = clase === "monto" ? a_centavos(texto) : leer_decimal(texto);
+    if (n !== null && n < 0) malos.add(campo);
   }
   return malos;
 }
@@ -382,17 +390,14 @@ export function negativos_de_forma(f: FormaTarifas): Set<string> {
  * colones, or a rate. Nothing is saved while there is one. */
 export function ilegibles_de_forma(f: FormaTarifas): Map<string, string> {
   const malos = new Map<string, string>();
-  const monto = (campo: string, texto: string) => {
+  for (const [campo, texto, clase] of campos_de_forma(f)) {
+    if (clase === "tasa") {
+      if (leer_decimal(texto) === null) malos.set(campo, t("errores.tasa_invalida"));
+      continue;
+    }
     const error = error_monto(texto, "CRC") ?? (texto.trim() === "" ? error_monto("?", "CRC") : null);
     if (error) malos.set(campo, error);
-  };
-  for (const lista of ["fisica", "pyme", "juridica"] as const) {
-    f.listas[lista].forEach((fila, i) => {
-      if (fila.hasta !== null) monto(`${lista}.${i}.hasta`, fila.hasta);
-      if (leer_decimal(fila.tasa) === null) malos.set(`${lista}.${i}.tasa`, t("errores.tasa_invalida"));
-    });
   }
-  for (const campo of ["pymeTope", "creditoHijo", "creditoConyuge"] as const) monto(campo, f[campo]);
   return malos;
 }
 

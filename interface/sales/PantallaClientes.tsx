@@ -4,7 +4,7 @@ import { useState } from "preact/hooks";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, BotonEliminar, CajaAviso, Campo, Encabezado, EstadoVacio, Etiqueta, FallaCarga, TablaDatos } from "../shell/kit";
+import { Boton, BotonEliminar, CajaAviso, Campo, Casilla, Encabezado, EstadoVacio, Etiqueta, FallaCarga, TablaDatos } from "../shell/kit";
 import { anunciar_cambio } from "../ledger/datos";
 import { ErrorVenta } from "../ledger/errores";
 import {
@@ -66,13 +66,7 @@ export function PantallaClientes() {
           <Campo etiqueta={t("comun.buscar")}>
             <input type="search" value={buscar} onInput={(e) => poner_buscar((e.currentTarget as HTMLInputElement).value)} />
           </Campo>
-          <Campo etiqueta={t("clientes.verArchivados")} casilla>
-            <input
-              type="checkbox"
-              checked={archivados}
-              onChange={(e) => poner_archivados((e.currentTarget as HTMLInputElement).checked)}
-            />
-          </Campo>
+          <Casilla etiqueta={t("clientes.verArchivados")} valor={archivados} alCambiar={poner_archivados} />
         </div>
       ) : null}
       {clientes && clientes.length === 0 && !archivados ? (
