@@ -1,13 +1,16 @@
 // Helpers of the AI tests through the bridge: a test folder with its own HOME, TMPDIR and PATH, fake
 // `claude` and `codex` programs written as shell scripts, and checks that no process is left.
-import { chmodSync, chownSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, chownSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { Puente, carpetaPrueba, ejecutable } from '../puente/puente.mjs';
 
 // A test folder outside every folder the codex sandbox hides as a whole (the temporary and home
-// folders), so that only the sandbox's own rules keep the program out of it.
+// folders), so that only the sandbox's own rules keep the program out of it: beside the build, or in
+// /var/tmp when the build itself lies in the temporary folder (a checkout in /tmp).
 function carpetaPruebaExpuesta(t) {
-  const carpeta = mkdtempSync(join(dirname(ejecutable), 'prueba-ia-'));
+  const junto = dirname(realpathSync(ejecutable));
+  const base = junto === '/tmp' || junto.startsWith('/tmp/') ? '/var/tmp' : junto;
+  const carpeta = mkdtempSync(join(base, 'prueba-ia-'));
   writeFileSync(join(carpeta, '.ardel-cuenzo-prueba'), '');
   t.after(() => rmSync(carpeta, { recursive: true, force: true }));
   return carpeta;
