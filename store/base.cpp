@@ -139,7 +139,8 @@ Resultado<std::shared_ptr<BaseAbierta>> abrir_base(const std::filesystem::path& 
   // and ordinary SQL may not write the schema table directly.
   // Recursive triggers on: without them the row that a REPLACE removes on a conflict fires no
   // DELETE trigger, so `REPLACE INTO` would rewrite a posted entry or an issued invoice past the
-  // triggers that keep them. Every trigger of the schema only raises, so nothing else changes.
+  // triggers that keep them. Every trigger of the schema only raises, or writes an entry's currency and
+  // date on that entry's own lines, so nothing else changes.
   if (std::string e = ejecutar_script(db, "PRAGMA temp_store = MEMORY; PRAGMA recursive_triggers = ON;"); !e.empty()) {
     return fallar("no se pudo preparar la base: " + e);
   }

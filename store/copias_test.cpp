@@ -102,7 +102,7 @@ TEST_F(Copias, GuardarYRestaurar) {
   // The copy is a default SQLCipher 4 file under the password, with the whole schema.
   sqlite3* c = abrir_copia(ruta);
   EXPECT_EQ(escalar(c, "SELECT count(*) FROM sqlite_master WHERE type = 'table'"), "25");
-  EXPECT_EQ(escalar(c, "SELECT group_concat(version) FROM cuenzo_migraciones"), "1,2,3");
+  EXPECT_EQ(escalar(c, "SELECT group_concat(version) FROM cuenzo_migraciones"), "1,2,3,4");
   EXPECT_EQ(escalar(c, "PRAGMA kdf_iter"), "256000");
   EXPECT_EQ(escalar(c, "PRAGMA cipher_page_size"), "4096");
   EXPECT_EQ(escalar(c, "PRAGMA journal_mode"), "delete");
@@ -120,11 +120,11 @@ TEST_F(Copias, GuardarYRestaurar) {
   EXPECT_EQ(ejecutar_script(db, "UPDATE cuenzo_asientos SET descripcion = 'y' WHERE id = 'a'"), "asiento_mayorizado");
 }
 
-// A copy made by a release of schema version 1 or 2 comes back brought up to date: same rows, and the
-// schema of this release.
+// A copy made by a release of schema version 1, 2 or 3 comes back brought up to date: same rows (the
+// lines given their entries' currency and date), and the schema of this release.
 TEST_F(Copias, CopiaDeVersionAnteriorSeMigra) {
   const auto& todas = migraciones_incorporadas();
-  for (std::int64_t version : {1, 2}) {
+  for (std::int64_t version : {1, 2, 3}) {
     SCOPED_TRACE("copia de la versión " + std::to_string(version));
     const auto ruta = copia_valida();
     sqlite3* c = abrir_copia(ruta);
@@ -134,14 +134,15 @@ TEST_F(Copias, CopiaDeVersionAnteriorSeMigra) {
                 "");
     }
     EXPECT_EQ(escalar(c, "SELECT max(version) FROM cuenzo_migraciones"), std::to_string(version));
-    EXPECT_EQ(escalar(c, "SELECT count(*) FROM sqlite_master WHERE name = 'cuenzo_movimientos_abiertos'"), "0");
+    EXPECT_EQ(escalar(c, "SELECT count(*) FROM pragma_table_info('cuenzo_asiento_lineas') WHERE name = 'asiento_fecha'"),
+              "0");
     sqlite3_close_v2(c);
 
     const std::string esquema = filas(db, "SELECT type, name, sql FROM sqlite_master ORDER BY name");
     const std::string asientos = filas(db, "SELECT * FROM cuenzo_asiento_lineas ORDER BY id");
     ASSERT_EQ(restaurar_copia(*base, kContrasena, ruta), "");
     EXPECT_EQ(filas(db, "SELECT version, nombre FROM cuenzo_migraciones ORDER BY version"),
-              "1|inicial\n2|informes\n3|busquedas");
+              "1|inicial\n2|informes\n3|busquedas\n4|lineas");
     EXPECT_EQ(filas(db, "SELECT type, name, sql FROM sqlite_master ORDER BY name"), esquema);
     EXPECT_EQ(filas(db, "SELECT * FROM cuenzo_asiento_lineas ORDER BY id"), asientos);
   }
@@ -201,7 +202,7 @@ TEST_F(Copias, RestaurarCopiasQueNoSirven) {
   const auto futura = carpeta.ruta / "futura.ardelcuenzo";
   std::filesystem::copy_file(valida, futura);
   sqlite3* c = abrir_copia(futura);
-  ASSERT_EQ(ejecutar_script(c, "INSERT INTO cuenzo_migraciones (version, nombre) VALUES (4, 'futura')"), "");
+  ASSERT_EQ(ejecutar_script(c, "INSERT INTO cuenzo_migraciones (version, nombre) VALUES (5, 'futura')"), "");
   sqlite3_close_v2(c);
   const auto sin_migraciones = carpeta.ruta / "sin.ardelcuenzo";
   std::filesystem::copy_file(valida, sin_migraciones);
@@ -430,6 +431,9 @@ TEST_F(Copias, CopiaConLibrosQueNoCuadran) {
       {"línea en los dos lados",
        "PRAGMA ignore_check_constraints = ON; UPDATE cuenzo_asiento_lineas SET debe_c = 5, haber_c = 5"},
       {"estado desconocido", "PRAGMA ignore_check_constraints = ON; UPDATE cuenzo_asientos SET estado = 'anulado'"},
+      {"línea con otra moneda que su asiento", "UPDATE cuenzo_asiento_lineas SET asiento_moneda = 'USD' WHERE id = 'l1'"},
+      {"línea con otra fecha que su asiento", "UPDATE cuenzo_asiento_lineas SET asiento_fecha = '2023-12-31'"},
+      {"línea sin la fecha de su asiento", "UPDATE cuenzo_asiento_lineas SET asiento_fecha = NULL WHERE id = 'l2'"},
       {"importes negativos",
        "PRAGMA ignore_check_constraints = ON; UPDATE cuenzo_asiento_lineas SET debe_c = -5, haber_c = 0 "
        "WHERE id = 'l1'; UPDATE cuenzo_asiento_lineas SET debe_c = 0, haber_c = -5 WHERE id = 'l2'"},

@@ -42,9 +42,16 @@ const char* const kReglasDeLosLibros[] = {
     "WHERE l.asiento_id = a.id) <> 0) LIMIT 1",
 };
 
+// From version 4 on, each line carries its entry's currency and date, which the reports sum by; the
+// triggers that keep them so are made after a restore's rows are in, so the copy's rows are checked.
+constexpr std::int64_t kVersionLineasConAsiento = 4;
+const char* const kLineasComoSuAsiento =
+    "SELECT 1 FROM cuenzo_asiento_lineas l JOIN cuenzo_asientos a ON a.id = l.asiento_id "
+    "WHERE l.asiento_moneda IS NOT a.moneda OR l.asiento_fecha IS NOT a.fecha LIMIT 1";
+
 // Empty when the copy's rows keep every constraint of its schema (CHECK and NOT NULL included, which a
 // crafted copy may have set aside while writing) and the rules of double entry; else "copia_invalida".
-std::string examinar_libros(sqlite3* copia) {
+std::string examinar_libros(sqlite3* copia, std::int64_t version) {
   {
     Preparada p;
     if (sqlite3_prepare_v2(copia, "PRAGMA integrity_check", -1, &p.st, nullptr) != SQLITE_OK) return kInvalida;
@@ -54,6 +61,7 @@ std::string examinar_libros(sqlite3* copia) {
   for (const char* regla : kReglasDeLosLibros) {
     if (!nada_que_romper(copia, regla)) return kInvalida;
   }
+  if (version >= kVersionLineasConAsiento && !nada_que_romper(copia, kLineasComoSuAsiento)) return kInvalida;
   return {};
 }
 
@@ -123,7 +131,7 @@ std::string examinar_copia(sqlite3* copia, std::int64_t version) {
   Preparada p;
   if (sqlite3_prepare_v2(copia, "PRAGMA foreign_key_check", -1, &p.st, nullptr) != SQLITE_OK) return kInvalida;
   if (sqlite3_step(p.st) != SQLITE_DONE) return kInvalida;  // a row, or a check that cannot run
-  return examinar_libros(copia);
+  return examinar_libros(copia, version);
 }
 
 }  // namespace cuenzo

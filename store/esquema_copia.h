@@ -33,7 +33,8 @@ Resultado<Esquema> esquema_de_version(std::int64_t version);
 // and no other index on a table of the reference (a `cuenzo_` table of its own, its indexes and
 // views are let through, as the restore creates them); `foreign_key_check` finds no row; and its
 // rows keep their schema's constraints and the rules of double entry (every line on one side, in
-// whole cents, of an existing entry; every posted or reversed entry balanced, of two lines or more).
+// whole cents, of an existing entry; every posted or reversed entry balanced, of two lines or more;
+// from version 4 on, every line with its entry's currency and date).
 // Else "copia_invalida", or the engine's message when the check itself cannot run.
 std::string examinar_copia(sqlite3* copia, std::int64_t version);
 

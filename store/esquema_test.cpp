@@ -28,7 +28,7 @@ TEST_F(Esquema, Censo) {
       "WHERE m.type = 'table' ORDER BY m.rowid");
   EXPECT_EQ(tablas,
             "cuenzo_migraciones|3\ncuenzo_ajustes|3\ncuenzo_contadores|4\ncuenzo_cuentas_contables|10\n"
-            "cuenzo_asientos|11\ncuenzo_asiento_lineas|7\ncuenzo_clientes|13\ncuenzo_proveedores|12\n"
+            "cuenzo_asientos|11\ncuenzo_asiento_lineas|9\ncuenzo_clientes|13\ncuenzo_proveedores|12\n"
             "cuenzo_impuestos|7\ncuenzo_productos|12\ncuenzo_proyectos|5\ncuenzo_cuentas_banco|12\n"
             "cuenzo_categorias|7\ncuenzo_documentos|25\ncuenzo_documento_lineas|14\ncuenzo_cobros|14\n"
             "cuenzo_aplicaciones|10\ncuenzo_gastos|25\ncuenzo_pagos|11\ncuenzo_movimientos|16\n"
@@ -39,33 +39,36 @@ TEST_F(Esquema, Censo) {
             "cuenzo_documentos_fecha\ncuenzo_documento_lineas_doc\ncuenzo_aplicaciones_doc\n"
             "cuenzo_aplicaciones_origen\ncuenzo_gastos_fecha\ncuenzo_gastos_estado\n"
             "cuenzo_movimientos_cuenta\ncuenzo_movimientos_origen\ncuenzo_adjuntos_entidad\n"
-            "cuenzo_asientos_moneda_fecha\ncuenzo_asientos_id_moneda\ncuenzo_asiento_lineas_asiento\n"
-            "cuenzo_asiento_lineas_cuenta\ncuenzo_movimientos_abiertos\ncuenzo_documentos_por_cobrar\n"
-            "cuenzo_gastos_por_pagar\ncuenzo_lineas_banco_movimiento\ncuenzo_lineas_banco_cuenta\n"
+            "cuenzo_asientos_moneda_fecha\ncuenzo_asiento_lineas_asiento\ncuenzo_movimientos_abiertos\n"
+            "cuenzo_documentos_por_cobrar\ncuenzo_gastos_por_pagar\ncuenzo_lineas_banco_movimiento\n"
+            "cuenzo_lineas_banco_cuenta\ncuenzo_asiento_lineas_cuenta\ncuenzo_asientos_borradores\n"
             "cuenzo_gastos_categoria");
-  // The covering indexes of migration 2, with their columns in order.
+  // The covering indexes of the reads, with their columns in order.
   EXPECT_EQ(filas(db, "SELECT m.name, group_concat(i.name, ',') FROM sqlite_master m, pragma_index_info(m.name) i "
-                      "WHERE m.name IN ('cuenzo_asientos_moneda_fecha', 'cuenzo_asientos_id_moneda', "
+                      "WHERE m.name IN ('cuenzo_asientos_moneda_fecha', 'cuenzo_asientos_borradores', "
                       "'cuenzo_asiento_lineas_asiento', 'cuenzo_asiento_lineas_cuenta') GROUP BY m.name ORDER BY m.name"),
             "cuenzo_asiento_lineas_asiento|asiento_id,cuenta_id,debe_c,haber_c\n"
-            "cuenzo_asiento_lineas_cuenta|cuenta_id,asiento_id,debe_c,haber_c,orden\n"
-            "cuenzo_asientos_id_moneda|id,moneda,fecha,estado\n"
+            "cuenzo_asiento_lineas_cuenta|cuenta_id,asiento_moneda,asiento_fecha,asiento_id,orden,debe_c,haber_c\n"
+            "cuenzo_asientos_borradores|id\n"
             "cuenzo_asientos_moneda_fecha|moneda,fecha,estado,id");
-  // The partial indexes of migration 3 hold only what can still be matched.
+  // The partial indexes hold only what can still be matched, and the drafts.
   EXPECT_EQ(filas(db, "SELECT name FROM sqlite_master m WHERE type = 'index' AND sql LIKE '% WHERE %' ORDER BY name"),
-            "cuenzo_documentos_por_cobrar\ncuenzo_gastos_por_pagar\ncuenzo_lineas_banco_movimiento\n"
-            "cuenzo_movimientos_abiertos");
+            "cuenzo_asientos_borradores\ncuenzo_documentos_por_cobrar\ncuenzo_gastos_por_pagar\n"
+            "cuenzo_lineas_banco_movimiento\ncuenzo_movimientos_abiertos");
   EXPECT_EQ(escalar(db, "SELECT count(*) FROM sqlite_master m, pragma_index_list(m.name) i "
                         "WHERE m.type = 'table' AND i.origin = 'c' AND i.[unique] = 1"),
             "0");
   EXPECT_EQ(filas(db, "SELECT name || ':' || tbl_name FROM sqlite_master WHERE type = 'trigger' ORDER BY rowid"),
             "cuenzo_asiento_cuadrado:cuenzo_asientos\ncuenzo_asiento_inmutable:cuenzo_asientos\n"
             "cuenzo_asiento_no_se_borra:cuenzo_asientos\ncuenzo_lineas_alta_inmutable:cuenzo_asiento_lineas\n"
-            "cuenzo_lineas_cambio_inmutable:cuenzo_asiento_lineas\n"
             "cuenzo_lineas_baja_inmutable:cuenzo_asiento_lineas\n"
             "cuenzo_documento_inmutable:cuenzo_documentos\ncuenzo_documento_no_se_borra:cuenzo_documentos\n"
             "cuenzo_doc_lineas_alta:cuenzo_documento_lineas\ncuenzo_doc_lineas_cambio:cuenzo_documento_lineas\n"
-            "cuenzo_doc_lineas_baja:cuenzo_documento_lineas");
+            "cuenzo_doc_lineas_baja:cuenzo_documento_lineas\n"
+            // Made again by migration 4, after the lines were given their entries' currency and date.
+            "cuenzo_lineas_cambio_inmutable:cuenzo_asiento_lineas\n"
+            "cuenzo_lineas_copia_alta:cuenzo_asiento_lineas\ncuenzo_lineas_copia_completa:cuenzo_asiento_lineas\n"
+            "cuenzo_lineas_copia_cambio:cuenzo_asiento_lineas\ncuenzo_asiento_copia_lineas:cuenzo_asientos");
   EXPECT_EQ(escalar(db, "SELECT count(*) FROM sqlite_master WHERE type = 'view'"), "0");
   EXPECT_EQ(escalar(db, "SELECT count(*) FROM sqlite_master WHERE name NOT LIKE 'cuenzo_%' AND name NOT LIKE 'sqlite_%'"),
             "0");
@@ -73,7 +76,8 @@ TEST_F(Esquema, Censo) {
   // A few columns whose exact form matters to the interface.
   EXPECT_EQ(filas(db, "SELECT name, type, [notnull], dflt_value FROM pragma_table_info('cuenzo_asiento_lineas')"),
             "id|TEXT|0|NULL\nasiento_id|TEXT|1|NULL\norden|INTEGER|1|0\ncuenta_id|TEXT|1|NULL\n"
-            "debe_c|INTEGER|1|0\nhaber_c|INTEGER|1|0\ndetalle|TEXT|0|NULL");
+            "debe_c|INTEGER|1|0\nhaber_c|INTEGER|1|0\ndetalle|TEXT|0|NULL\nasiento_moneda|TEXT|0|NULL\n"
+            "asiento_fecha|TEXT|0|NULL");
   EXPECT_EQ(filas(db, "SELECT \"table\", on_delete FROM pragma_foreign_key_list('cuenzo_asiento_lineas') ORDER BY id"),
             "cuenzo_cuentas_contables|NO ACTION\ncuenzo_asientos|CASCADE");
   EXPECT_EQ(escalar(db, "SELECT dflt_value FROM pragma_table_info('cuenzo_registros_fiscales') WHERE name = 'moneda'"),
@@ -192,7 +196,8 @@ TEST_F(Esquema, ElCensoVeLoQueSePierde) {
 }
 
 TEST_F(Esquema, Semillas) {
-  EXPECT_EQ(filas(db, "SELECT version, nombre FROM cuenzo_migraciones"), "1|inicial\n2|informes\n3|busquedas");
+  EXPECT_EQ(filas(db, "SELECT version, nombre FROM cuenzo_migraciones"),
+            "1|inicial\n2|informes\n3|busquedas\n4|lineas");
   EXPECT_EQ(escalar(db, "SELECT aplicada GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:"
                         "[0-9][0-9].[0-9][0-9][0-9]Z' FROM cuenzo_migraciones"),
             "1");
@@ -273,7 +278,9 @@ TEST_F(Esquema, DisparadoresDeAsientos) {
       {"DELETE FROM cuenzo_asiento_lineas WHERE id = 'a1'", "asiento_mayorizado"},
       {linea("z1", "no-existe", "cc-1.1.01", 1, 0), "FOREIGN KEY constraint failed"},
       {linea("a4", "b", "cc-1.1.01", 5, 5), "CHECK constraint failed: NOT (debe_c > 0 AND haber_c > 0)"},
-      {"UPDATE cuenzo_asientos SET estado = 'revertido', moneda = 'USD' WHERE id = 'a'", ""},
+      // A posted entry keeps its currency (its lines, which carry it, are frozen), reversed or not.
+      {"UPDATE cuenzo_asientos SET estado = 'revertido', moneda = 'USD' WHERE id = 'a'", "asiento_mayorizado"},
+      {"UPDATE cuenzo_asientos SET estado = 'revertido' WHERE id = 'a'", ""},
       {"UPDATE cuenzo_asientos SET estado = 'mayorizado' WHERE id = 'a'", "asiento_mayorizado"},
       {"DELETE FROM cuenzo_asientos WHERE id = 'b'", ""},  // a draft goes with its lines
   };
@@ -282,6 +289,42 @@ TEST_F(Esquema, DisparadoresDeAsientos) {
   }
   EXPECT_EQ(escalar(db, "SELECT count(*) FROM cuenzo_asiento_lineas WHERE asiento_id = 'b'"), "0");
   EXPECT_EQ(filas(db, "SELECT estado, descripcion FROM cuenzo_asientos"), "revertido|x");
+}
+
+// Each line carries its entry's currency and date: written by the engine, filled in when a writer
+// leaves them out, refused when they differ, moved with a draft's date or currency.
+TEST_F(Esquema, LineasConLaMonedaYFechaDeSuAsiento) {
+  const std::string lineas = "SELECT id, asiento_moneda, asiento_fecha FROM cuenzo_asiento_lineas ORDER BY id";
+  ASSERT_EQ(correr("INSERT INTO cuenzo_asientos (id, numero, fecha, descripcion, estado, origen, moneda) VALUES "
+                   "('a', 1, '2024-05-01', 'x', 'borrador', 'manual', 'CRC'), "
+                   "('n', 2, '2024-05-03', 'x', 'borrador', 'manual', NULL)"),
+            "");
+  struct Paso {
+    std::string sql, error;
+  };
+  const std::vector<Paso> pasos = {
+      {"INSERT INTO cuenzo_asiento_lineas (id, asiento_id, orden, cuenta_id, debe_c, asiento_moneda, asiento_fecha) "
+       "VALUES ('a1', 'a', 0, 'cc-1.1.01', 5, 'CRC', '2024-05-01')", ""},
+      {"INSERT INTO cuenzo_asiento_lineas (id, asiento_id, orden, cuenta_id, haber_c) VALUES ('a2', 'a', 1, 'cc-3.1', 5)",
+       ""},
+      {"INSERT INTO cuenzo_asiento_lineas (id, asiento_id, cuenta_id, debe_c, asiento_moneda, asiento_fecha) "
+       "VALUES ('x1', 'a', 'cc-1.1.01', 1, 'USD', '2024-05-01')", "linea_distinta_del_asiento"},
+      {"INSERT INTO cuenzo_asiento_lineas (id, asiento_id, cuenta_id, debe_c, asiento_moneda, asiento_fecha) "
+       "VALUES ('x2', 'a', 'cc-1.1.01', 1, 'CRC', '2024-05-02')", "linea_distinta_del_asiento"},
+      {"INSERT INTO cuenzo_asiento_lineas (id, asiento_id, cuenta_id, debe_c) VALUES ('n1', 'n', 'cc-1.1.01', 1)", ""},
+      {"UPDATE cuenzo_asiento_lineas SET asiento_fecha = '2024-01-01' WHERE id = 'a1'", "linea_distinta_del_asiento"},
+      {"UPDATE cuenzo_asiento_lineas SET asiento_moneda = NULL WHERE id = 'a1'", "linea_distinta_del_asiento"},
+      {"UPDATE cuenzo_asiento_lineas SET debe_c = 6 WHERE id = 'a1'", ""},
+      {"UPDATE cuenzo_asientos SET fecha = '2024-06-30', moneda = 'USD' WHERE id = 'a'", ""},
+      {"UPDATE cuenzo_asiento_lineas SET haber_c = 6 WHERE id = 'a2'", ""},
+      {"UPDATE cuenzo_asientos SET estado = 'mayorizado' WHERE id = 'a'", ""},
+      {"UPDATE cuenzo_asientos SET moneda = 'CRC' WHERE id = 'a'", "asiento_mayorizado"},
+      {"UPDATE cuenzo_asientos SET fecha = '2024-07-01' WHERE id = 'a'", "asiento_mayorizado"},
+  };
+  for (std::size_t i = 0; i < pasos.size(); ++i) {
+    EXPECT_EQ(correr(pasos[i].sql), pasos[i].error) << "paso " << i + 1 << ": " << pasos[i].sql;
+  }
+  EXPECT_EQ(filas(db, lineas), "a1|USD|2024-06-30\na2|USD|2024-06-30\nn1|NULL|2024-05-03");
 }
 
 TEST_F(Esquema, DisparadoresDeDocumentos) {
@@ -405,10 +448,10 @@ TEST(Migraciones, ListaMalFormada) {
   sqlite3_close_v2(db);
 }
 
-// A database of schema version 1 or 2 opens at the newest version with its rows, and with the same
-// schema as a new one.
+// A database of schema version 1, 2 or 3 opens at the newest version with its rows (the lines given
+// their entry's currency and date), and with the same schema as a new one.
 TEST(Migraciones, DeLasVersionesAnteriores) {
-  for (std::size_t desde : {1u, 2u}) {
+  for (std::size_t desde : {1u, 2u, 3u}) {
     SCOPED_TRACE("desde la versión " + std::to_string(desde));
     prueba::CarpetaTemporal c;
     sqlite3* vieja = prueba::conexion_con_clave(c.ruta / "vieja.db");
@@ -423,9 +466,12 @@ TEST(Migraciones, DeLasVersionesAnteriores) {
               "");
     ASSERT_EQ(aplicar_migraciones(vieja), "");
     EXPECT_EQ(filas(vieja, "SELECT version, nombre FROM cuenzo_migraciones ORDER BY version"),
-              "1|inicial\n2|informes\n3|busquedas");
-    EXPECT_EQ(filas(vieja, "SELECT id, cuenta_id, debe_c, haber_c FROM cuenzo_asiento_lineas ORDER BY id"),
-              "l1|cc-1.1.01|5|0\nl2|cc-3.1|0|5");
+              "1|inicial\n2|informes\n3|busquedas\n4|lineas");
+    EXPECT_EQ(filas(vieja, "SELECT id, cuenta_id, debe_c, haber_c, asiento_moneda, asiento_fecha "
+                           "FROM cuenzo_asiento_lineas ORDER BY id"),
+              "l1|cc-1.1.01|5|0|CRC|2024-05-01\nl2|cc-3.1|0|5|CRC|2024-05-01");
+    // The posted lines stay frozen.
+    EXPECT_EQ(ejecutar_script(vieja, "UPDATE cuenzo_asiento_lineas SET detalle = 'x' WHERE id = 'l1'"), "asiento_mayorizado");
     sqlite3* nueva = prueba::conexion_con_clave(c.ruta / "nueva.db");
     ASSERT_EQ(ejecutar_script(nueva, "PRAGMA foreign_keys = ON"), "");
     ASSERT_EQ(aplicar_migraciones(nueva), "");
@@ -442,28 +488,32 @@ TEST(Migraciones, PlanesDeLasLecturas) {
   sqlite3* nueva = prueba::conexion_con_clave(c.ruta / "nueva.db");
   ASSERT_EQ(ejecutar_script(nueva, "PRAGMA foreign_keys = ON"), "");
   ASSERT_EQ(aplicar_migraciones(nueva), "");
-  // The reports' sums read covering indexes only: no table row is fetched.
-  const std::string plan = filas(nueva, "EXPLAIN QUERY PLAN SELECT l.cuenta_id, sum(l.debe_c), sum(l.haber_c) "
-      "FROM cuenzo_asientos a CROSS JOIN cuenzo_asiento_lineas l ON l.asiento_id = a.id "
-      "WHERE a.estado IN ('mayorizado', 'revertido') AND a.moneda = 'CRC' AND a.fecha >= '' "
-      "AND a.fecha <= '2026-12-31' GROUP BY l.cuenta_id");
-  EXPECT_NE(plan.find("SEARCH a USING COVERING INDEX cuenzo_asientos_moneda_fecha"), std::string::npos) << plan;
-  EXPECT_NE(plan.find("SEARCH l USING COVERING INDEX cuenzo_asiento_lineas_asiento"), std::string::npos) << plan;
-  // The whole history in account order: no sort for the grouping.
-  const std::string historia = filas(nueva, "EXPLAIN QUERY PLAN SELECT l.cuenta_id, sum(l.debe_c), sum(l.haber_c) "
-      "FROM cuenzo_asiento_lineas l INDEXED BY cuenzo_asiento_lineas_cuenta "
-      "CROSS JOIN cuenzo_asientos a INDEXED BY cuenzo_asientos_id_moneda ON a.id = l.asiento_id "
-      "WHERE a.estado IN ('mayorizado', 'revertido') AND a.moneda = 'CRC' AND a.fecha <= '2026-12-31' GROUP BY l.cuenta_id");
-  EXPECT_NE(historia.find("SCAN l USING COVERING INDEX cuenzo_asiento_lineas_cuenta"), std::string::npos) << historia;
-  EXPECT_NE(historia.find("SEARCH a USING COVERING INDEX cuenzo_asientos_id_moneda"), std::string::npos) << historia;
-  EXPECT_EQ(historia.find("TEMP B-TREE"), std::string::npos) << historia;
-  // An account's general ledger: its lines from the index alone, each entry by its id.
-  const std::string mayor = filas(nueva, "EXPLAIN QUERY PLAN SELECT a.fecha, a.numero, a.descripcion, l.debe_c, l.haber_c "
-      "FROM cuenzo_asiento_lineas l INDEXED BY cuenzo_asiento_lineas_cuenta "
-      "CROSS JOIN cuenzo_asientos a INDEXED BY cuenzo_asientos_id_moneda ON a.id = l.asiento_id "
-      "WHERE l.cuenta_id = 'cc-1.1.02' AND a.moneda = 'CRC' AND a.estado IN ('mayorizado', 'revertido') "
-      "ORDER BY a.fecha, a.numero, l.orden");
-  EXPECT_NE(mayor.find("SEARCH l USING COVERING INDEX cuenzo_asiento_lineas_cuenta (cuenta_id=?)"), std::string::npos) << mayor;
+  // The sums of the reports: for each account in id order (no sort for the grouping), the range of
+  // its lines of a currency and period in the index by account, which holds all the read uses; the
+  // drafts once, from their own index. No line's entry is looked up.
+  const std::string borradores =
+      "l.asiento_id NOT IN (SELECT id FROM cuenzo_asientos INDEXED BY cuenzo_asientos_borradores "
+      "WHERE estado = 'borrador' AND id IS NOT NULL)";
+  const std::string sumas = filas(nueva, "EXPLAIN QUERY PLAN SELECT c.id, sum(l.debe_c), sum(l.haber_c) "
+      "FROM cuenzo_cuentas_contables c INDEXED BY sqlite_autoindex_cuenzo_cuentas_contables_1 "
+      "CROSS JOIN cuenzo_asiento_lineas l INDEXED BY cuenzo_asiento_lineas_cuenta ON l.cuenta_id = c.id "
+      "AND l.asiento_moneda = 'CRC' AND l.asiento_fecha >= '' AND l.asiento_fecha <= '2026-12-31' WHERE " +
+      borradores + " GROUP BY c.id");
+  EXPECT_NE(sumas.find("SEARCH l USING COVERING INDEX cuenzo_asiento_lineas_cuenta (cuenta_id=? AND asiento_moneda=? "
+                       "AND asiento_fecha>? AND asiento_fecha<?)"),
+            std::string::npos) << sumas;
+  EXPECT_NE(sumas.find("USING COVERING INDEX cuenzo_asientos_borradores"), std::string::npos) << sumas;
+  EXPECT_EQ(sumas.find("TEMP B-TREE"), std::string::npos) << sumas;
+  EXPECT_EQ(sumas.find("SEARCH cuenzo_asientos USING INDEX sqlite_autoindex"), std::string::npos) << sumas;
+  // An account's general ledger: its lines of the currency in date order from the index alone, each
+  // entry's row by its id for the number and description.
+  const std::string mayor = filas(nueva, "EXPLAIN QUERY PLAN SELECT l.asiento_fecha, a.numero, a.descripcion, l.debe_c, "
+      "l.haber_c FROM cuenzo_asiento_lineas l INDEXED BY cuenzo_asiento_lineas_cuenta "
+      "CROSS JOIN cuenzo_asientos a ON a.id = l.asiento_id WHERE l.cuenta_id = 'cc-1.1.02' AND l.asiento_moneda = 'CRC' "
+      "AND " + borradores + " ORDER BY l.asiento_fecha, a.numero, l.orden");
+  EXPECT_NE(mayor.find("SEARCH l USING COVERING INDEX cuenzo_asiento_lineas_cuenta (cuenta_id=? AND asiento_moneda=?)"),
+            std::string::npos) << mayor;
+  EXPECT_NE(mayor.find("SEARCH a USING INDEX sqlite_autoindex_cuenzo_asientos_1 (id=?)"), std::string::npos) << mayor;
   // The statement matching: each branch looks up by account or currency and amount.
   const std::vector<std::pair<std::string, std::string>> busquedas = {
       {"SELECT m.id FROM cuenzo_movimientos m WHERE m.cuenta_banco_id = 'b' AND m.fecha >= '2026-01-01' "
@@ -474,6 +524,10 @@ TEST(Migraciones, PlanesDeLasLecturas) {
        "SEARCH d USING INDEX cuenzo_documentos_por_cobrar (moneda=? AND <expr>=?)"},
       {"SELECT g.id FROM cuenzo_gastos g WHERE g.estado = 'pendiente' AND g.moneda = 'CRC' AND g.total_c - g.pagado_c = 5",
        "SEARCH g USING INDEX cuenzo_gastos_por_pagar (moneda=? AND <expr>=?)"},
+      // The unusual-expense alert: a category's recent expenses from the index alone.
+      {"SELECT (SELECT sum(o.total_c) FROM cuenzo_gastos o WHERE o.categoria_id = 'x' AND o.moneda = 'CRC' "
+       "AND o.rowid <> 1 AND o.estado <> 'anulado' AND o.fecha >= '2026-01-01')",
+       "SEARCH o USING COVERING INDEX cuenzo_gastos_categoria (categoria_id=? AND moneda=? AND fecha>?)"},
       // Named, as the program names it: the account's lines by state would also fit two columns.
       {"SELECT 1 FROM cuenzo_lineas_banco l INDEXED BY cuenzo_lineas_banco_movimiento "
        "WHERE l.cuenta_banco_id = 'b' AND l.movimiento_id = 'm' "
@@ -500,9 +554,9 @@ TEST(Migraciones, FalloAMitadNoDejaNada) {
   // A newer schema is refused and left untouched.
   sqlite3* otra = prueba::conexion_con_clave(c.ruta / "y.db");
   ASSERT_EQ(aplicar_migraciones(otra), "");
-  ASSERT_EQ(ejecutar_script(otra, "INSERT INTO cuenzo_migraciones (version, nombre) VALUES (4, 'futura')"), "");
+  ASSERT_EQ(ejecutar_script(otra, "INSERT INTO cuenzo_migraciones (version, nombre) VALUES (5, 'futura')"), "");
   EXPECT_EQ(aplicar_migraciones(otra),
-            "la base es de una versión más nueva de Ardel Cuenzo (esquema 4); esta app conoce hasta el 3");
+            "la base es de una versión más nueva de Ardel Cuenzo (esquema 5); esta app conoce hasta el 4");
   sqlite3_close_v2(otra);
 }
 

@@ -30,6 +30,7 @@ const std::vector<Migracion>& migraciones_incorporadas() {
       {"inicial", script("0001_inicial.sql"), script("0001_inicial_vuelta.sql"), 1},
       {"informes", script("0002_informes.sql"), script("0002_informes_vuelta.sql"), 2},
       {"busquedas", script("0003_busquedas.sql"), script("0003_busquedas_vuelta.sql"), 3},
+      {"lineas", script("0004_lineas.sql"), script("0004_lineas_vuelta.sql"), 4},
   };
   return lista;
 }

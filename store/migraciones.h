@@ -18,7 +18,8 @@ struct Migracion {
 
 // The list of this release: version 1 "inicial" (the whole schema), version 2 "informes" (covering
 // indexes of the reports), version 3 "busquedas" (indexes of the general ledger, the statement
-// matching and the lists that start from an account).
+// matching and the lists that start from an account), version 4 "lineas" (each journal line carries
+// its entry's currency and date, kept by triggers, and the index of lines by account holds them).
 const std::vector<Migracion>& migraciones_incorporadas();
 // The newest version the list knows.
 std::int64_t version_conocida();

@@ -128,7 +128,7 @@ describe.skipIf(!listo)("the accounts' balances from one grouped read", () => {
     await editar_cuenta_banco(ids.banco!, { nombre: "Banco colones" });
     expect(d.cifras.enCuentas_c).toBe(en_cuentas);
     expect(d.alertas.filter((a) => a.clase === "saldo_minimo").map((a) => a.datos["saldo_c"])).toEqual([saldo_banco]);
-    expect(leidas.filter((q) => q.includes("FROM cuenzo_asiento_lineas l INDEXED BY cuenzo_asiento_lineas_cuenta"))).toHaveLength(1);
-    expect(leidas.filter((q) => q.includes("FROM cuenzo_asiento_lineas") && !q.includes("a.fecha >= ?"))).toHaveLength(1);
+    // One read of every date (the balances); the others are bounded by a period.
+    expect(leidas.filter((q) => q.includes("FROM cuenzo_asiento_lineas") && !q.includes("asiento_fecha >= ?"))).toHaveLength(1);
   });
 });

@@ -4,40 +4,39 @@
 // definition (which accounts, which currency, which dates); they only share the sums per ledger account
 // and currency, read once.
 //
-// The read starts from the lines of those ledger accounts (the index of lines by account holds their
-// amounts) and checks each line's entry by id in the index that holds the entry's currency, date and
-// state: it costs what those accounts' lines are, not what the whole history is.
+// The read takes the lines of those ledger accounts from the index of lines by account, which holds
+// their currency, date and amounts: it costs what those accounts' lines are, not what the whole history
+// is, and reads no entry.
 
 import { leer_filas } from "../ledger/datos";
 import { hoy } from "../ledger/fechas";
-import { SUBTIPOS_CAJA } from "../reports/estados";
+import { LINEA_MAYORIZADA, LINEAS_POR_CUENTA } from "../ledger/lineas_mayorizadas";
+import { LISTA_SUBTIPOS_CAJA } from "../reports/estados";
 
-const CAJA = `(${SUBTIPOS_CAJA.map((s) => `'${s}'`).join(", ")})`;
 
 /** The ledger accounts whose balances are read: those of the bank accounts (with the account's currency
  * and whether it holds funds, that is, is not a card) and those of cash by subtype. */
 const SQL_CUENTAS =
   "SELECT cuenta_contable_id AS cuenta_id, moneda, CASE WHEN tipo <> 'tarjeta' THEN 1 ELSE 0 END AS fondos, 0 AS caja " +
   "FROM cuenzo_cuentas_banco " +
-  `UNION ALL SELECT id, NULL, 0, 1 FROM cuenzo_cuentas_contables WHERE subtipo IN ${CAJA}`;
+  `UNION ALL SELECT id, NULL, 0, 1 FROM cuenzo_cuentas_contables WHERE subtipo IN ${LISTA_SUBTIPOS_CAJA}`;
 
-/** The sums per ledger account, one pair of columns per currency (any date, and up to a date). Grouped
- * by account alone, the lines come in the index's order and need no sort. */
+/** The sums per ledger account, one pair of columns per currency (any date, and up to a date), from the
+ * index of lines by account alone (it holds each line's currency, date and amounts). Grouped by account
+ * alone, the lines come in the index's order and need no sort. */
 function sql_sumas(monedas: number): string {
   const columnas: string[] = [];
   for (let i = 0; i < monedas; i++) {
     columnas.push(
-      `sum(CASE WHEN a.moneda = ? THEN l.debe_c - l.haber_c ELSE 0 END) AS s${i}`,
-      `sum(CASE WHEN a.moneda = ? AND a.fecha <= ? THEN l.debe_c - l.haber_c ELSE 0 END) AS h${i}`,
+      `sum(CASE WHEN l.asiento_moneda = ? THEN l.debe_c - l.haber_c ELSE 0 END) AS s${i}`,
+      `sum(CASE WHEN l.asiento_moneda = ? AND l.asiento_fecha <= ? THEN l.debe_c - l.haber_c ELSE 0 END) AS h${i}`,
     );
   }
   return (
-    `SELECT l.cuenta_id, ${columnas.join(", ")} ` +
-    "FROM cuenzo_asiento_lineas l INDEXED BY cuenzo_asiento_lineas_cuenta " +
-    "CROSS JOIN cuenzo_asientos a INDEXED BY cuenzo_asientos_id_moneda ON a.id = l.asiento_id " +
+    `SELECT l.cuenta_id, ${columnas.join(", ")} FROM ${LINEAS_POR_CUENTA} ` +
     "WHERE l.cuenta_id IN (SELECT cuenta_contable_id FROM cuenzo_cuentas_banco " +
-    `UNION SELECT id FROM cuenzo_cuentas_contables WHERE subtipo IN ${CAJA}) ` +
-    "AND a.estado IN ('mayorizado', 'revertido') GROUP BY l.cuenta_id"
+    `UNION SELECT id FROM cuenzo_cuentas_contables WHERE subtipo IN ${LISTA_SUBTIPOS_CAJA}) ` +
+    `AND ${LINEA_MAYORIZADA} GROUP BY l.cuenta_id`
   );
 }
 

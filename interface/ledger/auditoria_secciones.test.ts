@@ -162,6 +162,18 @@ const CASOS: Caso[] = [
     [regla("real day")],
   ]),
 
+  // The schema keeps each line's copy of its entry's currency and date; the drift goes behind its triggers.
+  ...[["asiento_fecha", "2026-01-01"], ["asiento_moneda", "USD"]].map(([columna, valor]): Caso => [
+    `a posted line whose ${columna} differs from its entry's`,
+    async () => [
+      sql("DROP TRIGGER cuenzo_lineas_cambio_inmutable"),
+      sql("DROP TRIGGER cuenzo_lineas_copia_cambio"),
+      sql(`UPDATE cuenzo_asiento_lineas SET ${columna} = ? WHERE asiento_id = (SELECT asiento_id FROM cuenzo_cobros WHERE id = ?)`,
+        valor, l.cobro_a),
+    ],
+    [regla("entry's currency and date")],
+  ]),
+
   ["a document's total that is not the sum of its lines",
     async () => [sql("UPDATE cuenzo_documentos SET total_c = total_c + 1, subtotal_c = subtotal_c + 1 WHERE id = ?", l.cotizacion)],
     [regla("sums of its lines")]],

@@ -14,6 +14,7 @@ import {
 } from "./asientos";
 import { escribir_lote, leer_fila, leer_filas, type SentenciaIn } from "./datos";
 import { ErrorContable } from "./errores";
+import { LINEA_MAYORIZADA, LINEAS_POR_CUENTA } from "./lineas_mayorizadas";
 import type { TipoCuenta } from "./plan_cuentas";
 import { fecha_requerida } from "./valores";
 
@@ -142,14 +143,13 @@ export async function libro_mayor(cuenta_id: string, moneda: string): Promise<Fi
   if (!cuenta) return [];
   const deudora = cuenta.tipo === "activo" || cuenta.tipo === "gasto";
   const filas = await leer_filas<{ fecha: string; numero: number; descripcion: string; debe_c: number; haber_c: number }>(
-    // Lines first: the account's lines from the index by account (which holds their amounts and order),
-    // each entry checked by id in the index that holds its currency and state, and its row read for
-    // the number and description only when it counts.
-    "SELECT a.fecha, a.numero, a.descripcion, l.debe_c, l.haber_c " +
-      "FROM cuenzo_asiento_lineas l INDEXED BY cuenzo_asiento_lineas_cuenta " +
-      "CROSS JOIN cuenzo_asientos a INDEXED BY cuenzo_asientos_id_moneda ON a.id = l.asiento_id " +
-      "WHERE l.cuenta_id = ? AND a.moneda = ? AND a.estado IN ('mayorizado', 'revertido') " +
-      "ORDER BY a.fecha, a.numero, l.orden",
+    // Lines first: the account's lines of the currency from the index by account, currency and date
+    // (which holds their amounts and order), in date order; each entry's row read for its number and
+    // description. Among lines of one date the sort is by number and order.
+    `SELECT l.asiento_fecha AS fecha, a.numero, a.descripcion, l.debe_c, l.haber_c FROM ${LINEAS_POR_CUENTA} ` +
+      "CROSS JOIN cuenzo_asientos a ON a.id = l.asiento_id " +
+      `WHERE l.cuenta_id = ? AND l.asiento_moneda = ? AND ${LINEA_MAYORIZADA} ` +
+      "ORDER BY l.asiento_fecha, a.numero, l.orden",
     [cuenta_id, moneda],
   );
   let saldo = 0;

@@ -116,13 +116,15 @@ export async function calcular_alertas(
   }
 
   // The average of the other expenses of the same category and currency from 180 days before each one
-  // on, kept as its sum and count so the comparison and the factor stay exact.
+  // on, kept as its sum and count so the comparison and the factor stay exact. Each sum is a range of
+  // the index by category, currency and date, which holds the state and the total ("other" by rowid,
+  // which the index holds too).
   const recientes = await leer_filas<{ descripcion: string; total_c: number; moneda: string; suma_c: number | null; n: number }>(
     "SELECT g.descripcion, g.total_c, g.moneda, " +
       "(SELECT sum(o.total_c) FROM cuenzo_gastos o WHERE o.categoria_id = g.categoria_id AND o.moneda = g.moneda " +
-      "AND o.id <> g.id AND o.estado <> 'anulado' AND o.fecha >= date(g.fecha, '-180 days')) AS suma_c, " +
+      "AND o.rowid <> g.rowid AND o.estado <> 'anulado' AND o.fecha >= date(g.fecha, '-180 days')) AS suma_c, " +
       "(SELECT count(*) FROM cuenzo_gastos o WHERE o.categoria_id = g.categoria_id AND o.moneda = g.moneda " +
-      "AND o.id <> g.id AND o.estado <> 'anulado' AND o.fecha >= date(g.fecha, '-180 days')) AS n " +
+      "AND o.rowid <> g.rowid AND o.estado <> 'anulado' AND o.fecha >= date(g.fecha, '-180 days')) AS n " +
       "FROM cuenzo_gastos g WHERE g.estado <> 'anulado' AND g.fecha >= ?",
     [sumar_dias(hoy_, -14)],
   );

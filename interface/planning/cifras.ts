@@ -70,12 +70,10 @@ export async function avance_hilo(ajustes: Ajustes, hoy_: string = hoy(), iva_de
 
 // Income (credit minus debit on income accounts) and expenses (debit minus credit on expense
 // accounts) over the reports' grouped account sums of the period: one row back, whatever the accounts.
-// The periods here are a month, or from the first of this month on: few entries, so the plan that starts
-// from the entries of the period.
 const SQL_INGRESOS_GASTOS =
   "SELECT coalesce(sum(CASE WHEN s.tipo = 'ingreso' THEN s.haber_c - s.debe_c END), 0) AS ingresos_c, " +
   "coalesce(sum(CASE WHEN s.tipo = 'gasto' THEN s.debe_c - s.haber_c END), 0) AS gastos_c " +
-  `FROM (${SQL_SALDOS.periodo}) s`;
+  `FROM (${SQL_SALDOS}) s`;
 
 /** Income and expenses posted in the currency from `desde` to `hasta`, both inclusive. */
 async function ingresos_y_gastos(moneda: string, desde: string, hasta: string): Promise<{ ingresos_c: number; gastos_c: number }> {

@@ -4,8 +4,9 @@
 
 import { leer_saldos_cuentas, type FuenteSaldos } from "../accounts/saldos_cuentas";
 import { leer_filas } from "../ledger/datos";
+import { LINEAS_POR_CUENTA } from "../ledger/lineas_mayorizadas";
 import { dias_entre, hoy, sumar_dias } from "../ledger/fechas";
-import { SUBTIPOS_CAJA } from "../reports";
+import { LISTA_SUBTIPOS_CAJA } from "../reports";
 import { cociente_mitad_arriba } from "./redondeo";
 
 export type MotivoPrevision = "pocos_dias" | "poco_tiempo" | "sin_reciente";
@@ -28,13 +29,13 @@ export interface ResultadoPrevision {
 
 export const HORIZONTES = [30, 60, 90, 180, 365] as const;
 
-const CAJA = `(${SUBTIPOS_CAJA.map((s) => `'${s}'`).join(", ")})`;
 
-// Lines on cash accounts of posted entries of the currency, from the covering index keyed by entry.
+// Lines on cash accounts of posted entries of the currency in the period: the range of each cash
+// account's lines by currency and date in the index by account, then each line's entry for its origin.
 const LINEAS_CAJA =
-  "FROM cuenzo_asientos a CROSS JOIN cuenzo_asiento_lineas l ON l.asiento_id = a.id " +
-  `WHERE l.cuenta_id IN (SELECT id FROM cuenzo_cuentas_contables WHERE subtipo IN ${CAJA}) ` +
-  "AND a.estado IN ('mayorizado', 'revertido') AND a.moneda = ? ";
+  `FROM ${LINEAS_POR_CUENTA} CROSS JOIN cuenzo_asientos a ON a.id = l.asiento_id ` +
+  `WHERE l.cuenta_id IN (SELECT id FROM cuenzo_cuentas_contables WHERE subtipo IN ${LISTA_SUBTIPOS_CAJA}) ` +
+  "AND l.asiento_moneda = ? AND l.asiento_fecha >= ? AND l.asiento_fecha <= ? AND a.estado IN ('mayorizado', 'revertido') ";
 
 /** The forecast of a currency as of `hoy_`; today's cash from `saldos` when it was read up to `hoy_` in that
  * currency (the
@@ -49,10 +50,10 @@ export async function prevision_caja(
   // Transfers between own accounts and opening balances are not movements of the cash; replacements of
   // an opening balance are left in, as their entries are of another origin.
   const netos = await leer_filas<{ fecha: string; neto_c: number }>(
-    "SELECT a.fecha, sum(l.debe_c - l.haber_c) AS neto_c " +
+    "SELECT l.asiento_fecha AS fecha, sum(l.debe_c - l.haber_c) AS neto_c " +
       LINEAS_CAJA +
-      "AND a.fecha >= ? AND a.fecha <= ? AND a.origen NOT IN ('traslado', 'apertura', 'saldo_inicial') " +
-      "GROUP BY a.fecha HAVING sum(l.debe_c - l.haber_c) <> 0 ORDER BY a.fecha",
+      "AND a.origen NOT IN ('traslado', 'apertura', 'saldo_inicial') " +
+      "GROUP BY l.asiento_fecha HAVING sum(l.debe_c - l.haber_c) <> 0 ORDER BY l.asiento_fecha",
     [moneda, inicio, hoy_],
   );
   // Every origin counts in today's balance, opening balances included.

@@ -92,12 +92,35 @@ describe.skipIf(!listo)("the statements of a small book", () => {
     expect((await saldos_por_cuenta("CRC", desde, hasta)).map((s) => s.codigo)).toEqual(codigos);
   });
 
-  it("gives the same sums by either read, period first or account first", async () => {
-    for (const [desde, hasta] of [["2026-02-01", "2026-02-28"], ["", "2026-12-31"], ["2026-02-21", "2026-02-20"]] as const) {
-      const params = ["CRC", desde, hasta];
-      expect(await leer_filas(SQL_SALDOS.historia, params)).toEqual(await leer_filas(SQL_SALDOS.periodo, params));
+  // The definition the sums keep: the lines of posted (or reversed) entries, each entry's currency and
+  // date read from the entry itself.
+  const SEGUN_ASIENTOS =
+    "SELECT l.cuenta_id AS id, sum(l.debe_c) AS debe_c, sum(l.haber_c) AS haber_c FROM cuenzo_asiento_lineas l " +
+    "JOIN cuenzo_asientos a ON a.id = l.asiento_id WHERE a.estado IN ('mayorizado', 'revertido') " +
+    "AND a.moneda = ? AND a.fecha >= ? AND a.fecha <= ? GROUP BY l.cuenta_id ORDER BY l.cuenta_id";
+
+  it("gives the sums of the posted lines by their entries' currency and date, for any period", async () => {
+    const periodos = [["2026-02-01", "2026-02-28"], [null, "2026-12-31"], ["2026-02-11", "2026-02-12"], ["2026-02-21", "2026-02-20"]] as const;
+    for (const moneda of ["CRC", "USD", "EUR"]) {
+      for (const [desde, hasta] of periodos) {
+        const sumas = (await saldos_por_cuenta(moneda, desde, hasta))
+          .map((s) => ({ id: s.id, debe_c: s.debe_c, haber_c: s.haber_c }))
+          .sort((a, b) => (a.id < b.id ? -1 : 1));
+        expect(sumas, `${moneda} ${desde} ${hasta}`).toEqual(await leer_filas(SEGUN_ASIENTOS, [moneda, desde ?? "", hasta]));
+      }
     }
-    expect((await leer_filas(SQL_SALDOS.historia, ["CRC", "", "2026-12-31"])).length).toBe(6);
+    expect(await saldos_por_cuenta("CRC", null, "2026-12-31")).toHaveLength(6);
+  });
+
+  it("reads the sums from the index by account alone: no sort for the grouping, no look-up of a line's entry", async () => {
+    const plan = (await leer_filas<{ detail: string }>(`EXPLAIN QUERY PLAN ${SQL_SALDOS}`, ["CRC", "", "2026-12-31"]))
+      .map((f) => f.detail);
+    expect(plan).toContain(
+      "SEARCH l USING COVERING INDEX cuenzo_asiento_lineas_cuenta (cuenta_id=? AND asiento_moneda=? AND asiento_fecha>? AND asiento_fecha<?)",
+    );
+    // The entries are read once, the drafts alone, from their own index.
+    expect(plan.join("\n")).not.toMatch(/TEMP B-TREE FOR GROUP BY|cuenzo_asientos USING (?!COVERING INDEX cuenzo_asientos_borradores)/);
+    expect(plan.filter((d) => d.includes("cuenzo_asientos"))).toHaveLength(1);
   });
 
   it("gives the cash flow of February with the opening balance of January", async () => {

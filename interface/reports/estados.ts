@@ -4,7 +4,7 @@
 // entry cancels it, so both count. Every statement is for one currency and never converts.
 
 import { leer_filas } from "../ledger/datos";
-import { dias_entre } from "../ledger/fechas";
+import { LINEA_MAYORIZADA, LINEAS_POR_CUENTA } from "../ledger/lineas_mayorizadas";
 import type { CuentaContable, TipoCuenta } from "../ledger/plan_cuentas";
 
 /** An account's own columns with the sums of its lines. */
@@ -80,35 +80,24 @@ export interface FilaRentabilidad {
   resultado_c: number;
 }
 
-/** The ledger subtypes of cash accounts (cash and bank; card accounts are not cash). */
-export const SUBTIPOS_CAJA = ["cash", "bank"] as const;
+/** The ledger subtypes of cash accounts (cash and bank; card accounts are not cash), as an SQL list for
+ * `subtipo IN ...`. */
+export const LISTA_SUBTIPOS_CAJA = "('cash', 'bank')";
 
 /** Entry origins whose cash lines are opening balances, not movements of the period. */
 const ORIGENES_APERTURA = "('apertura', 'saldo_inicial', 'saldo_inicial_reversa')";
 
-// Two plans for the same sums, both on covering indexes only (no table row is fetched). A short period
-// starts from the entries of the currency in the period (by currency and date) and takes each entry's
-// lines by entry; the grouping then sorts those lines. A long period or the whole history reads the
-// lines in account order, which needs no sort, and checks each line's entry by id. CROSS JOIN and
-// INDEXED BY keep each order: the planner would otherwise look up lines keyed by random text.
-const SUMAS_POR_ASIENTO =
-  "FROM cuenzo_asientos a INDEXED BY cuenzo_asientos_moneda_fecha " +
-  "CROSS JOIN cuenzo_asiento_lineas l INDEXED BY cuenzo_asiento_lineas_asiento ON l.asiento_id = a.id ";
-const SUMAS_POR_CUENTA =
-  "FROM cuenzo_asiento_lineas l INDEXED BY cuenzo_asiento_lineas_cuenta " +
-  "CROSS JOIN cuenzo_asientos a INDEXED BY cuenzo_asientos_id_moneda ON a.id = l.asiento_id ";
-const sql_saldos = (origen: string) =>
-  "SELECT c.id, c.codigo, c.nombre, c.tipo, c.subtipo, c.padre_id, s.debe_c, s.haber_c FROM (" +
-  "SELECT l.cuenta_id, coalesce(sum(l.debe_c), 0) AS debe_c, coalesce(sum(l.haber_c), 0) AS haber_c " +
-  origen +
-  "WHERE a.estado IN ('mayorizado', 'revertido') AND a.moneda = ? AND a.fecha >= ? AND a.fecha <= ? " +
-  "GROUP BY l.cuenta_id) s JOIN cuenzo_cuentas_contables c ON c.id = s.cuenta_id ORDER BY c.codigo";
-
-/** The reads of `saldos_por_cuenta` (parameters: currency, from, to); exported for the benchmark. */
-export const SQL_SALDOS = { periodo: sql_saldos(SUMAS_POR_ASIENTO), historia: sql_saldos(SUMAS_POR_CUENTA) };
-
-/** Up to this many days the entries of the period are read first; beyond, the lines in account order. */
-const DIAS_PERIODO_CORTO = 400;
+// The read of `saldos_por_cuenta` (parameters: currency, from, to), also the base of other grouped reads.
+// One plan for every period: for each account (in id order, so the grouping needs no sort), the range of
+// its lines of the currency and period in the index by account, currency and date, which holds the
+// amounts and the entry: no table row is read and no line's entry is looked up. It costs what the
+// accounts and the lines of the period are, not what the whole history is.
+export const SQL_SALDOS =
+  "SELECT c.id, c.codigo, c.nombre, c.tipo, c.subtipo, c.padre_id, " +
+  "coalesce(sum(l.debe_c), 0) AS debe_c, coalesce(sum(l.haber_c), 0) AS haber_c " +
+  `FROM cuenzo_cuentas_contables c INDEXED BY sqlite_autoindex_cuenzo_cuentas_contables_1 CROSS JOIN ${LINEAS_POR_CUENTA} ` +
+  "ON l.cuenta_id = c.id AND l.asiento_moneda = ? AND l.asiento_fecha >= ? AND l.asiento_fecha <= ? " +
+  `WHERE ${LINEA_MAYORIZADA} GROUP BY c.id ORDER BY c.codigo`;
 
 /**
  * The debit and credit sums of every account with posted lines of the currency from `desde` (the whole
@@ -117,8 +106,7 @@ const DIAS_PERIODO_CORTO = 400;
  */
 export function saldos_por_cuenta(moneda: string, desde: string | null, hasta: string): Promise<SaldoCuenta[]> {
   // Every date text is at or after the empty text, so no lower bound is the same as "".
-  const corto = desde !== null && dias_entre(desde, hasta) <= DIAS_PERIODO_CORTO;
-  return leer_filas<SaldoCuenta>(corto ? SQL_SALDOS.periodo : SQL_SALDOS.historia, [moneda, desde ?? "", hasta]);
+  return leer_filas<SaldoCuenta>(SQL_SALDOS, [moneda, desde ?? "", hasta]);
 }
 
 /** The balance by the rule of the account's type: debit minus credit for assets and expenses, credit
@@ -195,17 +183,21 @@ export async function balance_comprobacion(moneda: string, desde: string, hasta:
   return { filas, debe_c, haber_c, cuadra: debe_c === haber_c };
 }
 
-// Lines on cash accounts of posted entries of the currency: the cash accounts first (a handful), then
-// their lines by account from the covering index, then each line's entry.
+// Lines on cash accounts of posted entries of the currency: the cash accounts first (a handful), then the
+// range of their lines by currency and date in the index by account; the entry is read only where its
+// origin is needed, for the lines of the period.
+const CUENTAS_CAJA = `FROM cuenzo_cuentas_contables c CROSS JOIN ${LINEAS_POR_CUENTA} ON l.cuenta_id = c.id AND l.asiento_moneda = ? `;
+const EN_CAJA = `c.subtipo IN ${LISTA_SUBTIPOS_CAJA}`;
 const LINEAS_CAJA =
-  "FROM cuenzo_cuentas_contables c CROSS JOIN cuenzo_asiento_lineas l ON l.cuenta_id = c.id " +
-  "CROSS JOIN cuenzo_asientos a ON a.id = l.asiento_id " +
-  "WHERE c.subtipo IN ('cash', 'bank') AND a.estado IN ('mayorizado', 'revertido') AND a.moneda = ? ";
+  `${CUENTAS_CAJA}AND l.asiento_fecha >= ? AND l.asiento_fecha <= ? CROSS JOIN cuenzo_asientos a ON a.id = l.asiento_id ` +
+  `WHERE ${EN_CAJA} AND a.estado IN ('mayorizado', 'revertido') `;
 
+// Before the period, every posted line (no entry read); in it, the opening balances. Parameters:
+// currency, from, currency, from, to.
 const SQL_APERTURA =
-  "SELECT coalesce(sum(l.debe_c - l.haber_c), 0) AS monto_c " +
-  LINEAS_CAJA +
-  `AND (a.fecha < ? OR (a.fecha <= ? AND a.origen IN ${ORIGENES_APERTURA}))`;
+  "SELECT coalesce((SELECT sum(l.debe_c - l.haber_c) " +
+  `${CUENTAS_CAJA}AND l.asiento_fecha < ? WHERE ${EN_CAJA} AND ${LINEA_MAYORIZADA}), 0) + ` +
+  `coalesce((SELECT sum(l.debe_c - l.haber_c) ${LINEAS_CAJA}AND a.origen IN ${ORIGENES_APERTURA}), 0) AS monto_c`;
 
 // A void or a reversal counts in the group of the entry it reverses (its own origin when that entry is
 // not found), so a voided receipt shows as inflow and outflow of "cobro". The underscore of the pattern
@@ -217,13 +209,13 @@ const SQL_POR_ORIGEN =
   "coalesce(sum(CASE WHEN l.debe_c > 0 THEN l.debe_c END), 0) AS entradas_c, " +
   "coalesce(sum(CASE WHEN l.haber_c > 0 THEN l.haber_c END), 0) AS salidas_c " +
   LINEAS_CAJA +
-  `AND a.fecha >= ? AND a.fecha <= ? AND a.origen NOT IN ('traslado', ${ORIGENES_APERTURA.slice(1, -1)}) ` +
+  `AND a.origen NOT IN ('traslado', ${ORIGENES_APERTURA.slice(1, -1)}) ` +
   "GROUP BY 1 ORDER BY 1";
 
 const SQL_TRASLADOS =
   "SELECT coalesce(sum(l.debe_c - l.haber_c), 0) AS monto_c " +
   LINEAS_CAJA +
-  "AND a.fecha >= ? AND a.fecha <= ? AND a.origen = 'traslado'";
+  "AND a.origen = 'traslado'";
 
 /**
  * Money in and out of the cash accounts in the period. Opening balances dated inside the period count as
@@ -232,7 +224,7 @@ const SQL_TRASLADOS =
  */
 export async function flujo_efectivo(moneda: string, desde: string, hasta: string): Promise<FlujoEfectivo> {
   const [apertura, porOrigen, traslados] = await Promise.all([
-    leer_filas<{ monto_c: number }>(SQL_APERTURA, [moneda, desde, hasta]),
+    leer_filas<{ monto_c: number }>(SQL_APERTURA, [moneda, desde, moneda, desde, hasta]),
     leer_filas<GrupoFlujo>(SQL_POR_ORIGEN, [moneda, desde, hasta]),
     leer_filas<{ monto_c: number }>(SQL_TRASLADOS, [moneda, desde, hasta]),
   ]);

@@ -60,7 +60,7 @@ describe("the reports screen's rules", () => {
 
   it("shows the balance sheet with the accumulated result row and says the books balance", async () => {
     anfitrion([
-      ["FROM (SELECT l.cuenta_id", [saldo("1.1.02", "activo", 600_000, 0), saldo("3.1", "patrimonio", 0, 500_000),
+      ["GROUP BY c.id ORDER BY c.codigo", [saldo("1.1.02", "activo", 600_000, 0), saldo("3.1", "patrimonio", 0, 500_000),
         saldo("4.1.02", "ingreso", 0, 100_000)]],
       ["SELECT DISTINCT moneda", [{ moneda: "CRC" }]],
     ]);
@@ -83,7 +83,7 @@ describe("the reports screen's rules", () => {
   it("saves the CSV of the view shown under its name, with a notice only when the file was saved", async () => {
     let respuesta = false;
     const host = anfitrion(
-      [["FROM (SELECT l.cuenta_id", [saldo("4.1.02", "ingreso", 0, 100_000), saldo("5.2.03", "gasto", 40_000, 0)]]],
+      [["GROUP BY c.id ORDER BY c.codigo", [saldo("4.1.02", "ingreso", 0, 100_000), saldo("5.2.03", "gasto", 40_000, 0)]]],
       { cuenzo_exportar: () => respuesta },
     );
     render(<ConAjustes><PantallaReportes /></ConAjustes>);
@@ -120,7 +120,7 @@ describe("figures shown only for the filters they were read for", () => {
       cuenzo_consultar: (args: Args) => {
         const sql = String(args["sql"]);
         if (sql.includes("SELECT DISTINCT moneda")) return [{ moneda: "CRC" }, { moneda: "USD" }];
-        if (!sql.includes("FROM (SELECT l.cuenta_id")) return [];
+        if (!sql.includes("GROUP BY c.id ORDER BY c.codigo")) return [];
         const moneda = (args["params"] as unknown[]).includes("USD") ? "USD" : "CRC";
         const filas = [saldo(moneda === "USD" ? "4.1.09" : "4.1.02", "ingreso", 0, 100_000)];
         if (estado.modo === "fallar") throw new Error("sentencia 1: disk I/O error");

@@ -9,8 +9,8 @@ import { Puente, abrir, carpetaPrueba, claveCruda, claveGuardada, cuentaPrueba, 
 test('first and later opens; the file opens only with the key from the keyring', async (t) => {
   exigirLlavero();
   const { puente, carpeta, abierta, base } = await abrir(t);
-  assert.deepEqual(abierta, { ok: true, version: 3, nueva: true, error: null });
-  assert.deepEqual(await ok(puente, 'cuenzo_abrir_base'), { ok: true, version: 3, nueva: false, error: null });
+  assert.deepEqual(abierta, { ok: true, version: 4, nueva: true, error: null });
+  assert.deepEqual(await ok(puente, 'cuenzo_abrir_base'), { ok: true, version: 4, nueva: false, error: null });
   assert.equal(statSync(base).mode & 0o777, 0o600);
   assert.notEqual(readFileSync(base).subarray(0, 15).toString('latin1'), 'SQLite format 3');
   assert.equal(await puente.cerrar(), 0);
@@ -25,10 +25,10 @@ test('first and later opens; the file opens only with the key from the keyring',
   assert.notEqual(shell(base, 'SELECT count(*) FROM sqlite_master;').status, 0);
 
   const otra = await abrir(t, carpeta);
-  assert.deepEqual(otra.abierta, { ok: true, version: 3, nueva: false, error: null });
-  assert.deepEqual(await leer(otra.puente, 'SELECT count(*) AS n FROM cuenzo_migraciones'), [{ n: 3 }]);
+  assert.deepEqual(otra.abierta, { ok: true, version: 4, nueva: false, error: null });
+  assert.deepEqual(await leer(otra.puente, 'SELECT count(*) AS n FROM cuenzo_migraciones'), [{ n: 4 }]);
   const bitacora = readFileSync(join(carpeta, 'datos', 'bitacora.log'), 'utf8');
-  assert.match(bitacora, /\[base\] abierta, esquema 3, clave Creada\n[^]*\[base\] abierta, esquema 3, clave Recuperada\n/);
+  assert.match(bitacora, /\[base\] abierta, esquema 4, clave Creada\n[^]*\[base\] abierta, esquema 4, clave Recuperada\n/);
   assert.equal(bitacora.includes(clave), false);
 });
 

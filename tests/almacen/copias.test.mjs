@@ -47,14 +47,14 @@ test('a backup opens in the sqlcipher shell and restores the books', async (t) =
     'cipher_kdf_algorithm = PBKDF2_HMAC_SHA512']) {
     assert.ok(r.stdout.includes(`PRAGMA ${ajuste};`) || r.stdout.includes(ajuste), `${ajuste}\n${r.stdout}`);
   }
-  assert.ok(r.stdout.trimEnd().endsWith('25\n1,2,3\nc1'), r.stdout);
+  assert.ok(r.stdout.trimEnd().endsWith('25\n1,2,3,4\nc1'), r.stdout);
   assert.notEqual(shell(copia, "PRAGMA key = 'otra-clave';", 'SELECT count(*) FROM sqlite_master;').status, 0);
 
   await ok(puente, 'cuenzo_ejecutar', { lote: [["INSERT INTO cuenzo_clientes (id, nombre) VALUES ('c2', 'Luis')"]] });
   assert.deepEqual(await clientes(puente), [{ id: 'c1' }, { id: 'c2' }]);
   assert.equal((await restaurar(puente, copia)).ok, true);
   assert.deepEqual(await clientes(puente), [{ id: 'c1' }]);
-  assert.deepEqual(await leer(puente, 'SELECT version, nombre FROM cuenzo_migraciones'), [{ nombre: 'inicial', version: 1 }, { nombre: 'informes', version: 2 }, { nombre: 'busquedas', version: 3 }]);
+  assert.deepEqual(await leer(puente, 'SELECT version, nombre FROM cuenzo_migraciones'), [{ nombre: 'inicial', version: 1 }, { nombre: 'informes', version: 2 }, { nombre: 'busquedas', version: 3 }, { nombre: 'lineas', version: 4 }]);
   // The triggers were made again, after the rows.
   const cambio = await llamar(puente, 'cuenzo_ejecutar', { lote: [["UPDATE cuenzo_asientos SET descripcion = 'y' WHERE id = 'a'"]] });
   assert.equal(cambio.error, 'sentencia 1: asiento_mayorizado');
@@ -92,7 +92,7 @@ test('a copy that does not serve leaves the books as they are', async (t) => {
   writeFileSync(danada, bytes);
   const futura = join(carpeta, 'futura.ardelcuenzo');
   writeFileSync(futura, readFileSync(copia));
-  const r = shell(futura, `PRAGMA key = '${contrasena}';`, "INSERT INTO cuenzo_migraciones (version, nombre) VALUES (4, 'futura');");
+  const r = shell(futura, `PRAGMA key = '${contrasena}';`, "INSERT INTO cuenzo_migraciones (version, nombre) VALUES (5, 'futura');");
   assert.equal(r.status, 0, r.stderr);
 
   const casos = [[copia, 'otra-clave', 'copia_invalida'], [texto, contrasena, 'copia_invalida'],

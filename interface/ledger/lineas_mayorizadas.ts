@@ -1,0 +1,18 @@
+// How every sum of the books reads the posted lines. Each journal line carries its entry's currency
+// and date (`asiento_moneda`, `asiento_fecha`: the engine writes them and the schema's triggers keep
+// them equal to the entry's), and the index of lines by account holds them with the entry, the order
+// and the amounts. So a read takes the lines of the accounts it needs, in the currency and period it
+// needs, from that index alone, and never looks up each line's entry by its random text key.
+//
+// A line counts unless its entry is a draft: "posted" is `mayorizado` or `revertido` (a reversed entry
+// stays in the books and its mirror cancels it), the only other state being `borrador`. The drafts are
+// a handful of rows in their own partial index, read once per statement. (An id that is NULL would make
+// NOT IN unknown for every line, so none is taken.)
+
+/** The lines, aliased `l`, from the index by account, currency and date. */
+export const LINEAS_POR_CUENTA = "cuenzo_asiento_lineas l INDEXED BY cuenzo_asiento_lineas_cuenta";
+
+/** The condition that line `l` is of a posted (or later reversed) entry. */
+export const LINEA_MAYORIZADA =
+  "l.asiento_id NOT IN (SELECT id FROM cuenzo_asientos INDEXED BY cuenzo_asientos_borradores " +
+  "WHERE estado = 'borrador' AND id IS NOT NULL)";
