@@ -189,6 +189,19 @@ describe.skipIf(!listo)("the monthly IVA through the bridge", () => {
     expect((await iva_del_mes("2026-07-10", ajustes)).saldoAnterior_c).toBe(500_000);
   });
 
+  it("carries each month's own documents, on its first and last days, through the twelve months before", async () => {
+    // October: 80,000 in favour on its last day; November: 30,000 due on its first day and 20,000 on its
+    // last, so 30,000 stays in favour; December sees those 30,000.
+    const cora = await insertar_cliente("Cora");
+    await insertar_gasto({ fecha: "2025-10-31", subtotal_c: 615_385, impuesto_c: 80_000 });
+    await insertar_documento({ cliente_id: cora, fecha: "2025-11-01", subtotal_c: 230_770, impuesto_c: 30_000 });
+    await insertar_documento({ cliente_id: cora, fecha: "2025-11-30", subtotal_c: 153_846, impuesto_c: 20_000 });
+    const noviembre = await iva_del_mes("2025-11-15", ajustes);
+    expect([noviembre.debito_c, noviembre.documentos, noviembre.saldoAnterior_c, noviembre.aFavor_c]).toEqual([50_000, 2, 80_000, 30_000]);
+    const diciembre = await iva_del_mes("2025-12-15", ajustes);
+    expect([diciembre.documentos, diciembre.saldoAnterior_c, diciembre.aFavor_c]).toEqual([0, 30_000, 30_000]);
+  });
+
   it("lists a USD invoice without a rate twice in faltan and counts it 0, and converts it once a rate exists", async () => {
     const eva = await insertar_cliente("Eva");
     await insertar_documento({ cliente_id: eva, fecha: "2026-08-10", moneda: "USD", subtotal_c: 10_000, impuesto_c: 1_300 });

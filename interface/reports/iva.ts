@@ -81,22 +81,35 @@ export function sumar_iva(mes: string, documentos: readonly DocumentoIva[], gast
   return c;
 }
 
+const SQL_DOCUMENTOS_IVA =
+  "SELECT tipo, fecha, moneda, impuesto_c, subtotal_c FROM cuenzo_documentos " +
+  "WHERE tipo IN ('factura', 'nota_credito') AND estado IN ('emitida', 'pagada') AND fecha >= ? AND fecha <= ? " +
+  "ORDER BY fecha, rowid";
+const SQL_GASTOS_IVA =
+  "SELECT fecha, moneda, impuesto_c FROM cuenzo_gastos " +
+  "WHERE estado <> 'anulado' AND iva_acreditable = 1 AND fecha >= ? AND fecha <= ? ORDER BY fecha, rowid";
+
 /** The IVA figures of the month of `fecha` (any day of it). */
 export async function cifras_iva_mes(fecha: string, tasas: readonly TipoCambio[]): Promise<CifrasIva> {
-  const desde = inicio_mes(fecha);
-  const hasta = fin_mes(fecha);
-  const documentos = await leer_filas<DocumentoIva>(
-    "SELECT tipo, fecha, moneda, impuesto_c, subtotal_c FROM cuenzo_documentos " +
-      "WHERE tipo IN ('factura', 'nota_credito') AND estado IN ('emitida', 'pagada') AND fecha >= ? AND fecha <= ? " +
-      "ORDER BY fecha, rowid",
-    [desde, hasta],
-  );
-  const gastos = await leer_filas<GastoIva>(
-    "SELECT fecha, moneda, impuesto_c FROM cuenzo_gastos " +
-      "WHERE estado <> 'anulado' AND iva_acreditable = 1 AND fecha >= ? AND fecha <= ? ORDER BY fecha, rowid",
-    [desde, hasta],
-  );
-  return sumar_iva(desde.slice(0, 7), documentos, gastos, tasas);
+  return (await cifras_iva_meses(fecha, fecha, tasas))[0]!;
+}
+
+/**
+ * The IVA figures of each month from that of `desde` to that of `hasta`, oldest first, from one read of
+ * the documents and one of the expenses of the whole span. A row belongs to the month whose first and
+ * last day enclose its date (as text), exactly as a read of that month alone takes it.
+ */
+async function cifras_iva_meses(desde: string, hasta: string, tasas: readonly TipoCambio[]): Promise<CifrasIva[]> {
+  const periodo = [inicio_mes(desde), fin_mes(hasta)];
+  const documentos = await leer_filas<DocumentoIva>(SQL_DOCUMENTOS_IVA, periodo);
+  const gastos = await leer_filas<GastoIva>(SQL_GASTOS_IVA, periodo);
+  const meses: CifrasIva[] = [];
+  for (let m = inicio_mes(desde); m <= periodo[1]!; m = mes_siguiente(m)) {
+    const fin = fin_mes(m);
+    const del_mes = <T extends { fecha: string }>(filas: readonly T[]) => filas.filter((f) => f.fecha >= m && f.fecha <= fin);
+    meses.push(sumar_iva(m.slice(0, 7), del_mes(documentos), del_mes(gastos), tasas));
+  }
+  return meses;
 }
 
 /** The IVA's due day: the setting, 15 when missing or 0, kept within 1 … 28. */
@@ -124,17 +137,19 @@ export async function iva_del_mes(fecha: string, ajustes: Pick<Ajustes, "diaVenc
   let saldo = 0;
   let m = inicio_mes(fecha);
   for (let i = 0; i < 12; i++) m = mes_anterior(m);
+  // The twelve months before and the month itself, from one read of each kind.
+  const meses = await cifras_iva_meses(m, fecha, tasas);
   for (let i = 0; i < 12; i++) {
     const registro = registros.find((r) => r.hasta.slice(0, 7) === m.slice(0, 7));
     if (registro) {
       saldo = registro.monto_c;
     } else {
-      const c = await cifras_iva_mes(m, tasas);
+      const c = meses[i]!;
       saldo = Math.max(-(c.debito_c - c.notas_c - c.credito_c - saldo), 0);
     }
     m = mes_siguiente(m);
   }
-  const c = await cifras_iva_mes(fecha, tasas);
+  const c = meses[12]!;
   const neto_c = c.debito_c - c.notas_c - c.credito_c - saldo;
   return {
     ...c,
