@@ -64,13 +64,14 @@ class Puente {
 function shell(args, entrada) {
   return new Promise((ok, mal) => {
     const inicio = process.hrtime.bigint();
-    const p = spawn('sqlcipher', ['-batch', ...args], { stdio: ['pipe', 'pipe', 'pipe'] });
+    // -bail: a statement that fails ends the run, which then counts as failed, never as timed.
+    const p = spawn('sqlcipher', ['-batch', '-bail', ...args], { stdio: ['pipe', 'pipe', 'pipe'] });
     let bytes = 0;
     let error = '';
     p.stdout.on('data', (t) => (bytes += t.length));
     p.stderr.on('data', (t) => (error += t));
     p.on('close', (codigo) => {
-      if (codigo !== 0 || /Error/.test(error)) mal(new Error(`sqlcipher: ${error}`));
+      if (codigo !== 0 || /error/i.test(error)) mal(new Error(`sqlcipher: ${error.slice(0, 2000)}`));
       else ok([Number(process.hrtime.bigint() - inicio) / 1e6, bytes]);
     });
     p.stdin.end(entrada ?? '');
@@ -114,8 +115,18 @@ const carpetaMigraciones = join(dirname(fileURLToPath(import.meta.url)), '..', '
 const MIGRACIONES = readdirSync(carpetaMigraciones).filter((n) => /^\d{4}_[a-z_]+\.sql$/.test(n) && !n.includes('_vuelta'))
   .sort().map((n) => readFileSync(join(carpetaMigraciones, n), 'utf8'));
 
+/** A statement as the release before the lines carried their entry's currency and date sent it: its
+ * line inserts without those two columns (which that schema has not). */
+function sin_copia_del_asiento(s) {
+  const columnas = ', asiento_moneda, asiento_fecha)';
+  if (!s.sql.startsWith('INSERT INTO cuenzo_asiento_lineas') || !s.sql.includes(columnas)) return s;
+  return { sql: s.sql.replace(columnas, ')').replace(', ?, ?)', ')').replace(', asiento_moneda, ? FROM', ' FROM'),
+    params: s.sql.includes('VALUES') ? s.params.slice(0, -2) : [s.params[0], s.params[2]] };
+}
+
 /** Times the same posted entries on a book with every migration and on one without the newest, both
- * holding the same 100,000 lines; gives the two lists of milliseconds. */
+ * holding the same 100,000 lines, each sent as its release sends them; gives the two lists of
+ * milliseconds. */
 async function esquemas_comparados() {
   const clave = "PRAGMA key = 'medicion';";
   const libro = (n) => {
@@ -134,10 +145,13 @@ async function esquemas_comparados() {
   };
   const libros = [libro(MIGRACIONES.length), libro(MIGRACIONES.length - 1)];
   for (const [archivo, guion] of libros) await shell([archivo], guion);
+  const anterior_sin_copias = !MIGRACIONES.slice(0, -1).join('\n').includes('asiento_fecha');
+  const como_su_version = [(s) => s, anterior_sin_copias ? sin_copia_del_asiento : (s) => s];
   const tiempos = [[], []];
   for (let v = 0; v <= vueltas; v++) {
     for (let k = 0; k < 2; k++) {
-      const guion = clave + '\nPRAGMA foreign_keys = ON;\nBEGIN;\n' + escritura().map((s) => con_valores(s) + ';').join('\n') + '\nCOMMIT;\n';
+      const guion = clave + '\nPRAGMA foreign_keys = ON;\nBEGIN;\n' +
+        escritura().map((s) => con_valores(como_su_version[k](s)) + ';').join('\n') + '\nCOMMIT;\n';
       const [ms] = await shell([libros[k][0]], guion);
       if (v > 0) tiempos[k].push(ms);
     }

@@ -16,7 +16,7 @@ import { libro_mayor } from "../../interface/ledger/libro";
 import { calcular_panorama } from "../../interface/planning/panorama";
 import { balance_comprobacion, balance_general, estado_resultados } from "../../interface/reports/estados";
 import { ajustes_por_defecto } from "../../interface/shell/ajustes";
-import { invocar } from "../../interface/shell/puente";
+import { invocar, poner_transporte } from "../../interface/shell/puente";
 import { abrir_puente_prueba } from "../../interface/shell/transporte_puente";
 
 /** The book's five years; the overview is drawn on its last day and "this year" is its last year. */
@@ -26,13 +26,26 @@ export const ANIO = "2025-01-01";
 /** The currency every report and ledger's figures are compared in. */
 export const MONEDA = "CRC";
 
-/** Opens the bridge on `carpeta` and its books; gives what closes it. */
-export async function abrir(carpeta: string): Promise<() => Promise<void>> {
+/** An open bridge on one book: several stay open side by side, and the one in use answers every read. */
+export interface LibroAbierto {
+  /** Makes this bridge the one the interface's functions read through. */
+  usar(): void;
+  cerrar(): Promise<void>;
+}
+
+/** Opens the bridge on `carpeta` and its books, and puts it in use. */
+export async function abrir(carpeta: string): Promise<LibroAbierto> {
   const puente = abrir_puente_prueba(carpeta);
   const apertura = await invocar<{ ok: boolean; error: string | null }>("cuenzo_abrir_base");
   if (!apertura.ok) throw new Error(`cuenzo_abrir_base: ${apertura.error}`);
   olvidar_roles();
-  return () => puente.puente.cerrar().then(() => undefined);
+  return {
+    usar() {
+      poner_transporte(puente.puente.transporte);
+      olvidar_roles();
+    },
+    cerrar: () => puente.puente.cerrar().then(() => undefined),
+  };
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -212,10 +225,11 @@ async function documentos(entradas: number, b: Bancos): Promise<void> {
 export type Cifras = [string, number][];
 
 export const INFORMES = {
-  /** The overview as drawn on the book's last day. */
-  async panorama(): Promise<string> {
+  /** The overview as drawn on the book's last day; its key figures. */
+  async panorama(): Promise<Record<string, number>> {
     const d = await calcular_panorama({ ...ajustes_por_defecto(), perfil: "empresa" }, HASTA);
-    return `en cuentas ${d.cifras.enCuentas_c}, por cobrar ${d.cifras.porCobrar_c}, alertas ${d.alertas.length}`;
+    const { moneda: _moneda, ...cifras } = d.cifras;
+    return { ...cifras, alertas: d.alertas.length };
   },
   /** The trial balance of the whole history. */
   async comprobacion(): Promise<Cifras> {
@@ -236,6 +250,30 @@ export const INFORMES = {
     ];
   },
 };
+
+// The overview's key figures as their definitions state them, over the entries themselves (no index
+// named, no copy of the entry's currency or date on the lines read): what the overview must equal.
+const SEGUN_DEFINICION =
+  "SELECT " +
+  "(SELECT coalesce(sum(total_c - aplicado_c), 0) FROM cuenzo_documentos WHERE tipo = 'factura' AND estado = 'emitida' " +
+  "AND moneda = ?1) AS porCobrar_c, " +
+  "(SELECT coalesce(sum(total_c - aplicado_c), 0) FROM cuenzo_documentos WHERE tipo = 'factura' AND estado = 'emitida' " +
+  "AND moneda = ?1 AND vence < ?2) AS vencido_c, " +
+  "(SELECT coalesce(sum(total_c - pagado_c), 0) FROM cuenzo_gastos WHERE estado = 'pendiente' AND moneda = ?1) AS porPagar_c, " +
+  "(SELECT coalesce(sum(l.debe_c - l.haber_c), 0) FROM cuenzo_asiento_lineas l JOIN cuenzo_asientos a ON a.id = l.asiento_id " +
+  "WHERE a.estado IN ('mayorizado', 'revertido') AND l.cuenta_id IN (SELECT cuenta_contable_id FROM cuenzo_cuentas_banco " +
+  "WHERE moneda = ?1 AND tipo <> 'tarjeta')) AS enCuentas_c, " +
+  "(SELECT coalesce(sum(l.haber_c - l.debe_c), 0) FROM cuenzo_asiento_lineas l JOIN cuenzo_asientos a ON a.id = l.asiento_id " +
+  "JOIN cuenzo_cuentas_contables c ON c.id = l.cuenta_id WHERE c.tipo = 'ingreso' AND a.estado IN ('mayorizado', 'revertido') " +
+  "AND a.moneda = ?1 AND a.fecha >= ?3) AS ingresosMes_c, " +
+  "(SELECT coalesce(sum(l.debe_c - l.haber_c), 0) FROM cuenzo_asiento_lineas l JOIN cuenzo_asientos a ON a.id = l.asiento_id " +
+  "JOIN cuenzo_cuentas_contables c ON c.id = l.cuenta_id WHERE c.tipo = 'gasto' AND a.estado IN ('mayorizado', 'revertido') " +
+  "AND a.moneda = ?1 AND a.fecha >= ?3) AS gastosMes_c";
+
+/** The overview's key figures by their definitions, on the book's last day. */
+export async function panorama_segun_definicion(): Promise<Record<string, number>> {
+  return (await leer_fila<Record<string, number>>(SEGUN_DEFINICION, [MONEDA, HASTA, `${HASTA.slice(0, 7)}-01`]))!;
+}
 
 /** One account's general ledger: its count of lines and its last running balance (debit minus credit
  * for an asset). */

@@ -1,10 +1,11 @@
 // The reports benchmark (see run): for each book size, a synthetic five-year book posted through the
 // bridge as the program posts entries, on bank, cash and card accounts in both currencies, with
-// customers, invoices, expenses and statement lines. The bridge stays open, as the window keeps it:
-// each report is timed around the interface's own function inside this process. ledger reads the same
-// book written as a journal, restricted to the same currency. Before any timing, every report's
-// figures are checked equal to ledger's. Medians of the timed rounds, every case interleaved in each
-// round after one warm-up round; prints the ratios against ledger and the growth between sizes.
+// customers, invoices, expenses and statement lines. Each book's bridge stays open, as the window keeps
+// it: each report is timed around the interface's own function inside this process. ledger reads the
+// same book written as a journal, restricted to the same currency. Before any timing, every report's
+// figures are checked equal to ledger's and the overview's to its definitions. Medians of the timed
+// rounds, every case of every size interleaved in each round after one warm-up round; prints the
+// ratios against ledger and the growth between sizes.
 import { spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -12,9 +13,9 @@ import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
 const programa = await import(pathToFileURL(process.env.BENCH_INFORME).href);
-const { ANIO, DESDE, HASTA, INFORMES, MONEDA, abrir, mayor, sembrar } = programa;
+const { ANIO, INFORMES, MONEDA, abrir, mayor, panorama_segun_definicion, sembrar } = programa;
 
-const vueltas = Number(process.env.BENCH_VUELTAS || 5);
+const vueltas = Number(process.env.BENCH_VUELTAS || 7);
 const tamanos = (process.env.BENCH_ENTRADAS || '10000,100000,300000').split(',').map(Number);
 /** The sizes at which the aims hold, and the pair whose growth is checked. */
 const MEDIDOS = [100000, 300000];
@@ -60,19 +61,28 @@ function comparar(nombre, programa_cifras, esperadas) {
   return `${mias.size} cuentas iguales a ledger`;
 }
 
-async function medir_libro(entradas) {
+/** The overview equal, figure by figure, to its definitions over the entries themselves. */
+function comparar_panorama(cifras, esperadas) {
+  const malas = Object.entries(esperadas).filter(([k, v]) => cifras[k] !== v).map(([k, v]) => `${k}: programa ${cifras[k]}, definición ${v}`);
+  if (malas.length > 0) throw new Error(`el panorama no da lo que sus definiciones: ${malas.join('; ')}`);
+  return `${Object.keys(esperadas).length} cifras iguales a sus definiciones (${cifras.alertas} alertas)`;
+}
+
+/** Makes a book of `entradas` entries in its own open bridge and checks every figure; leaves it open. */
+async function preparar_libro(entradas) {
   const tmp = mkdtempSync(join(tmpdir(), 'cuenzo-bench-reportes-'));
   writeFileSync(join(tmp, '.ardel-cuenzo-prueba'), '');
   const journal = join(tmp, 'libro.journal');
-  let cerrar = null;
+  const libro = { entradas, tmp, abierto: null };
   try {
-    cerrar = await abrir(tmp);
+    libro.abierto = await abrir(tmp);
     const inicio = ahora();
     const busiest = await sembrar(entradas, journal);
-    const carga_s = (ahora() - inicio) / 1000;
+    libro.carga_s = (ahora() - inicio) / 1000;
     const cuenta_ledger = `c${busiest.codigo}`;
 
-    // The figures first: each report against ledger on the same book and currency.
+    // The figures first: each report against ledger on the same book and currency, the overview against
+    // its definitions.
     const revision = {
       comprobacion: comparar('el balance de comprobación', await INFORMES.comprobacion(), saldos_ledger(journal)),
       resultados: comparar('el estado de resultados del año', await INFORMES.resultados(),
@@ -86,37 +96,50 @@ async function medir_libro(entradas) {
       throw new Error(`el libro mayor da ${lineas} líneas y saldo ${saldo}; ledger reg ${totales.length} y ${cents(totales.at(-1))}`);
     }
     revision.mayor = `${lineas} líneas, saldo igual a ledger reg`;
-    revision.panorama = await INFORMES.panorama();
+    revision.panorama = comparar_panorama(await INFORMES.panorama(), await panorama_segun_definicion());
+    Object.assign(libro, { revision, lineas, cuenta_id: busiest.id,
+      externos: {
+        'ledger bal': ['-f', journal, 'bal', ...SOLO_MONEDA],
+        'ledger reg': ['-f', journal, 'reg', ...SOLO_MONEDA, cuenta_ledger],
+      } });
+    return libro;
+  } catch (e) {
+    await cerrar_libro(libro);
+    throw e;
+  }
+}
 
-    const casos = {
-      panorama: () => INFORMES.panorama(),
-      comprobacion: () => INFORMES.comprobacion(),
-      resultados: () => INFORMES.resultados(),
-      balance: () => INFORMES.balance(),
-      mayor: () => mayor(busiest.id),
-    };
-    const externos = {
-      'ledger bal': ['-f', journal, 'bal', ...SOLO_MONEDA],
-      'ledger reg': ['-f', journal, 'reg', ...SOLO_MONEDA, cuenta_ledger],
-    };
-    const tiempos = Object.fromEntries([...Object.keys(casos), ...Object.keys(externos)].map((k) => [k, []]));
-    for (let v = 0; v <= vueltas; v++) {
+async function cerrar_libro(libro) {
+  if (libro.abierto) await libro.abierto.cerrar();
+  rmSync(libro.tmp, { recursive: true, force: true });
+}
+
+/** Every case of every book, interleaved in each round (the first round warms up), so that a change of
+ * the machine's load between rounds weighs on every size alike; gives the medians per book. */
+async function medir_libros(libros) {
+  const tiempos = libros.map(() => ({}));
+  const anotar = (i, nombre, v, ms) => {
+    if (v > 0) (tiempos[i][nombre] ??= []).push(ms);
+  };
+  for (let v = 0; v <= vueltas; v++) {
+    for (const [i, libro] of libros.entries()) {
+      libro.abierto.usar();
+      const casos = {
+        panorama: () => INFORMES.panorama(),
+        comprobacion: () => INFORMES.comprobacion(),
+        resultados: () => INFORMES.resultados(),
+        balance: () => INFORMES.balance(),
+        mayor: () => mayor(libro.cuenta_id),
+      };
       for (const [nombre, caso] of Object.entries(casos)) {
         const t0 = ahora();
         await caso();
-        if (v > 0) tiempos[nombre].push(ahora() - t0);  // the first round warms up
+        anotar(i, nombre, v, ahora() - t0);
       }
-      for (const [nombre, args] of Object.entries(externos)) {
-        const [ms] = ledger(args);
-        if (v > 0) tiempos[nombre].push(ms);
-      }
+      for (const [nombre, args] of Object.entries(libro.externos)) anotar(i, nombre, v, ledger(args)[0]);
     }
-    const m = Object.fromEntries(Object.entries(tiempos).map(([k, t]) => [k, mediana(t)]));
-    return { entradas, carga_s, m, revision, lineas };
-  } finally {
-    if (cerrar) await cerrar();
-    rmSync(tmp, { recursive: true, force: true });
   }
+  return tiempos.map((t) => Object.fromEntries(Object.entries(t).map(([k, l]) => [k, mediana(l)])));
 }
 
 /** The comparisons: [case, against, aim]. */
@@ -130,10 +153,17 @@ const RAZONES = [
 
 export async function medir() {
   let bien = true;
-  const medidas = [];
-  for (const entradas of tamanos) {
-    const r = await medir_libro(entradas);
-    medidas.push(r);
+  const libros = [];
+  let medidas;
+  try {
+    for (const entradas of tamanos) libros.push(await preparar_libro(entradas));
+    const m = await medir_libros(libros);
+    medidas = libros.map((libro, i) => ({ ...libro, m: m[i] }));
+  } finally {
+    for (const libro of libros) await cerrar_libro(libro);
+  }
+  for (const r of medidas) {
+    const entradas = r.entradas;
     console.log(`\n${entradas} asientos (cargados por el puente en ${r.carga_s.toFixed(1)} s; mayor de la cuenta más usada: ${r.lineas} líneas):`);
     for (const [k, texto] of Object.entries(r.revision)) console.log(`  revisado ${k.padEnd(13)} ${texto}`);
     for (const [k, ms] of Object.entries(r.m)) console.log(`  ${k.padEnd(13)} ${ms.toFixed(1).padStart(9)} ms`);
