@@ -42,14 +42,15 @@ TEST_F(Esquema, Censo) {
             "cuenzo_asientos_moneda_fecha\ncuenzo_asiento_lineas_asiento\ncuenzo_movimientos_abiertos\n"
             "cuenzo_documentos_por_cobrar\ncuenzo_gastos_por_pagar\ncuenzo_lineas_banco_movimiento\n"
             "cuenzo_lineas_banco_cuenta\ncuenzo_asiento_lineas_cuenta\ncuenzo_asientos_borradores\n"
-            "cuenzo_gastos_categoria");
+            "cuenzo_asientos_id_numero\ncuenzo_gastos_categoria");
   // The covering indexes of the reads, with their columns in order.
   EXPECT_EQ(filas(db, "SELECT m.name, group_concat(i.name, ',') FROM sqlite_master m, pragma_index_info(m.name) i "
-                      "WHERE m.name IN ('cuenzo_asientos_moneda_fecha', 'cuenzo_asientos_borradores', "
+                      "WHERE m.name IN ('cuenzo_asientos_moneda_fecha', 'cuenzo_asientos_borradores', 'cuenzo_asientos_id_numero', "
                       "'cuenzo_asiento_lineas_asiento', 'cuenzo_asiento_lineas_cuenta') GROUP BY m.name ORDER BY m.name"),
             "cuenzo_asiento_lineas_asiento|asiento_id,cuenta_id,debe_c,haber_c\n"
             "cuenzo_asiento_lineas_cuenta|cuenta_id,asiento_moneda,asiento_fecha,asiento_id,orden,debe_c,haber_c\n"
             "cuenzo_asientos_borradores|id\n"
+            "cuenzo_asientos_id_numero|id,numero,descripcion\n"
             "cuenzo_asientos_moneda_fecha|moneda,fecha,estado,id");
   // The partial indexes hold only what can still be matched, and the drafts.
   EXPECT_EQ(filas(db, "SELECT name FROM sqlite_master m WHERE type = 'index' AND sql LIKE '% WHERE %' ORDER BY name"),
@@ -506,14 +507,15 @@ TEST(Migraciones, PlanesDeLasLecturas) {
   EXPECT_EQ(sumas.find("TEMP B-TREE"), std::string::npos) << sumas;
   EXPECT_EQ(sumas.find("SEARCH cuenzo_asientos USING INDEX sqlite_autoindex"), std::string::npos) << sumas;
   // An account's general ledger: its lines of the currency in date order from the index alone, each
-  // entry's row by its id for the number and description.
+  // entry's number and description from the index of entries by id that holds them.
   const std::string mayor = filas(nueva, "EXPLAIN QUERY PLAN SELECT l.asiento_fecha, a.numero, a.descripcion, l.debe_c, "
       "l.haber_c FROM cuenzo_asiento_lineas l INDEXED BY cuenzo_asiento_lineas_cuenta "
-      "CROSS JOIN cuenzo_asientos a ON a.id = l.asiento_id WHERE l.cuenta_id = 'cc-1.1.02' AND l.asiento_moneda = 'CRC' "
+      "CROSS JOIN cuenzo_asientos a INDEXED BY cuenzo_asientos_id_numero ON a.id = l.asiento_id "
+      "WHERE l.cuenta_id = 'cc-1.1.02' AND l.asiento_moneda = 'CRC' "
       "AND " + borradores + " ORDER BY l.asiento_fecha, a.numero, l.orden");
   EXPECT_NE(mayor.find("SEARCH l USING COVERING INDEX cuenzo_asiento_lineas_cuenta (cuenta_id=? AND asiento_moneda=?)"),
             std::string::npos) << mayor;
-  EXPECT_NE(mayor.find("SEARCH a USING INDEX sqlite_autoindex_cuenzo_asientos_1 (id=?)"), std::string::npos) << mayor;
+  EXPECT_NE(mayor.find("SEARCH a USING COVERING INDEX cuenzo_asientos_id_numero (id=?)"), std::string::npos) << mayor;
   // The statement matching: each branch looks up by account or currency and amount.
   const std::vector<std::pair<std::string, std::string>> busquedas = {
       {"SELECT m.id FROM cuenzo_movimientos m WHERE m.cuenta_banco_id = 'b' AND m.fecha >= '2026-01-01' "

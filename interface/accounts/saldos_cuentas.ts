@@ -13,7 +13,6 @@ import { hoy } from "../ledger/fechas";
 import { LINEA_MAYORIZADA, LINEAS_POR_CUENTA } from "../ledger/lineas_mayorizadas";
 import { LISTA_SUBTIPOS_CAJA } from "../reports/estados";
 
-
 /** The ledger accounts whose balances are read: those of the bank accounts (with the account's currency
  * and whether it holds funds, that is, is not a card) and those of cash by subtype. */
 const SQL_CUENTAS =

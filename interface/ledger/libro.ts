@@ -144,10 +144,10 @@ export async function libro_mayor(cuenta_id: string, moneda: string): Promise<Fi
   const deudora = cuenta.tipo === "activo" || cuenta.tipo === "gasto";
   const filas = await leer_filas<{ fecha: string; numero: number; descripcion: string; debe_c: number; haber_c: number }>(
     // Lines first: the account's lines of the currency from the index by account, currency and date
-    // (which holds their amounts and order), in date order; each entry's row read for its number and
-    // description. Among lines of one date the sort is by number and order.
+    // (which holds their amounts and order), in date order; each entry's number and description from
+    // the index of entries by id that holds them. Among lines of one date the sort is by number and order.
     `SELECT l.asiento_fecha AS fecha, a.numero, a.descripcion, l.debe_c, l.haber_c FROM ${LINEAS_POR_CUENTA} ` +
-      "CROSS JOIN cuenzo_asientos a ON a.id = l.asiento_id " +
+      "CROSS JOIN cuenzo_asientos a INDEXED BY cuenzo_asientos_id_numero ON a.id = l.asiento_id " +
       `WHERE l.cuenta_id = ? AND l.asiento_moneda = ? AND ${LINEA_MAYORIZADA} ` +
       "ORDER BY l.asiento_fecha, a.numero, l.orden",
     [cuenta_id, moneda],

@@ -18,7 +18,9 @@
 --   * the drafts, by id (partial: a handful of rows): a line counts unless its entry is a draft, the one
 --     state that does not count, so the reads never look at the entry of a line that counts;
 --   * the index of entries by id of migration 2 served the look-up of each line's entry that these
---     reads no longer make; it goes, and posting keeps the cost it had;
+--     reads no longer make; in its place, entries by id with their number and description, all that an
+--     account's general ledger takes from each line's entry (a dense index instead of the table's rows,
+--     and one that posting does not touch again, as it holds no state);
 --   * expenses by category, currency and date also hold the state and the total, so the unusual-expense
 --     alert adds a category's recent expenses from the index alone.
 
@@ -77,6 +79,7 @@ CREATE INDEX cuenzo_asiento_lineas_cuenta ON cuenzo_asiento_lineas
   (cuenta_id, asiento_moneda, asiento_fecha, asiento_id, orden, debe_c, haber_c);
 CREATE INDEX cuenzo_asientos_borradores ON cuenzo_asientos (id) WHERE estado = 'borrador';
 DROP INDEX cuenzo_asientos_id_moneda;
+CREATE INDEX cuenzo_asientos_id_numero ON cuenzo_asientos (id, numero, descripcion);
 
 DROP INDEX cuenzo_gastos_categoria;
 CREATE INDEX cuenzo_gastos_categoria ON cuenzo_gastos (categoria_id, moneda, fecha, estado, total_c);

@@ -5,6 +5,7 @@ CREATE INDEX cuenzo_gastos_categoria ON cuenzo_gastos (categoria_id, moneda, fec
 DROP INDEX IF EXISTS cuenzo_asientos_borradores;
 DROP INDEX IF EXISTS cuenzo_asiento_lineas_cuenta;
 CREATE INDEX cuenzo_asiento_lineas_cuenta ON cuenzo_asiento_lineas (cuenta_id, asiento_id, debe_c, haber_c, orden);
+DROP INDEX IF EXISTS cuenzo_asientos_id_numero;
 CREATE INDEX cuenzo_asientos_id_moneda ON cuenzo_asientos (id, moneda, fecha, estado);
 DROP TRIGGER IF EXISTS cuenzo_asiento_copia_lineas;
 DROP TRIGGER IF EXISTS cuenzo_lineas_copia_cambio;
