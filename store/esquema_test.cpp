@@ -19,6 +19,15 @@ using prueba::filas;
 class Esquema : public prueba::ConBase {
  protected:
   std::string correr(const std::string& sql) { return ejecutar_script(db, sql); }
+  // A table of statements, each run against the state left by those before it, with the error it gives.
+  struct Paso {
+    std::string sql, error;
+  };
+  void correr_pasos(const std::vector<Paso>& pasos) {
+    for (std::size_t i = 0; i < pasos.size(); ++i) {
+      EXPECT_EQ(correr(pasos[i].sql), pasos[i].error) << "paso " << i + 1 << ": " << pasos[i].sql;
+    }
+  }
 };
 
 TEST_F(Esquema, Censo) {
@@ -257,9 +266,6 @@ TEST_F(Esquema, DisparadoresDeAsientos) {
            asiento + "', '" + cuenta + "', " + std::to_string(debe) + ", " + std::to_string(haber) + ")";
   };
   const std::string postear = "UPDATE cuenzo_asientos SET estado = 'mayorizado' WHERE id = ";
-  struct Paso {
-    std::string sql, error;
-  };
   const std::vector<Paso> pasos = {
       {asiento("a", 1), ""},
       {linea("a1", "a", "cc-1.1.01", 10000, 0), ""},
@@ -285,9 +291,7 @@ TEST_F(Esquema, DisparadoresDeAsientos) {
       {"UPDATE cuenzo_asientos SET estado = 'mayorizado' WHERE id = 'a'", "asiento_mayorizado"},
       {"DELETE FROM cuenzo_asientos WHERE id = 'b'", ""},  // a draft goes with its lines
   };
-  for (std::size_t i = 0; i < pasos.size(); ++i) {
-    EXPECT_EQ(correr(pasos[i].sql), pasos[i].error) << "paso " << i + 1 << ": " << pasos[i].sql;
-  }
+  correr_pasos(pasos);
   EXPECT_EQ(escalar(db, "SELECT count(*) FROM cuenzo_asiento_lineas WHERE asiento_id = 'b'"), "0");
   EXPECT_EQ(filas(db, "SELECT estado, descripcion FROM cuenzo_asientos"), "revertido|x");
 }
@@ -300,9 +304,6 @@ TEST_F(Esquema, LineasConLaMonedaYFechaDeSuAsiento) {
                    "('a', 1, '2024-05-01', 'x', 'borrador', 'manual', 'CRC'), "
                    "('n', 2, '2024-05-03', 'x', 'borrador', 'manual', NULL)"),
             "");
-  struct Paso {
-    std::string sql, error;
-  };
   const std::vector<Paso> pasos = {
       {"INSERT INTO cuenzo_asiento_lineas (id, asiento_id, orden, cuenta_id, debe_c, asiento_moneda, asiento_fecha) "
        "VALUES ('a1', 'a', 0, 'cc-1.1.01', 5, 'CRC', '2024-05-01')", ""},
@@ -322,9 +323,7 @@ TEST_F(Esquema, LineasConLaMonedaYFechaDeSuAsiento) {
       {"UPDATE cuenzo_asientos SET moneda = 'CRC' WHERE id = 'a'", "asiento_mayorizado"},
       {"UPDATE cuenzo_asientos SET fecha = '2024-07-01' WHERE id = 'a'", "asiento_mayorizado"},
   };
-  for (std::size_t i = 0; i < pasos.size(); ++i) {
-    EXPECT_EQ(correr(pasos[i].sql), pasos[i].error) << "paso " << i + 1 << ": " << pasos[i].sql;
-  }
+  correr_pasos(pasos);
   EXPECT_EQ(filas(db, lineas), "a1|USD|2024-06-30\na2|USD|2024-06-30\nn1|NULL|2024-05-03");
 }
 
@@ -337,9 +336,6 @@ TEST_F(Esquema, DisparadoresDeDocumentos) {
                    "INSERT INTO cuenzo_documento_lineas (id, documento_id, descripcion, cantidad, precio_c, subtotal_c, "
                    "total_c) VALUES ('fl', 'f', 'x', 1, 1000, 1000, 1000), ('ql', 'q', 'x', 1, 100, 100, 100)"),
             "");
-  struct Paso {
-    std::string sql, error;
-  };
   const std::vector<Paso> pasos = {
       {"UPDATE cuenzo_documentos SET estado = 'emitida', numero = 'FAC-00001' WHERE id = 'f'", ""},
       {"UPDATE cuenzo_documentos SET total_c = 1 WHERE id = 'f'", "documento_emitido"},
@@ -358,9 +354,7 @@ TEST_F(Esquema, DisparadoresDeDocumentos) {
       {"DELETE FROM cuenzo_documento_lineas WHERE id = 'ql'", "documento_emitido"},
       {"DELETE FROM cuenzo_documentos WHERE id = 'q'", "documento_emitido"},
   };
-  for (std::size_t i = 0; i < pasos.size(); ++i) {
-    EXPECT_EQ(correr(pasos[i].sql), pasos[i].error) << "paso " << i + 1 << ": " << pasos[i].sql;
-  }
+  correr_pasos(pasos);
 }
 
 // Every form of REPLACE removes the conflicting row, and that removal fires the DELETE triggers:

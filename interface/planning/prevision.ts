@@ -4,9 +4,8 @@
 
 import { leer_saldos_cuentas, type FuenteSaldos } from "../accounts/saldos_cuentas";
 import { leer_filas } from "../ledger/datos";
-import { LINEAS_POR_CUENTA } from "../ledger/lineas_mayorizadas";
 import { dias_entre, hoy, sumar_dias } from "../ledger/fechas";
-import { LISTA_SUBTIPOS_CAJA } from "../reports";
+import { LINEAS_CAJA } from "../reports";
 import { cociente_mitad_arriba } from "./redondeo";
 
 export type MotivoPrevision = "pocos_dias" | "poco_tiempo" | "sin_reciente";
@@ -28,14 +27,6 @@ export interface ResultadoPrevision {
 }
 
 export const HORIZONTES = [30, 60, 90, 180, 365] as const;
-
-
-// Lines on cash accounts of posted entries of the currency in the period: the range of each cash
-// account's lines by currency and date in the index by account, then each line's entry for its origin.
-const LINEAS_CAJA =
-  `FROM ${LINEAS_POR_CUENTA} CROSS JOIN cuenzo_asientos a ON a.id = l.asiento_id ` +
-  `WHERE l.cuenta_id IN (SELECT id FROM cuenzo_cuentas_contables WHERE subtipo IN ${LISTA_SUBTIPOS_CAJA}) ` +
-  "AND l.asiento_moneda = ? AND l.asiento_fecha >= ? AND l.asiento_fecha <= ? AND a.estado IN ('mayorizado', 'revertido') ";
 
 /** The forecast of a currency as of `hoy_`; today's cash from `saldos` when it was read up to `hoy_` in that
  * currency (the

@@ -188,7 +188,9 @@ export async function balance_comprobacion(moneda: string, desde: string, hasta:
 // origin is needed, for the lines of the period.
 const CUENTAS_CAJA = `FROM cuenzo_cuentas_contables c CROSS JOIN ${LINEAS_POR_CUENTA} ON l.cuenta_id = c.id AND l.asiento_moneda = ? `;
 const EN_CAJA = `c.subtipo IN ${LISTA_SUBTIPOS_CAJA}`;
-const LINEAS_CAJA =
+/** The lines on cash accounts of posted entries of a currency in a period, each with its entry `a` for
+ * its origin (parameters: currency, from, to); a caller adds its own conditions with AND. */
+export const LINEAS_CAJA =
   `${CUENTAS_CAJA}AND l.asiento_fecha >= ? AND l.asiento_fecha <= ? CROSS JOIN cuenzo_asientos a ON a.id = l.asiento_id ` +
   `WHERE ${EN_CAJA} AND a.estado IN ('mayorizado', 'revertido') `;
 
