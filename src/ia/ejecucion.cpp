@@ -103,22 +103,27 @@ Entorno entorno_del_anfitrion() {
 
 Arranque arrancar_hijo(const fs::path& programa, const std::vector<std::string>& argumentos,
                        const std::optional<fs::path>& carpeta, const std::optional<Entorno>& entorno,
-                       bool con_entrada, int descriptor_3) {
+                       bool con_entrada, const std::vector<int>& descriptores) {
   ignorar_tubo_roto();
   Tubo entrada, salida, error;
-  int nulo = -1, tercero = -1;
+  int nulo = -1;
+  std::vector<int> copias;
   const auto limpiar = [&] {
     entrada.cerrar_ambos();
     salida.cerrar_ambos();
     error.cerrar_ambos();
     cerrar(nulo);
-    cerrar(tercero);
+    for (int& copia : copias) cerrar(copia);
   };
-  // A copy numbered above the child's first descriptors, so that no dup below overwrites it first.
-  if (descriptor_3 >= 0 && (tercero = ::fcntl(descriptor_3, F_DUPFD_CLOEXEC, 10)) < 0) {
-    const std::string mensaje = std::strerror(errno);
-    limpiar();
-    return {std::nullopt, mensaje};
+  // Copies numbered above the child's first descriptors, so that no dup below overwrites one first.
+  for (const int descriptor : descriptores) {
+    const int copia = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 10 + static_cast<int>(descriptores.size()));
+    if (copia < 0) {
+      const std::string mensaje = std::strerror(errno);
+      limpiar();
+      return {std::nullopt, mensaje};
+    }
+    copias.push_back(copia);
   }
   if (con_entrada ? !entrada.abrir() : (nulo = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) < 0) {
     const std::string mensaje = std::strerror(errno);
@@ -138,9 +143,10 @@ Arranque arrancar_hijo(const fs::path& programa, const std::vector<std::string>&
   posix_spawn_file_actions_adddup2(&acciones, con_entrada ? entrada.lectura : nulo, 0);
   posix_spawn_file_actions_adddup2(&acciones, salida.escritura, 1);
   posix_spawn_file_actions_adddup2(&acciones, error.escritura, 2);
-  if (tercero >= 0) posix_spawn_file_actions_adddup2(&acciones, tercero, 3);
+  for (std::size_t i = 0; i < copias.size(); ++i)
+    posix_spawn_file_actions_adddup2(&acciones, copias[i], 3 + static_cast<int>(i));
   // No other descriptor of the host (the database, the log, other runs' pipes) reaches the child.
-  posix_spawn_file_actions_addclosefrom_np(&acciones, tercero >= 0 ? 4 : 3);
+  posix_spawn_file_actions_addclosefrom_np(&acciones, 3 + static_cast<int>(copias.size()));
   if (carpeta) posix_spawn_file_actions_addchdir_np(&acciones, carpeta->c_str());
   // grupo_propio: the child leads a new process group whose id is its own process id.
   posix_spawnattr_setpgroup(&atributos, 0);
@@ -234,7 +240,7 @@ ResultadoEjecucion ejecutar(const fs::path& programa, const std::vector<std::str
                             const OpcionesEjecucion& opciones) {
   ResultadoEjecucion resultado;
   Arranque arranque = arrancar_hijo(programa, argumentos, opciones.carpeta, opciones.entorno,
-                                    opciones.entrada.has_value(), opciones.descriptor_3);
+                                    opciones.entrada.has_value(), opciones.descriptores);
   if (!arranque.hijo) {
     resultado.problema = arranque.error;
     return resultado;

@@ -52,8 +52,9 @@ struct OpcionesEjecucion {
   Cancelacion cancelacion;
   // Asked at every poll; a text stops the group and becomes `problema`.
   std::function<std::optional<std::string>()> vigilar;
-  // A descriptor of the host the child gets as its descriptor 3 (the caller keeps its own); -1: none.
-  int descriptor_3 = -1;
+  // Descriptors of the host the child gets as its descriptors 3, 4, … in this order (the caller keeps
+  // its own).
+  std::vector<int> descriptores;
 };
 ResultadoEjecucion ejecutar(const std::filesystem::path& programa, const std::vector<std::string>& argumentos,
                             const OpcionesEjecucion& opciones);
@@ -69,8 +70,8 @@ struct Hijo {
 };
 
 // Starts a child in its own group (`grupo_propio`), with default signal dispositions, an empty signal
-// mask and no descriptor of the host but its three streams (and `descriptor_3` as its descriptor 3,
-// when given). `entorno` none: the host's environment; `carpeta` none: the host's folder. On failure
+// mask and no descriptor of the host but its three streams and `descriptores`, numbered 3, 4, … in
+// this order. `entorno` none: the host's environment; `carpeta` none: the host's folder. On failure
 // the system's message.
 struct Arranque {
   std::optional<Hijo> hijo;
@@ -78,7 +79,7 @@ struct Arranque {
 };
 Arranque arrancar_hijo(const std::filesystem::path& programa, const std::vector<std::string>& argumentos,
                        const std::optional<std::filesystem::path>& carpeta, const std::optional<Entorno>& entorno,
-                       bool con_entrada, int descriptor_3 = -1);
+                       bool con_entrada, const std::vector<int>& descriptores = {});
 
 // Whether the child has ended, without waiting and without reaping it (its group id stays reserved).
 struct Consulta {

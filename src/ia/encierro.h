@@ -10,10 +10,11 @@
 // service through the abstract socket namespace.
 //
 // Contract of `Encierro::envolver`: given a `Celda`, it answers the whole command line (the sandbox tool
-// first) that runs the program confined, with the descriptor the tool reads its filter from, or none
+// first) that runs the program confined, with the descriptors the tool reads and writes, or none
 // when no sandbox can run on this computer; the caller then runs the program directly. It never fails
 // otherwise, may be called from several threads at once, and runs nothing but a one-time probe.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,11 +48,15 @@ class DescriptorPropio {
   int fd_ = -1;
 };
 
-// The command line that runs the program confined, and the descriptor the child gets as its
-// descriptor 3 (-1: none).
+// The command line that runs the program confined, the descriptors the child gets as its descriptors
+// 3, 4, … in this order, and what is left to wait for once the tool has ended.
 struct Envoltura {
   std::vector<std::string> linea;
-  DescriptorPropio descriptor_3;
+  std::vector<DescriptorPropio> descriptores;
+  // Called after the tool has been reaped, however it ended; returns once nothing the program started
+  // still runs, or after a bound. The tool answers as soon as the program ends, a moment before what
+  // the program left running in the sandbox has ended with it. None: nothing to wait for.
+  std::function<void()> esperar_fin;
 };
 
 class Encierro {
@@ -64,6 +69,13 @@ class Encierro {
 // one-time probe shows the tool cannot start here, it answers none and logs that once under "ia". Run
 // as root, it also logs once when it can neither drop the capabilities nor make a user namespace.
 std::shared_ptr<Encierro> encierro_bubblewrap(const std::filesystem::path& bwrap = "/usr/bin/bwrap");
+
+// Once bubblewrap has ended: waits, for at most `limite_ms`, until the sandbox's first process has
+// ended, and with it every process of its pid namespace. `informe`: the read end (non-blocking) of the
+// descriptor bubblewrap reported on (`{"child-pid": N, "pid-namespace": M, …}`). That process, when it
+// is still the sandbox's (its pid namespace is the one reported), is killed first. A report that
+// cannot be read, or a process already gone, ends the wait at once.
+void esperar_fin_bubblewrap(int informe, int limite_ms);
 
 // The sandbox in force (bubblewrap unless a test replaced it) and its replacement for tests.
 std::shared_ptr<Encierro> encierro_actual();
@@ -98,7 +110,8 @@ const std::vector<std::filesystem::path>& configuracion_sistema();
 // `#!/usr/bin/env [-S] x`, looked up in `path`), or none.
 std::optional<std::filesystem::path> interprete_de(const std::string& primera_linea, const std::string& path);
 
-// The bubblewrap command line reading its filter from descriptor 3. `fijas`: paths inside the writable
+// The bubblewrap command line reading its filter from descriptor 3 and reporting its first process on
+// descriptor 4. `fijas`: paths inside the writable
 // ~/.codex to keep read-only; `poderes`: one of `escalones_poderes()`. Pure, apart from resolving the
 // real path of the work folder.
 std::vector<std::string> argumentos_bubblewrap(const std::filesystem::path& bwrap, const Celda& celda,

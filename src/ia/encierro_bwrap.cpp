@@ -1,10 +1,15 @@
 // The Linux sandbox of codex questions, over bubblewrap.
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 
 #include "ia/ejecucion.h"
@@ -13,6 +18,7 @@
 #include "ia/programas.h"
 #include "ia/texto_ia.h"
 #include "nucleo/bitacora.h"
+#include "nucleo/json.h"
 
 namespace cuenzo::ia {
 namespace fs = std::filesystem;
@@ -58,6 +64,22 @@ std::string primera_linea(const fs::path& archivo) {
 bool ejecutable_regular(const fs::path& ruta) {
   struct stat datos;
   return ::stat(ruta.c_str(), &datos) == 0 && S_ISREG(datos.st_mode) && (datos.st_mode & 0111) != 0;
+}
+
+// How long the sandbox's processes may take to end once bubblewrap has.
+constexpr int kEsperaFinMs = 5000;
+
+// The text waiting in a non-blocking descriptor, at most 64 KiB.
+std::string leer_lo_escrito(int fd) {
+  std::string texto;
+  char trozo[4096];
+  while (texto.size() < 65536) {
+    const ssize_t n = ::read(fd, trozo, sizeof trozo);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    texto.append(trozo, static_cast<std::size_t>(n));
+  }
+  return texto;
 }
 
 class Bubblewrap : public Encierro {
@@ -109,10 +131,16 @@ class Bubblewrap : public Encierro {
       }
       fijas = rutas_fijas(codex, carpetas, programas);
     }
-    // Without its filter the tool refuses to start (descriptor 3 is then not open): the question fails
-    // rather than run with the sockets open.
-    return Envoltura{argumentos_bubblewrap(bwrap_, normal, vista, fijas, *poderes_),
-                     DescriptorPropio(descriptor_con(*filtro_))};
+    // Without its filter or its report the tool cannot start (a descriptor is then not open): the
+    // question fails rather than run with the sockets open.
+    Envoltura envoltura{argumentos_bubblewrap(bwrap_, normal, vista, fijas, *poderes_), {}, {}};
+    envoltura.descriptores.emplace_back(descriptor_con(*filtro_));
+    int informe[2] = {-1, -1};
+    if (::pipe2(informe, O_CLOEXEC | O_NONBLOCK) != 0) informe[0] = informe[1] = -1;
+    envoltura.descriptores.emplace_back(informe[1]);
+    auto lectura = std::make_shared<DescriptorPropio>(informe[0]);
+    envoltura.esperar_fin = [lectura] { esperar_fin_bubblewrap(lectura->fd(), kEsperaFinMs); };
+    return envoltura;
   }
 
  private:
@@ -142,7 +170,7 @@ class Bubblewrap : public Encierro {
       linea.insert(linea.end(), {"--seccomp", "3", "--ro-bind", "/", "/", "--dev", "/dev", "--proc", "/proc",
                                  "--tmpfs", "/tmp", "--remount-ro", "/tmp", "--", "/bin/true"});
       const DescriptorPropio filtro(descriptor_con(*filtro_));
-      opciones.descriptor_3 = filtro.fd();
+      opciones.descriptores = {filtro.fd()};
       const ResultadoEjecucion prueba = ejecutar(bwrap_, linea, opciones);
       if (prueba.codigo_salida == 0) {
         if (poderes.empty() && ::geteuid() == 0)
@@ -270,7 +298,7 @@ std::vector<std::string> argumentos_bubblewrap(const fs::path& bwrap, const Celd
   const fs::path npm = carpeta_personal / ".npm-global";
   std::vector<std::string> linea = {bwrap.string(), "--die-with-parent", "--unshare-pid", "--new-session"};
   linea.insert(linea.end(), poderes.begin(), poderes.end());
-  linea.insert(linea.end(), {"--seccomp", "3"});
+  linea.insert(linea.end(), {"--seccomp", "3", "--info-fd", "4"});
   // Everything opened below, read-only or not: the program may see these and nothing else.
   std::vector<fs::path> abiertas;
   const auto abrir = [&](const char* como, const fs::path& ruta) {
@@ -330,6 +358,32 @@ DescriptorPropio& DescriptorPropio::operator=(DescriptorPropio&& otro) noexcept 
 
 DescriptorPropio::~DescriptorPropio() {
   if (fd_ >= 0) ::close(fd_);
+}
+
+void esperar_fin_bubblewrap(int informe, int limite_ms) {
+  if (informe < 0) return;
+  const Json datos = Json::parse(leer_lo_escrito(informe), nullptr, false);
+  if (!datos.is_object() || !datos.contains("child-pid") || !datos["child-pid"].is_number_integer() ||
+      !datos.contains("pid-namespace") || !datos["pid-namespace"].is_number_unsigned())
+    return;
+  const auto pid = datos["child-pid"].get<long long>();
+  if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return;
+  const DescriptorPropio proceso(static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0)));
+  if (proceso.fd() < 0) return;  // already gone
+  pollfd espera{proceso.fd(), POLLIN, 0};
+  if (::poll(&espera, 1, 0) == 1) return;  // ended, and with it its namespace
+  // The number may have been given to another process since: only the sandbox's own is waited for.
+  std::error_code error;
+  const fs::path espacio = fs::read_symlink("/proc/" + std::to_string(pid) + "/ns/pid", error);
+  if (error || espacio.string() != "pid:[" + std::to_string(datos["pid-namespace"].get<unsigned long long>()) + "]")
+    return;
+  // A signal through the descriptor reaches that very process, never one that took its number.
+  ::syscall(SYS_pidfd_send_signal, proceso.fd(), SIGKILL, nullptr, 0);
+  for (;;) {
+    const int r = ::poll(&espera, 1, limite_ms);
+    if (r < 0 && errno == EINTR) continue;
+    break;
+  }
 }
 
 std::shared_ptr<Encierro> encierro_bubblewrap(const fs::path& bwrap) { return std::make_shared<Bubblewrap>(bwrap); }

@@ -21,7 +21,7 @@ class EncierroFalso : public Encierro {
     std::vector<std::string> linea = *prefijo_;
     linea.push_back(celda.programa.string());
     linea.insert(linea.end(), celda.argumentos.begin(), celda.argumentos.end());
-    return Envoltura{linea, {}};
+    return Envoltura{linea, {}, {}};
   }
 
   std::vector<Llamada> llamadas() const {

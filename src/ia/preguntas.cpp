@@ -104,8 +104,10 @@ RespuestaPregunta preguntar_programa(const std::string& programa, const std::str
   opciones.entrada = texto;
   opciones.limite_ms = limite_ms;
   opciones.cancelacion = bandera;
-  opciones.descriptor_3 = envoltura ? envoltura->descriptor_3.fd() : -1;
+  if (envoltura)
+    for (const auto& descriptor : envoltura->descriptores) opciones.descriptores.push_back(descriptor.fd());
   const ResultadoEjecucion corrida = ejecutar(ejecutable, argumentos, opciones);
+  if (envoltura && envoltura->esperar_fin) envoltura->esperar_fin();
   const std::string contestado = programa == "claude" ? corrida.salida : leer_respuesta(trabajo.carpeta / "ultimo.txt");
   const std::string estado = clasificar_resultado(corrida, contestado);
   borrar_carpeta_temporal(trabajo.carpeta);

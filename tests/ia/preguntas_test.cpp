@@ -133,7 +133,7 @@ TEST(Bubblewrap, LineaDeArgumentos) {
                                            escalones_poderes().front());
   std::vector<std::string> esperado = {
       "/usr/bin/bwrap", "--die-with-parent", "--unshare-pid", "--new-session",
-      "--unshare-user", "--disable-userns", "--cap-drop", "ALL", "--seccomp", "3",
+      "--unshare-user", "--disable-userns", "--cap-drop", "ALL", "--seccomp", "3", "--info-fd", "4",
       "--ro-bind", "/usr", "/usr",
       "--symlink", "usr/bin", "/bin", "--symlink", "usr/lib64", "/lib64"};
   for (const auto& archivo : configuracion_sistema())
@@ -269,7 +269,9 @@ TEST(Bubblewrap, SinEspacioDeUsuariosQuitaLasCapacidadesYSinNingunoLoAnotaComoRo
   ASSERT_TRUE(sin_usuarios);
   EXPECT_EQ(cuenta(sin_usuarios->linea, "--unshare-user"), 0);
   EXPECT_EQ(cuenta(sin_usuarios->linea, "--cap-drop"), 1);
-  EXPECT_GE(sin_usuarios->descriptor_3.fd(), 0);  // the filter, for the tool to read
+  ASSERT_EQ(sin_usuarios->descriptores.size(), 2u);
+  EXPECT_GE(sin_usuarios->descriptores[0].fd(), 0);  // the filter, for the tool to read
+  EXPECT_GE(sin_usuarios->descriptores[1].fd(), 0);  // where it reports its first process
   // Neither: the sandbox still runs, and as root that is said once.
   auto ninguno = bwrap_que_rechaza(carpeta.ruta(), "--unshare-user|--cap-drop");
   const auto linea = ninguno->envolver(celda);
@@ -318,6 +320,8 @@ TEST_F(Encerrado, CodexNoLeeLaCasaNiLoTemporal) {
   escribir(tmp_ / "ajeno.txt", "AJENO");
   escribir(home_ / ".codex/auth.json", "SESION");
   const std::string marca = "marca-encierro-" + std::to_string(::getpid());
+  // It leaves a hundred processes running: bubblewrap answers as soon as the program ends, and the
+  // sandbox takes a moment more to end them all; the answer must wait for that.
   programa(home_ / ".codex/bin/codex",
            "r() { if cat \"$1\" >/dev/null 2>&1; then echo \"$2 si\"; else echo \"$2 no\"; fi; }\n"
            "{ r " + (home_ / "secreto.txt").string() + " casa; r " + (tmp_ / "ajeno.txt").string() +
@@ -326,7 +330,7 @@ TEST_F(Encerrado, CodexNoLeeLaCasaNiLoTemporal) {
            "  if echo x > $CODEX_HOME/bin/claude 2>/dev/null; then echo 'planta claude'; fi;\n"
            "  if echo x > /usr/x 2>/dev/null; then echo 'escribe sistema'; fi;\n"
            "  cat; } > \"${11}\"\n"
-           "sh -c 'sleep 1000; : " + marca + "' > /dev/null 2>&1 &\n");
+           "i=0; while [ $i -lt 100 ]; do sh -c 'sleep 1000; : " + marca + "' > /dev/null 2>&1 & i=$((i+1)); done\n");
   const auto r = preguntar_programa("codex", "pregunta", 20000);
   ASSERT_EQ(r.error, "");
   EXPECT_EQ(r.valor["estado"], "disponible");
