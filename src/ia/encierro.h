@@ -111,9 +111,8 @@ const std::vector<std::filesystem::path>& configuracion_sistema();
 std::optional<std::filesystem::path> interprete_de(const std::string& primera_linea, const std::string& path);
 
 // The bubblewrap command line reading its filter from descriptor 3 and reporting its first process on
-// descriptor 4. `fijas`: paths inside the writable
-// ~/.codex to keep read-only; `poderes`: one of `escalones_poderes()`. Pure, apart from resolving the
-// real path of the work folder.
+// descriptor 4. `fijas`: paths inside the writable ~/.codex to keep read-only; `poderes`: one of
+// `escalones_poderes()`. Pure, apart from resolving the real path of the work folder.
 std::vector<std::string> argumentos_bubblewrap(const std::filesystem::path& bwrap, const Celda& celda,
                                                const Vista& vista, const std::vector<std::filesystem::path>& fijas,
                                                const std::vector<std::string>& poderes);
