@@ -87,6 +87,9 @@ export function ProveedorApp(props: { inicial: Ajustes; tienda?: boolean; childr
       avisar(texto_de_error(e.reason, "sin_atrapar"), "error");
     };
     const fallo = (e: ErrorEvent) => {
+      // The browser's notice that some size notifications wait for the next frame: they are delivered
+      // then, and nothing has failed.
+      if (e.error == null && (e.message ?? "").startsWith("ResizeObserver loop")) return;
       avisar(texto_de_error(e.error ?? e.message, "sin_atrapar"), "error");
     };
     window.addEventListener("unhandledrejection", rechazo);

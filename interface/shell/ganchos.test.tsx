@@ -254,6 +254,28 @@ describe("ProveedorApp", () => {
       args: { area: "sin_atrapar", mensaje: "sentencia 1: documento_emitido" },
     });
   });
+
+  it("turns an uncaught error into a notice, but not the browser's notice of deferred size notifications", async () => {
+    const h = anfitrion_falso({});
+    render(
+      <ConAjustes>
+        <p>pantalla</p>
+      </ConAjustes>,
+    );
+    const anotados = () =>
+      h.llamadas.filter((l) => l.comando === "cuenzo_bitacora_anotar" && l.args.area === "sin_atrapar");
+    act(() => {
+      window.dispatchEvent(
+        new ErrorEvent("error", { message: "ResizeObserver loop completed with undelivered notifications." }),
+      );
+    });
+    await new Promise((r) => setTimeout(r, 20));
+    expect(anotados()).toEqual([]);
+    act(() => {
+      window.dispatchEvent(new ErrorEvent("error", { message: "x", error: new Error("se rompió algo") }));
+    });
+    await waitFor(() => expect(anotados().map((l) => l.args.mensaje)).toEqual(["se rompió algo"]));
+  });
 });
 
 describe("usar_renglones", () => {
