@@ -61,10 +61,6 @@ export function columnas_que_faltan(mapa: MapaColumnas): "fecha" | "monto" | "am
   return fecha && monto ? "ambas" : fecha ? "fecha" : monto ? "monto" : null;
 }
 
-/** The choices a parse made that the user may change, to keep when another one changes. */
-function opciones_de(r: ExtractoLeido): OpcionesLectura {
-  return { ...(r.orden_fechas ? { orden_fechas: r.orden_fechas } : {}), ...(r.cargos_positivos !== null ? { cargos_positivos: r.cargos_positivos } : {}) };
-}
 
 export function RevisionExtracto(props: {
   cuenta_banco_id: string;
@@ -78,6 +74,8 @@ export function RevisionExtracto(props: {
   const [resultado, poner_resultado] = useState(props.inicial);
   const [marcadas, poner_marcadas] = useState<ReadonlySet<number>>(new Set());
   const [leyendo, poner_leyendo] = useState(false);
+  // Only what the user chose is kept across parses: the rest is decided again from the new mapping.
+  const [elegidas, poner_elegidas] = useState<OpcionesLectura>({});
 
   const leer_de_nuevo = async (mapa: MapaColumnas, opciones: OpcionesLectura) => {
     poner_leyendo(true);
@@ -89,10 +87,12 @@ export function RevisionExtracto(props: {
       poner_leyendo(false);
     }
   };
-  const remapear = (campo: CampoExtracto, indice: number) =>
-    leer_de_nuevo(mapa_con_cambio(resultado.mapa, campo, indice), opciones_de(resultado));
-  const cambiar_opcion = (cambio: OpcionesLectura) =>
-    leer_de_nuevo(mapa_con_cambio(resultado.mapa, "fecha", resultado.mapa.fecha ?? -1), { ...opciones_de(resultado), ...cambio });
+  const remapear = (campo: CampoExtracto, indice: number) => leer_de_nuevo(mapa_con_cambio(resultado.mapa, campo, indice), elegidas);
+  const cambiar_opcion = (cambio: OpcionesLectura) => {
+    const nuevas = { ...elegidas, ...cambio };
+    poner_elegidas(nuevas);
+    return leer_de_nuevo(mapa_con_cambio(resultado.mapa, "fecha", resultado.mapa.fecha ?? -1), nuevas);
+  };
   const faltan = columnas_que_faltan(resultado.mapa);
   const con_error = errores_de_fila(resultado);
   const marcar = (fila: number, si: boolean) =>

@@ -338,6 +338,26 @@ describe.skipIf(!listo)("VistaConciliacion", () => {
     fireEvent.click(d.getByRole("button", { name: "Cancelar" }));
   });
 
+  it("decides the date order again for another date column, and keeps the order the user chose", async () => {
+    await crear_cuenta_prueba("AAA cuenta de dos fechas");
+    render(<ConAjustes><VistaConciliacion /></ConAjustes>);
+    await subir(archivo_temporal("dos_fechas.csv", "Fecha;Fecha de pago;Detalle;Monto\n15/04/2026;04/16/2026;Café;-1,00\n"));
+    const d = within(dialogo());
+    expect(select("orden-fechas").value).toBe("dia");
+    fireEvent.change(select("columna-fecha"), { target: { value: "1" } });
+    await waitFor(() => expect(d.getByText("2026-04-16")).toBeTruthy());
+    expect(select("orden-fechas").value).toBe("mes");
+    fireEvent.change(select("orden-fechas"), { target: { value: "dia" } });
+    await waitFor(() => expect(d.getByText("1 fila no se pudo leer")).toBeTruthy());
+    fireEvent.change(select("columna-fecha"), { target: { value: "0" } });
+    await waitFor(() => expect(d.getByText("2026-04-15")).toBeTruthy());
+    expect(select("orden-fechas").value).toBe("dia");
+    fireEvent.change(select("columna-fecha"), { target: { value: "1" } });
+    await waitFor(() => expect(d.getByText("1 fila no se pudo leer")).toBeTruthy());
+    expect(select("orden-fechas").value).toBe("dia");
+    fireEvent.click(d.getByRole("button", { name: "Cancelar" }));
+  });
+
   it("shows each whole-file refusal as an error toast without opening the review, and a cancelled dialog does nothing", async () => {
     await crear_cuenta_prueba("AAA cuenta de límites");
     render(<ConAjustes><VistaConciliacion /></ConAjustes>);
