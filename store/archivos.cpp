@@ -66,28 +66,103 @@ Respuesta borrar_todo(Estado& estado, const std::string& confirmacion) {
   return Respuesta::exito(nullptr);
 }
 
-std::string latin1_a_texto(std::string_view bytes) {
+namespace {
+
+void anadir_utf8(std::string& r, char32_t c) {
+  if (c < 0x80) {
+    r += static_cast<char>(c);
+  } else if (c < 0x800) {
+    r += static_cast<char>(0xC0 | (c >> 6));
+    r += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    r += static_cast<char>(0xE0 | (c >> 12));
+    r += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    r += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    r += static_cast<char>(0xF0 | (c >> 18));
+    r += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    r += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    r += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// The characters Windows-1252 gives the bytes 0x80 to 0x9F; 0 for the five it leaves undefined.
+constexpr char32_t kWindows1252Altos[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+constexpr char32_t kReemplazo = 0xFFFD;
+
+// UTF-16 code units of `ancho` 2 or UTF-32 of 4, in the given byte order, after a byte order mark of
+// that width. A lone surrogate, a code point beyond U+10FFFF and a cut unit at the end give U+FFFD.
+std::string desde_unidades(std::string_view bytes, std::size_t ancho, bool grande_primero) {
+  const auto unidad = [&](std::size_t i) {
+    char32_t v = 0;
+    for (std::size_t k = 0; k < ancho; ++k) {
+      const char32_t b = static_cast<unsigned char>(bytes[i + (grande_primero ? k : ancho - 1 - k)]);
+      v = (v << 8) | b;
+    }
+    return v;
+  };
+  std::string r;
+  r.reserve(bytes.size());
+  std::size_t i = ancho;
+  for (; i + ancho <= bytes.size(); i += ancho) {
+    char32_t c = unidad(i);
+    if (ancho == 2 && c >= 0xD800 && c <= 0xDBFF && i + 2 * ancho <= bytes.size()) {
+      const char32_t baja = unidad(i + ancho);
+      if (baja >= 0xDC00 && baja <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (baja - 0xDC00);
+        i += ancho;
+      }
+    }
+    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = kReemplazo;
+    anadir_utf8(r, c);
+  }
+  if (i < bytes.size()) anadir_utf8(r, kReemplazo);
+  return r;
+}
+
+bool empieza_con(std::string_view bytes, std::string_view marca) { return bytes.substr(0, marca.size()) == marca; }
+
+}  // namespace
+
+std::string windows1252_a_texto(std::string_view bytes) {
   std::string r;
   r.reserve(bytes.size() * 2);
   for (unsigned char c : bytes) {
-    if (c < 0x80) {
-      r += static_cast<char>(c);
+    if (c >= 0x80 && c <= 0x9F) {
+      if (const char32_t w = kWindows1252Altos[c - 0x80]; w != 0) anadir_utf8(r, w);
     } else {
-      r += static_cast<char>(0xC0 | (c >> 6));
-      r += static_cast<char>(0x80 | (c & 0x3F));
+      anadir_utf8(r, c);
     }
   }
   return r;
 }
 
 std::string decodificar_texto(std::string_view bytes) {
-  // UTF-8 when its well-formed multi-byte sequences outnumber its stray bytes (each of which becomes
-  // U+FFFD): one bad byte in a UTF-8 export must not turn every accented letter into two characters.
-  // A file with as many stray bytes as accented letters or more is Latin-1.
-  const RecuentoUtf8 recuento = recontar_utf8(bytes);
-  std::string texto = recuento.invalidos == 0                    ? std::string(bytes)
-                      : recuento.multibyte > recuento.invalidos ? reparar_utf8_por_byte(bytes)
-                                                                : latin1_a_texto(bytes);
+  using namespace std::string_view_literals;
+  // A byte order mark of UTF-32 or UTF-16 names the encoding (the four bytes of UTF-32's little-endian
+  // mark begin like UTF-16's, so they are tried first): what spreadsheets save as "Unicode text".
+  std::string texto;
+  if (empieza_con(bytes, "\xFF\xFE\x00\x00"sv)) {
+    texto = desde_unidades(bytes, 4, false);
+  } else if (empieza_con(bytes, "\x00\x00\xFE\xFF"sv)) {
+    texto = desde_unidades(bytes, 4, true);
+  } else if (empieza_con(bytes, "\xFF\xFE"sv)) {
+    texto = desde_unidades(bytes, 2, false);
+  } else if (empieza_con(bytes, "\xFE\xFF"sv)) {
+    texto = desde_unidades(bytes, 2, true);
+  } else {
+    // UTF-8 when its well-formed multi-byte sequences outnumber its stray bytes (each of which becomes
+    // U+FFFD): one bad byte in a UTF-8 export must not turn every accented letter into two characters.
+    // A file with as many stray bytes as accented letters or more is Windows-1252.
+    const RecuentoUtf8 recuento = recontar_utf8(bytes);
+    texto = recuento.invalidos == 0                    ? std::string(bytes)
+            : recuento.multibyte > recuento.invalidos ? reparar_utf8_por_byte(bytes)
+                                                      : windows1252_a_texto(bytes);
+  }
   std::size_t inicio = 0;
   while (texto.compare(inicio, 3, "\xEF\xBB\xBF") == 0) inicio += 3;
   return texto.substr(inicio);

@@ -16,11 +16,13 @@ inline constexpr std::size_t kLimiteLectura = 5242880;  // 5 MiB; a file of exac
 // "cuenzo_borrar_todo": null, or the error `confirmacion` unless the trimmed text is "BORRAR".
 Respuesta borrar_todo(Estado& estado, const std::string& confirmacion);
 
-// Each byte as the code point of its value (ISO 8859-1), in UTF-8.
-std::string latin1_a_texto(std::string_view bytes);
-// The file's text: the bytes when they are UTF-8, or when their well-formed multi-byte sequences
-// outnumber their invalid bytes (each invalid byte then U+FFFD); else their Latin-1 reading. Leading
-// U+FEFF removed.
+// Each byte as its Windows-1252 character, in UTF-8; the five bytes that code page leaves undefined
+// (0x81, 0x8D, 0x8F, 0x90, 0x9D) are dropped, so no C1 control comes out. Its printable characters
+// are a superset of ISO 8859-1's.
+std::string windows1252_a_texto(std::string_view bytes);
+// The file's text: UTF-32 or UTF-16 when it begins with the byte order mark of either; else the bytes
+// when they are UTF-8, or when their well-formed multi-byte sequences outnumber their invalid bytes
+// (each invalid byte then U+FFFD); else their Windows-1252 reading. Leading U+FEFF removed.
 std::string decodificar_texto(std::string_view bytes);
 // The extension that `cuenzo_exportar` uses: after the last dot of the last component ("csv" when
 // there is none, when the name begins with its only dot, or when nothing follows the dot).

@@ -30,6 +30,7 @@ struct DialogosFalsos : Dialogos {
 };
 
 TEST(Textos, Decodificar) {
+  using namespace std::string_literals;
   struct Caso {
     std::string bytes, texto;
   };
@@ -45,8 +46,19 @@ TEST(Textos, Decodificar) {
       {"\xC3\xA9\xC3\xB3\xC3\xAD\xE2\x82;", "\xC3\xA9\xC3\xB3\xC3\xAD\xEF\xBF\xBD\xEF\xBF\xBD;"},  // a cut sequence: one per byte
       {"\xEF\xBB\xBF\xC3\xB3\xC3\xB3\xFF", "\xC3\xB3\xC3\xB3\xEF\xBF\xBD"},  // the mark still goes
       {"a\xE9" "b\xE9\xC3\xB3", "a\xC3\xA9" "b\xC3\xA9\xC3\x83\xC2\xB3"},  // two stray bytes, one letter: Latin-1
-      {"\x80\x9F", "\xC2\x80\xC2\x9F"},                // C1 controls, not the Windows code page
+      // Windows-1252: its quotes, dash and euro sign; the five bytes it leaves undefined are dropped.
+      {"\x93" "a\x94 \x96 \x80", "\xE2\x80\x9C" "a\xE2\x80\x9D \xE2\x80\x93 \xE2\x82\xAC"},
+      {"a\x81" "b\x8D\x8F\x90\x9D" "c\x8A\x9F", "abc\xC5\xA0\xC5\xB8"},
       {"", ""},
+      // UTF-16 and UTF-32 by their byte order mark, the mark itself not kept.
+      {"\xFF\xFE" "F\0\t\0\xF3\0"s, "F\t\xC3\xB3"},
+      {"\xFE\xFF" "\0F\0\xF3 \xAC"s, "F\xC3\xB3\xE2\x82\xAC"},
+      {"\xFF\xFE" "=\xD8\0\xDE"s, "\xF0\x9F\x98\x80"},          // a surrogate pair
+      {"\xFF\xFE" "\0\xD8" "A\0"s, "\xEF\xBF\xBD" "A"},          // a lone surrogate
+      {"\xFF\xFE" "A\0B"s, "A\xEF\xBF\xBD"},                      // a cut unit at the end
+      {"\xFF\xFE\0\0" "A\0\0\0\xAC \0\0"s, "A\xE2\x82\xAC"},
+      {"\0\0\xFE\xFF" "\0\0\0A\0\x11\0\0"s, "A\xEF\xBF\xBD"},  // beyond U+10FFFF
+      {"\xFF\xFE"s, ""},
   };
   for (const Caso& c : casos) EXPECT_EQ(decodificar_texto(c.bytes), c.texto) << c.bytes;
 }

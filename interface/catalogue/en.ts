@@ -819,6 +819,7 @@ export default {
     todoConciliadoTexto: "Every line of this account is already reconciled or ignored. When you have another statement, upload it here.",
     ningunaEnEstado: "No line of this account is in that state.",
     revisar: "Review {{archivo}}",
+    cargosPositivos: "Charges come as positive amounts",
     columnas: "Check which column holds each item. We recognise them on our own; fix any that is wrong.",
     campos: {
       fecha: "Date",
@@ -830,12 +831,27 @@ export default {
       tipo: "Type (in or out)",
     },
     omitir: "Skip this column",
+    ordenFechas: "Date order",
+    ordenes: {
+      dia: "day/month",
+      mes: "month/day",
+    },
+    mesPrimero: "The dates in this file put the month before the day (month/day/year): we read them that way. If that is wrong, change the order.",
+    sinColumnas: {
+      ambas: "The file's headings name neither a date column nor an amount column: choose them above.",
+      fecha: "The file's headings name no date column: choose it above.",
+      monto: "The file's headings name no amount column (nor debits or credits): choose it above.",
+    },
+    sinColumnasTitulo: "Columns missing",
+    sinDescripcion: "We did not recognise the description column: choose it if the file has one.",
     lineasOmitidas: "The column titles are on row {{fila}}. Lines above them passed over: {{n}}.",
+    filaConError: "1 row could not be read",
     filasConError: "{{n}} rows could not be read",
     filaError: "row {{fila}}: {{motivo}}",
     motivos: {
       fecha: "invalid date",
       monto: "empty or invalid amount",
+      campos: "the row has more fields than the headings: check the separator or the decimal commas",
       columnas: "the date or amount columns are missing",
       tipo: "unknown type (neither debit nor credit)",
     },
@@ -859,6 +875,7 @@ export default {
     registrarPago: "Record the payment",
     crearMovimiento: "Not there? Create it with the category:",
     crear: "Create and reconcile",
+    elegirCategoria: "Choose a category",
     conciliada: "Done: it is reconciled.",
   },
   bancos: {

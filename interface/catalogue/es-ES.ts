@@ -823,6 +823,7 @@ export default {
     todoConciliadoTexto: "Todas las líneas de esta cuenta ya están conciliadas o ignoradas. Cuando tengas otro extracto, súbelo aquí.",
     ningunaEnEstado: "Ninguna línea de esta cuenta está en ese estado.",
     revisar: "Revisar {{archivo}}",
+    cargosPositivos: "Los cargos vienen en positivo",
     columnas: "Revisa qué columna es cada dato. Las reconocemos solas; corrige la que no esté bien.",
     campos: {
       fecha: "Fecha",
@@ -834,12 +835,27 @@ export default {
       tipo: "Tipo (entrada o salida)",
     },
     omitir: "Omitir esta columna",
+    ordenFechas: "Orden de las fechas",
+    ordenes: {
+      dia: "día/mes",
+      mes: "mes/día",
+    },
+    mesPrimero: "Las fechas de este archivo traen el mes antes del día (mes/día/año): las hemos leído así. Si no es así, cambia el orden.",
+    sinColumnas: {
+      ambas: "Los títulos del archivo no nombran ninguna columna de fecha ni de importe: elígelas arriba.",
+      fecha: "Los títulos del archivo no nombran ninguna columna de fecha: elígela arriba.",
+      monto: "Los títulos del archivo no nombran ninguna columna de importe (ni de cargos o abonos): elígela arriba.",
+    },
+    sinColumnasTitulo: "Faltan columnas",
+    sinDescripcion: "No hemos reconocido la columna de la descripción: elígela si el archivo la tiene.",
     lineasOmitidas: "Los títulos de las columnas están en la fila {{fila}}. Líneas de arriba pasadas por alto: {{n}}.",
+    filaConError: "1 fila no se ha podido leer",
     filasConError: "{{n}} filas no se han podido leer",
     filaError: "fila {{fila}}: {{motivo}}",
     motivos: {
       fecha: "fecha no válida",
       monto: "importe vacío o no válido",
+      campos: "la fila tiene más campos que los títulos: revisa el separador o las comas decimales",
       columnas: "faltan las columnas de fecha o importe",
       tipo: "tipo no reconocido (ni cargo ni abono)",
     },
@@ -863,6 +879,7 @@ export default {
     registrarPago: "Registrar el pago",
     crearMovimiento: "¿No está? Créalo con la categoría:",
     crear: "Crear y conciliar",
+    elegirCategoria: "Elige una categoría",
     conciliada: "Hecho: ha quedado conciliada.",
   },
   bancos: {

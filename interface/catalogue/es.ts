@@ -823,6 +823,7 @@ export default {
     todoConciliadoTexto: "Todas las líneas de esta cuenta ya están conciliadas o ignoradas. Cuando tengas otro estado de cuenta, subilo aquí.",
     ningunaEnEstado: "Ninguna línea de esta cuenta está en ese estado.",
     revisar: "Revisar {{archivo}}",
+    cargosPositivos: "Los cargos vienen en positivo",
     columnas: "Revisá qué columna es cada dato. Las reconocemos solas; corregí la que no esté bien.",
     campos: {
       fecha: "Fecha",
@@ -834,12 +835,27 @@ export default {
       tipo: "Tipo (entrada o salida)",
     },
     omitir: "Omitir esta columna",
+    ordenFechas: "Orden de las fechas",
+    ordenes: {
+      dia: "día/mes",
+      mes: "mes/día",
+    },
+    mesPrimero: "Las fechas de este archivo traen el mes antes del día (mes/día/año): las leímos así. Si no es así, cambiá el orden.",
+    sinColumnas: {
+      ambas: "Los títulos del archivo no nombran una columna de fecha ni de monto: elegilas arriba.",
+      fecha: "Los títulos del archivo no nombran una columna de fecha: elegila arriba.",
+      monto: "Los títulos del archivo no nombran una columna de monto (ni de débitos o créditos): elegila arriba.",
+    },
+    sinColumnasTitulo: "Faltan columnas",
+    sinDescripcion: "No reconocimos la columna de la descripción: elegila si el archivo la tiene.",
     lineasOmitidas: "Los títulos de las columnas están en la fila {{fila}}. Líneas de arriba pasadas por alto: {{n}}.",
+    filaConError: "1 fila no se pudo leer",
     filasConError: "{{n}} filas no se pudieron leer",
     filaError: "fila {{fila}}: {{motivo}}",
     motivos: {
       fecha: "fecha no válida",
       monto: "monto vacío o no válido",
+      campos: "la fila tiene más campos que los títulos: revisá el separador o las comas decimales",
       columnas: "faltan las columnas de fecha o monto",
       tipo: "tipo no reconocido (ni débito ni crédito)",
     },
@@ -863,6 +879,7 @@ export default {
     registrarPago: "Registrar el pago",
     crearMovimiento: "¿No está? Crealo con la categoría:",
     crear: "Crear y conciliar",
+    elegirCategoria: "Elegí una categoría",
     conciliada: "Listo: quedó conciliada.",
   },
   bancos: {

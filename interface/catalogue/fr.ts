@@ -825,6 +825,7 @@ export default {
     todoConciliadoTexto: "Toutes les lignes de ce compte sont déjà rapprochées ou ignorées. Quand vous aurez un autre relevé, importez-le ici.",
     ningunaEnEstado: "Aucune ligne de ce compte n’est dans cet état.",
     revisar: "Vérifier {{archivo}}",
+    cargosPositivos: "Les débits sont en positif",
     columnas: "Vérifiez quelle colonne contient chaque donnée. Nous les reconnaissons seuls ; corrigez celle qui ne va pas.",
     campos: {
       fecha: "Date",
@@ -836,12 +837,27 @@ export default {
       tipo: "Type (entrée ou sortie)",
     },
     omitir: "Ignorer cette colonne",
+    ordenFechas: "Ordre des dates",
+    ordenes: {
+      dia: "jour/mois",
+      mes: "mois/jour",
+    },
+    mesPrimero: "Les dates de ce fichier mettent le mois avant le jour (mois/jour/année) : nous les avons lues ainsi. Si ce n'est pas le cas, changez l'ordre.",
+    sinColumnas: {
+      ambas: "Les titres du fichier ne nomment ni colonne de date ni colonne de montant : choisissez-les ci-dessus.",
+      fecha: "Les titres du fichier ne nomment aucune colonne de date : choisissez-la ci-dessus.",
+      monto: "Les titres du fichier ne nomment aucune colonne de montant (ni de débits ou crédits) : choisissez-la ci-dessus.",
+    },
+    sinColumnasTitulo: "Colonnes manquantes",
+    sinDescripcion: "Nous n'avons pas reconnu la colonne de la description : choisissez-la si le fichier en a une.",
     lineasOmitidas: "Les titres des colonnes sont à la ligne {{fila}}. Lignes au-dessus ignorées : {{n}}.",
+    filaConError: "1 ligne n'a pas pu être lue",
     filasConError: "{{n}} lignes n'ont pas pu être lues",
     filaError: "ligne {{fila}} : {{motivo}}",
     motivos: {
       fecha: "date non valide",
       monto: "montant vide ou non valide",
+      campos: "la ligne a plus de champs que les titres : vérifiez le séparateur ou les virgules décimales",
       columnas: "les colonnes de date ou de montant manquent",
       tipo: "type inconnu (ni débit ni crédit)",
     },
@@ -865,6 +881,7 @@ export default {
     registrarPago: "Enregistrer le paiement",
     crearMovimiento: "Absent ? Créez-le avec la catégorie :",
     crear: "Créer et rapprocher",
+    elegirCategoria: "Choisissez une catégorie",
     conciliada: "C'est fait : elle est rapprochée.",
   },
   bancos: {

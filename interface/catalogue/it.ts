@@ -823,6 +823,7 @@ export default {
     todoConciliadoTexto: "Tutte le righe di questo conto sono già riconciliate o ignorate. Quando avrai un altro estratto conto, caricalo qui.",
     ningunaEnEstado: "Nessuna riga di questo conto è in quello stato.",
     revisar: "Controlla {{archivo}}",
+    cargosPositivos: "Gli addebiti sono in positivo",
     columnas: "Controlla quale colonna contiene ciascun dato. Le riconosciamo da soli; correggi quella che non va.",
     campos: {
       fecha: "Data",
@@ -834,12 +835,27 @@ export default {
       tipo: "Tipo (entrata o uscita)",
     },
     omitir: "Ignora questa colonna",
+    ordenFechas: "Ordine delle date",
+    ordenes: {
+      dia: "giorno/mese",
+      mes: "mese/giorno",
+    },
+    mesPrimero: "Le date di questo file mettono il mese prima del giorno (mese/giorno/anno): le abbiamo lette così. Se non è così, cambia l'ordine.",
+    sinColumnas: {
+      ambas: "Le intestazioni del file non indicano né una colonna di data né una di importo: sceglile qui sopra.",
+      fecha: "Le intestazioni del file non indicano nessuna colonna di data: sceglila qui sopra.",
+      monto: "Le intestazioni del file non indicano nessuna colonna di importo (né di addebiti o accrediti): sceglila qui sopra.",
+    },
+    sinColumnasTitulo: "Mancano colonne",
+    sinDescripcion: "Non abbiamo riconosciuto la colonna della descrizione: sceglila se il file ce l'ha.",
     lineasOmitidas: "I titoli delle colonne sono nella riga {{fila}}. Righe sopra saltate: {{n}}.",
+    filaConError: "1 riga non si è potuta leggere",
     filasConError: "{{n}} righe non si sono potute leggere",
     filaError: "riga {{fila}}: {{motivo}}",
     motivos: {
       fecha: "data non valida",
       monto: "importo vuoto o non valido",
+      campos: "la riga ha più campi delle intestazioni: controlla il separatore o le virgole decimali",
       columnas: "mancano le colonne di data o importo",
       tipo: "tipo non riconosciuto (né addebito né accredito)",
     },
@@ -863,6 +879,7 @@ export default {
     registrarPago: "Registra il pagamento",
     crearMovimiento: "Non c'è? Crealo con la categoria:",
     crear: "Crea e riconcilia",
+    elegirCategoria: "Scegli una categoria",
     conciliada: "Fatto: è riconciliata.",
   },
   bancos: {

@@ -815,6 +815,7 @@ export default {
     todoConciliadoTexto: "此账户的所有明细都已对账或已忽略。有新的对账单时，在这里上传。",
     ningunaEnEstado: "此账户没有处于该状态的明细。",
     revisar: "检查 {{archivo}}",
+    cargosPositivos: "消费金额以正数表示",
     columnas: "请检查每项数据对应哪一列。我们会自动识别；如有不对请更正。",
     campos: {
       fecha: "日期",
@@ -826,12 +827,27 @@ export default {
       tipo: "类型（收入或支出）",
     },
     omitir: "跳过此列",
+    ordenFechas: "日期顺序",
+    ordenes: {
+      dia: "日/月",
+      mes: "月/日",
+    },
+    mesPrimero: "此文件的日期月份在前（月/日/年）：我们已按此读取。如有不对，请更改顺序。",
+    sinColumnas: {
+      ambas: "文件的标题中既没有日期列也没有金额列：请在上方选择。",
+      fecha: "文件的标题中没有日期列：请在上方选择。",
+      monto: "文件的标题中没有金额列（也没有借记或贷记列）：请在上方选择。",
+    },
+    sinColumnasTitulo: "缺少列",
+    sinDescripcion: "未识别出描述列：如文件中有，请选择。",
     lineasOmitidas: "列标题在第 {{fila}} 行。已跳过上方的行数：{{n}}。",
+    filaConError: "有 1 行无法读取",
     filasConError: "有 {{n}} 行无法读取",
     filaError: "第 {{fila}} 行：{{motivo}}",
     motivos: {
       fecha: "日期无效",
       monto: "金额为空或无效",
+      campos: "该行的字段比标题多：请检查分隔符或小数逗号",
       columnas: "缺少日期或金额列",
       tipo: "无法识别的类型（既非借记也非贷记）",
     },
@@ -855,6 +871,7 @@ export default {
     registrarPago: "登记付款",
     crearMovimiento: "没有？用此类别创建：",
     crear: "创建并对账",
+    elegirCategoria: "请选择类别",
     conciliada: "完成：已对账。",
   },
   bancos: {

@@ -32,6 +32,28 @@ describe("a_centavos", () => {
     expect(a_centavos(texto)).toBe(centavos);
   });
 
+  it.each([
+    ["12,500", 1250000],
+    ["12.500", 1250000],
+    ["1.234.567", 123456700],
+    ["12,345,678.90", 1234567890],
+    ["999.999,9", 99999990],
+    ["0,5", 50],
+    ["0.50", 50],
+    ["1234,567", 123456700],
+  ])("reads the grouping of %j as %i cents", (texto, centavos) => {
+    expect(a_centavos(texto)).toBe(centavos);
+  });
+
+  // Grouping marks read only where they group: every one of these was read once by dropping marks.
+  it.each(["1.5.5", "12,34,56", "1,2.3", "1.234,567", "0,001", "01,234", "0.123.456", "1.234.5", "1,234.567.89", "1.2345,00", "1234.567,89", "1.234,"])(
+    "cannot read the marks of %j",
+    (texto) => {
+      expect(a_centavos(texto)).toBeNull();
+      expect(a_centavos(`₡${texto}`)).toBeNull();
+    },
+  );
+
   it.each(["", "   ", "-", "+5", "1e3", "12a", "--5", "5-", ".", ",,", "99999999999999999999"])(
     "cannot read %j",
     (texto) => {

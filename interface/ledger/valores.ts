@@ -10,8 +10,10 @@ import { idiomas, locales_idioma } from "../shell/idioma";
 
 /** Digits and marks only; what the decimal part is comes after. */
 const FORMA_CIFRAS = /^[0-9.,]*$/;
-/** A final point or comma followed by one or two digits: the decimal mark and the decimals. */
-const DECIMALES_AL_FINAL = /[.,]([0-9]{1,2})$/;
+/** The first group of a grouped figure: one to three digits, not beginning with 0. */
+const PRIMER_GRUPO = /^[1-9][0-9]{0,2}$/;
+const GRUPO = /^[0-9]{3}$/;
+const DECIMALES = /^[0-9]{1,2}$/;
 /**
  * An amount with its blanks removed, as typed or as `formato_dinero` writes it in any language: the
  * minus, a currency sign or code before the figures (the minus may also follow it: "₡-12500,00"), the
@@ -48,15 +50,51 @@ function marcas_de(moneda: string): Set<string> {
   return marcas;
 }
 
+/** Digits split at a grouping mark read as one integer when they group: a first group of one to three
+ * digits (not beginning with 0), then groups of exactly three. */
+function agrupadas(grupos: readonly string[]): string | null {
+  if (!PRIMER_GRUPO.test(grupos[0]!)) return null;
+  return grupos.slice(1).every((g) => GRUPO.test(g)) ? grupos.join("") : null;
+}
+
+/** The integer part and the decimals of figures (digits, points and commas, no sign), or null when
+ * their marks do not read. Both marks: the last one is the decimal mark before one or two digits and
+ * the other groups. One mark more than once: it groups. One mark once: the decimal mark before one or
+ * two digits (or none: "5." is 5), grouping before more ("12.500", "1,2345"), except after a 0 or a
+ * group beginning with 0, which never groups ("0,001" does not read). */
+function partes_de_cifras(cuerpo: string): { enteros: string; decimales: string } | null {
+  const puntos = cuerpo.split(".").length - 1;
+  const comas = cuerpo.split(",").length - 1;
+  if (puntos === 0 && comas === 0) return { enteros: cuerpo, decimales: "" };
+  if (puntos > 0 && comas > 0) {
+    const ultima = Math.max(cuerpo.lastIndexOf("."), cuerpo.lastIndexOf(","));
+    const decimal = cuerpo[ultima]!;
+    if ((decimal === "." ? puntos : comas) !== 1) return null;
+    const decimales = cuerpo.slice(ultima + 1);
+    if (!DECIMALES.test(decimales)) return null;
+    const enteros = agrupadas(cuerpo.slice(0, ultima).split(decimal === "." ? "," : "."));
+    return enteros === null ? null : { enteros, decimales };
+  }
+  const marca = puntos > 0 ? "." : ",";
+  const partes = cuerpo.split(marca);
+  if (partes.length > 2) {
+    const enteros = agrupadas(partes);
+    return enteros === null ? null : { enteros, decimales: "" };
+  }
+  const [antes, despues] = partes as [string, string];
+  if (despues.length <= 2) return { enteros: antes, decimales: despues };
+  if (antes === "" || antes.startsWith("0")) return null;
+  return { enteros: antes + despues, decimales: "" };
+}
+
 /** The figures of an amount (digits, points and commas, no sign) as integer cents, or null. */
 function centavos_de_cifras(cuerpo: string): number | null {
   if (!FORMA_CIFRAS.test(cuerpo)) return null;
-  const decimal = DECIMALES_AL_FINAL.exec(cuerpo);
-  const decimales = decimal ? decimal[1]! : "";
-  const parte_entera = (decimal ? cuerpo.slice(0, decimal.index) : cuerpo).replace(/[.,]/g, "");
-  if (parte_entera === "" && decimales === "") return null;
-  const enteros = parte_entera === "" ? 0 : Number(parte_entera);
-  const centavos = enteros * 100 + Number(decimales.padEnd(2, "0"));
+  const partes = partes_de_cifras(cuerpo);
+  if (partes === null) return null;
+  const { enteros, decimales } = partes;
+  if (enteros === "" && decimales === "") return null;
+  const centavos = (enteros === "" ? 0 : Number(enteros)) * 100 + Number(decimales.padEnd(2, "0"));
   return Number.isSafeInteger(centavos) ? centavos : null;
 }
 
@@ -64,8 +102,9 @@ function centavos_de_cifras(cuerpo: string): number | null {
  * What the user typed or pasted (or a number of currency units) as integer cents, or null when it cannot
  * be read. It reads every amount the program shows: "₡12 500,00", "USD 12 500,00", "CRC 12,500.00",
  * "12 500,00 CRC", "-₡12 500,00", with the minus "-" or "−" (U+2212), and plain figures. Both 1.234,56 and
- * 1,234.56 read as 123456; a mark followed by exactly one or two digits at the end is the decimal mark,
- * every other point and comma groups digits (1.234 and 1,234 are 123400). Blanks anywhere are ignored.
+ * 1,234.56 read as 123456, 1.234 and 1,234 as 123400; grouping marks read only where they group
+ * (`partes_de_cifras`): "1.5.5", "12,34,56", "1,2.3", "1.234,567" and "0,001" do not read. Blanks
+ * anywhere are ignored.
  * A currency sign or code must be one the program writes for `moneda` when that is given (so "USD 5"
  * does not pass for colones), else any currency's. Signs are the caller's business: a negative amount
  * reads as negative.

@@ -1,8 +1,9 @@
 // The candidates of one pending line, found when the user asks (nothing is precomputed), each with the
-// button that pairs the line with it; below them, the category to create the missing movement with.
+// button that pairs the line with it; below them, the category to create the missing movement with,
+// which the user chooses: none is taken for them, and "Crear y conciliar" waits for it.
 import { useState } from "preact/hooks";
 
-import { elegida_o_primera, leer_categorias } from "../accounts";
+import { leer_categorias } from "../accounts";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
@@ -22,7 +23,8 @@ export function PanelCandidatos(props: { linea: LineaBanco }) {
   const categorias = usar_carga(() => leer_categorias(tipo), [tipo]);
   const [categoria, poner_categoria] = useState("");
   const lista_categorias = categorias.datos ?? [];
-  const elegida = elegida_o_primera(lista_categorias, categoria);
+  // A choice that is no longer among the active categories counts as none.
+  const elegida = lista_categorias.some((c) => c.id === categoria) ? categoria : "";
 
   const elegir = (c: Candidato) =>
     ejecutar(
@@ -65,6 +67,9 @@ export function PanelCandidatos(props: { linea: LineaBanco }) {
             value={elegida}
             onChange={(e) => poner_categoria((e.currentTarget as HTMLSelectElement).value)}
           >
+            <option value="" disabled>
+              {t("conciliacion.elegirCategoria")}
+            </option>
             {lista_categorias.map((c) => (
               <option key={c.id} value={c.id}>
                 {c.nombre}

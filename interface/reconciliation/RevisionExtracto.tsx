@@ -1,7 +1,8 @@
-// The review of a statement file before its lines are stored: which column is each field (the user
-// corrects it and the same text is parsed again, below the same header), how many lines above the
-// header were passed over, the rows that could not be read, the lines read and,
-// for a possible duplicate, the tick that keeps it anyway.
+// The review of a statement file before its lines are stored: which column is each field, the order of
+// its dates and a card's sign convention (the user corrects any of them and the same text is parsed
+// again, below the same header), how many lines above the header were passed over, the columns the
+// header does not name, the rows that could not be read (by the file's line where each starts), the
+// lines read and, for a possible duplicate, the tick that keeps it anyway.
 import { useState } from "preact/hooks";
 
 import { centavos_a_texto } from "../ledger/valores";
@@ -9,12 +10,21 @@ import { usar_contexto } from "../shell/contexto";
 import { usar_accion } from "../shell/ganchos";
 import { t } from "../shell/idioma";
 import { CajaAviso, Campo, Dialogo, PieDialogo, TablaDatos } from "../shell/kit";
-import { analizar_extracto, type CampoExtracto, type ExtractoLeido, type LineaLeida, type MapaColumnas } from "./analizar_extracto";
+import {
+  analizar_extracto,
+  type CampoExtracto,
+  type ExtractoLeido,
+  type LineaLeida,
+  type MapaColumnas,
+  type OpcionesLectura,
+  type OrdenFechas,
+} from "./analizar_extracto";
 import { importar_lineas } from "./lineas_banco";
 
 /** The fields the user maps by hand, in the order of the dialog. */
 const CAMPOS_REVISION: readonly CampoExtracto[] = ["fecha", "descripcion", "monto", "debito", "credito", "referencia", "tipo"];
 const ERRORES_A_LA_VISTA = 8;
+const ORDENES: readonly OrdenFechas[] = ["dia", "mes"];
 
 /** The current mapping with one field changed; every field is named (-1 when it has no column), so a
  * field the user removed is not recognised again from the header. */
@@ -25,13 +35,32 @@ export function mapa_con_cambio(mapa: MapaColumnas, campo: CampoExtracto, indice
   return completo;
 }
 
-/** The first row errors as one line: "fila 2: fecha no válida · fila 5: …". */
+/** The rows that could not be read; a header that names no date or amount column is said apart. */
+function errores_de_fila(r: ExtractoLeido) {
+  return r.errores.filter((e) => e.motivo !== "columnas");
+}
+
+/** The first row errors as one line, each by the file's line where its record starts: "fila 6: fecha
+ * no válida · fila 9: …". */
 export function resumen_errores(r: ExtractoLeido): string {
-  return r.errores
+  return errores_de_fila(r)
     .slice(0, ERRORES_A_LA_VISTA)
-    .map((e) => t("conciliacion.filaError", { fila: e.fila, motivo: t(`conciliacion.motivos.${e.motivo}`) }))
+    .map((e) => t("conciliacion.filaError", { fila: e.linea, motivo: t(`conciliacion.motivos.${e.motivo}`) }))
     .join(" · ");
 }
+
+/** The title of the row errors' notice, in the singular for one. */
+export function titulo_errores(n: number): string {
+  return n === 1 ? t("conciliacion.filaConError") : t("conciliacion.filasConError", { n });
+}
+
+/** What the header does not name, when the mapping lacks the date or every amount column. */
+export function columnas_que_faltan(mapa: MapaColumnas): "fecha" | "monto" | "ambas" | null {
+  const fecha = mapa.fecha === undefined;
+  const monto = mapa.monto === undefined && mapa.debito === undefined && mapa.credito === undefined;
+  return fecha && monto ? "ambas" : fecha ? "fecha" : monto ? "monto" : null;
+}
+
 
 export function RevisionExtracto(props: {
   cuenta_banco_id: string;
@@ -45,17 +74,27 @@ export function RevisionExtracto(props: {
   const [resultado, poner_resultado] = useState(props.inicial);
   const [marcadas, poner_marcadas] = useState<ReadonlySet<number>>(new Set());
   const [leyendo, poner_leyendo] = useState(false);
+  // Only what the user chose is kept across parses: the rest is decided again from the new mapping.
+  const [elegidas, poner_elegidas] = useState<OpcionesLectura>({});
 
-  const remapear = async (campo: CampoExtracto, indice: number) => {
+  const leer_de_nuevo = async (mapa: MapaColumnas, opciones: OpcionesLectura) => {
     poner_leyendo(true);
     try {
-      poner_resultado(await analizar_extracto(props.cuenta_banco_id, props.texto, mapa_con_cambio(resultado.mapa, campo, indice), resultado.encabezado));
+      poner_resultado(await analizar_extracto(props.cuenta_banco_id, props.texto, mapa, resultado.encabezado, opciones));
     } catch (e) {
       avisar(error(e, "conciliacion"), "error");
     } finally {
       poner_leyendo(false);
     }
   };
+  const remapear = (campo: CampoExtracto, indice: number) => leer_de_nuevo(mapa_con_cambio(resultado.mapa, campo, indice), elegidas);
+  const cambiar_opcion = (cambio: OpcionesLectura) => {
+    const nuevas = { ...elegidas, ...cambio };
+    poner_elegidas(nuevas);
+    return leer_de_nuevo(mapa_con_cambio(resultado.mapa, "fecha", resultado.mapa.fecha ?? -1), nuevas);
+  };
+  const faltan = columnas_que_faltan(resultado.mapa);
+  const con_error = errores_de_fila(resultado);
   const marcar = (fila: number, si: boolean) =>
     poner_marcadas((m) => {
       const nuevo = new Set(m);
@@ -88,11 +127,15 @@ export function RevisionExtracto(props: {
     >
       <p>{t("conciliacion.columnas")}</p>
       {resultado.encabezado > 1 ? (
-        <p class="chico muted">{t("conciliacion.lineasOmitidas", { n: resultado.encabezado - 1, fila: resultado.encabezado })}</p>
+        <p class="chico muted">{t("conciliacion.lineasOmitidas", { n: resultado.encabezado - 1, fila: resultado.linea_encabezado })}</p>
       ) : null}
       <div class="formulario">
         {CAMPOS_REVISION.map((campo) => (
-          <Campo key={campo} etiqueta={t(`conciliacion.campos.${campo}`)}>
+          <Campo
+            key={campo}
+            etiqueta={t(`conciliacion.campos.${campo}`)}
+            ayuda={campo === "descripcion" && faltan === null && resultado.mapa.descripcion === undefined ? t("conciliacion.sinDescripcion") : undefined}
+          >
             <select
               name={`columna-${campo}`}
               value={String(resultado.mapa[campo] ?? -1)}
@@ -108,20 +151,43 @@ export function RevisionExtracto(props: {
             </select>
           </Campo>
         ))}
+        {resultado.orden_fechas !== null ? (
+          <Campo etiqueta={t("conciliacion.ordenFechas")}>
+            <select
+              name="orden-fechas"
+              value={resultado.orden_fechas}
+              disabled={leyendo}
+              onChange={(e) => void cambiar_opcion({ orden_fechas: (e.currentTarget as HTMLSelectElement).value as OrdenFechas })}
+            >
+              {ORDENES.map((o) => (
+                <option key={o} value={o}>
+                  {t(`conciliacion.ordenes.${o}`)}
+                </option>
+              ))}
+            </select>
+          </Campo>
+        ) : null}
+        {resultado.cargos_positivos !== null ? (
+          <Campo casilla etiqueta={t("conciliacion.cargosPositivos")}>
+            <input
+              type="checkbox"
+              name="cargos-positivos"
+              checked={resultado.cargos_positivos}
+              disabled={leyendo}
+              onChange={(e) => void cambiar_opcion({ cargos_positivos: (e.currentTarget as HTMLInputElement).checked })}
+            />
+          </Campo>
+        ) : null}
       </div>
-      {resultado.errores.length > 0 ? (
-        <CajaAviso
-          clase="atencion"
-          titulo={t("conciliacion.filasConError", { n: resultado.errores.length })}
-          texto={resumen_errores(resultado)}
-        />
-      ) : null}
+      {resultado.orden_fechas === "mes" ? <CajaAviso clase="info" texto={t("conciliacion.mesPrimero")} /> : null}
+      {faltan !== null ? <CajaAviso clase="atencion" titulo={t("conciliacion.sinColumnasTitulo")} texto={t(`conciliacion.sinColumnas.${faltan}`)} /> : null}
+      {con_error.length > 0 ? <CajaAviso clase="atencion" titulo={titulo_errores(con_error.length)} texto={resumen_errores(resultado)} /> : null}
       {resultado.lineas.length > 0 ? (
         <TablaDatos<LineaLeida>
           filas={resultado.lineas}
           clave={(l) => l.fila}
           columnas={[
-            { titulo: t("conciliacion.fila"), celda: (l) => l.fila, num: true },
+            { titulo: t("conciliacion.fila"), celda: (l) => l.linea ?? l.fila, num: true },
             { titulo: t("movimientos.fecha"), celda: (l) => <span class="sin-corte">{l.fecha}</span>, fecha: true },
             { titulo: t("movimientos.descripcion"), celda: (l) => l.descripcion },
             { titulo: t("movimientos.monto"), celda: (l) => centavos_a_texto(l.monto_c), num: true },

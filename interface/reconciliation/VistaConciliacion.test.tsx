@@ -13,6 +13,7 @@ import { leer_filas } from "../ledger/datos";
 import { formato_dinero } from "../ledger/valores";
 import { abrir_libros_prueba, libros_disponibles, type LibrosPrueba } from "../ledger/prueba_libros";
 import { ConAjustes } from "../shell/prueba_dom";
+import { crear_cuenta_banco } from "../accounts";
 import { registrar_gasto } from "../expenses";
 import { crear_cuenta_prueba, linea_prueba, movimiento_prueba, ruta_extracto } from "./prueba_conciliacion";
 import { VistaConciliacion } from "./VistaConciliacion";
@@ -126,12 +127,14 @@ describe.skipIf(!listo)("VistaConciliacion", () => {
     await waitFor(() => expect(select("conciliacion-cuenta").value).toBe(cuenta));
 
     await subir("f6_sin_fecha.csv");
-    expect(within(dialogo()).getByText("1 filas no se pudieron leer")).toBeTruthy();
-    expect(within(dialogo()).getByText("fila 1: faltan las columnas de fecha o monto")).toBeTruthy();
+    // A header naming no date column is said as such, not as an error of its row.
+    expect(within(dialogo()).getByText("Faltan columnas")).toBeTruthy();
+    expect(within(dialogo()).getByText("Los títulos del archivo no nombran una columna de fecha: elegila arriba.")).toBeTruthy();
+    expect(within(dialogo()).queryByText(/no se pud/)).toBeNull();
     expect((within(dialogo()).getByRole("button", { name: "Guardar las líneas" }) as HTMLButtonElement).disabled).toBe(true);
     fireEvent.change(select("columna-fecha"), { target: { value: "0" } });
     await waitFor(() => expect(within(dialogo()).getByText("100.00")).toBeTruthy());
-    expect(within(dialogo()).queryByText("1 filas no se pudieron leer")).toBeNull();
+    expect(within(dialogo()).queryByText("Faltan columnas")).toBeNull();
     expect((within(dialogo()).getByRole("button", { name: "Guardar las líneas" }) as HTMLButtonElement).disabled).toBe(false);
     fireEvent.click(within(dialogo()).getByRole("button", { name: "Cancelar" }));
     expect(screen.queryByRole("dialog")).toBeNull();
@@ -185,7 +188,7 @@ describe.skipIf(!listo)("VistaConciliacion", () => {
       "06/03/2026;Devolución de compra;3.000,00;Devolución;1.228.000,00",
     ].join("\n")));
     const d = within(dialogo());
-    expect(d.getByText("Los títulos de las columnas están en la fila 3. Líneas de arriba pasadas por alto: 2.")).toBeTruthy();
+    expect(d.getByText("Los títulos de las columnas están en la fila 4. Líneas de arriba pasadas por alto: 2.")).toBeTruthy();
     const elegidos = () => ["fecha", "descripcion", "monto", "debito", "credito", "referencia", "tipo"].map(
       (c) => select(`columna-${c}`).selectedOptions[0]!.textContent,
     );
@@ -200,7 +203,7 @@ describe.skipIf(!listo)("VistaConciliacion", () => {
     // Without the type column every amount keeps the sign it is written with; chosen again, the words count.
     fireEvent.change(select("columna-tipo"), { target: { value: "-1" } });
     await waitFor(() => expect(d.getByText("25000.00")).toBeTruthy());
-    expect(d.getByText("Los títulos de las columnas están en la fila 3. Líneas de arriba pasadas por alto: 2.")).toBeTruthy();
+    expect(d.getByText("Los títulos de las columnas están en la fila 4. Líneas de arriba pasadas por alto: 2.")).toBeTruthy();
     expect(elegidos()[6]).toBe("Omitir esta columna");
     fireEvent.change(select("columna-tipo"), { target: { value: "3" } });
     await waitFor(() => expect(d.getByText("-25000.00")).toBeTruthy());
@@ -260,6 +263,99 @@ describe.skipIf(!listo)("VistaConciliacion", () => {
     fireEvent.change(select("conciliacion-estado"), { target: { value: "ignorada" } });
     await aviso("Ninguna línea de esta cuenta está en ese estado.");
     expect(screen.queryByText("Todo conciliado")).toBeNull();
+  });
+
+  it("reads a card export month first with the card's signs, lets both be switched, and creates a movement only with a chosen category", async () => {
+    const cuenta = await crear_cuenta_banco({ nombre: "AAD tarjeta", tipo: "tarjeta", moneda: "CRC", saldo_inicial_c: 0, fecha_inicial: "2026-01-01" });
+    render(<ConAjustes><VistaConciliacion /></ConAjustes>);
+    await waitFor(() => expect(Array.from(select("conciliacion-cuenta").options).some((o) => o.value === cuenta)).toBe(true));
+    fireEvent.change(select("conciliacion-cuenta"), { target: { value: cuenta } });
+    await aviso("Nada por conciliar");
+    await subir(archivo_temporal("tarjeta.csv", [
+      "Date,Description,Local,Dollars",
+      '03/02/2026,Supermercado,"12,500.00",',
+      "03/05/2026,Tienda en línea,,25.00",
+      '03/15/2026,Pago recibido,"-43,430.00",',
+    ].join("\r\n")));
+    const d = within(dialogo());
+    const casilla = () => dialogo().querySelector<HTMLInputElement>("input[name=cargos-positivos]")!;
+    expect(d.getByText("Los cargos vienen en positivo")).toBeTruthy();
+    expect(casilla().checked).toBe(true);
+    expect(select("orden-fechas").value).toBe("mes");
+    expect(d.getByText(/traen el mes antes del día/)).toBeTruthy();
+    expect(d.getByText("1 fila no se pudo leer")).toBeTruthy();
+    expect(d.getByText("fila 3: monto vacío o no válido")).toBeTruthy();
+    expect(d.getByText("-12500.00")).toBeTruthy();
+    expect(d.getByText("43430.00")).toBeTruthy();
+
+    fireEvent.click(casilla());
+    await waitFor(() => expect(d.getByText("12500.00")).toBeTruthy());
+    expect(d.getByText("-43430.00")).toBeTruthy();
+    fireEvent.click(casilla());
+    await waitFor(() => expect(d.getByText("-12500.00")).toBeTruthy());
+    fireEvent.change(select("orden-fechas"), { target: { value: "dia" } });
+    await waitFor(() => expect(d.getByText("2 filas no se pudieron leer")).toBeTruthy());
+    expect(d.getByText("2026-02-03")).toBeTruthy();
+    expect(d.queryByText(/traen el mes antes del día/)).toBeNull();
+    expect(casilla().checked).toBe(true);
+    fireEvent.change(select("orden-fechas"), { target: { value: "mes" } });
+    await waitFor(() => expect(d.getByText("2026-03-15")).toBeTruthy());
+    fireEvent.click(d.getByRole("button", { name: "Guardar las líneas" }));
+    await aviso("Listo: se guardaron 2 líneas.");
+    expect(await leer_filas("SELECT fecha, monto_c FROM cuenzo_lineas_banco WHERE cuenta_banco_id = ? ORDER BY fecha", [cuenta])).toEqual([
+      { fecha: "2026-03-02", monto_c: -1_250_000 },
+      { fecha: "2026-03-15", monto_c: 4_343_000 },
+    ]);
+
+    // No category is taken for the user: "Crear y conciliar" waits until one is chosen.
+    await waitFor(() => expect(tarjetas()).toHaveLength(2));
+    const compra = tarjetas().find((t) => t.textContent!.includes("Supermercado"))!;
+    fireEvent.click(within(compra).getByRole("button", { name: "Buscar coincidencia" }));
+    const categoria = () => compra.querySelector<HTMLSelectElement>("select[name^=categoria-]")!;
+    await waitFor(() => expect(categoria().options.length).toBeGreaterThan(1));
+    expect(categoria().value).toBe("");
+    expect(categoria().selectedOptions[0]!.textContent).toBe("Elegí una categoría");
+    const crear = () => within(compra).getByRole("button", { name: "Crear y conciliar" }) as HTMLButtonElement;
+    expect(crear().disabled).toBe(true);
+    fireEvent.change(categoria(), { target: { value: "cat-comisiones" } });
+    await waitFor(() => expect(crear().disabled).toBe(false));
+    fireEvent.click(crear());
+    await aviso("Listo: quedó conciliada.");
+    expect(await leer_filas("SELECT m.categoria_id FROM cuenzo_lineas_banco l JOIN cuenzo_movimientos m ON m.id = l.movimiento_id " +
+      "WHERE l.cuenta_banco_id = ? AND l.estado = 'conciliada'", [cuenta])).toEqual([{ categoria_id: "cat-comisiones" }]);
+  });
+
+  it("says when no description column is recognised, beside its picker", async () => {
+    await crear_cuenta_prueba("AAA cuenta sin descripción");
+    render(<ConAjustes><VistaConciliacion /></ConAjustes>);
+    await subir(archivo_temporal("sin_descripcion.csv", "Fecha;Texto;Monto\n05/03/2026;Café;-1,00\n"));
+    const d = within(dialogo());
+    const nota = "No reconocimos la columna de la descripción: elegila si el archivo la tiene.";
+    expect(select("columna-descripcion").closest(".campo")!.textContent).toContain(nota);
+    fireEvent.change(select("columna-descripcion"), { target: { value: "1" } });
+    await waitFor(() => expect(d.getByText("Café")).toBeTruthy());
+    expect(d.queryByText(nota)).toBeNull();
+    fireEvent.click(d.getByRole("button", { name: "Cancelar" }));
+  });
+
+  it("decides the date order again for another date column, and keeps the order the user chose", async () => {
+    await crear_cuenta_prueba("AAA cuenta de dos fechas");
+    render(<ConAjustes><VistaConciliacion /></ConAjustes>);
+    await subir(archivo_temporal("dos_fechas.csv", "Fecha;Fecha de pago;Detalle;Monto\n15/04/2026;04/16/2026;Café;-1,00\n"));
+    const d = within(dialogo());
+    expect(select("orden-fechas").value).toBe("dia");
+    fireEvent.change(select("columna-fecha"), { target: { value: "1" } });
+    await waitFor(() => expect(d.getByText("2026-04-16")).toBeTruthy());
+    expect(select("orden-fechas").value).toBe("mes");
+    fireEvent.change(select("orden-fechas"), { target: { value: "dia" } });
+    await waitFor(() => expect(d.getByText("1 fila no se pudo leer")).toBeTruthy());
+    fireEvent.change(select("columna-fecha"), { target: { value: "0" } });
+    await waitFor(() => expect(d.getByText("2026-04-15")).toBeTruthy());
+    expect(select("orden-fechas").value).toBe("dia");
+    fireEvent.change(select("columna-fecha"), { target: { value: "1" } });
+    await waitFor(() => expect(d.getByText("1 fila no se pudo leer")).toBeTruthy());
+    expect(select("orden-fechas").value).toBe("dia");
+    fireEvent.click(d.getByRole("button", { name: "Cancelar" }));
   });
 
   it("shows each whole-file refusal as an error toast without opening the review, and a cancelled dialog does nothing", async () => {

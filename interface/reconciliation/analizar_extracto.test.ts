@@ -112,14 +112,14 @@ describe.skipIf(!listo)("analizar_extracto", () => {
     expect(sin_monto.mapa).toEqual({ fecha: 0, descripcion: 1, debito: 3, credito: 4 });
     expect(sin_monto.lineas.map((l) => l.monto_c)).toEqual([-4500, 1000]);
     const sin_fecha = await analizar_extracto(cuenta, f3, { fecha: -1 });
-    expect(sin_fecha.errores).toEqual([{ fila: 1, motivo: "columnas" }]);
+    expect(sin_fecha.errores).toEqual([{ fila: 1, linea: 1, motivo: "columnas" }]);
     expect(sin_fecha.lineas).toEqual([]);
   });
 
   it("reads debit and credit columns as credit minus debit whatever signs they carry", async () => {
     const r = await analizar_extracto(cuenta, "Fecha,Cargo,Abono\n2026-03-01,-10.00,\n2026-03-02,,-20.00\n2026-03-03,x,\n");
     expect(resumen(r).lineas).toEqual([[2, "2026-03-01", -1000, ""], [3, "2026-03-02", 2000, ""]]);
-    expect(r.errores).toEqual([{ fila: 4, motivo: "monto" }]);
+    expect(r.errores).toEqual([{ fila: 4, linea: 4, motivo: "monto" }]);
   });
 
   it("reads a row that lacks the trailing columns as empty cells", async () => {

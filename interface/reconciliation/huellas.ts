@@ -32,3 +32,19 @@ export function cortar(texto: string, n: number): string {
   for (let k = 0; k < n && i < texto.length; k++) i += texto.codePointAt(i)! > 0xffff ? 2 : 1;
   return texto.slice(0, i);
 }
+
+/** The characters Windows-1252 gives the bytes 0x80 to 0x9F (blank for the five it leaves undefined). */
+const WINDOWS_1252_ALTOS = "€\u0000‚ƒ„…†‡ˆ‰Š‹Œ\u0000Ž\u0000\u0000‘’“”•–—˜™š›œ\u0000žŸ";
+const DE_WINDOWS_A_C1 = new Map<string, string>(
+  [...WINDOWS_1252_ALTOS].flatMap((c, i) => (c === "\u0000" ? [] : [[c, String.fromCharCode(0x80 + i)] as [string, string]])),
+);
+
+/**
+ * The fingerprint a line had when files were read with every byte above 0x7F as Latin-1 and control
+ * characters kept: the cell as read before its controls are removed, each Windows-1252 character as
+ * the control of its byte. A line stored then is still found as a duplicate of the same bank line.
+ */
+export function huella_de_antes(fecha: string, monto_c: number, descripcion: string, referencia: string, largos: readonly [number, number]): string {
+  const como_latin1 = (t: string): string => [...t].map((c) => DE_WINDOWS_A_C1.get(c) ?? c).join("");
+  return huella_linea(fecha, monto_c, cortar(como_latin1(descripcion), largos[0]), cortar(como_latin1(referencia), largos[1]));
+}

@@ -2,14 +2,29 @@
 import { describe, expect, it } from "vitest";
 
 import { cortar, huella_linea, normalizar_texto } from "./huellas";
-import { elegir_separador, leer_fecha_extracto, leer_monto_extracto, partir_linea_csv } from "./lectura_campos";
+import {
+  elegir_separador,
+  leer_fecha_extracto,
+  leer_monto_extracto,
+  leer_registros,
+  orden_que_prueba,
+  partir_linea_csv,
+  sin_controles,
+  TODOS_LOS_SEPARADORES,
+} from "./lectura_campos";
 
 describe("partir_linea_csv", () => {
   it.each([
     ["a,b,c", ",", ["a", "b", "c"]],
     ['"Pago alquiler, marzo",-12500.00,', ",", ["Pago alquiler, marzo", "-12500.00", ""]],
     ['"Transferencia ""SINPE""",x', ",", ['Transferencia "SINPE"', "x"]],
-    ['ab"c;d"ef;g', ";", ["abc;def", "g"]],
+    // A quote opens a quoted part only at a field's start (after blanks); elsewhere it is a character.
+    ['ab"c;d"ef;g', ";", ['ab"c', 'd"ef', "g"]],
+    ['Pago 5" tubo,-1.00,x', ",", ['Pago 5" tubo', "-1.00", "x"]],
+    ['  "a,b"  ,c', ",", ["a,b", "c"]],
+    ['"a"b"c",d', ",", ['ab"c"', "d"]],
+    ['"Pago\nde luz",x', ",", ["Pago\nde luz", "x"]],
+    ['\t"a\tb"\tc', "\t", ["", "a\tb", "c"]],
     ["  a  ;  b ", ";", ["a", "b"]],
     ["", ",", [""]],
     ['"sin cierre,x', ",", ["sin cierre,x"]],
@@ -27,6 +42,53 @@ describe("partir_linea_csv", () => {
     ['"a;b",c', ","],
   ])("the separator of %j is %j", (linea, sep) => {
     expect(elegir_separador(linea)).toBe(sep);
+  });
+});
+
+describe("leer_registros", () => {
+  const registros = (texto: string, separadores = TODOS_LOS_SEPARADORES) =>
+    leer_registros(texto, separadores).map((r) => [r.linea, r.texto]);
+  it.each([
+    ["a,b\nc,d", [[1, "a,b"], [2, "c,d"]]],
+    ['a,"x\ny"\nc,d\n', [[1, 'a,"x\ny"'], [3, "c,d"], [4, ""]]],
+    ['a,"x\r\n\r\ny"\r\nc\r\n', [[1, 'a,"x\r\n\r\ny"'], [4, "c"], [5, ""]]],
+    ['a,b 5"\nc,"d""\ne"', [[1, 'a,b 5"'], [2, 'c,"d""\ne"']]],
+    // A quote that never closes keeps its record to its own line.
+    ['a,"b\nc,d\ne', [[1, 'a,"b'], [2, "c,d"], [3, "e"]]],
+    ["", [[1, ""]]],
+  ])("%j", (texto, esperado) => {
+    expect(registros(texto)).toEqual(esperado);
+  });
+
+  it("counts lines and offsets from where the text starts in the file", () => {
+    expect(leer_registros('x;"1\n2"\ny', ";", 5, 40)).toEqual([{ linea: 5, desde: 40, texto: 'x;"1\n2"' }, { linea: 7, desde: 48, texto: "y" }]);
+  });
+});
+
+describe("sin_controles", () => {
+  it.each([
+    ["Pago\nde luz", "Pago de luz"],
+    ["Pago \r\n\r\n  de luz\r\n", "Pago de luz"],
+    ["a\u0000b\u0007c\u001bd\u007fe\u0085f\u009fg", "abcdefg"],
+    ["a\tb", "a\tb"],
+    ["“Café” – €", "“Café” – €"],
+  ])("%j is stored as %j", (texto, esperado) => {
+    expect(sin_controles(texto)).toBe(esperado);
+  });
+});
+
+describe("the order of dates with the year last", () => {
+  it.each([
+    ["04/15/2026", "mes", null, "2026-04-15"],
+    ["15/04/2026", "dia", "2026-04-15", null],
+    ["04/02/2026", "ninguno", "2026-02-04", "2026-04-02"],
+    ["31/02/2026", "ninguno", null, null],
+    ["2026-04-15", null, "2026-04-15", "2026-04-15"],
+    ["", null, null, null],
+  ])("%j proves %j, reads day first as %j and month first as %j", (texto, prueba, dia, mes) => {
+    expect(orden_que_prueba(texto)).toBe(prueba);
+    expect(leer_fecha_extracto(texto, "dia")).toBe(dia);
+    expect(leer_fecha_extracto(texto, "mes")).toBe(mes);
   });
 });
 

@@ -1,44 +1,117 @@
-// The readers of one statement file's pieces: the separator, the fields of a line, a date and an amount
-// in the forms banks write them. Pure functions: nothing is read or written.
+// The readers of one statement file's pieces: its records, the separator, the fields of a record, a
+// date and an amount in the forms banks write them. Pure functions: nothing is read or written.
 
 import { a_centavos, es_fecha } from "../ledger/valores";
 
 const SEPARADORES = [",", ";", "\t", "|"] as const;
 
-/** Reads one line field by field. A double quote opens a quoted part anywhere in a field; inside it a
- * doubled quote is one quote and the separator is text; text around the quoted part stays in the
- * field. Gives the number of fields, and adds each trimmed field to `campos` when given. */
+/** A blank before a field's text: a space, or a tab when the tab does not separate. */
+function es_blanco(c: string, separadores: string): boolean {
+  return c === " " || (c === "\t" && !separadores.includes("\t"));
+}
+
+/** Reads one record field by field. A double quote opens a quoted part only at the start of a field
+ * (after blanks); anywhere else it is a character. Inside a quoted part a doubled quote is one quote
+ * and the separator and line breaks are text; the text after the closing quote stays in the field.
+ * Gives the number of fields, and adds each trimmed field to `campos` when given. */
 function recorrer_linea(linea: string, separador: string, campos: string[] | null): number {
   // Runs of ordinary characters are copied as slices, so a long line costs one pass.
   let n = 0;
   let campo = "";
-  let entre_comillas = false;
   let desde = 0;
+  let estado: "inicio" | "texto" | "comillas" = "inicio";
   for (let i = 0; i < linea.length; i++) {
-    const c = linea[i];
-    if (c !== '"' && (entre_comillas || c !== separador)) continue;
-    if (campos && i > desde) campo += linea.slice(desde, i);
-    desde = i + 1;
-    if (c === separador) {
-      n++;
-      if (campos) campos.push(campo === "" ? "" : campo.trim());
-      campo = "";
-    } else if (!entre_comillas) {
-      entre_comillas = true;
-    } else if (linea[i + 1] === '"') {
-      if (campos) campo += '"';
-      i++;
+    const c = linea[i]!;
+    if (estado === "comillas") {
+      if (c !== '"') continue;
+      if (campos) campo += linea.slice(desde, i);
+      if (linea[i + 1] === '"') {
+        if (campos) campo += '"';
+        i++;
+      } else {
+        estado = "texto";
+      }
       desde = i + 1;
-    } else {
-      entre_comillas = false;
+    } else if (c === separador) {
+      n++;
+      if (campos) campos.push((campo + linea.slice(desde, i)).trim());
+      campo = "";
+      desde = i + 1;
+      estado = "inicio";
+    } else if (estado === "inicio") {
+      if (c === '"') {
+        if (campos) campo += linea.slice(desde, i);
+        desde = i + 1;
+        estado = "comillas";
+      } else if (!es_blanco(c, separador)) {
+        estado = "texto";
+      }
     }
   }
   if (campos) campos.push((campo + linea.slice(desde)).trim());
   return n + 1;
 }
 
-/** Splits one line into trimmed fields (quotes as `recorrer_linea` reads them). An empty line gives one
- * empty field. */
+/** One CSV record of a file: the line of the file where it starts (the first is 1), where its text
+ * starts in the file's text, and its text without the line break that ends it. */
+export interface Registro {
+  linea: number;
+  desde: number;
+  texto: string;
+}
+
+/** The separators a record may use before the file's separator is known. */
+export const TODOS_LOS_SEPARADORES = ",;\t|";
+
+/**
+ * The text as CSV records: a line feed (with a carriage return before it) ends a record unless it is
+ * inside a quoted part, which opens at the start of a field (after any of `separadores` or the record's
+ * start, and blanks). A quoted part that never closes does not swallow the rest of the file: its record
+ * is its own line. `linea` and `desde` give the line and offset of the text's start in the file.
+ */
+export function leer_registros(texto: string, separadores: string, linea = 1, desde = 0): Registro[] {
+  const registros: Registro[] = [];
+  let i = 0;
+  for (;;) {
+    let al_inicio_de_campo = true;
+    let entre_comillas = false;
+    let saltos = 0;
+    let j = i;
+    for (; j < texto.length; j++) {
+      const c = texto[j]!;
+      if (entre_comillas) {
+        if (c === '"') {
+          if (texto[j + 1] === '"') j++;
+          else entre_comillas = false;
+        } else if (c === "\n") {
+          saltos++;
+        }
+      } else if (c === "\n") {
+        break;
+      } else if (separadores.includes(c)) {
+        al_inicio_de_campo = true;
+      } else if (c === '"' && al_inicio_de_campo) {
+        entre_comillas = true;
+        al_inicio_de_campo = false;
+      } else if (!es_blanco(c, separadores)) {
+        al_inicio_de_campo = false;
+      }
+    }
+    if (entre_comillas) {
+      const fin = texto.indexOf("\n", i);
+      j = fin < 0 ? texto.length : fin;
+      saltos = 0;
+    }
+    const cuerpo = texto.slice(i, j);
+    registros.push({ linea, desde: desde + i, texto: cuerpo.endsWith("\r") ? cuerpo.slice(0, -1) : cuerpo });
+    linea += saltos + 1;
+    if (j >= texto.length) return registros;
+    i = j + 1;
+  }
+}
+
+/** Splits one record into trimmed fields (quotes as `recorrer_linea` reads them). An empty record gives
+ * one empty field. */
 export function partir_linea_csv(linea: string, separador: string): string[] {
   const campos: string[] = [];
   recorrer_linea(linea, separador, campos);
@@ -68,17 +141,41 @@ function fecha_existente(anio: string, mes: string, dia: string): string | null 
   return es_fecha(texto) ? texto : null;
 }
 
+/** Which comes first in a date written with the year last: the day ("día/mes") or the month. */
+export type OrdenFechas = "dia" | "mes";
+
 /** A statement date as YYYY-MM-DD, or null. The trimmed text's first ten characters must be the whole
- * date: year-month-day (separators "-" or "/") or day-month-year (separators "/", "." or "-"), always
- * the day before the month in the second form, and a day the books can keep (`es_fecha`). A time after a full-width
+ * date: year-month-day (separators "-" or "/") or, with the year last, day and month in `orden`
+ * (separators "/", "." or "-"), and a day the books can keep (`es_fecha`). A time after a full-width
  * date is ignored ("2026-03-05 10:22"); after a short one it is not ("5/3/2026 10:22" is null). */
-export function leer_fecha_extracto(texto: string): string | null {
+export function leer_fecha_extracto(texto: string, orden: OrdenFechas = "dia"): string | null {
   const diez = texto.trim().slice(0, 10);
   const a = ANIO_PRIMERO.exec(diez);
   if (a) return fecha_existente(a[1]!, a[2]!, a[3]!);
   const d = DIA_PRIMERO.exec(diez);
-  if (d) return fecha_existente(d[3]!, d[2]!, d[1]!);
+  if (d) return orden === "dia" ? fecha_existente(d[3]!, d[2]!, d[1]!) : fecha_existente(d[3]!, d[1]!, d[2]!);
   return null;
+}
+
+/** What a date cell with the year last proves about the file's order: "dia" or "mes" when only that
+ * order reads it as a day, "ninguno" when it is in that form and proves neither (both or none read),
+ * null when it is not in that form. */
+export function orden_que_prueba(texto: string): OrdenFechas | "ninguno" | null {
+  if (!DIA_PRIMERO.test(texto.trim().slice(0, 10))) return null;
+  const dia = leer_fecha_extracto(texto, "dia") !== null;
+  const mes = leer_fecha_extracto(texto, "mes") !== null;
+  return dia === mes ? "ninguno" : dia ? "dia" : "mes";
+}
+
+/** A line break with the blanks around it. */
+const SALTOS_DE_LINEA = /[ \t]*(?:\r\n|[\r\n])[ \t\r\n]*/g;
+/** C0 controls but the tab (line breaks are handled before), DEL and the C1 controls. */
+const CONTROLES = /[\u0000-\u0008\u000b-\u001f\u007f-\u009f]/g;
+
+/** A description or reference cell as stored: line breaks (inside a quoted field) become one blank,
+ * other control characters but the tab are removed, the ends trimmed. */
+export function sin_controles(texto: string): string {
+  return texto.replace(SALTOS_DE_LINEA, " ").replace(CONTROLES, "").trim();
 }
 
 /** What may stand beside the digits of an amount and is dropped: the currency codes and signs banks write

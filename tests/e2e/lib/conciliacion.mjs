@@ -3,8 +3,11 @@
 // folder's dialogos.txt), reviewed and stored, the same file caught as duplicates, a suggested match
 // accepted, a line turned into the invoice's receipt, one into the expense's payment, one into a
 // movement with a category, and one ignored. Then a bank's export (an account summary above a header of
-// English phrases, in Windows-1252) imported with no column chosen by hand and one of its lines reconciled. Screenshots of the tab, the review and the open candidates at the
-// default and the smallest window size, in the light and the dark theme.
+// English phrases, in Windows-1252) imported with no column chosen by hand and one of its lines reconciled;
+// then a credit card's export (one amount column per currency, charges positive, month-first dates) on
+// a card account and a month-first file on the bank account, each read with no column chosen by hand
+// and one line of each reconciled with a category the user chooses. Screenshots of the tab, the review
+// and the open candidates at the default and the smallest window size, in the light and the dark theme.
 //   node conciliacion.mjs PORT PROGRAM SCREENSHOT-FOLDER
 // Prints one "ok - ..." or "FALLO - ..." line per check; exits 1 when any failed.
 import { appendFileSync, writeFileSync } from "node:fs";
@@ -84,6 +87,28 @@ const escribir_exportacion = () =>
     ),
   );
 const COLUMNAS_REVISION = ["fecha", "descripcion", "monto", "debito", "credito", "referencia", "tipo"];
+/** A credit card's export: dates month first, a column per currency, charges positive and the payment
+ * and the refund negative, a dollar purchase with no amount in colones. */
+const tarjeta_visa = join(carpeta_prueba, "tarjeta.csv");
+const escribir_tarjeta = () =>
+  writeFileSync(
+    tarjeta_visa,
+    [
+      "Date,Description,Local,Dollars",
+      '03/02/2026,Supermercado La Colonia,"12,500.00",',
+      "03/05/2026,Tienda en línea,,25.00",
+      '03/15/2026,"Pago recibido, gracias","-43,430.00",',
+      '03/20/2026,Reembolso Farmacia,"-1,500.00",',
+    ].join("\r\n") + "\r\n",
+  );
+/** A file whose dates come month first: 04/15 proves it. */
+const mes_primero = join(carpeta_prueba, "abril.csv");
+const escribir_mes_primero = () =>
+  writeFileSync(
+    mes_primero,
+    ["Date,Description,Amount", '04/02/2026,Alquiler de bodega,"-150,000.00"', '04/15/2026,Intereses del mes,"1,250.50"', "05/03/2026,Cargo por servicio,-500.00"]
+      .join("\n") + "\n",
+  );
 /** The text of the column chosen in each field's picker of the review. */
 const columnas_elegidas = () =>
   w.ejecutar(
@@ -169,7 +194,7 @@ try {
       JSON.stringify(["Fecha", "Descripción", "Omitir esta columna", "Débito", "Crédito", "Omitir esta columna", "Omitir esta columna"]),
     JSON.stringify(textos),
   );
-  await w.uno(`${DIALOGO}//*[normalize-space()='1 filas no se pudieron leer']`);
+  await w.uno(`${DIALOGO}//*[normalize-space()='1 fila no se pudo leer']`);
   await w.uno(`${DIALOGO}//*[normalize-space()='fila 7: fecha no válida']`);
   bien("la fila con fecha imposible se lista con su motivo");
   await temas("revision");
@@ -280,7 +305,7 @@ try {
       "Transaction debit", "Transaction credit", "Transaction reference", "Omitir esta columna"]),
     JSON.stringify(reconocidas),
   );
-  await w.uno(`${DIALOGO}//p[normalize-space()='Los títulos de las columnas están en la fila 3. Líneas de arriba pasadas por alto: 2.']`);
+  await w.uno(`${DIALOGO}//p[normalize-space()='Los títulos de las columnas están en la fila 4. Líneas de arriba pasadas por alto: 2.']`);
   comprobar("el resumen de la cuenta no da filas con error",
     (await w.todos(`${DIALOGO}//*[contains(normalize-space(),'no se pudieron leer')]`)).length === 0);
   await fila_que("Café Britt San José", /-35000\.00/).then(([si, fila]) => comprobar("el cargo se lee como salida", si, fila));
@@ -305,6 +330,90 @@ try {
   await aviso("Listo: quedó conciliada.");
   await cuantas_tarjetas(1);
   bien("una línea de la exportación queda conciliada con un gasto");
+
+  // A month-first file on the bank account, read with no column chosen by hand.
+  escribir_mes_primero();
+  await subir(mes_primero, "abril.csv");
+  comprobar("el archivo de fechas mes/día se lee así solo",
+    (await w.ejecutar("return document.querySelector('select[name=orden-fechas]').value;")) === "mes");
+  await w.uno(`${DIALOGO}//*[contains(normalize-space(),'traen el mes antes del día')]`);
+  await fila_que("Intereses del mes", /2026-04-15/).then(([si, fila]) => comprobar("el 15 de abril se lee como tal", si, fila));
+  await fila_que("Alquiler de bodega", /2026-04-02 .*-150000\.00/).then(([si, fila]) => comprobar("el 2 de abril también", si, fila));
+  comprobar("ninguna fila del archivo mes/día da error",
+    (await w.todos(`${DIALOGO}//*[contains(normalize-space(),'no se pud')]`)).length === 0);
+  await temas("revision-mes-primero");
+  await w.de_sesion("POST", "/window/rect", { width: 900, height: 600 });
+  await hasta("ventana chica", async () => (await w.ejecutar("return innerWidth;")) <= 900);
+  comprobar("a 900×600 la revisión mes/día no se corta", (await cortadas()).length === 0, JSON.stringify(await cortadas()));
+  comprobar("a 900×600 montos y fechas de la revisión mes/día caben en una línea", (await rotas()).length === 0, JSON.stringify(await rotas()));
+  await temas("revision-mes-primero-900");
+  await w.de_sesion("POST", "/window/rect", { width: 1240, height: 820 });
+  await hasta("ventana grande", async () => (await w.ejecutar("return innerWidth;")) > 1000);
+  await pulsar_js(boton("Guardar las líneas", DIALOGO));
+  await aviso("Listo: se guardaron 3 líneas.");
+  await sin_dialogo();
+  await cuantas_tarjetas(4);
+
+  // No category is offered for the user: "Crear y conciliar" waits for one.
+  await pulsar_js(`${tarjeta("Intereses del mes")}${boton("Buscar coincidencia")}`);
+  const categoria_intereses = `${tarjeta("Intereses del mes")}//select`;
+  await w.uno(`${categoria_intereses}/option[normalize-space()='Intereses ganados']`);
+  comprobar("la categoría empieza sin elegir",
+    (await w.ejecutar("return arguments[0].selectedOptions[0].text;", { [ELEMENTO]: await w.uno(categoria_intereses) })) === "Elegí una categoría");
+  comprobar("«Crear y conciliar» espera la categoría",
+    !(await w.habilitado(await w.uno(`${tarjeta("Intereses del mes")}${boton("Crear y conciliar")}`))));
+  await temas_sin_avisos("crear-sin-categoria");
+  await elegir_texto(categoria_intereses, "Intereses ganados");
+  await pulsar_js(`${tarjeta("Intereses del mes")}${boton("Crear y conciliar")}`);
+  await aviso("Listo: quedó conciliada.");
+  await cuantas_tarjetas(3);
+  bien("una línea del archivo mes/día queda conciliada con la categoría elegida");
+
+  // A card account and its issuer's export.
+  await w.pulsar(await w.uno(pestana("Cuentas")));
+  await w.pulsar(await w.uno(boton("Nueva cuenta")));
+  await w.escribir(await w.uno(campo("Nombre")), "Visa colones");
+  await w.elegir(await w.uno(`${DIALOGO}//select[@name='tipo']`), "tarjeta");
+  await pulsar_js(boton("Guardar", DIALOGO));
+  await sin_dialogo();
+  await w.pulsar(await w.uno(pestana("Conciliación")));
+  await elegir_texto("//select[@name='conciliacion-cuenta']", "Visa colones");
+  await w.uno("//*[normalize-space()='Nada por conciliar']");
+  escribir_tarjeta();
+  await subir(tarjeta_visa, "tarjeta.csv");
+  const de_tarjeta = await columnas_elegidas();
+  comprobar(
+    "la exportación de la tarjeta se reconoce sola: la columna de colones es el monto",
+    JSON.stringify(de_tarjeta) === JSON.stringify(["Date", "Description", "Local", "Omitir esta columna", "Omitir esta columna",
+      "Omitir esta columna", "Omitir esta columna"]),
+    JSON.stringify(de_tarjeta),
+  );
+  comprobar("«Los cargos vienen en positivo» viene marcado en una tarjeta",
+    await w.ejecutar("return document.querySelector('input[name=cargos-positivos]').checked;"));
+  await w.uno(`${DIALOGO}//*[normalize-space()='1 fila no se pudo leer']`);
+  await w.uno(`${DIALOGO}//*[normalize-space()='fila 3: monto vacío o no válido']`);
+  await fila_que("Supermercado La Colonia", /2026-03-02 .*-12500\.00/).then(([si, fila]) => comprobar("la compra sale de la tarjeta", si, fila));
+  await fila_que("Pago recibido, gracias", /2026-03-15 .*43430\.00/).then(([si, fila]) =>
+    comprobar("el pago entra a la tarjeta", si && !fila.includes("-43430"), fila));
+  await fila_que("Reembolso Farmacia", /1500\.00/).then(([si, fila]) => comprobar("el reembolso entra", si && !fila.includes("-1500"), fila));
+  await temas("revision-tarjeta");
+  await w.de_sesion("POST", "/window/rect", { width: 900, height: 600 });
+  await hasta("ventana chica", async () => (await w.ejecutar("return innerWidth;")) <= 900);
+  comprobar("a 900×600 la revisión de la tarjeta no se corta", (await cortadas()).length === 0, JSON.stringify(await cortadas()));
+  comprobar("a 900×600 montos y fechas de la revisión de la tarjeta caben en una línea", (await rotas()).length === 0, JSON.stringify(await rotas()));
+  await temas("revision-tarjeta-900");
+  await w.de_sesion("POST", "/window/rect", { width: 1240, height: 820 });
+  await hasta("ventana grande", async () => (await w.ejecutar("return innerWidth;")) > 1000);
+  await pulsar_js(boton("Guardar las líneas", DIALOGO));
+  await aviso("Listo: se guardaron 3 líneas.");
+  await sin_dialogo();
+  await cuantas_tarjetas(3);
+  await pulsar_js(`${tarjeta("Supermercado La Colonia")}${boton("Buscar coincidencia")}`);
+  await elegir_texto(`${tarjeta("Supermercado La Colonia")}//select`, "Comisiones bancarias");
+  await pulsar_js(`${tarjeta("Supermercado La Colonia")}${boton("Crear y conciliar")}`);
+  await aviso("Listo: quedó conciliada.");
+  await cuantas_tarjetas(2);
+  bien("una línea de la tarjeta queda conciliada");
   bien("capturas en " + capturas);
 } catch (e) {
   await informar_fallo(w, mal, "recorrido por Conciliación", e, join(capturas, "conciliacion-fallo.png"));
