@@ -21,12 +21,12 @@ describe("the new-expense form", () => {
   });
 
   it("computes the tax unless typed by hand, and totals what reads", () => {
-    expect(cifras_gasto("10.000,00", 13, null)).toEqual({ monto_c: 1_000_000, impuesto_c: 130_000, total_c: 1_130_000 });
-    expect(cifras_gasto("123.45", 13, null)).toEqual({ monto_c: 12_345, impuesto_c: 1_605, total_c: 13_950 });
-    expect(cifras_gasto("100", 13, "0")).toEqual({ monto_c: 10_000, impuesto_c: 0, total_c: 10_000 });
-    expect(cifras_gasto("abc", 13, null)).toEqual({ monto_c: null, impuesto_c: 0, total_c: 0 });
+    expect(cifras_gasto("10.000,00", 13, null)).toEqual({ monto_c: 1_000_000, impuesto_c: 130_000, total_c: 1_130_000, tope_c: 130_000 });
+    expect(cifras_gasto("123.45", 13, null)).toEqual({ monto_c: 12_345, impuesto_c: 1_605, total_c: 13_950, tope_c: 1_700 });
+    expect(cifras_gasto("100", 13, "0")).toEqual({ monto_c: 10_000, impuesto_c: 0, total_c: 10_000, tope_c: 1_300 });
+    expect(cifras_gasto("abc", 13, null)).toEqual({ monto_c: null, impuesto_c: 0, total_c: 0, tope_c: 0 });
     expect(cifras_gasto("100", 13, "x").total_c).toBe(10_000);
-    expect(cifras_gasto("₡10 000,00", 13, "₡1 300,00", "CRC")).toEqual({ monto_c: 1_000_000, impuesto_c: 130_000, total_c: 1_130_000 });
+    expect(cifras_gasto("₡10 000,00", 13, "₡1 300,00", "CRC")).toEqual({ monto_c: 1_000_000, impuesto_c: 130_000, total_c: 1_130_000, tope_c: 130_000 });
     expect(cifras_gasto("USD 100", 13, null, "CRC").monto_c).toBeNull();
   });
 
@@ -42,6 +42,8 @@ describe("the new-expense form", () => {
     expect(faltas_gasto({ ...bien, descripcion: " " }).descripcion).toBe(true);
     expect(faltas_gasto({ ...bien, cifras: cifras_gasto("0", 13, null) }).monto).toBe(true);
     expect(faltas_gasto({ ...bien, cifras: cifras_gasto("100", 13, "-1") }).impuesto).toBe(true);
+    expect(faltas_gasto({ ...bien, cifras: cifras_gasto("100", 13, "13.01") }).impuesto).toBe(true);
+    expect(faltas_gasto({ ...bien, cifras: cifras_gasto("100", 13, "13") }).impuesto).toBe(false);
     expect(faltas_gasto({ ...bien, hay_cuenta: false }).cuenta).toBe(true);
     expect(puede_guardar_gasto(faltas_gasto({ ...bien, hay_cuenta: false, ya_pagado: false }))).toBe(true);
   });

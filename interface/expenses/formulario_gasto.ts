@@ -3,6 +3,7 @@
 import type { Perfil } from "../shell/ajustes";
 import { sumar_dias } from "../ledger/fechas";
 import { a_centavos, porcentaje_de } from "../ledger/valores";
+import { tope_impuesto_gasto } from "./gastos";
 
 /** The rates the form offers, in order; the list is fixed. */
 export const TASAS_GASTO = [13, 4, 2, 1, 0] as const;
@@ -25,6 +26,8 @@ export interface CifrasGasto {
   impuesto_c: number | null;
   /** Amount plus tax, a part that does not read counting 0. */
   total_c: number;
+  /** The most tax the amount carries at the rate (what a save accepts). */
+  tope_c: number;
 }
 
 /** The figures of the form: `impuesto_texto` is the tax typed by hand, or null when none is; both
@@ -32,7 +35,7 @@ export interface CifrasGasto {
 export function cifras_gasto(monto_texto: string, tasa: number, impuesto_texto: string | null, moneda?: string): CifrasGasto {
   const monto_c = a_centavos(monto_texto, moneda);
   const impuesto_c = impuesto_texto !== null ? a_centavos(impuesto_texto, moneda) : porcentaje_de(monto_c ?? 0, tasa);
-  return { monto_c, impuesto_c, total_c: (monto_c ?? 0) + (impuesto_c ?? 0) };
+  return { monto_c, impuesto_c, total_c: (monto_c ?? 0) + (impuesto_c ?? 0), tope_c: tope_impuesto_gasto(monto_c ?? 0, tasa) };
 }
 
 /** A supplier with days to pay above 0 sets the due date to the expense's date plus those days. */
@@ -47,7 +50,7 @@ export interface FaltasGasto {
   cuenta: boolean;
 }
 
-/** What stops a save: blank description, amount not above 0, tax below 0, no account when paid. */
+/** What stops a save: blank description, amount not above 0, tax below 0 or above the rate's, no account when paid. */
 export function faltas_gasto(d: {
   descripcion: string;
   cifras: CifrasGasto;
@@ -57,7 +60,7 @@ export function faltas_gasto(d: {
   return {
     descripcion: d.descripcion.trim() === "",
     monto: d.cifras.monto_c === null || d.cifras.monto_c <= 0,
-    impuesto: d.cifras.impuesto_c === null || d.cifras.impuesto_c < 0,
+    impuesto: d.cifras.impuesto_c === null || d.cifras.impuesto_c < 0 || d.cifras.impuesto_c > d.cifras.tope_c,
     cuenta: d.ya_pagado && !d.hay_cuenta,
   };
 }

@@ -119,6 +119,13 @@ describe.skipIf(!listo)("expenses and payments", () => {
       [{ subtotal_c: 0 }, "monto_invalido"],
       [{ subtotal_c: 10.5 }, "monto_invalido"],
       [{ impuesto_c: -1 }, "monto_invalido"],
+      // The tax stays within the rate of the amount, rounded up to the next whole colón.
+      [{ subtotal_c: 1_000_000, tasa: 13, impuesto_c: 1_300_000 }, "monto_invalido"],
+      [{ subtotal_c: 1_000_050, tasa: 13, impuesto_c: 130_101 }, "monto_invalido"],
+      [{ tasa: 1250 }, "tasa_invalida"],
+      [{ tasa: -1 }, "tasa_invalida"],
+      [{ tasa: Number.NaN }, "tasa_invalida"],
+      [{ tasa: "13" as unknown as number }, "tasa_invalida"],
       [{ categoria_id: "cat-ventas" }, "categoria_requerida"],
       [{ categoria_id: "no-existe" }, "categoria_requerida"],
       [{ pagado: { cuenta_banco_id: dolares, metodo: "x" } }, "moneda_distinta"],
@@ -127,6 +134,17 @@ describe.skipIf(!listo)("expenses and payments", () => {
       expect(await falla_de(registrar_gasto(luz(datos))), codigo).toBe(codigo);
     }
     expect(await cuentas_de_filas()).toEqual(antes);
+  });
+
+  it("takes a typed tax up to the rate's amount rounded up to the whole colón, and the rates 0 and 100", async () => {
+    for (const [datos, impuesto] of [
+      [{ subtotal_c: 1_000_050, tasa: 13, impuesto_c: 130_100 }, 130_100],
+      [{ subtotal_c: 1_000_000, tasa: 0, impuesto_c: 0 }, 0],
+      [{ subtotal_c: 1_000_000, tasa: 100 }, 1_000_000],
+    ] as [Partial<DatosGasto>, number][]) {
+      const id = await registrar_gasto(luz(datos));
+      expect((await gasto(id))!.impuesto_c).toBe(impuesto);
+    }
   });
 
   it("pays in parts, voids a payment and then the expense", async () => {

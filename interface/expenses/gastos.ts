@@ -191,6 +191,14 @@ export async function armar_pago(
   return { id: pago_id, sentencias };
 }
 
+/**
+ * The most tax an expense may carry: its rate of the amount, rounded up to the next whole colón (a
+ * supplier's invoice may round its tax up), so a typed tax never exceeds what the rate gives.
+ */
+export function tope_impuesto_gasto(subtotal_c: number, tasa: number): number {
+  return Math.ceil(porcentaje_de(subtotal_c, tasa) / 100) * 100;
+}
+
 /** Registers an expense, posted; with `pagado`, its full payment goes in the same batch. Gives its id. */
 export async function registrar_gasto(datos: DatosGasto): Promise<string> {
   const descripcion = (datos.descripcion ?? "").trim();
@@ -204,8 +212,11 @@ export async function registrar_gasto(datos: DatosGasto): Promise<string> {
   );
   if (!categoria || categoria.tipo !== "egreso") throw new ErrorGasto("categoria_requerida");
   const tasa = datos.tasa ?? 0;
+  if (typeof tasa !== "number" || !Number.isFinite(tasa) || tasa < 0 || tasa > 100) throw new ErrorGasto("tasa_invalida");
   const impuesto = datos.impuesto_c ?? porcentaje_de(datos.subtotal_c, tasa);
-  if (!Number.isSafeInteger(impuesto) || impuesto < 0) throw new ErrorGasto("monto_invalido");
+  if (!Number.isSafeInteger(impuesto) || impuesto < 0 || impuesto > tope_impuesto_gasto(datos.subtotal_c, tasa)) {
+    throw new ErrorGasto("monto_invalido");
+  }
   const total = datos.subtotal_c + impuesto;
   if (!Number.isSafeInteger(total)) throw new ErrorGasto("monto_invalido");
   const acreditable = datos.iva_acreditable !== false;

@@ -7,6 +7,7 @@
 import { COMPROBACIONES_BANCOS } from "../accounts/auditoria_bancos";
 import { COMPROBACIONES_GASTOS } from "../expenses/auditoria_gastos";
 import { COMPROBACIONES_CONCILIACION } from "../reconciliation/auditoria_conciliacion";
+import { COMPROBACIONES_REPORTES } from "../reports/auditoria_reportes";
 import { COMPROBACIONES_VENTAS } from "../sales/auditoria_ventas";
 import type { Comprobacion } from "./comprobacion";
 import { leer_filas } from "./datos";
@@ -105,6 +106,7 @@ export const SECCIONES_AUDITORIA = {
   ventas: COMPROBACIONES_VENTAS,
   gastos: COMPROBACIONES_GASTOS,
   conciliacion: COMPROBACIONES_CONCILIACION,
+  reportes: COMPROBACIONES_REPORTES,
 } as const satisfies Record<string, readonly Comprobacion[]>;
 
 export type SeccionAuditoria = keyof typeof SECCIONES_AUDITORIA;

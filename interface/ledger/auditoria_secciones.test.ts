@@ -85,9 +85,12 @@ async function armar_libros(): Promise<Libros> {
   const cobro_a = await registrar_cobro({ documento_id: factura_a, fecha: "2026-03-06", monto_c: 5_000, cuenta_banco_id: banco,
     metodo: "Transferencia", confirmado: true });
   const factura_b = await factura([renglon(null, 10_000)]);
-  // 20,000.00 against B's 11,300.00: the rest is the client's balance, 5,000.00 of it applied to C.
+  // B's 11,300.00, 6,300.00 of it collected, credited in full: 5,000.00 closes B and the rest is the
+  // client's balance, 5,000.00 of it applied to C.
+  await registrar_cobro({ documento_id: factura_b, fecha: "2026-03-06", monto_c: 6_300, cuenta_banco_id: banco,
+    metodo: "Transferencia", confirmado: true });
   const nota = await guardar_documento({ tipo: "nota_credito", cliente_id: cliente, fecha: "2026-03-07", moneda: "CRC",
-    referencia_id: factura_b, lineas: [renglon(null, 20_000, { tasa: 0, impuesto_id: "imp-0" })] });
+    referencia_id: factura_b, lineas: [renglon(null, 11_300, { tasa: 0, impuesto_id: "imp-0" })] });
   await emitir_nota_credito(nota);
   const factura_c = await factura([renglon(null, 5_000, { tasa: 0, impuesto_id: "imp-0" })]);
   await aplicar_saldo_a_favor(nota, factura_c, "2026-03-08");
@@ -260,6 +263,22 @@ const CASOS: Caso[] = [
     [regla("marked reconciled exactly")]],
 ];
 
+/** The tax figures held against the ledger: each drift is one the reports section finds. */
+const CASOS_REPORTES: Caso[] = [
+  ["an invoice's IVA posted to another account",
+    async () => [sql("DROP TRIGGER cuenzo_lineas_cambio_inmutable"), sql("UPDATE cuenzo_asiento_lineas SET cuenta_id = 'cc-2.1.04' WHERE cuenta_id = 'cc-2.1.03' " +
+      "AND asiento_id = (SELECT asiento_id FROM cuenzo_documentos WHERE id = ?)", l.factura_a)],
+    [regla("its posted entry"), regla("IVA débito less its credit notes")]],
+  ["an expense's creditable IVA posted to another account",
+    async () => [sql("DROP TRIGGER cuenzo_lineas_cambio_inmutable"), sql("UPDATE cuenzo_asiento_lineas SET cuenta_id = 'cc-5.4.02' WHERE cuenta_id = 'cc-1.1.07' " +
+      "AND asiento_id = (SELECT asiento_id FROM cuenzo_gastos WHERE descripcion = 'Alquiler')")],
+    [regla("IVA crédito equals")]],
+  ["a credit note that names an invoice smaller than itself",
+    async () => [sql("UPDATE cuenzo_documentos SET referencia_id = (SELECT id FROM cuenzo_documentos WHERE tipo = 'factura' " +
+      "AND total_c = 5000) WHERE id = ?", l.nota)],
+    [regla("take back at most")]],
+];
+
 describe.skipIf(!listo)("the books audit on broken books", () => {
   usar_libros_prueba();
   beforeAll(async () => {
@@ -268,6 +287,15 @@ describe.skipIf(!listo)("the books audit on broken books", () => {
 
   it.each(CASOS)("%s", async (_nombre, rotura, rotas) => {
     expect(await reglas_rotas(await rotura())).toEqual(rotas);
+  });
+
+  it.each(CASOS_REPORTES)("%s", async (_nombre, rotura, rotas) => {
+    expect(await reglas_rotas(await rotura())).toEqual(rotas);
+  });
+
+  it("has a case for every rule of the reports section", () => {
+    const nombradas = new Set(CASOS_REPORTES.flatMap(([, , rotas]) => rotas));
+    expect(SECCIONES_AUDITORIA.reportes.map((c) => c.regla).filter((r) => !nombradas.has(r))).toEqual([]);
   });
 
   it("has a case for every rule of sales, expenses and reconciliation, and for the entry's date", () => {

@@ -1,11 +1,14 @@
 // The error types of the bookkeeping code: each carries a short code in `codigo`, which is also its
-// message, so the error mapper shows the catalogue text `errores.<codigo>`.
+// message, so the error mapper shows the catalogue text `errores.<codigo>`, with the error's `valores`.
 
 export class ErrorConCodigo extends Error {
   readonly codigo: string;
-  constructor(codigo: string) {
+  /** The values the catalogue text shows (an amount still allowed, say), already written out. */
+  readonly valores: Readonly<Record<string, string>> | undefined;
+  constructor(codigo: string, valores?: Record<string, string>) {
     super(codigo);
     this.codigo = codigo;
+    this.valores = valores;
     this.name = new.target.name;
   }
 }

@@ -64,7 +64,7 @@ describe.skipIf(!listo)("the overview of a new book", () => {
 
 describe.skipIf(!listo)("the overview's figures", () => {
   // The fixtures write invoice and expense rows as these reads need them, without their lines and entries.
-  usar_bancos_prueba({ omitir: ["ventas", "gastos"] });
+  usar_bancos_prueba({ omitir: ["ventas", "gastos", "reportes"] });
 
   it("counts open and overdue invoices, pending expenses, the accounts and the month's result", async () => {
     const cliente = await insertar_cliente("Ana Mora");

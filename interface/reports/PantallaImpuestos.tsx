@@ -140,6 +140,7 @@ function VistaIva() {
           <p class="chico muted">
             {t("impuestos.iva.ventas", { gravadas: crc(c.ventasGravadas_c), exentas: crc(c.ventasExentas_c) })}
           </p>
+          <p class="chico muted">{t("impuestos.iva.movimientos")}</p>
           <CajaAviso
             clase="info"
             titulo={t("impuestos.vence", { fecha: fecha(c.vence) })}
@@ -215,6 +216,14 @@ function VistaRenta() {
               </>
             ) : null}
           </div>
+          {r.ingresosMovimientos_c !== 0 || r.gastosMovimientos_c !== 0 ? (
+            <div>
+              <h3 class="chico">{t("impuestos.renta.movimientosTitulo")}</h3>
+              <FilaDato etiqueta={t("impuestos.renta.movimientosIngresos")} valor={crc(r.ingresosMovimientos_c)} />
+              <FilaDato etiqueta={t("impuestos.renta.movimientosGastos")} valor={crc(r.gastosMovimientos_c)} />
+              <p class="chico muted">{t("impuestos.renta.movimientosTexto")}</p>
+            </div>
+          ) : null}
           <CajaAviso clase="info" titulo={t("impuestos.vence", { fecha: fecha(r.vence) })} texto={t("impuestos.renta.aviso")} />
         </div>
       ) : null}

@@ -295,6 +295,9 @@ function VistaFlujo(props: { f: FlujoEfectivo; moneda: string }) {
         <Cifra rotulo={t("reportes.saldoInicial")} icono="wallet2" valor={dinero(f.apertura_c, props.moneda)} />
         <Cifra rotulo={t("reportes.entradas")} icono="arrow-down-left" tono="positivo" valor={dinero(f.entradas_c, props.moneda)} />
         <Cifra rotulo={t("reportes.salidas")} icono="arrow-up-right" tono="negativo" valor={dinero(f.salidas_c, props.moneda)} />
+        {f.traslados_c !== 0 ? (
+          <Cifra rotulo={t("reportes.traslados")} icono="credit-card" valor={dinero(f.traslados_c, props.moneda)} />
+        ) : null}
         <Cifra rotulo={t("reportes.saldoFinal")} icono="bank" valor={dinero(f.cierre_c, props.moneda)} />
       </div>
       {f.porOrigen.length > 0 ? (

@@ -65,7 +65,7 @@ describe("reporte_csv", () => {
 
   it("writes the cash flow with the origin labels, and the code of an origin without one", () => {
     const texto = reporte_csv("flujo", {
-      apertura_c: 50_000_000, entradas_c: 11_300_000, salidas_c: 4_000_000, cierre_c: 57_300_000,
+      apertura_c: 50_000_000, entradas_c: 11_300_000, salidas_c: 4_000_000, traslados_c: 0, cierre_c: 57_300_000,
       porOrigen: [
         { origen: "cobro", entradas_c: 11_300_000, salidas_c: 0 },
         { origen: "otra_cosa", entradas_c: 0, salidas_c: 4_000_000 },
@@ -75,6 +75,21 @@ describe("reporte_csv", () => {
       "Concepto,Entradas,Salidas\nSaldo inicial,500000.00,\nCobros,113000.00,0.00\notra_cosa,0.00,40000.00\n" +
         "Saldo final,573000.00,",
     );
+  });
+
+  it("writes the net of transfers to and from cards as its own row, so the rows add up to the closing balance", () => {
+    const flujo = (traslados_c: number) =>
+      reporte_csv("flujo", {
+        apertura_c: 265_000_000, entradas_c: 103_138_027, salidas_c: 93_244_567, traslados_c,
+        cierre_c: 265_000_000 + 103_138_027 - 93_244_567 + traslados_c,
+        porOrigen: [{ origen: "cobro", entradas_c: 103_138_027, salidas_c: 93_244_567 }],
+      }, es);
+    expect(flujo(-15_000_000)).toBe(
+      "Concepto,Entradas,Salidas\nSaldo inicial,2650000.00,\nCobros,1031380.27,932445.67\n" +
+        "Traslados a tarjetas y desde ellas,,150000.00\nSaldo final,2598934.60,",
+    );
+    expect(flujo(2_000)).toContain("\nTraslados a tarjetas y desde ellas,20.00,\n");
+    expect(flujo(0)).not.toContain("Traslados a tarjetas");
   });
 
   it("writes the trial balance rows", () => {

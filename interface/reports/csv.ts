@@ -158,6 +158,10 @@ export function reporte_csv<V extends VistaReporte>(
       return escribir_csv([t("reportes.concepto"), t("reportes.entradas"), t("reportes.salidas")], [
         [t("reportes.saldoInicial"), monto(f.apertura_c), null],
         ...f.porOrigen.map((g) => [etiqueta_origen(t, g.origen), monto(g.entradas_c), monto(g.salidas_c)]),
+        // The net of transfers to and from cards, as money in or out, so the rows add up to the closing balance.
+        ...(f.traslados_c !== 0
+          ? [[t("reportes.traslados"), f.traslados_c > 0 ? monto(f.traslados_c) : null, f.traslados_c < 0 ? monto(-f.traslados_c) : null]]
+          : []),
         [t("reportes.saldoFinal"), monto(f.cierre_c), null],
       ]);
     }

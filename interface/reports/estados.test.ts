@@ -34,7 +34,7 @@ describe("saldo_natural", () => {
 
 describe.skipIf(!listo)("the statements of a small book", () => {
   // The fixtures post entries of documents by account code, without the documents themselves.
-  usar_libros_prueba({ omitir: ["ventas", "gastos"] });
+  usar_libros_prueba({ omitir: ["ventas", "gastos", "reportes"] });
   beforeAll(async () => {
     await asentar("2026-01-05", "manual", [["1.1.02", 500_000, 0], ["3.1", 0, 500_000]]);
     await asentar("2026-02-10", "factura", [["1.1.03", 113_000, 0], ["4.1.02", 0, 100_000], ["2.1.03", 0, 13_000]]);
@@ -128,6 +128,7 @@ describe.skipIf(!listo)("the statements of a small book", () => {
       apertura_c: 500_000,
       entradas_c: 113_000,
       salidas_c: 40_000,
+      traslados_c: 0,
       cierre_c: 573_000,
       porOrigen: [
         { origen: "cobro", entradas_c: 113_000, salidas_c: 0 },
@@ -161,6 +162,7 @@ describe.skipIf(!listo)("the statements of a small book", () => {
       apertura_c: 573_000,
       entradas_c: 25_000,
       salidas_c: 25_000,
+      traslados_c: 0,
       cierre_c: 573_000,
       porOrigen: [{ origen: "cobro", entradas_c: 25_000, salidas_c: 25_000 }],
     });
@@ -172,7 +174,9 @@ describe.skipIf(!listo)("the statements of a small book", () => {
     await asentar("2026-02-16", "gasto", [["5.2.08", 3_000, 0], ["2.1.08", 0, 3_000]]);
     await asentar("2026-02-17", "traslado", [["2.1.08", 3_000, 0], ["1.1.02", 0, 3_000]]);
     const f = await flujo_efectivo("CRC", "2026-02-01", "2026-02-28");
-    expect([f.apertura_c, f.entradas_c, f.salidas_c, f.cierre_c]).toEqual([510_000, 113_000, 40_000, 580_000]);
+    expect([f.apertura_c, f.entradas_c, f.salidas_c, f.traslados_c, f.cierre_c]).toEqual([510_000, 113_000, 40_000, -3_000, 580_000]);
+    // Every figure shown adds up: opening + in − out + transfers is the closing balance.
+    expect(f.apertura_c + f.entradas_c - f.salidas_c + f.traslados_c).toBe(f.cierre_c);
     expect(f.porOrigen.map((g) => g.origen)).toEqual(["cobro", "gasto"]);
   });
 
@@ -186,14 +190,14 @@ describe.skipIf(!listo)("the statements of a small book", () => {
     expect([b.activos, b.pasivos, b.patrimonio, b.resultadoAcumulado_c, b.diferencia_c]).toEqual([[], [], [], 0, 0]);
     expect(await balance_comprobacion("EUR", "2026-01-01", "2026-12-31")).toEqual({ filas: [], debe_c: 0, haber_c: 0, cuadra: true });
     expect(await flujo_efectivo("EUR", "2026-01-01", "2026-12-31")).toEqual({
-      apertura_c: 0, entradas_c: 0, salidas_c: 0, cierre_c: 0, porOrigen: [],
+      apertura_c: 0, entradas_c: 0, salidas_c: 0, traslados_c: 0, cierre_c: 0, porOrigen: [],
     });
   });
 });
 
 describe.skipIf(!listo)("the profitability", () => {
   // The fixtures write invoice and expense rows as these reads need them, without their lines and entries.
-  usar_libros_prueba({ omitir: ["ventas", "gastos"] });
+  usar_libros_prueba({ omitir: ["ventas", "gastos", "reportes"] });
   let ana = "";
   let beto = "";
   let obra = "";

@@ -65,6 +65,8 @@ export interface FlujoEfectivo {
   apertura_c: number;
   entradas_c: number;
   salidas_c: number;
+  /** The net of transfers into the cash accounts (nonzero only to or from a card): its own row. */
+  traslados_c: number;
   cierre_c: number;
   porOrigen: GrupoFlujo[];
 }
@@ -221,8 +223,8 @@ const SQL_TRASLADOS =
 
 /**
  * Money in and out of the cash accounts in the period. Opening balances dated inside the period count as
- * opening balance; transfers are not a group, but their net (nonzero only to or from a card) is in the
- * closing balance.
+ * opening balance; transfers are not a group: their net (nonzero only to or from a card) is a row of its
+ * own, so opening + in − out + transfers gives the closing balance.
  */
 export async function flujo_efectivo(moneda: string, desde: string, hasta: string): Promise<FlujoEfectivo> {
   const [apertura, porOrigen, traslados] = await Promise.all([
@@ -242,6 +244,7 @@ export async function flujo_efectivo(moneda: string, desde: string, hasta: strin
     apertura_c,
     entradas_c,
     salidas_c,
+    traslados_c: neto_traslados,
     cierre_c: apertura_c + entradas_c - salidas_c + neto_traslados,
     porOrigen: porOrigen.map((g) => ({ origen: g.origen, entradas_c: g.entradas_c, salidas_c: g.salidas_c })),
   };

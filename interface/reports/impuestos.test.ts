@@ -137,7 +137,7 @@ describe.skipIf(!listo)("exchange rates through the bridge", () => {
 
 describe.skipIf(!listo)("the monthly IVA through the bridge", () => {
   // The fixtures write invoice and expense rows as these reads need them, without their lines and entries.
-  usar_libros_prueba({ omitir: ["ventas", "gastos"] });
+  usar_libros_prueba({ omitir: ["ventas", "gastos", "reportes"] });
   const ajustes = { diaVenceIva: 15 };
 
   it("gives the worked month: 2,340,000 less 260,000 is 2,080,000 to pay", async () => {
@@ -216,7 +216,7 @@ describe.skipIf(!listo)("the monthly IVA through the bridge", () => {
 
 describe.skipIf(!listo)("the yearly income tax through the bridge", () => {
   // The fixtures write invoice and expense rows as these reads need them, without their lines and entries.
-  usar_libros_prueba({ omitir: ["ventas", "gastos"] });
+  usar_libros_prueba({ omitir: ["ventas", "gastos", "reportes"] });
   const persona = { contribuyente: "fisica", hijos: 2, conyuge: true, tablas: tablas_renta_por_defecto };
 
   it("gives the individual's tax of 2025 with credits and withholdings, due Monday 2026-03-16", async () => {
@@ -232,7 +232,7 @@ describe.skipIf(!listo)("the yearly income tax through the bridge", () => {
     expect(await renta_del_anio(2025, persona)).toEqual({
       anio: 2025, ingresos_c: 1_200_000_000, devoluciones_c: 100_000_000, deducibles_c: 100_000_000, base_c: 1_000_000_000,
       tabla: "fisica", impuesto_c: 45_915_000, creditos_c: 7_212_000, retenciones_c: 1_000_000, aPagar_c: 37_703_000,
-      vence: "2026-03-16", faltan: [], sinContribuyente: false,
+      vence: "2026-03-16", faltan: [], sinContribuyente: false, ingresosMovimientos_c: 0, gastosMovimientos_c: 0,
     });
   });
 

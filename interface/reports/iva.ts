@@ -1,10 +1,12 @@
 // The monthly IVA in colones: the tax of the month's invoices, less that of its credit notes, less the
 // creditable tax of its expenses, less the balance in favour carried from the month before. The figures
-// come from the documents and expenses themselves (not the ledger); nothing is stored.
+// come from the documents and expenses themselves (not the ledger), each in the month it happened, and
+// its void in the month of the void; nothing is stored.
 
 import { leer_filas } from "../ledger/datos";
 import { dia_habil, fin_mes, inicio_mes, mes_anterior, mes_siguiente } from "../ledger/fechas";
 import type { Ajustes } from "../shell/ajustes";
+import { documentos_fiscales, gastos_fiscales, type HechoDocumento, type HechoGasto } from "./hechos_fiscales";
 import { a_colones, leer_tipos_cambio, type TipoCambio } from "./tipos_cambio";
 
 /** An amount that no rate converts: its currency and date. */
@@ -32,22 +34,6 @@ export interface IvaMes extends CifrasIva {
   vence: string;
 }
 
-interface DocumentoIva {
-  tipo: "factura" | "nota_credito";
-  fecha: string;
-  moneda: string;
-  impuesto_c: number;
-  subtotal_c: number;
-  [columna: string]: unknown;
-}
-
-interface GastoIva {
-  fecha: string;
-  moneda: string;
-  impuesto_c: number;
-  [columna: string]: unknown;
-}
-
 /** A converter that notes each amount no rate converts (and counts it as 0). */
 export function convertidor(tasas: readonly TipoCambio[], faltan: Faltante[]) {
   return (monto_c: number, moneda: string, fecha: string): number => {
@@ -60,34 +46,31 @@ export function convertidor(tasas: readonly TipoCambio[], faltan: Faltante[]) {
   };
 }
 
-/** The figures of one month from its documents and creditable expenses, each converted by itself. */
-export function sumar_iva(mes: string, documentos: readonly DocumentoIva[], gastos: readonly GastoIva[], tasas: readonly TipoCambio[]): CifrasIva {
+/**
+ * The figures of one month from its documents, creditable expenses and the voids dated in it, each
+ * converted by itself at its document's date: a void counts with the opposite sign. The sales figures
+ * come from the document's lines (taxed above 0 %, exempt at 0 %); a credit note changes neither.
+ */
+export function sumar_iva(mes: string, documentos: readonly HechoDocumento[], gastos: readonly HechoGasto[], tasas: readonly TipoCambio[]): CifrasIva {
   const faltan: Faltante[] = [];
   const colones = convertidor(tasas, faltan);
   const c: CifrasIva = { mes, debito_c: 0, notas_c: 0, credito_c: 0, ventasGravadas_c: 0, ventasExentas_c: 0, faltan, documentos: 0 };
   for (const d of documentos) {
-    const impuesto = colones(d.impuesto_c, d.moneda, d.fecha);
+    const impuesto = d.signo * colones(d.impuesto_c, d.moneda, d.fecha);
     if (d.tipo === "factura") {
       c.debito_c += impuesto;
-      const subtotal = colones(d.subtotal_c, d.moneda, d.fecha);
-      if (d.impuesto_c > 0) c.ventasGravadas_c += subtotal;
-      else c.ventasExentas_c += subtotal;
+      if (d.gravadas_c !== 0) c.ventasGravadas_c += d.signo * colones(d.gravadas_c, d.moneda, d.fecha);
+      if (d.exentas_c !== 0) c.ventasExentas_c += d.signo * colones(d.exentas_c, d.moneda, d.fecha);
     } else {
       c.notas_c += impuesto;
     }
   }
-  for (const g of gastos) c.credito_c += colones(g.impuesto_c, g.moneda, g.fecha);
+  for (const g of gastos) c.credito_c += g.signo * colones(g.impuesto_c, g.moneda, g.fecha);
   c.documentos = documentos.length + gastos.length;
+  // A void's −0 is shown as 0.
+  for (const k of ["debito_c", "notas_c", "credito_c", "ventasGravadas_c", "ventasExentas_c"] as const) c[k] = c[k] || 0;
   return c;
 }
-
-const SQL_DOCUMENTOS_IVA =
-  "SELECT tipo, fecha, moneda, impuesto_c, subtotal_c FROM cuenzo_documentos " +
-  "WHERE tipo IN ('factura', 'nota_credito') AND estado IN ('emitida', 'pagada') AND fecha >= ? AND fecha <= ? " +
-  "ORDER BY fecha, rowid";
-const SQL_GASTOS_IVA =
-  "SELECT fecha, moneda, impuesto_c FROM cuenzo_gastos " +
-  "WHERE estado <> 'anulado' AND iva_acreditable = 1 AND fecha >= ? AND fecha <= ? ORDER BY fecha, rowid";
 
 /** The IVA figures of the month of `fecha` (any day of it). */
 export async function cifras_iva_mes(fecha: string, tasas: readonly TipoCambio[]): Promise<CifrasIva> {
@@ -97,16 +80,17 @@ export async function cifras_iva_mes(fecha: string, tasas: readonly TipoCambio[]
 /**
  * The IVA figures of each month from that of `desde` to that of `hasta`, oldest first, from one read of
  * the documents and one of the expenses of the whole span. A row belongs to the month whose first and
- * last day enclose its date (as text), exactly as a read of that month alone takes it.
+ * last day enclose the date it counts on (as text), exactly as a read of that month alone takes it.
  */
-async function cifras_iva_meses(desde: string, hasta: string, tasas: readonly TipoCambio[]): Promise<CifrasIva[]> {
-  const periodo = [inicio_mes(desde), fin_mes(hasta)];
-  const documentos = await leer_filas<DocumentoIva>(SQL_DOCUMENTOS_IVA, periodo);
-  const gastos = await leer_filas<GastoIva>(SQL_GASTOS_IVA, periodo);
+export async function cifras_iva_meses(desde: string, hasta: string, tasas: readonly TipoCambio[]): Promise<CifrasIva[]> {
+  const inicio = inicio_mes(desde);
+  const final = fin_mes(hasta);
+  const documentos = await documentos_fiscales(inicio, final);
+  const gastos = await gastos_fiscales(inicio, final, "acreditables");
   const meses: CifrasIva[] = [];
-  for (let m = inicio_mes(desde); m <= periodo[1]!; m = mes_siguiente(m)) {
+  for (let m = inicio; m <= final; m = mes_siguiente(m)) {
     const fin = fin_mes(m);
-    const del_mes = <T extends { fecha: string }>(filas: readonly T[]) => filas.filter((f) => f.fecha >= m && f.fecha <= fin);
+    const del_mes = <T extends { cuenta_el: string }>(filas: readonly T[]) => filas.filter((f) => f.cuenta_el >= m && f.cuenta_el <= fin);
     meses.push(sumar_iva(m.slice(0, 7), del_mes(documentos), del_mes(gastos), tasas));
   }
   return meses;

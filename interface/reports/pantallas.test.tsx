@@ -80,6 +80,19 @@ describe("the reports screen's rules", () => {
     await waitFor(() => expect(document.querySelectorAll(".cifra")).toHaveLength(4));
   });
 
+  it("shows the net of transfers to a card as its own tile, so the tiles add up to the closing balance", async () => {
+    anfitrion([
+      ["AND a.origen = 'traslado'", [{ monto_c: -15_000_000 }]],
+      ["coalesce((SELECT sum(l.debe_c - l.haber_c)", [{ monto_c: 265_000_000 }]],
+      ["GROUP BY 1 ORDER BY 1", [{ origen: "cobro", entradas_c: 103_138_027, salidas_c: 93_244_567 }]],
+    ]);
+    render(<ConAjustes><PantallaReportes /></ConAjustes>);
+    fireEvent.click(await screen.findByRole("tab", { name: "Flujo de efectivo" }));
+    const tile = await screen.findByText("Traslados a tarjetas y desde ellas");
+    expect(tile.closest(".cifra")!.textContent).toContain(formato_dinero(-15_000_000, "CRC"));
+    expect(screen.getByText("Saldo final").closest(".cifra")!.textContent).toContain(formato_dinero(259_893_460, "CRC"));
+  });
+
   it("saves the CSV of the view shown under its name, with a notice only when the file was saved", async () => {
     let respuesta = false;
     const host = anfitrion(
@@ -233,6 +246,25 @@ describe("the tax screen's rules", () => {
     fireEvent.click(await screen.findByRole("button", { name: "Ir a Hacienda" }));
     await waitFor(() => expect(host.llamadas.find((l) => l.comando === "cuenzo_abrir_enlace")?.args).toEqual({ url: SITIO_HACIENDA }));
     expect(screen.getByText("Saldo a favor para el próximo mes")).toBeTruthy();
+  });
+
+  it("shows beside the income-tax estimate what movements recorded, and says how to count it", async () => {
+    anfitrion([["INDEXED BY cuenzo_asientos_origen", [
+      { tipo: "ingreso", moneda: "CRC", fecha: "2026-02-01", monto_c: 78_944_000 },
+      { tipo: "gasto", moneda: "CRC", fecha: "2026-02-02", monto_c: 63_344_000 },
+    ]]]);
+    render(<ConAjustes><PantallaImpuestosEn vista="renta" /></ConAjustes>);
+    const ingresos = await screen.findByText("Ingresos registrados como movimientos");
+    expect(ingresos.closest(".fila-dato")!.textContent).toContain(formato_dinero(78_944_000, "CRC"));
+    expect(screen.getByText("Gastos registrados como movimientos").closest(".fila-dato")!.textContent)
+      .toContain(formato_dinero(63_344_000, "CRC"));
+    expect(screen.getByText(/registrá la venta como factura y el costo como gasto con su factura/)).toBeTruthy();
+  });
+
+  it("says on the IVA tab that income recorded as movements carries no IVA", async () => {
+    anfitrion([]);
+    render(<ConAjustes><PantallaImpuestosEn vista="iva" /></ConAjustes>);
+    expect(await screen.findByText(/no llevan IVA y no están en el débito fiscal/)).toBeTruthy();
   });
 
   it("shows 20 when 25 children are typed", async () => {

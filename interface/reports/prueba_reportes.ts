@@ -78,18 +78,30 @@ export interface DocumentoPrueba {
   impuesto_c?: number;
 }
 
-/** A sales document row as the sales operations leave it (amounts already computed); gives its id. */
+/**
+ * A sales document row as the sales operations leave it (amounts already computed), with one line that
+ * carries them (at 13 % when it has tax, else at 0 %); gives its id. The line goes in while the row is
+ * a draft, as the store allows, and the row then takes its state.
+ */
 export async function insertar_documento(d: DocumentoPrueba): Promise<string> {
   const id = id_prueba("doc");
   const impuesto = d.impuesto_c ?? 0;
+  const estado = d.estado ?? "emitida";
   await escribir_lote([
     {
       sql:
         "INSERT INTO cuenzo_documentos (id, tipo, numero, cliente_id, proyecto_id, fecha, moneda, estado, " +
-        "subtotal_c, impuesto_c, total_c) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        "subtotal_c, impuesto_c, total_c) VALUES (?, ?, ?, ?, ?, ?, ?, 'borrador', ?, ?, ?)",
       params: [id, d.tipo ?? "factura", id, d.cliente_id, d.proyecto_id ?? null, d.fecha, d.moneda ?? "CRC",
-        d.estado ?? "emitida", d.subtotal_c, impuesto, d.subtotal_c + impuesto],
+        d.subtotal_c, impuesto, d.subtotal_c + impuesto],
     },
+    {
+      sql:
+        "INSERT INTO cuenzo_documento_lineas (id, documento_id, descripcion, cantidad, precio_c, tasa, subtotal_c, impuesto_c, total_c) " +
+        "VALUES (?, ?, 'Renglón de prueba', 1, ?, ?, ?, ?, ?)",
+      params: [`${id}-l`, id, d.subtotal_c, impuesto > 0 ? 13 : 0, d.subtotal_c, impuesto, d.subtotal_c + impuesto],
+    },
+    { sql: "UPDATE cuenzo_documentos SET estado = ? WHERE id = ?", params: [estado, id] },
   ]);
   return id;
 }

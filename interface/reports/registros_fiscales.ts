@@ -2,6 +2,7 @@
 // computations: an IVA `saldo_favor` (the carry of its month) and income-tax `retencion`/`pago_parcial`.
 
 import { escribir_lote, leer_filas } from "../ledger/datos";
+import { fin_mes, inicio_mes } from "../ledger/fechas";
 import { nuevo_id } from "../ledger/ids";
 import { fecha_opcional, fecha_requerida } from "../ledger/valores";
 import { ErrorImpuesto } from "./errores";
@@ -33,9 +34,19 @@ export function leer_registros_fiscales(): Promise<RegistroFiscal[]> {
   );
 }
 
+const SQL_SALDO_DEL_MES =
+  "SELECT 1 FROM cuenzo_registros_fiscales WHERE impuesto = 'iva' AND tipo = 'saldo_favor' AND moneda = 'CRC' " +
+  "AND hasta >= ? AND hasta <= ?";
+
+const mes_de = (fecha: string) => [inicio_mes(fecha), fin_mes(fecha)];
+
+async function saldo_favor_del_mes(fecha: string): Promise<boolean> {
+  return (await leer_filas(SQL_SALDO_DEL_MES + " LIMIT 1", mes_de(fecha))).length > 0;
+}
+
 /**
  * Keeps a record. Refused, writing nothing, with `fecha_invalida` when a date is not a day (the filing
- * and payment dates may be absent), and with `datos_invalidos` when the period ends before it starts, the amount is not whole cents of 0 or more, or the tax or kind is unknown.
+ * and payment dates may be absent), with `datos_invalidos` when the period ends before it starts, the amount is not whole cents of 0 or more, or the tax or kind is unknown, and with `saldo_favor_repetido` for an IVA balance in favour in colones whose month already has one.
  */
 export async function guardar_registro_fiscal(
   impuesto: ImpuestoFiscal,
@@ -61,12 +72,19 @@ export async function guardar_registro_fiscal(
     typeof moneda === "string" &&
     moneda.trim() !== "";
   if (!valido) throw new ErrorImpuesto("datos_invalidos");
+  const codigo_moneda = moneda.trim().toUpperCase();
+  // An IVA balance in favour states a month's carry: a second one for the same month would be ignored
+  // by the computation (the first stored is read), so a correction replaces the first, never sits beside it.
+  const saldo_del_mes = impuesto === "iva" && tipo === "saldo_favor" && codigo_moneda === "CRC";
+  if (saldo_del_mes && (await saldo_favor_del_mes(fin))) throw new ErrorImpuesto("saldo_favor_repetido");
   await escribir_lote([
+    // A record of the same month stored since the read fails the batch whole.
+    ...(saldo_del_mes ? [{ sql: `SELECT 'dato_cambiado' WHERE EXISTS (${SQL_SALDO_DEL_MES})`, params: mes_de(fin) }] : []),
     {
       sql:
         "INSERT INTO cuenzo_registros_fiscales (id, impuesto, tipo, desde, hasta, monto_c, moneda, numero, presentado, pagado) " +
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-      params: [nuevo_id(), impuesto, tipo, inicio, fin, monto_c, moneda.trim().toUpperCase(), numero, presentado_el, pagado_el],
+      params: [nuevo_id(), impuesto, tipo, inicio, fin, monto_c, codigo_moneda, numero, presentado_el, pagado_el],
     },
   ]);
 }

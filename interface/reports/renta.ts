@@ -6,6 +6,7 @@ import { leer_filas } from "../ledger/datos";
 import { dia_habil } from "../ledger/fechas";
 import { redondear } from "../ledger/valores";
 import { tablas_renta_por_defecto, type Ajustes, type TablasRenta, type TramoRenta } from "../shell/ajustes";
+import { documentos_fiscales, gastos_fiscales } from "./hechos_fiscales";
 import { convertidor, type Faltante } from "./iva";
 import { leer_tipos_cambio } from "./tipos_cambio";
 
@@ -25,6 +26,30 @@ export interface RentaAnio {
   vence: string;
   faltan: Faltante[];
   sinContribuyente: boolean;
+  /**
+   * What the estimate leaves out: the year's posted income and expense lines of bank and cash movements
+   * (and of their voids), which carry no invoice. Shown beside the estimate, never in it.
+   */
+  ingresosMovimientos_c: number;
+  gastosMovimientos_c: number;
+}
+
+// The income (credit less debit) and expense (debit less credit) lines of the posted entries of
+// movements and their voids, from the entries by origin, grouped by currency and day for the conversion.
+const SQL_MOVIMIENTOS =
+  "SELECT c.tipo, a.moneda, a.fecha, sum(CASE WHEN c.tipo = 'ingreso' THEN l.haber_c - l.debe_c ELSE l.debe_c - l.haber_c END) AS monto_c " +
+  "FROM cuenzo_asientos a INDEXED BY cuenzo_asientos_origen " +
+  "JOIN cuenzo_asiento_lineas l ON l.asiento_id = a.id " +
+  "JOIN cuenzo_cuentas_contables c ON c.id = l.cuenta_id " +
+  "WHERE a.origen IN ('movimiento', 'movimiento_anulado') AND a.estado <> 'borrador' AND a.fecha >= ? AND a.fecha <= ? " +
+  "AND c.tipo IN ('ingreso', 'gasto') GROUP BY c.tipo, a.moneda, a.fecha";
+
+interface SumaMovimientos {
+  tipo: "ingreso" | "gasto";
+  moneda: string;
+  fecha: string;
+  monto_c: number;
+  [columna: string]: unknown;
 }
 
 /**
@@ -89,23 +114,6 @@ export function tablas_utiles(guardadas: unknown): TablasRenta {
 
 type AjustesRenta = Pick<Ajustes, "contribuyente" | "hijos" | "conyuge" | "tablas">;
 
-interface DocumentoRenta {
-  tipo: "factura" | "nota_credito";
-  fecha: string;
-  moneda: string;
-  subtotal_c: number;
-  [columna: string]: unknown;
-}
-
-interface GastoRenta {
-  fecha: string;
-  moneda: string;
-  subtotal_c: number;
-  impuesto_c: number;
-  iva_acreditable: number;
-  [columna: string]: unknown;
-}
-
 /** The income tax of a calendar year, due on 15 March of the next (moved off a weekend). */
 export async function renta_del_anio(anio: number, ajustes: AjustesRenta): Promise<RentaAnio> {
   const tasas = await leer_tipos_cambio();
@@ -113,16 +121,9 @@ export async function renta_del_anio(anio: number, ajustes: AjustesRenta): Promi
   const siguiente = String(anio + 1).padStart(4, "0");
   const desde = `${a}-01-01`;
   const hasta = `${a}-12-31`;
-  const documentos = await leer_filas<DocumentoRenta>(
-    "SELECT tipo, fecha, moneda, subtotal_c FROM cuenzo_documentos WHERE tipo IN ('factura', 'nota_credito') " +
-      "AND estado IN ('emitida', 'pagada') AND fecha >= ? AND fecha <= ? ORDER BY fecha, rowid",
-    [desde, hasta],
-  );
-  const gastos = await leer_filas<GastoRenta>(
-    "SELECT fecha, moneda, subtotal_c, impuesto_c, iva_acreditable FROM cuenzo_gastos " +
-      "WHERE estado <> 'anulado' AND deducible = 1 AND fecha >= ? AND fecha <= ? ORDER BY fecha, rowid",
-    [desde, hasta],
-  );
+  // Each document and expense in the year of its date, and its void in the year of the void.
+  const documentos = await documentos_fiscales(desde, hasta);
+  const gastos = await gastos_fiscales(desde, hasta, "deducibles");
   // A record whose period ends in the following year counts for both years, as recorded.
   const retenciones = await leer_filas<{ total_c: number }>(
     "SELECT coalesce(sum(monto_c), 0) AS total_c FROM cuenzo_registros_fiscales WHERE impuesto = 'renta' " +
@@ -135,19 +136,32 @@ export async function renta_del_anio(anio: number, ajustes: AjustesRenta): Promi
   let ingresos_c = 0;
   let devoluciones_c = 0;
   for (const d of documentos) {
-    if (d.tipo === "factura") ingresos_c += colones(d.subtotal_c, d.moneda, d.fecha);
-    else devoluciones_c += colones(d.subtotal_c, d.moneda, d.fecha);
+    const subtotal = d.signo * colones(d.subtotal_c, d.moneda, d.fecha);
+    if (d.tipo === "factura") ingresos_c += subtotal;
+    else devoluciones_c += subtotal;
   }
   let deducibles_c = 0;
   for (const g of gastos) {
     // A tax that gives no IVA credit is a deductible cost: added before the one conversion.
     const monto_c = g.subtotal_c + (g.iva_acreditable === 0 ? g.impuesto_c : 0);
-    deducibles_c += colones(monto_c, g.moneda, g.fecha);
+    deducibles_c += g.signo * colones(monto_c, g.moneda, g.fecha);
+  }
+  ingresos_c = ingresos_c || 0;
+  devoluciones_c = devoluciones_c || 0;
+  deducibles_c = deducibles_c || 0;
+  let ingresosMovimientos_c = 0;
+  let gastosMovimientos_c = 0;
+  for (const m of await leer_filas<SumaMovimientos>(SQL_MOVIMIENTOS, [desde, hasta])) {
+    const monto = colones(m.monto_c, m.moneda ?? "CRC", m.fecha);
+    if (m.tipo === "ingreso") ingresosMovimientos_c += monto;
+    else gastosMovimientos_c += monto;
   }
   const base_c = Math.max(ingresos_c - devoluciones_c - deducibles_c, 0);
   const retenciones_c = retenciones[0]?.total_c ?? 0;
   const vence = dia_habil(`${siguiente}-03-15`);
-  const comun = { anio, ingresos_c, devoluciones_c, deducibles_c, base_c, retenciones_c, vence, faltan };
+  const comun = {
+    anio, ingresos_c, devoluciones_c, deducibles_c, base_c, retenciones_c, vence, faltan, ingresosMovimientos_c, gastosMovimientos_c,
+  };
 
   if (ajustes.contribuyente === null || ajustes.contribuyente === undefined || ajustes.contribuyente === "") {
     return { ...comun, tabla: null, impuesto_c: 0, creditos_c: 0, aPagar_c: 0, sinContribuyente: true };

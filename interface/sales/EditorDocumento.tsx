@@ -31,6 +31,7 @@ import { linea_para_guardar } from "./lineas";
 import { leer_productos } from "./productos";
 import { crear_proyecto, leer_proyectos } from "./proyectos";
 import { SelectorMoneda } from "./SelectorMoneda";
+import { tope_nota_credito } from "./tope_nota_credito";
 import { leer_tasas } from "./tasas";
 import { centavos_a_texto } from "../ledger/valores";
 
@@ -122,6 +123,17 @@ export function EditorDocumento(props: {
     poner_cargado(true);
     return null;
   }, [props.id]);
+
+  // What the invoice the note names can still be credited: shown beside the choice, checked at issue.
+  const tope = usar_carga(async () => {
+    if (!es_nota || !campos.referencia_id) return null;
+    const f = await leer_documento(campos.referencia_id);
+    return f && f.tipo === "factura" ? { moneda: f.moneda, ...(await tope_nota_credito(f)) } : null;
+  }, [es_nota, campos.referencia_id]).datos;
+  const ayuda_referencia = tope
+    ? `${t("documentos.topeNota", { total: dinero(tope.total_c, tope.moneda), impuesto: dinero(tope.impuesto_c, tope.moneda) })} ` +
+      t("documentos.facturaAfectadaAyuda")
+    : t("documentos.facturaAfectadaAyuda");
 
   const resumen = resumir_renglones(renglones, tasas_activas, campos.moneda);
   const poner = (cambio: Partial<Campos>) => poner_campos((c) => ({ ...c, ...cambio }));
@@ -254,7 +266,7 @@ export function EditorDocumento(props: {
           <SelectorMoneda valor={moneda} alCambiar={(m) => poner({ moneda: m })} />
         </Campo>
         {es_nota ? (
-          <Campo etiqueta={t("documentos.facturaAfectada")} ayuda={t("documentos.facturaAfectadaAyuda")} ancho>
+          <Campo etiqueta={t("documentos.facturaAfectada")} ayuda={ayuda_referencia} ancho>
             <select value={campos.referencia_id} onChange={(e) => poner({ referencia_id: valor(e) })}>
               <option value="">{t("documentos.sinFactura")}</option>
               {ref ? <option value={ref.id}>{`${ref.numero ?? ""} · ${ref.cliente}`}</option> : null}

@@ -25,7 +25,7 @@ async function factura(cliente_id: string, estado: string, total_c = 1000) {
 describe.skipIf(!listo)("customers in a real database", () => {
   // The fixtures write invoice and expense rows in the states these rules need, without their lines and
   // entries.
-  usar_libros_prueba({ omitir: ["ventas", "gastos"] });
+  usar_libros_prueba({ omitir: ["ventas", "gastos", "reportes"] });
 
   it("stores the trimmed name, NULL for blank texts and whole days, and never touches the archived mark", async () => {
     const id = await guardar_cliente({ nombre: "  Ana Mora  ", correo: "   ", dias_credito: 2.7, moneda: "USD" });

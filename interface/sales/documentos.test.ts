@@ -9,6 +9,7 @@ import { hoy, sumar_dias } from "../ledger/fechas";
 import { lote_de, libros_disponibles, usar_libros_prueba } from "../ledger/prueba_libros";
 import { guardar_ajuste } from "../shell/ajustes";
 import { guardar_cliente } from "./clientes";
+import { aplicar_saldo_a_favor } from "./cobros";
 import { facturas_pendientes, leer_documento, leer_lineas_documento } from "./documento_fila";
 import {
   anular_factura,
@@ -44,6 +45,16 @@ async function factura_emitida(lineas = [renglon(null, 10000, { tasa: 0, impuest
   const id = await borrador("factura", lineas);
   await emitir_factura(id);
   return id;
+}
+
+/**
+ * Pays part of an invoice with the customer's credit from a note that names no invoice, so the invoice's
+ * open balance is below its total while no note names it.
+ */
+async function abonar(factura: string, monto_c: number) {
+  const nota = await borrador("nota_credito", [renglon(null, monto_c, { tasa: 0, impuesto_id: "imp-0" })]);
+  await emitir_nota_credito(nota);
+  await aplicar_saldo_a_favor(nota, factura, "2026-03-01");
 }
 
 describe.skipIf(!listo)("sales documents in a real database", () => {
@@ -180,7 +191,8 @@ describe.skipIf(!listo)("sales documents in a real database", () => {
   });
 
   it("applies a credit note within the invoice's balance and sends the rest to the customer's credit", async () => {
-    const fac = await factura_emitida([renglon(null, 3000, { tasa: 0 })]);
+    const fac = await factura_emitida([renglon(null, 5000, { tasa: 0 })]);
+    await abonar(fac, 2000);
     const nc = await borrador("nota_credito", [renglon(null, 5000, { tasa: 0 })], { referencia_id: fac, motivo: "Devolución" });
     const primero = await lote_de(() => emitir_nota_credito(nc));
     const segundo = await lote_de(() => emitir_nota_credito(nc));
@@ -190,7 +202,7 @@ describe.skipIf(!listo)("sales documents in a real database", () => {
     expect(await huella()).toEqual(antes);
     const n = (await fila_documento(nc))!;
     expect(n).toMatchObject({ estado: "emitida", aplicado_c: 3000 });
-    expect(await fila_documento(fac)).toMatchObject({ estado: "pagada", aplicado_c: 3000 });
+    expect(await fila_documento(fac)).toMatchObject({ estado: "pagada", aplicado_c: 5000 });
     expect(await lineas_de_asiento(n.asiento_id)).toEqual([
       { codigo: "4.1.03", debe_c: 5000, haber_c: 0, detalle: null },
       { codigo: "1.1.03", debe_c: 0, haber_c: 3000, detalle: null },
@@ -199,16 +211,9 @@ describe.skipIf(!listo)("sales documents in a real database", () => {
     expect(
       await leer_fila("SELECT documento_id, origen, monto_c, asiento_id FROM cuenzo_aplicaciones WHERE origen_id = ?", [nc]),
     ).toEqual({ documento_id: fac, origen: "nota_credito", monto_c: 3000, asiento_id: n.asiento_id });
-    // A note against the now paid invoice applies nothing.
-    const otra = await borrador("nota_credito", [renglon(null, 1000)], { referencia_id: fac });
-    await emitir_nota_credito(otra);
-    const o = (await fila_documento(otra))!;
-    expect(o.aplicado_c).toBe(0);
-    expect(await lineas_de_asiento(o.asiento_id)).toEqual([
-      { codigo: "4.1.03", debe_c: 1000, haber_c: 0, detalle: null },
-      { codigo: "2.1.03", debe_c: 130, haber_c: 0, detalle: null },
-      { codigo: "2.1.07", debe_c: 0, haber_c: 1130, detalle: "Saldo a favor del cliente" },
-    ]);
+    // The invoice's whole total is credited: a further note is refused.
+    const otra = await borrador("nota_credito", [renglon(null, 1000, { tasa: 0 })], { referencia_id: fac });
+    expect(await falla_de(emitir_nota_credito(otra))).toBe("nota_excede_factura");
     // Voiding the first note gives the invoice its balance back, once.
     const v1 = await lote_de(() => anular_nota_credito(nc, "", "2026-03-09"));
     const v2 = await lote_de(() => anular_nota_credito(nc, "", "2026-03-09"));
@@ -217,7 +222,7 @@ describe.skipIf(!listo)("sales documents in a real database", () => {
     expect(await falla_de(escribir_lote(v2))).toContain("dato_cambiado");
     expect(await huella()).toEqual(tras);
     expect(await fila_documento(nc)).toMatchObject({ estado: "anulada", aplicado_c: 0 });
-    expect(await fila_documento(fac)).toMatchObject({ estado: "emitida", aplicado_c: 0 });
+    expect(await fila_documento(fac)).toMatchObject({ estado: "emitida", aplicado_c: 2000 });
     expect(await leer_fila("SELECT anulado IS NOT NULL AS anulada FROM cuenzo_aplicaciones WHERE origen_id = ?", [nc])).toEqual({ anulada: 1 });
     expect(await leer_fila("SELECT descripcion FROM cuenzo_asientos WHERE id = ?", [(await fila_documento(nc))!.asiento_anulacion_id])).toEqual({
       descripcion: "Anulación: nota de crédito anulada",
@@ -278,7 +283,8 @@ describe.skipIf(!listo)("sales documents in a real database", () => {
   });
 
   it("voids a credit note used at issue and later against a second invoice: both get their amounts back, each entry reversed once", async () => {
-    const primera = await factura_emitida([renglon(null, 3000, { tasa: 0 })]);
+    const primera = await factura_emitida([renglon(null, 5000, { tasa: 0 })]);
+    await abonar(primera, 2000);
     const segunda = await factura_emitida([renglon(null, 4000, { tasa: 0 })]);
     const nc = await borrador("nota_credito", [renglon(null, 5000, { tasa: 0 })], { referencia_id: primera });
     await emitir_nota_credito(nc);
@@ -305,7 +311,7 @@ describe.skipIf(!listo)("sales documents in a real database", () => {
       { sql: "UPDATE cuenzo_documentos SET aplicado_c = aplicado_c + 2000 WHERE id IN (?, ?)", params: [segunda, nc] },
     ]);
     await anular_nota_credito(nc, "Error", "2026-03-12");
-    expect(await fila_documento(primera)).toMatchObject({ estado: "emitida", aplicado_c: 0 });
+    expect(await fila_documento(primera)).toMatchObject({ estado: "emitida", aplicado_c: 2000 });
     expect(await fila_documento(segunda)).toMatchObject({ estado: "emitida", aplicado_c: 0 });
     expect(await fila_documento(nc)).toMatchObject({ estado: "anulada", aplicado_c: 0, motivo: "Error" });
     expect(await leer_fila("SELECT count(*) AS n FROM cuenzo_aplicaciones WHERE origen_id = ? AND anulado IS NULL", [nc])).toEqual({ n: 0 });

@@ -15,10 +15,11 @@ import { escribir_lote, leer_fila, leer_filas, type SentenciaIn, type ValorSql }
 import { ErrorVenta } from "../ledger/errores";
 import { hoy, sumar_dias } from "../ledger/fechas";
 import { nuevo_id } from "../ledger/ids";
-import { fecha_opcional, fecha_requerida } from "../ledger/valores";
+import { fecha_opcional, fecha_requerida, formato_dinero } from "../ledger/valores";
 import { texto_o_nulo } from "./contacto/datos_contacto";
 import { leer_documento, leer_lineas_documento, type FilaDocumento, type TipoDocumento } from "./documento_fila";
 import { linea_para_guardar, sumar_lineas, validar_lineas, type LineaDocumento } from "./lineas";
+import { guarda_tope, tope_nota_credito, type TopeNota } from "./tope_nota_credito";
 
 export interface DatosDocumento {
   id?: string;
@@ -261,6 +262,7 @@ export async function emitir_nota_credito(id: string): Promise<void> {
   const n = await borrador_a_emitir(id, "nota_credito");
   let aplicado = 0;
   let factura: FilaDocumento | null = null;
+  let tope: TopeNota | null = null;
   if (n.referencia_id) {
     factura = await leer_documento(n.referencia_id);
     if (!factura || factura.tipo !== "factura" || factura.estado === "anulada" || factura.estado === "borrador") {
@@ -268,6 +270,13 @@ export async function emitir_nota_credito(id: string): Promise<void> {
     }
     if (factura.moneda !== n.moneda) throw new ErrorVenta("moneda_distinta");
     if (factura.cliente_id !== n.cliente_id) throw new ErrorVenta("cliente_distinto");
+    tope = await tope_nota_credito(factura);
+    if (n.total_c > tope.total_c || n.impuesto_c > tope.impuesto_c) {
+      throw new ErrorVenta("nota_excede_factura", {
+        total: formato_dinero(tope.total_c, factura.moneda),
+        impuesto: formato_dinero(tope.impuesto_c, factura.moneda),
+      });
+    }
     const abierto = factura.estado === "pagada" ? 0 : Math.max(factura.total_c - factura.aplicado_c, 0);
     aplicado = Math.min(n.total_c, abierto);
   }
@@ -293,6 +302,7 @@ export async function emitir_nota_credito(id: string): Promise<void> {
   const lote: SentenciaIn[] = [guarda_documento(n)];
   // The applied part was computed from the invoice as read: it must still be so.
   if (factura) lote.push(guarda_documento(factura));
+  if (factura && tope) lote.push(guarda_tope(factura.id, tope));
   lote.push(
     ...asiento.sentencias,
     {

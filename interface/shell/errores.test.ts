@@ -3,6 +3,7 @@ import { join } from "node:path";
 
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
+import { ErrorConCodigo } from "../ledger/errores";
 import { abrir_enlace_externo, anotar_bitacora, texto_de_error } from "./errores";
 import { iniciar_idioma } from "./idioma";
 import { invocar, poner_transporte, type Args } from "./puente";
@@ -71,6 +72,11 @@ describe("texto_de_error", () => {
       "a save target that cannot be reached, with the system's words",
       new Error("destino_inaccesible: Permission denied"),
       "No se pudo guardar en ese lugar: revisá que la carpeta exista, que puedas escribir en ella y que el nombre no sea demasiado largo.",
+    ],
+    [
+      "a code with the values its text shows",
+      new ErrorConCodigo("nota_excede_factura", { total: "₡1 130,00", impuesto: "₡130,00" }),
+      "A esa factura le queda por acreditar hasta ₡1 130,00, con IVA de hasta ₡130,00. Bajá el monto de la nota de crédito.",
     ],
     ["a host sentence", new Error("la base no abre con esta clave"), INESPERADO],
     ["a host code without a text (candado)", "candado", INESPERADO],

@@ -55,6 +55,13 @@ export function texto_codigo(err: unknown): string {
   return texto_de(err);
 }
 
+/** The values an error gives its catalogue text: only its own `valores` of text. */
+function valores_de(err: unknown): Record<string, string> {
+  const v = err !== null && typeof err === "object" && "valores" in err ? (err as { valores: unknown }).valores : null;
+  if (v === null || typeof v !== "object") return {};
+  return Object.fromEntries(Object.entries(v).filter(([, x]) => typeof x === "string"));
+}
+
 /** The code that the catalogue is searched for. */
 export function codigo_de_error(texto: string): string {
   let hallado: string | null = null;
@@ -75,7 +82,7 @@ export function texto_de_error(err: unknown, area: string): string {
   anotar_bitacora(area, texto);
   const codigo = codigo_de_error(texto);
   // A code with a dot would walk into a sub-tree: it is never one of ours.
-  const hallado = codigo.includes(".") ? "" : t("errores." + codigo, { defaultValue: "" });
+  const hallado = codigo.includes(".") ? "" : t("errores." + codigo, { ...valores_de(err), defaultValue: "" });
   if (hallado !== "" && !hallado.startsWith("[")) return hallado;
   return t("errores.inesperado");
 }

@@ -98,7 +98,8 @@ try {
   comprobar("la base de la app sigue siendo el mismo archivo", statSync(base_viva).ino === nodo_base);
 
   // The journal of the month: the header and one line per journal line of the posted entries (the
-  // invoice, the voided invoice and its reversal, three lines each with the discount; the expense).
+  // invoice, the voided invoice and its reversal, three lines each with the discount; the expense; the
+  // transfer to the card).
   const diario = join(carpeta_prueba, "diario.csv");
   appendFileSync(join(carpeta_prueba, "dialogos.txt"), diario + "\n");
   await w.pulsar(await w.uno(boton("Libro diario (CSV)")));
@@ -107,7 +108,7 @@ try {
   comprobar(
     "el libro diario tiene su encabezado fijo y una línea por línea de asiento",
     lineas_diario[0] === "\uFEFFasiento,fecha,estado,origen,descripcion,linea,codigo,cuenta,detalle,moneda,debe,haber" &&
-      lineas_diario.length === 1 + 4 * 3 + 3 &&
+      lineas_diario.length === 1 + 4 * 3 + 3 + 2 &&
       lineas_diario.filter((l) => /,revertido,factura,/.test(l)).length === 4 &&
       lineas_diario.filter((l) => /,factura_anulada,/.test(l)).length === 4,
     `${lineas_diario.length} líneas: ${lineas_diario.slice(0, 3).join(" / ")}`,
@@ -129,10 +130,13 @@ try {
   );
   await mirar("comprobacion", "el balance de comprobación");
 
-  // The cash flow of a month without bank movements still shows its four tiles.
+  // The cash flow: the 300.00 paid to the card is a tile of its own between the outflows and the
+  // closing balance, so 100,000.00 + 0 − 0 − 300.00 gives the closing 99,700.00.
   await w.pulsar(await w.uno(pestana("Flujo de efectivo")));
-  await hasta("las cuatro cifras del flujo", async () => (await w.todos("//div[contains(concat(' ', @class, ' '), ' cifra ')]")).length === 4);
-  bien("el flujo de efectivo muestra sus cuatro cifras");
+  await hasta("las cinco cifras del flujo", async () => (await w.todos("//div[contains(concat(' ', @class, ' '), ' cifra ')]")).length === 5);
+  bien("el flujo de efectivo muestra sus cinco cifras");
+  comprobar("el traslado a la tarjeta tiene su cifra", ...(await lee("//div[contains(concat(' ', @class, ' '), ' cifra ')][4]", /^Traslados a tarjetas y desde ellas .*300,00$/)));
+  comprobar("el saldo final suma las cifras", ...(await lee("//div[contains(concat(' ', @class, ' '), ' cifra ')][5]", /₡99[  .]?700,00/)));
   await mirar("flujo", "el flujo de efectivo");
 
   // The month's IVA: 23,400.00 − 2,600.00 = 20,800.00 to pay.

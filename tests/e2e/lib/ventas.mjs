@@ -212,6 +212,13 @@ try {
     return afectada === "FAC-00001 · Ana Mora";
   }, 10000).catch(() => false);
   comprobar("la nota abre con la factura que rebaja", con_factura, afectada);
+  // Beside the invoice chosen, what it can still be credited.
+  let tope = "";
+  const con_tope = await hasta("lo que queda por acreditar", async () =>
+    /le queda por acreditar hasta ₡158,20, con IVA de hasta ₡18,20\./.test((tope = await texto_de(DIALOGO)))
+  , 10000).catch(() => false);
+  comprobar("la nota dice cuánto queda por acreditar de su factura", con_tope, tope.slice(0, 200));
+  await temas("editor-nota");
   await w.escribir(await w.uno(renglon(1, "Descripción")), "Devolución de una silla");
   await w.escribir(await w.uno(renglon(1, "Precio")), "100");
   await w.escribir(await w.uno(campo("Motivo")), "Llegó dañada");

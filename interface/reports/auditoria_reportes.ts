@@ -1,0 +1,64 @@
+// The checks of the books that concern the tax figures, run by `auditar_libros` beside those of the
+// other sections: the monthly IVA, read from the documents and expenses (and their voids, each in the
+// month it happened), must equal what the ledger's IVA accounts carry from the entries of those same
+// documents and expenses, month by month and currency by currency; and a credit note never takes back
+// more than the invoice it names.
+
+import type { Comprobacion } from "../ledger/comprobacion";
+import { NOTA_EN_PIE } from "../sales/tope_nota_credito";
+import { sql_documentos_fiscales, sql_gastos_fiscales } from "./hechos_fiscales";
+
+const SIEMPRE = ["'0000-01-01'", "'9999-12-31'"] as const;
+
+/**
+ * The months (per currency) where the report's figure, from rows of `informe` (`moneda`, `cuenta_el`,
+ * `monto_c`), differs from the net of the posted lines of the account with the role from entries of the
+ * origins, on the given side. Compared in each document's own currency, so no rate enters.
+ */
+function informe_contra_libro(informe: string, rol: string, origenes: string, lado: "debe" | "haber"): string {
+  const neto = lado === "debe" ? "l.debe_c - l.haber_c" : "l.haber_c - l.debe_c";
+  const libro =
+    `SELECT a.moneda, substr(a.fecha, 1, 7) AS mes, sum(${neto}) AS monto_c FROM cuenzo_asientos a ` +
+    "JOIN cuenzo_asiento_lineas l ON l.asiento_id = a.id JOIN cuenzo_cuentas_contables c ON c.id = l.cuenta_id " +
+    `WHERE c.rol = '${rol}' AND a.estado IN ('mayorizado', 'revertido') AND a.origen IN ${origenes} GROUP BY 1, 2`;
+  const hechos = `SELECT moneda, substr(cuenta_el, 1, 7) AS mes, sum(monto_c) AS monto_c FROM (${informe}) GROUP BY 1, 2`;
+  return (
+    "SELECT k.moneda, k.mes, coalesce(i.monto_c, 0) AS informe_c, coalesce(b.monto_c, 0) AS libro_c " +
+    `FROM (SELECT moneda, mes FROM (${hechos}) UNION SELECT moneda, mes FROM (${libro})) k ` +
+    `LEFT JOIN (${hechos}) i ON i.moneda = k.moneda AND i.mes = k.mes ` +
+    `LEFT JOIN (${libro}) b ON b.moneda = k.moneda AND b.mes = k.mes ` +
+    "WHERE coalesce(i.monto_c, 0) <> coalesce(b.monto_c, 0)"
+  );
+}
+
+// The IVA report's débito less its credit notes' tax, and its crédito, each row with its sign.
+const DEBITO_MENOS_NOTAS =
+  "SELECT moneda, cuenta_el, signo * CASE WHEN tipo = 'factura' THEN impuesto_c ELSE -impuesto_c END AS monto_c " +
+  `FROM (${sql_documentos_fiscales(...SIEMPRE)})`;
+const CREDITO =
+  `SELECT moneda, cuenta_el, signo * impuesto_c AS monto_c FROM (${sql_gastos_fiscales(...SIEMPRE, "acreditables")})`;
+
+export const COMPROBACIONES_REPORTES: readonly Comprobacion[] = [
+  {
+    regla:
+      "each month's IVA débito less its credit notes' tax equals the net credit of the IVA débito account " +
+      "from the entries of invoices, credit notes and their voids",
+    sql: informe_contra_libro(
+      DEBITO_MENOS_NOTAS,
+      "iva_debito",
+      "('factura', 'nota_credito', 'factura_anulada', 'nota_credito_anulada')",
+      "haber",
+    ),
+  },
+  {
+    regla: "each month's IVA crédito equals the net debit of the IVA crédito account from the entries of expenses and their voids",
+    sql: informe_contra_libro(CREDITO, "iva_credito", "('gasto', 'gasto_anulado')", "debe"),
+  },
+  {
+    regla: "the standing credit notes that name an invoice take back at most its total and its tax",
+    sql:
+      "SELECT f.numero, sum(n.total_c) AS notas_c, f.total_c, sum(n.impuesto_c) AS impuesto_notas_c, f.impuesto_c " +
+      `FROM cuenzo_documentos n JOIN cuenzo_documentos f ON f.id = n.referencia_id WHERE ${NOTA_EN_PIE} ` +
+      "GROUP BY f.id HAVING sum(n.total_c) > f.total_c OR sum(n.impuesto_c) > f.impuesto_c",
+  },
+];
