@@ -760,7 +760,11 @@ export default {
     },
   },
   clientes: {
+    eliminarTexto: "{{nombre}} is deleted. If they have documents or receipts, they are archived instead and keep them.",
+    eliminarTitulo: "Delete this customer?",
     texto: "Who you sell to: their billing details and how much each one owes you.",
+    todosArchivados: "All your customers are archived",
+    todosArchivadosTexto: "Tick “Show archived” to see or restore them.",
     vacioTitulo: "You have no customers yet",
     vacioTexto: "Add the people you sell to. A name is enough to start; everything else is optional.",
     verArchivados: "Show archived",
@@ -996,6 +1000,8 @@ export default {
     irFacturas: "Go to invoices",
   },
   proveedores: {
+    todosArchivados: "All your suppliers are archived",
+    todosArchivadosTexto: "Tick “Show archived” to see or restore them.",
     vacioTitulo: "You have no suppliers yet",
     vacioTexto: "Suppliers are the people you buy from. You can also create them while recording an expense.",
     desactivar: "Archive",

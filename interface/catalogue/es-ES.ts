@@ -764,7 +764,11 @@ export default {
     },
   },
   clientes: {
+    eliminarTexto: "Se borra {{nombre}}. Si tiene documentos o cobros, queda archivado y los conserva.",
+    eliminarTitulo: "¿Eliminar este cliente?",
     texto: "A quién le vendes: sus datos para facturar y cuánto te debe cada uno.",
+    todosArchivados: "Todos tus clientes están archivados",
+    todosArchivadosTexto: "Marca «Ver archivados» para verlos o restaurarlos.",
     vacioTitulo: "Todavía no tienes clientes",
     vacioTexto: "Añade a quien le vendes. Con su nombre basta para empezar; los demás datos son opcionales.",
     verArchivados: "Ver archivados",
@@ -1000,6 +1004,8 @@ export default {
     irFacturas: "Ir a facturas",
   },
   proveedores: {
+    todosArchivados: "Todos tus proveedores están archivados",
+    todosArchivadosTexto: "Marca «Ver archivados» para verlos o restaurarlos.",
     vacioTitulo: "Todavía no tienes proveedores",
     vacioTexto: "Los proveedores son a quienes les compras. También puedes crearlos al registrar un gasto.",
     desactivar: "Archivar",

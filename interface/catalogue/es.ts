@@ -764,7 +764,11 @@ export default {
     },
   },
   clientes: {
+    eliminarTexto: "Se borra {{nombre}}. Si tiene documentos o cobros, queda archivado y los conserva.",
+    eliminarTitulo: "¿Eliminar este cliente?",
     texto: "A quién le vendés: sus datos para facturar y cuánto te debe cada uno.",
+    todosArchivados: "Todos tus clientes están archivados",
+    todosArchivadosTexto: "Marcá «Ver archivados» para verlos o restaurarlos.",
     vacioTitulo: "Todavía no tenés clientes",
     vacioTexto: "Agregá a quien le vendés. Con su nombre alcanza para empezar; los demás datos son opcionales.",
     verArchivados: "Ver archivados",
@@ -1000,6 +1004,8 @@ export default {
     irFacturas: "Ir a facturas",
   },
   proveedores: {
+    todosArchivados: "Todos tus proveedores están archivados",
+    todosArchivadosTexto: "Marcá «Ver archivados» para verlos o restaurarlos.",
     vacioTitulo: "Todavía no tenés proveedores",
     vacioTexto: "Los proveedores son a quienes les comprás. También podés crearlos al registrar un gasto.",
     desactivar: "Archivar",

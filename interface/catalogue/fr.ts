@@ -766,7 +766,11 @@ export default {
     },
   },
   clientes: {
+    eliminarTexto: "{{nombre}} sera supprimé. S'il a des documents ou des encaissements, il est archivé à la place et les conserve.",
+    eliminarTitulo: "Supprimer ce client ?",
     texto: "À qui vous vendez : leurs coordonnées de facturation et ce que chacun vous doit.",
+    todosArchivados: "Tous vos clients sont archivés",
+    todosArchivadosTexto: "Cochez « Voir les archivés » pour les voir ou les restaurer.",
     vacioTitulo: "Vous n'avez pas encore de clients",
     vacioTexto: "Ajoutez les personnes à qui vous vendez. Le nom suffit pour commencer ; le reste est facultatif.",
     verArchivados: "Voir les archivés",
@@ -1002,6 +1006,8 @@ export default {
     irFacturas: "Aller aux factures",
   },
   proveedores: {
+    todosArchivados: "Tous tes fournisseurs sont archivés",
+    todosArchivadosTexto: "Coche « Voir les archivés » pour les voir ou les restaurer.",
     vacioTitulo: "Tu n'as pas encore de fournisseurs",
     vacioTexto: "Les fournisseurs sont ceux à qui tu achètes. Tu peux aussi les créer en enregistrant une dépense.",
     desactivar: "Archiver",

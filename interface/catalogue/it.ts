@@ -764,7 +764,11 @@ export default {
     },
   },
   clientes: {
+    eliminarTexto: "{{nombre}} viene eliminato. Se ha documenti o incassi, viene invece archiviato e li conserva.",
+    eliminarTitulo: "Eliminare questo cliente?",
     texto: "A chi vendi: i dati per fatturare e quanto ti deve ciascuno.",
+    todosArchivados: "Tutti i tuoi clienti sono archiviati",
+    todosArchivadosTexto: "Spunta «Mostra archiviati» per vederli o ripristinarli.",
     vacioTitulo: "Non hai ancora clienti",
     vacioTexto: "Aggiungi a chi vendi. Per iniziare basta il nome; gli altri dati sono facoltativi.",
     verArchivados: "Mostra archiviati",
@@ -1000,6 +1004,8 @@ export default {
     irFacturas: "Vai alle fatture",
   },
   proveedores: {
+    todosArchivados: "Tutti i tuoi fornitori sono archiviati",
+    todosArchivadosTexto: "Spunta «Mostra archiviati» per vederli o ripristinarli.",
     vacioTitulo: "Non hai ancora fornitori",
     vacioTexto: "I fornitori sono quelli da cui compri. Puoi crearli anche mentre registri una spesa.",
     desactivar: "Archivia",

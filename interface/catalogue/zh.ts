@@ -756,7 +756,11 @@ export default {
     },
   },
   clientes: {
+    eliminarTexto: "将删除 {{nombre}}。如果它有单据或收款，则改为归档并保留这些记录。",
+    eliminarTitulo: "删除这位客户？",
     texto: "你把东西卖给谁：开票所需的资料，以及每位客户欠你多少。",
+    todosArchivados: "你的客户都已归档",
+    todosArchivadosTexto: "勾选“显示已归档”即可查看或恢复。",
     vacioTitulo: "你还没有客户",
     vacioTexto: "添加你的客户。有名称就可以开始，其他资料可以以后再填。",
     verArchivados: "显示已归档",
@@ -992,6 +996,8 @@ export default {
     irFacturas: "前往发票",
   },
   proveedores: {
+    todosArchivados: "你的供应商都已归档",
+    todosArchivadosTexto: "勾选“显示已归档”即可查看或恢复。",
     vacioTitulo: "你还没有供应商",
     vacioTexto: "供应商是你向其购买的人。你也可以在记录支出时创建。",
     desactivar: "归档",

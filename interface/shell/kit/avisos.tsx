@@ -4,7 +4,7 @@ import { useLayoutEffect, useRef } from "preact/hooks";
 export interface AvisoPasajero {
   id: number;
   texto: string;
-  clase: "ok" | "error";
+  clase: "ok" | "info" | "error";
 }
 
 /** The corners the stack may take, in order of preference, each 16 px from the window's edges. */
@@ -70,7 +70,7 @@ export function PilaAvisos(props: { avisos: readonly AvisoPasajero[] }) {
   return (
     <div class="avisos" role="status" aria-live="polite" ref={pila}>
       {props.avisos.map((a) => (
-        <div key={a.id} class={"aviso " + (a.clase === "ok" ? "ok" : "error")}>
+        <div key={a.id} class={"aviso " + a.clase}>
           {a.texto}
         </div>
       ))}

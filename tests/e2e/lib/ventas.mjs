@@ -300,8 +300,13 @@ try {
   // The only customer archived: the list shows its empty state and still offers the archived ones.
   await w.pulsar(await w.uno(seccion("Clientes")));
   await pulsar_js(en_fila("Ana Mora", "button[@aria-label='Eliminar']"));
-  await aviso("Ese cliente tiene documentos, así que quedó archivado en vez de borrarse.");
-  await w.uno("//*[normalize-space()='Todavía no tenés clientes']");
+  await w.uno(`${DIALOGO}//h2[normalize-space()='¿Eliminar este cliente?']`);
+  bien("eliminar un cliente pide confirmación primero");
+  await temas("clientes-eliminar-900");
+  await pulsar_js(boton("Eliminar", DIALOGO));
+  await w.uno("//div[contains(@class,'aviso') and contains(@class,'info') and normalize-space()='Ese cliente tiene documentos, así que quedó archivado en vez de borrarse.']");
+  bien("archivar en vez de borrar se dice en el aviso neutro");
+  await w.uno("//*[normalize-space()='Todos tus clientes están archivados']");
   const ver = "//label[span[normalize-space()='Ver archivados']]//input";
   await w.uno(ver);
   bien("con todos los clientes archivados queda «Ver archivados»");
