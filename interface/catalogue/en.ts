@@ -312,6 +312,7 @@ export default {
     faltaCambio: "Exchange rate missing for {{monedas}}",
     faltaCambioTexto: "Documents in another currency are not added up until you add their exchange rate in the Exchange rates tab.",
     vence: "Due on {{fecha}}",
+    vencio: "Was due on {{fecha}}",
     hacienda: "Go to Hacienda",
     renta: {
       titulo: "Income tax",

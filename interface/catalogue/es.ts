@@ -316,6 +316,7 @@ export default {
     faltaCambio: "Falta el tipo de cambio de {{monedas}}",
     faltaCambioTexto: "Los documentos en otra moneda no se suman hasta que agregués su tipo de cambio en la pestaña Tipos de cambio.",
     vence: "Vence el {{fecha}}",
+    vencio: "Venció el {{fecha}}",
     hacienda: "Ir a Hacienda",
     renta: {
       titulo: "Impuesto sobre la renta",

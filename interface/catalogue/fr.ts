@@ -317,6 +317,7 @@ export default {
     faltaCambio: "Taux de change manquant pour {{monedas}}",
     faltaCambioTexto: "Les documents dans une autre devise ne sont pas additionnés tant que vous n'avez pas ajouté leur taux dans l'onglet Taux de change.",
     vence: "Échéance le {{fecha}}",
+    vencio: "Échu le {{fecha}}",
     hacienda: "Aller sur Hacienda",
     renta: {
       titulo: "Impôt sur le revenu",

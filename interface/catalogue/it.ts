@@ -315,6 +315,7 @@ export default {
     faltaCambio: "Manca il tasso di cambio di {{monedas}}",
     faltaCambioTexto: "I documenti in un'altra valuta non vengono sommati finché non aggiungi il loro tasso nella scheda Tassi di cambio.",
     vence: "Scade il {{fecha}}",
+    vencio: "Scaduto il {{fecha}}",
     hacienda: "Vai a Hacienda",
     renta: {
       titulo: "Imposta sul reddito",

@@ -311,6 +311,7 @@ export default {
     faltaCambio: "缺少 {{monedas}} 的汇率",
     faltaCambioTexto: "其他币种的单据在你于“汇率”标签中添加汇率之前不会计入。",
     vence: "到期日 {{fecha}}",
+    vencio: "已于 {{fecha}} 到期",
     hacienda: "前往 Hacienda",
     renta: {
       titulo: "所得税",

@@ -7,7 +7,7 @@ import { hoy } from "../ledger/fechas";
 import { a_centavos, centavos_a_texto, fecha_aceptable } from "../ledger/valores";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
-import { t } from "../shell/idioma";
+import { antes_de_punto, t } from "../shell/idioma";
 import { Boton, Campo, ConfirmarConMotivo, Dialogo, error_monto, Etiqueta, FallaCarga, PieDialogo, TablaDatos } from "../shell/kit";
 import { puede_pagar } from "./formulario_gasto";
 import { anular_pago, leer_pagos, pagar_gasto, type FilaGasto, type FilaPago } from "./gastos";
@@ -61,7 +61,7 @@ export function PagarGasto(props: { gasto: FilaGasto; alCerrar: () => void }) {
         />
       }
     >
-      <p class="muted">{t("gastos.pagoDe", { descripcion: g.descripcion, saldo: dinero(saldo_c, g.moneda) })}</p>
+      <p class="muted">{t("gastos.pagoDe", { descripcion: antes_de_punto(g.descripcion), saldo: dinero(saldo_c, g.moneda) })}</p>
       <FallaCarga falla={carga.falla} />
       {pendiente && carga.datos && cuentas.length === 0 ? (
         <AvisoSinCuenta moneda={g.moneda} />

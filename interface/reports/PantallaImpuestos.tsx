@@ -21,6 +21,7 @@ import {
   type ImpuestoFiscal,
   type TipoRegistro,
 } from "./registros_fiscales";
+import { estado_vencimiento_iva } from "./vencimiento_iva";
 import { renta_del_anio, tablas_utiles, type TablaRenta } from "./renta";
 import { borrar_tipo_cambio, guardar_tipo_cambio, listar_tipos_cambio } from "./tipos_cambio";
 
@@ -111,6 +112,10 @@ function VistaIva() {
   const [mes, poner_mes] = useState(() => mes_iva_por_defecto(hoy()));
   const carga = usar_cifras(() => iva_del_mes(`${mes}-01`, ajustes), [mes, ajustes.diaVenceIva]);
   const c = carga.datos;
+  // What was recorded paid decides, with the due date, whether the month is overdue.
+  const registros = usar_carga(() => leer_registros_fiscales(), []);
+  const vencido =
+    c !== null && registros.datos !== null && estado_vencimiento_iva(mes, c.vence, hoy(), c.aPagar_c, registros.datos) === "vencido";
   const crc = (n: number) => dinero(n, "CRC");
   return (
     <Tarjeta
@@ -141,8 +146,8 @@ function VistaIva() {
             {t("impuestos.iva.ventas", { gravadas: crc(c.ventasGravadas_c), exentas: crc(c.ventasExentas_c) })}
           </p>
           <CajaAviso
-            clase="info"
-            titulo={t("impuestos.vence", { fecha: fecha(c.vence) })}
+            clase={vencido ? "atencion" : "info"}
+            titulo={t(vencido ? "impuestos.vencio" : "impuestos.vence", { fecha: fecha(c.vence) })}
             texto={t("impuestos.iva.recordatorio")}
             accion={
               <Boton chico icono="box-arrow-up-right" accion={() => void abrir_enlace_externo(SITIO_HACIENDA)}>

@@ -3,7 +3,7 @@ import { useState } from "preact/hooks";
 
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
-import { t } from "../shell/idioma";
+import { antes_de_punto, t } from "../shell/idioma";
 import {
   Boton,
   BotonEliminar,
@@ -132,7 +132,7 @@ export function PantallaClientes() {
       {a_eliminar ? (
         <ConfirmarConMotivo
           titulo={t("clientes.eliminarTitulo")}
-          texto={t("clientes.eliminarTexto", { nombre: a_eliminar.nombre })}
+          texto={t("clientes.eliminarTexto", { nombre: antes_de_punto(a_eliminar.nombre) })}
           boton={t("comun.eliminar")}
           peligro
           alConfirmar={() => eliminar(a_eliminar)}

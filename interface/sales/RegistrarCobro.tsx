@@ -7,7 +7,7 @@ import { hoy } from "../ledger/fechas";
 import { a_centavos, centavos_a_texto, fecha_aceptable } from "../ledger/valores";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
-import { t } from "../shell/idioma";
+import { antes_de_punto, t } from "../shell/idioma";
 import { Campo, Dialogo, error_monto, FallaCarga, PieDialogo } from "../shell/kit";
 import { METODOS_PAGO, registrar_cobro } from "./cobros";
 import { saldo_documento, type FilaDocumento } from "./documento_fila";
@@ -60,7 +60,7 @@ export function RegistrarCobro(props: { factura: FilaDocumento; alCerrar: () => 
         />
       }
     >
-      <p class="muted">{t("cobros.de", { numero: f.numero ?? "", cliente: f.cliente, saldo: dinero(saldo, f.moneda) })}</p>
+      <p class="muted">{t("cobros.de", { numero: f.numero ?? "", cliente: antes_de_punto(f.cliente), saldo: dinero(saldo, f.moneda) })}</p>
       <FallaCarga falla={carga.falla} />
       {sin_cuenta ? (
         <AvisoSinCuenta moneda={f.moneda} alCerrar={props.alCerrar} />
