@@ -10,7 +10,7 @@ import { tablas_renta_por_defecto, type TablasRenta, type TramoRenta } from "../
 import { usar_contexto } from "../shell/contexto";
 import { abrir_enlace_externo } from "../shell/errores";
 import { usar_accion, usar_carga, usar_cifras } from "../shell/ganchos";
-import { con_mayuscula_inicial, t } from "../shell/idioma";
+import { antes_de_punto, con_mayuscula_inicial, t } from "../shell/idioma";
 import { Boton, CajaAviso, Campo, Encabezado, error_monto, EstadoVacio, FallaCarga, FilaDato, Pestanas, TablaDatos } from "../shell/kit";
 import { dia_vence_iva, iva_del_mes, type Faltante } from "./iva";
 import {
@@ -429,7 +429,7 @@ function VistaTarifas() {
     }));
   return (
     <Tarjeta titulo={t("impuestos.tarifas.titulo")}>
-      <p class="muted">{t("impuestos.tarifas.texto", { fuente: tablas.fuente })}</p>
+      <p class="muted">{t("impuestos.tarifas.texto", { fuente: antes_de_punto(tablas.fuente) })}</p>
       <div class="rejilla tres">
         {(["fisica", "pyme", "juridica"] as const).map((lista) => (
           <div key={lista}>

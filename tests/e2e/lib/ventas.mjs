@@ -264,6 +264,16 @@ try {
     await w.uno(`${DIALOGO}//div[contains(@class,'documento-impreso')]//strong[normalize-space()='FAC-00001']`);
     const r = await rotas_de(".documento-impreso .sin-corte");
     comprobar(`a ${tam} las fechas del documento impreso no se parten`, r.length === 0, JSON.stringify(r));
+    const columnas = await w.ejecutar(
+      "const filas = [...document.querySelectorAll('.documento-impreso tbody tr')];" +
+        "return [...document.querySelectorAll('.documento-impreso thead th')].map((th, i) => " +
+        "({ titulo: th.textContent.trim(), llena: filas.some((f) => (f.children[i]?.textContent ?? '').trim() !== '') }));",
+    );
+    comprobar(
+      `a ${tam} el documento impreso no tiene columnas vacías y su último total dice qué suma`,
+      columnas.every((c) => c.llena) && columnas.at(-1)?.titulo === "Total con impuesto",
+      JSON.stringify(columnas),
+    );
     await temas(`documento-${tam}`);
     await pulsar_js(boton("Cerrar", `${DIALOGO}//div[contains(@class,'modal-pie')]`));
     await sin_dialogo();
