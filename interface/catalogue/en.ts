@@ -787,7 +787,7 @@ export default {
     tipo: "Type",
     nombre: "Name",
     precio: "Price",
-    precioAyuda: "Before tax. For example: 25000 or 25,000.50",
+    precioAyuda: "Before tax. For example: {{ejemplo}}",
     impuesto: "Tax",
     codigo: "Code",
     unidad: "Unit",

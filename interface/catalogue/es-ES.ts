@@ -791,7 +791,7 @@ export default {
     tipo: "Tipo",
     nombre: "Nombre",
     precio: "Precio",
-    precioAyuda: "Sin impuesto. Por ejemplo: 25000 o 25.000,50",
+    precioAyuda: "Sin impuesto. Por ejemplo: {{ejemplo}}",
     impuesto: "Impuesto",
     codigo: "Código",
     unidad: "Unidad",

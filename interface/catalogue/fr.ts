@@ -793,7 +793,7 @@ export default {
     tipo: "Type",
     nombre: "Nom",
     precio: "Prix",
-    precioAyuda: "Hors taxe. Par exemple : 25000 ou 25.000,50",
+    precioAyuda: "Hors taxe. Par exemple : {{ejemplo}}",
     impuesto: "Taxe",
     codigo: "Code",
     unidad: "Unité",

@@ -791,7 +791,7 @@ export default {
     tipo: "Tipo",
     nombre: "Nome",
     precio: "Prezzo",
-    precioAyuda: "Senza imposta. Per esempio: 25000 o 25.000,50",
+    precioAyuda: "Senza imposta. Per esempio: {{ejemplo}}",
     impuesto: "Imposta",
     codigo: "Codice",
     unidad: "Unità",

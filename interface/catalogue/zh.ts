@@ -783,7 +783,7 @@ export default {
     tipo: "类型",
     nombre: "名称",
     precio: "价格",
-    precioAyuda: "不含税。例如：25000 或 25.000,50",
+    precioAyuda: "不含税。例如：{{ejemplo}}",
     impuesto: "税",
     codigo: "编码",
     unidad: "单位",

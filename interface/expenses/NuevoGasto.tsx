@@ -4,7 +4,7 @@ import { useState } from "preact/hooks";
 
 import { AvisoSinCuenta, elegida_o_primera, leer_categorias, leer_cuentas_banco, SelectorCuentaBanco } from "../accounts";
 import { hoy } from "../ledger/fechas";
-import { centavos_a_texto, fecha_aceptable } from "../ledger/valores";
+import { fecha_aceptable } from "../ledger/valores";
 import { leer_clientes } from "../sales/clientes";
 import { FichaContacto } from "../sales/contacto";
 import { leer_proyectos } from "../sales/proyectos";
@@ -12,7 +12,7 @@ import { SelectorMoneda } from "../sales/SelectorMoneda";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, Campo, Dialogo, error_monto, FallaCarga, PieDialogo, SelectorFilas } from "../shell/kit";
+import { Boton, Campo, Dialogo, error_monto, FallaCarga, PieDialogo, SelectorFilas, texto_de_monto } from "../shell/kit";
 import {
   TASAS_GASTO,
   cifras_gasto,
@@ -189,7 +189,7 @@ export function NuevoGasto(props: { alCerrar: () => void }) {
               name="impuesto"
               inputMode="decimal"
               class="num"
-              value={impuesto_a_mano ?? centavos_a_texto(cifras.impuesto_c ?? 0)}
+              value={impuesto_a_mano ?? texto_de_monto(cifras.impuesto_c ?? 0, moneda)}
               onInput={(e) => poner_impuesto(valor(e))}
             />
           </Campo>

@@ -11,7 +11,19 @@ import { usar_contexto } from "../shell/contexto";
 import { abrir_enlace_externo } from "../shell/errores";
 import { usar_accion, usar_carga, usar_cifras } from "../shell/ganchos";
 import { antes_de_punto, con_mayuscula_inicial, t } from "../shell/idioma";
-import { Boton, CajaAviso, Campo, Encabezado, error_monto, EstadoVacio, FallaCarga, FilaDato, Pestanas, TablaDatos } from "../shell/kit";
+import {
+  Boton,
+  CajaAviso,
+  Campo,
+  Encabezado,
+  error_monto,
+  EstadoVacio,
+  FallaCarga,
+  FilaDato,
+  Pestanas,
+  TablaDatos,
+  texto_de_monto,
+} from "../shell/kit";
 import { dia_vence_iva, iva_del_mes, type Faltante } from "./iva";
 import {
   TIPOS_REGISTRO,
@@ -325,12 +337,12 @@ interface FormaTarifas {
 
 export function forma_de_tablas(tablas: TablasRenta): FormaTarifas {
   const lista = (tramos: TramoRenta[]) =>
-    tramos.map((tr) => ({ hasta: tr.hasta_c === null ? null : centavos_a_texto(tr.hasta_c), tasa: String(tr.tasa) }));
+    tramos.map((tr) => ({ hasta: tr.hasta_c === null ? null : texto_de_monto(tr.hasta_c, "CRC"), tasa: String(tr.tasa) }));
   return {
     listas: { fisica: lista(tablas.fisica), pyme: lista(tablas.pyme), juridica: lista(tablas.juridica) },
-    pymeTope: centavos_a_texto(tablas.pymeTope_c),
-    creditoHijo: centavos_a_texto(tablas.creditoHijo_c),
-    creditoConyuge: centavos_a_texto(tablas.creditoConyuge_c),
+    pymeTope: texto_de_monto(tablas.pymeTope_c, "CRC"),
+    creditoHijo: texto_de_monto(tablas.creditoHijo_c, "CRC"),
+    creditoConyuge: texto_de_monto(tablas.creditoConyuge_c, "CRC"),
   };
 }
 

@@ -104,7 +104,7 @@ try {
   await escribir(campo("Monto"), "10.000,00");
   comprobar(
     "el impuesto se calcula al 13 %",
-    (await w.ejecutar("return arguments[0].value;", { [ELEMENTO]: await w.uno(campo("Impuesto")) })) === "1300.00",
+    (await w.ejecutar("return arguments[0].value;", { [ELEMENTO]: await w.uno(campo("Impuesto")) })) === "1\u00a0300,00",
   );
   await w.uno(`${ARRIBA}//strong[contains(normalize-space(),'11')]`);
   const total_visible = await w.ejecutar(

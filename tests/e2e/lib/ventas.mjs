@@ -126,7 +126,7 @@ try {
   comprobar(
     "elegir el producto trae su descripción y su precio",
     (await w.ejecutar("return arguments[0].value;", { [ELEMENTO]: await w.uno(renglon(1, "Descripción")) })) === "Silla" &&
-      (await w.ejecutar("return arguments[0].value;", { [ELEMENTO]: await w.uno(renglon(1, "Precio")) })) === "100.00",
+      (await w.ejecutar("return arguments[0].value;", { [ELEMENTO]: await w.uno(renglon(1, "Precio")) })) === "100,00",
   );
   await w.pulsar(await w.uno(boton("Agregar renglón", DIALOGO)));
   await w.escribir(await w.uno(renglon(2, "Descripción")), "Armado");
