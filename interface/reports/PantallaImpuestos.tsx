@@ -516,8 +516,13 @@ function VistaTarifas() {
   );
 }
 
+/** An exchange rate as the lists show figures: the language's marks, at least two decimals (505,30). */
+export function texto_tipo_cambio(tasa: number, locale: string): string {
+  return new Intl.NumberFormat(locale, { minimumFractionDigits: 2, maximumFractionDigits: 6 }).format(tasa);
+}
+
 function VistaTiposCambio() {
-  const { ajustes } = usar_contexto();
+  const { ajustes, fecha, locale } = usar_contexto();
   const { ejecutar, ocupado } = usar_accion();
   const lista = usar_carga(() => listar_tipos_cambio());
   const [de, poner_de] = useState("USD");
@@ -569,10 +574,10 @@ function VistaTiposCambio() {
           filas={lista.datos ?? []}
           clave={(r) => r.id}
           columnas={[
-            { titulo: t("impuestos.cambio.fecha"), fecha: true, celda: (r) => r.fecha },
+            { titulo: t("impuestos.cambio.fecha"), fecha: true, celda: (r) => fecha(r.fecha) },
             { titulo: t("impuestos.cambio.de"), celda: (r) => r.de },
             { titulo: t("impuestos.cambio.a"), celda: (r) => r.a },
-            { titulo: t("impuestos.cambio.tasa"), num: true, celda: (r) => String(r.tasa) },
+            { titulo: t("impuestos.cambio.tasa"), num: true, celda: (r) => texto_tipo_cambio(r.tasa, locale) },
             {
               titulo: "",
               acciones: true,

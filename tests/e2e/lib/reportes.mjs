@@ -174,6 +174,14 @@ try {
     await w.ejecutar("return document.evaluate(arguments[0], document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue.disabled;", "//button[normalize-space()='Agregar']"),
   );
   await mirar("cambio-sin-fecha", "el tipo de cambio sin fecha");
+  // A rate kept is listed as the program writes dates and figures, not as stored.
+  await fijar("//label[span[normalize-space()='Fecha']]//input", "2026-12-01");
+  await w.ejecutar(
+    "document.evaluate(arguments[0], document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue.click();",
+    "//button[normalize-space()='Agregar']",
+  );
+  comprobar("el tipo de cambio se lista con la fecha y la cifra del programa", ...(await lee("//tbody/tr[1]", /^1 dic 2026\s+USD\s+CRC\s+505,25\b/)));
+  await mirar("cambio-lista", "la lista de tipos de cambio");
 } catch (e) {
   await informar_fallo(w, mal, "recorrido por Reportes e Impuestos", e, join(carpeta, "reportes-fallo.png"));
 } finally {
