@@ -34,6 +34,11 @@ async function capturas(nombre, abajo = false) {
       "return Array.from(document.querySelectorAll('.cifra-valor, .grafico-rotulo, .etiqueta')).filter((e) => e.scrollWidth > e.clientWidth + 1).map((e) => e.textContent);",
     );
     comprobar(`${nombre}: cifras, rótulos y etiquetas enteros a ${tam}`, cortados.length === 0, JSON.stringify(cortados));
+    // At the narrow size the stages' buttons read on one line, whole.
+    const botones = await w.ejecutar(
+      "return Array.from(document.querySelectorAll('.etapa .boton')).filter((b) => { const r = document.createRange(); r.selectNodeContents(b); const tops = Array.from(r.getClientRects(), (x) => x.top); return b.scrollWidth > b.clientWidth + 1 || Math.max(...tops) - Math.min(...tops) > 8; }).map((b) => b.textContent);",
+    );
+    if (ancho <= 900) comprobar(`${nombre}: los botones de las etapas en una línea, enteros, a ${tam}`, botones.length === 0, JSON.stringify(botones));
     await pantalla.sin_fallas(`${nombre}: se lee sin cortes a ${tam}`);
     await pantalla.capturas(nombre, tam);
   }

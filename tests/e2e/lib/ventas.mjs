@@ -265,8 +265,8 @@ try {
     const r = await rotas_de(".documento-impreso .sin-corte");
     comprobar(`a ${tam} las fechas del documento impreso no se parten`, r.length === 0, JSON.stringify(r));
     const columnas = await w.ejecutar(
-      "const filas = [...document.querySelectorAll('.documento-impreso tbody tr')];" +
-        "return [...document.querySelectorAll('.documento-impreso thead th')].map((th, i) => " +
+      "const hoja = document.querySelector('.documento-impreso'); const filas = [...hoja.querySelectorAll('tbody tr')];" +
+        "return [...hoja.querySelectorAll('thead th')].map((th, i) => " +
         "({ titulo: th.textContent.trim(), llena: filas.some((f) => (f.children[i]?.textContent ?? '').trim() !== '') }));",
     );
     comprobar(
