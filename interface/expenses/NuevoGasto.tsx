@@ -149,15 +149,17 @@ export function NuevoGasto(props: { alCerrar: () => void }) {
               <Boton chico icono="plus-lg" etiqueta={t("contactos.proveedor.nuevo")} accion={() => poner_ficha(true)} />
             </div>
           </Campo>
-          <Campo etiqueta={t("gastos.categoria")}>
-            <select name="categoria" value={categoria} onChange={(e) => poner_categoria(valor(e))}>
-              {datos.categorias.map((c) => (
-                <option key={c.id} value={c.id}>
-                  {c.nombre}
-                </option>
-              ))}
-            </select>
-          </Campo>
+          <div class="doble">
+            <Campo etiqueta={t("gastos.categoria")}>
+              <select name="categoria" value={categoria} onChange={(e) => poner_categoria(valor(e))}>
+                {datos.categorias.map((c) => (
+                  <option key={c.id} value={c.id}>
+                    {c.nombre}
+                  </option>
+                ))}
+              </select>
+            </Campo>
+          </div>
           <Campo
             etiqueta={t("gastos.monto")}
             ayuda={t("gastos.montoAyuda")}

@@ -180,7 +180,7 @@ try {
     "document.evaluate(arguments[0], document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue.click();",
     "//button[normalize-space()='Agregar']",
   );
-  comprobar("el tipo de cambio se lista con la fecha y la cifra del programa", ...(await lee("//tbody/tr[1]", /^1 dic 2026\s+USD\s+CRC\s+505,25\b/)));
+  comprobar("el tipo de cambio se lista con la fecha y la cifra del programa", ...(await lee("//tbody/tr[1]", /^01 dic 2026\s+USD\s+CRC\s+505,25\b/)));
   await mirar("cambio-lista", "la lista de tipos de cambio");
 } catch (e) {
   await informar_fallo(w, mal, "recorrido por Reportes e Impuestos", e, join(carpeta, "reportes-fallo.png"));
