@@ -442,7 +442,7 @@ function VistaTarifas() {
   return (
     <Tarjeta titulo={t("impuestos.tarifas.titulo")}>
       <p class="muted">{t("impuestos.tarifas.texto", { fuente: antes_de_punto(tablas.fuente) })}</p>
-      <div class="rejilla tres">
+      <div class="rejilla tres tramos-editor">
         {(["fisica", "pyme", "juridica"] as const).map((lista) => (
           <div key={lista}>
             <h3>{con_mayuscula_inicial(t(`impuestos.tablas.${lista}`))}</h3>

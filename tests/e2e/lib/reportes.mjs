@@ -41,6 +41,10 @@ async function mirar(nombre, que) {
     await tamano(ancho, alto);
     await esperar(300);
     await sin_fallas(`${que} se lee sin cortes a ${tam}`);
+    const cortados = await w.ejecutar(
+      "return Array.from(document.querySelectorAll('input.num')).filter((e) => e.value && e.scrollWidth > e.clientWidth + 1).map((e) => e.value);",
+    );
+    comprobar(`${que}: las cifras de sus campos se leen enteras a ${tam}`, cortados.length === 0, cortados.join("; "));
     await capturas(nombre, tam);
   }
   await tamano(1240, 820);
