@@ -3,12 +3,12 @@
 import { useState } from "preact/hooks";
 
 import { hoy } from "../ledger/fechas";
-import { a_centavos, centavos_a_texto, fecha_aceptable } from "../ledger/valores";
+import { a_centavos, fecha_aceptable } from "../ledger/valores";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion } from "../shell/ganchos";
 import { t } from "../shell/idioma";
 import { SelectorMoneda } from "../sales/SelectorMoneda";
-import { Boton, Campo, ConfirmarConMotivo, Dialogo, error_monto } from "../shell/kit";
+import { Boton, Campo, ConfirmarConMotivo, Dialogo, error_monto, texto_de_monto } from "../shell/kit";
 import {
   TIPOS_CUENTA_BANCO,
   crear_cuenta_banco,
@@ -35,7 +35,7 @@ export function FichaCuentaBanco(props: { cuenta: CuentaBanco | null; alCerrar: 
   const [ultimos4, poner_ultimos4] = useState(c?.ultimos4 ?? "");
   const [saldo, poner_saldo] = useState("0");
   const [fecha, poner_fecha] = useState(hoy);
-  const [minimo, poner_minimo] = useState(centavos_a_texto(c?.alerta_minimo_c ?? null));
+  const [minimo, poner_minimo] = useState(() => texto_de_monto(c?.alerta_minimo_c ?? null, c?.moneda ?? ajustes.moneda));
   const [intentado, poner_intentado] = useState(false);
   const [desactivando, poner_desactivando] = useState(false);
 

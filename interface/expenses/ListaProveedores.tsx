@@ -5,15 +5,22 @@ import { FichaContacto } from "../sales/contacto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
 import { Boton, Casilla, EstadoVacio, FallaCarga, TablaDatos } from "../shell/kit";
-import { archivar_proveedor, guardar_proveedor, leer_proveedores, type FilaProveedor } from "./proveedores";
+import {
+  archivar_proveedor,
+  guardar_proveedor,
+  hay_proveedores_archivados,
+  leer_proveedores,
+  type FilaProveedor,
+} from "./proveedores";
 
 export function ListaProveedores() {
   const { ejecutar, ocupado } = usar_accion();
   const [archivados, poner_archivados] = useState(false);
-  const carga = usar_carga(() => leer_proveedores(archivados), [archivados]);
+  const carga = usar_carga(() => Promise.all([leer_proveedores(archivados), hay_proveedores_archivados()]), [archivados]);
   // undefined: closed; null: a new supplier; a row: that supplier.
   const [ficha, poner_ficha] = useState<FilaProveedor | null | undefined>(undefined);
-  const filas = carga.datos;
+  const filas = carga.datos?.[0] ?? null;
+  const todos_archivados = !archivados && carga.datos?.[1] === true;
 
   return (
     <div>
@@ -26,7 +33,11 @@ export function ListaProveedores() {
       <FallaCarga falla={carga.falla} />
       {filas && filas.length === 0 ? (
         <div class="tarjeta">
-          <EstadoVacio icono="people" titulo={t("proveedores.vacioTitulo")} texto={t("proveedores.vacioTexto")} />
+          {todos_archivados ? (
+            <EstadoVacio icono="archive" titulo={t("proveedores.todosArchivados")} texto={t("proveedores.todosArchivadosTexto")} />
+          ) : (
+            <EstadoVacio icono="people" titulo={t("proveedores.vacioTitulo")} texto={t("proveedores.vacioTexto")} />
+          )}
         </div>
       ) : null}
       {filas && filas.length > 0 ? (

@@ -133,11 +133,11 @@ describe("NuevoGasto", () => {
     const { control, escribir, elegir } = abrir("individual");
     await waitFor(() => expect(control("monto")).not.toBeNull());
     escribir("monto", "100");
-    expect(control<HTMLInputElement>("impuesto")!.value).toBe("13.00");
+    expect(control<HTMLInputElement>("impuesto")!.value).toBe("13,00");
     escribir("impuesto", "12");
     escribir("monto", "200");
     expect(control<HTMLInputElement>("impuesto")!.value).toBe("12");
     elegir("tasa", "4");
-    expect(control<HTMLInputElement>("impuesto")!.value).toBe("8.00");
+    expect(control<HTMLInputElement>("impuesto")!.value).toBe("8,00");
   });
 });

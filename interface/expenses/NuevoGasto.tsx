@@ -4,7 +4,7 @@ import { useState } from "preact/hooks";
 
 import { AvisoSinCuenta, elegida_o_primera, leer_categorias, leer_cuentas_banco, SelectorCuentaBanco } from "../accounts";
 import { hoy } from "../ledger/fechas";
-import { centavos_a_texto, fecha_aceptable } from "../ledger/valores";
+import { fecha_aceptable } from "../ledger/valores";
 import { leer_clientes } from "../sales/clientes";
 import { FichaContacto } from "../sales/contacto";
 import { leer_proyectos } from "../sales/proyectos";
@@ -12,7 +12,7 @@ import { SelectorMoneda } from "../sales/SelectorMoneda";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, Campo, Dialogo, error_monto, FallaCarga, PieDialogo, SelectorFilas } from "../shell/kit";
+import { Boton, Campo, Dialogo, error_monto, FallaCarga, PieDialogo, SelectorFilas, texto_de_monto } from "../shell/kit";
 import {
   TASAS_GASTO,
   cifras_gasto,
@@ -149,15 +149,17 @@ export function NuevoGasto(props: { alCerrar: () => void }) {
               <Boton chico icono="plus-lg" etiqueta={t("contactos.proveedor.nuevo")} accion={() => poner_ficha(true)} />
             </div>
           </Campo>
-          <Campo etiqueta={t("gastos.categoria")}>
-            <select name="categoria" value={categoria} onChange={(e) => poner_categoria(valor(e))}>
-              {datos.categorias.map((c) => (
-                <option key={c.id} value={c.id}>
-                  {c.nombre}
-                </option>
-              ))}
-            </select>
-          </Campo>
+          <div class="doble">
+            <Campo etiqueta={t("gastos.categoria")}>
+              <select name="categoria" value={categoria} onChange={(e) => poner_categoria(valor(e))}>
+                {datos.categorias.map((c) => (
+                  <option key={c.id} value={c.id}>
+                    {c.nombre}
+                  </option>
+                ))}
+              </select>
+            </Campo>
+          </div>
           <Campo
             etiqueta={t("gastos.monto")}
             ayuda={t("gastos.montoAyuda")}
@@ -189,7 +191,7 @@ export function NuevoGasto(props: { alCerrar: () => void }) {
               name="impuesto"
               inputMode="decimal"
               class="num"
-              value={impuesto_a_mano ?? centavos_a_texto(cifras.impuesto_c ?? 0)}
+              value={impuesto_a_mano ?? texto_de_monto(cifras.impuesto_c ?? 0, moneda)}
               onInput={(e) => poner_impuesto(valor(e))}
             />
           </Campo>

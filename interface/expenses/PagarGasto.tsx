@@ -4,11 +4,22 @@ import { useState } from "preact/hooks";
 
 import { AvisoSinCuenta, elegida_o_primera, leer_cuentas_banco, SelectorCuentaBanco } from "../accounts";
 import { hoy } from "../ledger/fechas";
-import { a_centavos, centavos_a_texto, fecha_aceptable } from "../ledger/valores";
+import { a_centavos, fecha_aceptable } from "../ledger/valores";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
-import { t } from "../shell/idioma";
-import { Boton, Campo, ConfirmarConMotivo, Dialogo, error_monto, Etiqueta, FallaCarga, PieDialogo, TablaDatos } from "../shell/kit";
+import { antes_de_punto, t } from "../shell/idioma";
+import {
+  Boton,
+  Campo,
+  ConfirmarConMotivo,
+  Dialogo,
+  error_monto,
+  Etiqueta,
+  FallaCarga,
+  PieDialogo,
+  TablaDatos,
+  texto_de_monto,
+} from "../shell/kit";
 import { puede_pagar } from "./formulario_gasto";
 import { anular_pago, leer_pagos, pagar_gasto, type FilaGasto, type FilaPago } from "./gastos";
 
@@ -23,7 +34,7 @@ export function PagarGasto(props: { gasto: FilaGasto; alCerrar: () => void }) {
     pagos: await leer_pagos(g.id),
   }), [g.id]);
   const saldo_c = g.total_c - g.pagado_c;
-  const [monto, poner_monto] = useState(centavos_a_texto(saldo_c));
+  const [monto, poner_monto] = useState(() => texto_de_monto(saldo_c, g.moneda));
   const [fecha, poner_fecha] = useState(hoy);
   const [cuenta_elegida, poner_cuenta] = useState("");
   const [referencia, poner_referencia] = useState("");
@@ -61,7 +72,7 @@ export function PagarGasto(props: { gasto: FilaGasto; alCerrar: () => void }) {
         />
       }
     >
-      <p class="muted">{t("gastos.pagoDe", { descripcion: g.descripcion, saldo: dinero(saldo_c, g.moneda) })}</p>
+      <p class="muted">{t("gastos.pagoDe", { descripcion: antes_de_punto(g.descripcion), saldo: dinero(saldo_c, g.moneda) })}</p>
       <FallaCarga falla={carga.falla} />
       {pendiente && carga.datos && cuentas.length === 0 ? (
         <AvisoSinCuenta moneda={g.moneda} />

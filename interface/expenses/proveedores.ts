@@ -28,6 +28,12 @@ export function leer_proveedores(incluir_archivados = false): Promise<FilaProvee
   );
 }
 
+/** Whether any supplier is archived: an empty list of active ones then says they are all archived. */
+export async function hay_proveedores_archivados(): Promise<boolean> {
+  const f = await leer_fila<{ hay: number }>("SELECT EXISTS (SELECT 1 FROM cuenzo_proveedores WHERE archivado = 1) AS hay");
+  return f?.hay === 1;
+}
+
 /** Saves the ten fields (the contact fields and `archivado`); answers the supplier's id. */
 export async function guardar_proveedor(datos: DatosContacto): Promise<string> {
   const c = limpiar_contacto(datos, ErrorGasto);

@@ -5,7 +5,19 @@ import { useEffect, useState } from "preact/hooks";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, CajaAviso, Campo, Dialogo, error_monto, FallaCarga, PieDialogo, SelectorFilas, TablaDatos, TablaLarga } from "../shell/kit";
+import {
+  Boton,
+  CajaAviso,
+  Campo,
+  Dialogo,
+  error_monto,
+  FallaCarga,
+  PieDialogo,
+  SelectorFilas,
+  TablaDatos,
+  TablaLarga,
+  texto_de_monto,
+} from "../shell/kit";
 import { hoy } from "./fechas";
 import { guardar_saldos_iniciales, leer_saldos_iniciales, libro_mayor, type FilaMayor } from "./libro";
 import {
@@ -15,7 +27,7 @@ import {
   leer_plan_cuentas,
   type CuentaContable,
 } from "./plan_cuentas";
-import { a_centavos, centavos_a_texto, es_fecha } from "./valores";
+import { a_centavos, es_fecha } from "./valores";
 
 const valor = (e: Event) => (e.currentTarget as HTMLInputElement).value;
 const nombre_cuenta = (c: Pick<CuentaContable, "codigo" | "nombre">) => `${c.codigo} · ${c.nombre}`;
@@ -36,9 +48,9 @@ export function cuentas_saldo_inicial(cuentas: readonly CuentaContable[]): Cuent
 }
 
 /** The form's texts of a posted opening balance: each account's amount, blank where it has none. */
-export function textos_saldo_inicial(montos: Readonly<Record<string, number>>): Record<string, string> {
+export function textos_saldo_inicial(montos: Readonly<Record<string, number>>, moneda: string): Record<string, string> {
   const textos: Record<string, string> = {};
-  for (const [cuenta, monto] of Object.entries(montos)) if (monto !== 0) textos[cuenta] = centavos_a_texto(monto);
+  for (const [cuenta, monto] of Object.entries(montos)) if (monto !== 0) textos[cuenta] = texto_de_monto(monto, moneda);
   return textos;
 }
 
@@ -54,7 +66,7 @@ export function SaldosIniciales() {
   const asiento = vigente.datos?.asiento;
   useEffect(() => {
     if (!vigente.datos) return;
-    poner_montos(textos_saldo_inicial(vigente.datos.montos));
+    poner_montos(textos_saldo_inicial(vigente.datos.montos, ajustes.moneda));
     poner_fecha(vigente.datos.fecha ?? hoy());
     // Only a new posted entry (or none) resets what is typed, not every reload.
     // eslint-disable-next-line react-hooks/exhaustive-deps

@@ -54,7 +54,7 @@ describe.skipIf(!listo)("opening-balance form", () => {
         <SaldosIniciales />
       </ProveedorApp>,
     );
-    await waitFor(() => expect(campo("1.1.04").value).toBe("1000.00"));
+    await waitFor(() => expect(campo("1.1.04").value).toBe("1\u00a0000,00"));
     expect((screen.getByLabelText("Fecha") as HTMLInputElement).value).toBe("2026-01-06");
     fireEvent.input(campo("2.1.02"), { target: { value: "300" } });
     fireEvent.click(screen.getByRole("button", { name: "Guardar saldo inicial" }));
@@ -65,7 +65,7 @@ describe.skipIf(!listo)("opening-balance form", () => {
       { cuenta_id: CAPITAL, debe_c: 0, haber_c: 70000 },
     ]);
     // After the save the form still shows what is posted.
-    await waitFor(() => expect(campo("2.1.02").value).toBe("300.00"));
-    expect(campo("1.1.04").value).toBe("1000.00");
+    await waitFor(() => expect(campo("2.1.02").value).toBe("300,00"));
+    expect(campo("1.1.04").value).toBe("1\u00a0000,00");
   });
 });

@@ -183,6 +183,22 @@ export function formato_dinero(centavos: number, moneda: string, locale = "es-CR
   return formato.format(c / 100);
 }
 
+/**
+ * The figures of `formato_dinero` without the currency's sign or code ("₡12 500,00" gives "12 500,00"):
+ * an amount field's text, which `a_centavos` reads back whatever currency the field is later given.
+ */
+export function cifras_dinero(centavos: number, moneda: string, locale = "es-CR"): string {
+  const c = sin_cero_negativo(centavos);
+  const formato = formato_de(moneda, locale);
+  if (!formato) return centavos_a_texto(c);
+  return formato
+    .formatToParts(c / 100)
+    .filter((p) => p.type !== "currency" && !(p.type === "literal" && p.value.trim() === ""))
+    .map((p) => p.value)
+    .join("")
+    .trim();
+}
+
 // The date and identifier functions live beside these; importing them from here works too.
 export { fecha_local, formato_fecha, texto_fecha } from "./fechas";
 export { nuevo_id } from "./ids";

@@ -2,11 +2,22 @@
 import { useState } from "preact/hooks";
 
 import { leer_categorias } from "../accounts";
-import { a_centavos, centavos_a_texto, es_fecha } from "../ledger/valores";
+import { a_centavos, es_fecha } from "../ledger/valores";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, Campo, Dialogo, error_monto, EstadoVacio, FallaCarga, PieDialogo, SelectorFilas, SelectorMoneda } from "../shell/kit";
+import {
+  Boton,
+  Campo,
+  Dialogo,
+  error_monto,
+  EstadoVacio,
+  FallaCarga,
+  PieDialogo,
+  SelectorFilas,
+  SelectorMoneda,
+  texto_de_monto,
+} from "../shell/kit";
 import {
   borrar_presupuesto,
   guardar_presupuesto,
@@ -128,7 +139,7 @@ export function FichaPresupuesto(props: { inicial: DatosPresupuesto; categoria?:
   const { ejecutar, ocupado } = usar_accion();
   const categorias = usar_carga(() => leer_categorias("egreso"));
   const [p, poner_p] = useState<DatosPresupuesto>(props.inicial);
-  const [monto, poner_monto] = useState(() => (props.inicial.monto_c > 0 ? centavos_a_texto(props.inicial.monto_c) : ""));
+  const [monto, poner_monto] = useState(() => (props.inicial.monto_c > 0 ? texto_de_monto(props.inicial.monto_c, props.inicial.moneda) : ""));
   const monto_c = a_centavos(monto, p.moneda);
   // "Hasta" follows "Desde" for the period kind until it is typed by hand.
   const [hasta_a_mano, poner_hasta_a_mano] = useState(false);

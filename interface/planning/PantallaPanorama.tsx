@@ -74,7 +74,7 @@ function usar_panorama(): { datos: DatosPanorama | null; falla: string | null } 
 }
 
 export function PantallaPanorama() {
-  const { ajustes, guardar, tienda, irA, dinero, avisar, error } = usar_contexto();
+  const { ajustes, guardar, tienda, irA, dinero, fecha, avisar, error } = usar_contexto();
   const { datos, falla } = usar_panorama();
   const [cambiando, poner_cambiando] = useState(false);
 
@@ -229,6 +229,9 @@ export function PantallaPanorama() {
                   {estado ? <Etiqueta color={COLOR_ESTADO[estado]}>{t(`panorama.estado.${estado}`)}</Etiqueta> : null}
                 </div>
                 <p class="muted chico">{t(`panorama.etapas.${e}.texto`)}</p>
+                {e === "obligaciones" && datos?.ivaVencido ? (
+                  <CajaAviso clase="atencion" titulo={t("impuestos.vencio", { fecha: fecha(datos.ivaVencido) })} />
+                ) : null}
                 <Boton chico accion={() => irA(destino.seccion, destino.vista)}>
                   {t(`panorama.etapas.${e}.${estado === "en_marcha" ? "ver" : "empezar"}`)}
                 </Boton>

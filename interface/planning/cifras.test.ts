@@ -8,6 +8,7 @@ import { escribir_lote } from "../ledger/datos";
 import { sumar_dias } from "../ledger/fechas";
 import { lecturas_de, libros_disponibles } from "../ledger/prueba_libros";
 import { asentar, insertar_cliente, insertar_documento, insertar_gasto } from "../reports/prueba_reportes";
+import { guardar_registro_fiscal } from "../reports/registros_fiscales";
 import { guardar_tipo_cambio } from "../reports/tipos_cambio";
 import { guardar_cliente } from "../sales/clientes";
 import { emitir_factura, guardar_documento } from "../sales/documentos";
@@ -58,7 +59,11 @@ describe.skipIf(!listo)("the overview of a new book", () => {
     expect(d.alertas).toEqual([]);
     expect(d.grafico).toHaveLength(6);
     expect(d.avance.obligaciones).toBe("pendiente");
-    expect(leidas.filter((q) => q.includes("FROM cuenzo_registros_fiscales"))).toHaveLength(1);
+    const fiscales = leidas.filter((q) => q.includes("FROM cuenzo_registros_fiscales"));
+    // One read of the IVA's carried balances, one of the records that say whether it was paid.
+    expect(fiscales.filter((q) => q.includes("tipo = 'saldo_favor'"))).toHaveLength(1);
+    expect(fiscales).toHaveLength(2);
+    expect(d.ivaVencido).toBeNull();
   });
 });
 
@@ -152,5 +157,17 @@ describe.skipIf(!listo)("the stage of the obligations", () => {
       throw new Error("sin respuesta");
     };
     expect(await avance_hilo(ajustes_por_defecto(), HOY, falla)).toEqual({ ...sin_tasa, obligaciones: "sin_respuesta" });
+  });
+
+  it("marks May's IVA overdue after its due day until a payment of May is recorded", async () => {
+    const cliente = await guardar_cliente({ nombre: "Ana Mora" });
+    await emitir_factura(await guardar_documento({ tipo: "factura", cliente_id: cliente, fecha: "2026-05-10", moneda: "CRC", lineas: [renglon(null, 100_000)] }));
+    const ajustes = { ...ajustes_por_defecto(), perfil: "empresa" as const };
+    expect((await calcular_panorama(ajustes, "2026-06-15")).ivaVencido).toBeNull();
+    expect((await calcular_panorama(ajustes, HOY)).ivaVencido).toBe("2026-06-15");
+    await guardar_registro_fiscal("iva", "declaracion", "2026-05-01", "2026-05-31", 13_000, "CRC", null, "2026-06-20", null);
+    expect((await calcular_panorama(ajustes, HOY)).ivaVencido).toBe("2026-06-15");
+    await guardar_registro_fiscal("iva", "pago", "2026-05-01", "2026-05-31", 13_000, "CRC", null, null, "2026-06-20");
+    expect((await calcular_panorama(ajustes, HOY)).ivaVencido).toBeNull();
   });
 });

@@ -10,8 +10,20 @@ import { tablas_renta_por_defecto, type TablasRenta, type TramoRenta } from "../
 import { usar_contexto } from "../shell/contexto";
 import { abrir_enlace_externo } from "../shell/errores";
 import { usar_accion, usar_carga, usar_cifras } from "../shell/ganchos";
-import { con_mayuscula_inicial, t } from "../shell/idioma";
-import { Boton, CajaAviso, Campo, Encabezado, error_monto, EstadoVacio, FallaCarga, FilaDato, Pestanas, TablaDatos } from "../shell/kit";
+import { antes_de_punto, con_mayuscula_inicial, t } from "../shell/idioma";
+import {
+  Boton,
+  CajaAviso,
+  Campo,
+  Encabezado,
+  error_monto,
+  EstadoVacio,
+  FallaCarga,
+  FilaDato,
+  Pestanas,
+  TablaDatos,
+  texto_de_monto,
+} from "../shell/kit";
 import { dia_vence_iva, iva_del_mes, type Faltante } from "./iva";
 import {
   TIPOS_REGISTRO,
@@ -21,6 +33,7 @@ import {
   type ImpuestoFiscal,
   type TipoRegistro,
 } from "./registros_fiscales";
+import { estado_vencimiento_iva } from "./vencimiento_iva";
 import { renta_del_anio, tablas_utiles, type TablaRenta } from "./renta";
 import { borrar_tipo_cambio, guardar_tipo_cambio, listar_tipos_cambio } from "./tipos_cambio";
 
@@ -111,6 +124,10 @@ function VistaIva() {
   const [mes, poner_mes] = useState(() => mes_iva_por_defecto(hoy()));
   const carga = usar_cifras(() => iva_del_mes(`${mes}-01`, ajustes), [mes, ajustes.diaVenceIva]);
   const c = carga.datos;
+  // What was recorded paid decides, with the due date, whether the month is overdue.
+  const registros = usar_carga(() => leer_registros_fiscales(), []);
+  const vencido =
+    c !== null && registros.datos !== null && estado_vencimiento_iva(mes, c.vence, hoy(), c.aPagar_c, registros.datos) === "vencido";
   const crc = (n: number) => dinero(n, "CRC");
   return (
     <Tarjeta
@@ -142,8 +159,8 @@ function VistaIva() {
           </p>
           <p class="chico muted">{t("impuestos.iva.movimientos")}</p>
           <CajaAviso
-            clase="info"
-            titulo={t("impuestos.vence", { fecha: fecha(c.vence) })}
+            clase={vencido ? "atencion" : "info"}
+            titulo={t(vencido ? "impuestos.vencio" : "impuestos.vence", { fecha: fecha(c.vence) })}
             texto={t("impuestos.iva.recordatorio")}
             accion={
               <Boton chico icono="box-arrow-up-right" accion={() => void abrir_enlace_externo(SITIO_HACIENDA)}>
@@ -329,12 +346,12 @@ interface FormaTarifas {
 
 export function forma_de_tablas(tablas: TablasRenta): FormaTarifas {
   const lista = (tramos: TramoRenta[]) =>
-    tramos.map((tr) => ({ hasta: tr.hasta_c === null ? null : centavos_a_texto(tr.hasta_c), tasa: String(tr.tasa) }));
+    tramos.map((tr) => ({ hasta: tr.hasta_c === null ? null : texto_de_monto(tr.hasta_c, "CRC"), tasa: String(tr.tasa) }));
   return {
     listas: { fisica: lista(tablas.fisica), pyme: lista(tablas.pyme), juridica: lista(tablas.juridica) },
-    pymeTope: centavos_a_texto(tablas.pymeTope_c),
-    creditoHijo: centavos_a_texto(tablas.creditoHijo_c),
-    creditoConyuge: centavos_a_texto(tablas.creditoConyuge_c),
+    pymeTope: texto_de_monto(tablas.pymeTope_c, "CRC"),
+    creditoHijo: texto_de_monto(tablas.creditoHijo_c, "CRC"),
+    creditoConyuge: texto_de_monto(tablas.creditoConyuge_c, "CRC"),
   };
 }
 
@@ -433,8 +450,8 @@ function VistaTarifas() {
     }));
   return (
     <Tarjeta titulo={t("impuestos.tarifas.titulo")}>
-      <p class="muted">{t("impuestos.tarifas.texto", { fuente: tablas.fuente })}</p>
-      <div class="rejilla tres">
+      <p class="muted">{t("impuestos.tarifas.texto", { fuente: antes_de_punto(tablas.fuente) })}</p>
+      <div class="rejilla tres tramos-editor">
         {(["fisica", "pyme", "juridica"] as const).map((lista) => (
           <div key={lista}>
             <h3>{con_mayuscula_inicial(t(`impuestos.tablas.${lista}`))}</h3>
@@ -508,8 +525,13 @@ function VistaTarifas() {
   );
 }
 
+/** An exchange rate as the lists show figures: the language's marks, at least two decimals (505,30). */
+export function texto_tipo_cambio(tasa: number, locale: string): string {
+  return new Intl.NumberFormat(locale, { minimumFractionDigits: 2, maximumFractionDigits: 6 }).format(tasa);
+}
+
 function VistaTiposCambio() {
-  const { ajustes } = usar_contexto();
+  const { ajustes, fecha, locale } = usar_contexto();
   const { ejecutar, ocupado } = usar_accion();
   const lista = usar_carga(() => listar_tipos_cambio());
   const [de, poner_de] = useState("USD");
@@ -561,10 +583,10 @@ function VistaTiposCambio() {
           filas={lista.datos ?? []}
           clave={(r) => r.id}
           columnas={[
-            { titulo: t("impuestos.cambio.fecha"), fecha: true, celda: (r) => r.fecha },
+            { titulo: t("impuestos.cambio.fecha"), fecha: true, celda: (r) => fecha(r.fecha) },
             { titulo: t("impuestos.cambio.de"), celda: (r) => r.de },
             { titulo: t("impuestos.cambio.a"), celda: (r) => r.a },
-            { titulo: t("impuestos.cambio.tasa"), num: true, celda: (r) => String(r.tasa) },
+            { titulo: t("impuestos.cambio.tasa"), num: true, celda: (r) => texto_tipo_cambio(r.tasa, locale) },
             {
               titulo: "",
               acciones: true,

@@ -275,6 +275,7 @@ function VistaBalance(props: { b: BalanceGeneral; moneda: string }) {
             total={b.totalPatrimonio_c + b.resultadoAcumulado_c}
             moneda={props.moneda}
           />
+          <p class="chico muted">{t("reportes.resultadoAcumuladoNota")}</p>
         </div>
       </div>
       {b.diferencia_c === 0 ? (

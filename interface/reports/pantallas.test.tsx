@@ -68,6 +68,7 @@ describe("the reports screen's rules", () => {
     fireEvent.click(await screen.findByRole("tab", { name: "Balance general" }));
     expect(await screen.findByText("Los libros cuadran.")).toBeTruthy();
     expect(screen.getByText("3.4* · Resultado acumulado")).toBeTruthy();
+    expect(screen.getByText(/^\* El resultado acumulado no es una cuenta: son tus ingresos menos tus gastos/)).toBeTruthy();
     expect(screen.getByText("Fecha de corte")).toBeTruthy();
     expect(screen.queryByText("Desde")).toBeNull();
   });

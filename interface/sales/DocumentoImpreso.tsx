@@ -31,9 +31,11 @@ function Documento(props: { d: FilaDocumento; lineas: FilaLineaDocumento[]; clie
   const empresa = ajustes.empresa;
   const numero = d.numero ?? t("documentos.borrador");
   const monto = (c: number) => dinero(c, d.moneda);
+  // No line with a discount: no empty discount column.
+  const con_descuento = lineas.some((l) => Boolean(l.descuento_pct));
   const total = (etiqueta: string, c: number) => (
     <tr>
-      <td colSpan={5} class="derecha">
+      <td colSpan={con_descuento ? 5 : 4} class="derecha">
         {etiqueta}
       </td>
       <td class="num">{monto(c)}</td>
@@ -72,9 +74,9 @@ function Documento(props: { d: FilaDocumento; lineas: FilaLineaDocumento[]; clie
             <th>{t("documentos.descripcion")}</th>
             <th class="num">{t("documentos.cantidad")}</th>
             <th class="num">{t("documentos.precio")}</th>
-            <th class="num">{t("documentos.descuento")}</th>
+            {con_descuento ? <th class="num">{t("documentos.descuento")}</th> : null}
             <th class="num">{t("documentos.impuesto")}</th>
-            <th class="num">{t("documentos.total")}</th>
+            <th class="num">{t("documentos.totalRenglon")}</th>
           </tr>
         </thead>
         <tbody>
@@ -83,7 +85,7 @@ function Documento(props: { d: FilaDocumento; lineas: FilaLineaDocumento[]; clie
               <td>{l.descripcion}</td>
               <td class="num">{l.cantidad}</td>
               <td class="num">{monto(l.precio_c)}</td>
-              <td class="num">{l.descuento_pct ? `${l.descuento_pct} %` : ""}</td>
+              {con_descuento ? <td class="num">{l.descuento_pct ? `${l.descuento_pct} %` : ""}</td> : null}
               <td class="num">{`${l.tasa} %`}</td>
               <td class="num">{monto(l.total_c)}</td>
             </tr>

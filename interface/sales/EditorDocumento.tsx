@@ -7,7 +7,18 @@ import { fecha_aceptable } from "../ledger/valores";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga, usar_renglones } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { ancho_lista, Boton, Campo, Dialogo, error_monto, FallaCarga, Icono, PieDialogo, SelectorFilas } from "../shell/kit";
+import {
+  ancho_lista,
+  Boton,
+  Campo,
+  Dialogo,
+  error_monto,
+  FallaCarga,
+  Icono,
+  PieDialogo,
+  SelectorFilas,
+  texto_de_monto,
+} from "../shell/kit";
 import { leer_clientes } from "./clientes";
 import { FichaContacto } from "./contacto";
 import {
@@ -33,7 +44,6 @@ import { crear_proyecto, leer_proyectos } from "./proyectos";
 import { SelectorMoneda } from "./SelectorMoneda";
 import { tope_nota_credito } from "./tope_nota_credito";
 import { leer_tasas } from "./tasas";
-import { centavos_a_texto } from "../ledger/valores";
 
 const valor = (e: Event) => (e.currentTarget as HTMLInputElement).value;
 
@@ -118,7 +128,7 @@ export function EditorDocumento(props: {
         terminos: d.terminos ?? "",
         motivo: d.motivo ?? "",
       });
-      poner_renglones(lineas.length ? lineas.map(renglon_de_linea) : [renglon_nuevo()]);
+      poner_renglones(lineas.length ? lineas.map((l) => renglon_de_linea(l, (c) => texto_de_monto(c, d.moneda))) : [renglon_nuevo()]);
     }
     poner_cargado(true);
     return null;
@@ -157,7 +167,7 @@ export function EditorDocumento(props: {
     cambiar(r.clave, {
       producto_id: p.id,
       descripcion: p.nombre,
-      precio: centavos_a_texto(p.precio_c),
+      precio: texto_de_monto(p.precio_c, campos.moneda),
       impuesto_id: p.impuesto_id ?? "",
     });
   };

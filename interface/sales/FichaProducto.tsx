@@ -1,11 +1,11 @@
 // The dialog of one catalogue item.
 import { useState } from "preact/hooks";
 
-import { a_centavos, centavos_a_texto } from "../ledger/valores";
+import { a_centavos } from "../ledger/valores";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Campo, error_monto } from "../shell/kit";
+import { Campo, ejemplo_monto, error_monto, texto_de_monto } from "../shell/kit";
 import { DialogoFormulario } from "./DialogoFormulario";
 import { guardar_producto, type FilaProducto, type TipoProducto } from "./productos";
 import { SelectorMoneda } from "./SelectorMoneda";
@@ -20,7 +20,7 @@ export function FichaProducto(props: { fila?: FilaProducto | null; alCerrar: () 
   const f = props.fila ?? null;
   const [tipo, poner_tipo] = useState<TipoProducto>(f?.tipo ?? "servicio");
   const [nombre, poner_nombre] = useState(f?.nombre ?? "");
-  const [precio, poner_precio] = useState(f ? centavos_a_texto(f.precio_c) : "");
+  const [precio, poner_precio] = useState(f ? texto_de_monto(f.precio_c, f.moneda) : "");
   const [moneda, poner_moneda] = useState(f?.moneda ?? ajustes.moneda);
   // A new item starts with the starting rate of the active ones until another is chosen.
   const [impuesto_elegido, poner_impuesto] = useState<string | null>(f ? (f.impuesto_id ?? "") : null);
@@ -72,7 +72,7 @@ export function FichaProducto(props: { fila?: FilaProducto | null; alCerrar: () 
       </Campo>
       <Campo
         etiqueta={t("catalogo.precio")}
-        ayuda={t("catalogo.precioAyuda")}
+        ayuda={t("catalogo.precioAyuda", { ejemplo: ejemplo_monto(moneda) })}
         error={error_monto(precio, moneda) ?? (intentado && precio_malo ? t("errores.monto_invalido") : null)}
       >
         <input type="text" inputMode="decimal" class="num" value={precio} onInput={(e) => poner_precio(valor(e))} />

@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 // The customers screen over a host that answers from fixed rows: the search, the balances, and what
-// "Eliminar" says when the customer is archived instead of deleted.
+// "Eliminar" asks and then says, and the empty list with every customer archived.
 import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/preact";
 import { afterEach, describe, expect, it } from "vitest";
 
@@ -54,8 +54,11 @@ describe("PantallaClientes", () => {
     expect(screen.getByText("Beto").closest("tr")!.textContent).toContain("—");
   });
 
-  it("reports an archived customer as an error and still reloads the lists", async () => {
-    const h = host(true);
+  it.each([
+    [true, "Ese cliente tiene documentos, así que quedó archivado en vez de borrarse.", "aviso info", "UPDATE cuenzo_clientes SET archivado = 1 WHERE id = ?"],
+    [false, "Listo, se eliminó.", "aviso ok", "DELETE FROM cuenzo_clientes WHERE id = ?"],
+  ])("asks before deleting (with documents: %s), then says %j in a neutral or ok notice and reloads", async (con_documentos, texto, clase, sentencia) => {
+    const h = host(con_documentos);
     let cambios = 0;
     window.addEventListener(EVENTO_CAMBIO, () => cambios++);
     render(
@@ -65,10 +68,16 @@ describe("PantallaClientes", () => {
     );
     const fila = (await screen.findByText("Beto")).closest("tr")!;
     fireEvent.click(fila.querySelector("button[aria-label='Eliminar']")!);
-    expect(await screen.findByText("Ese cliente tiene documentos, así que quedó archivado en vez de borrarse.")).toBeTruthy();
+    const dialogo = await screen.findByRole("dialog");
+    expect(dialogo.textContent).toContain("¿Eliminar este cliente?");
+    expect(dialogo.textContent).toContain("Se borra Beto.");
+    expect(h.llamadas.some((l) => l.comando === "cuenzo_ejecutar")).toBe(false);
+    fireEvent.click(Array.from(dialogo.querySelectorAll("button")).find((b) => b.textContent === "Eliminar")!);
+    const aviso = await screen.findByText(texto);
+    expect(aviso.className).toBe(clase);
     await waitFor(() => expect(cambios).toBeGreaterThan(0));
     const lote = h.llamadas.find((l) => l.comando === "cuenzo_ejecutar")!.args["lote"] as { sql: string }[];
-    expect(lote.map((s) => s.sql)).toEqual(["UPDATE cuenzo_clientes SET archivado = 1 WHERE id = ?"]);
+    expect(lote.map((s) => s.sql)).toContain(sentencia);
   });
 
   it.each([
@@ -88,7 +97,7 @@ describe("PantallaClientes", () => {
         <PantallaClientes />
       </ConAjustes>,
     );
-    expect(await screen.findByText("Todavía no tenés clientes", { exact: false })).toBeTruthy();
+    expect(await screen.findByText(hay_archivados ? "Todos tus clientes están archivados" : "Todavía no tenés clientes")).toBeTruthy();
     const ver = screen.queryByLabelText("Ver archivados");
     expect(ver !== null).toBe(con_switch);
     if (!ver) return;

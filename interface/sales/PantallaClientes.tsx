@@ -3,10 +3,19 @@ import { useState } from "preact/hooks";
 
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
-import { t } from "../shell/idioma";
-import { Boton, BotonEliminar, CajaAviso, Campo, Casilla, Encabezado, EstadoVacio, Etiqueta, FallaCarga, TablaDatos } from "../shell/kit";
-import { anunciar_cambio } from "../ledger/datos";
-import { ErrorVenta } from "../ledger/errores";
+import { antes_de_punto, t } from "../shell/idioma";
+import {
+  Boton,
+  BotonEliminar,
+  Campo,
+  Casilla,
+  ConfirmarConMotivo,
+  Encabezado,
+  EstadoVacio,
+  Etiqueta,
+  FallaCarga,
+  TablaDatos,
+} from "../shell/kit";
 import {
   borrar_cliente,
   hay_clientes_archivados,
@@ -24,11 +33,12 @@ export function cliente_coincide(c: Pick<FilaCliente, "nombre" | "correo" | "ide
 }
 
 export function PantallaClientes() {
-  const { dinero } = usar_contexto();
+  const { dinero, avisar } = usar_contexto();
   const { ejecutar, ocupado } = usar_accion();
   const [archivados, poner_archivados] = useState(false);
   const [buscar, poner_buscar] = useState("");
   const [ficha, poner_ficha] = useState<{ fila: FilaCliente | null } | null>(null);
+  const [a_eliminar, poner_a_eliminar] = useState<FilaCliente | null>(null);
   const carga = usar_carga(
     () => Promise.all([leer_clientes(archivados), leer_saldos_clientes(), hay_clientes_archivados()]),
     [archivados],
@@ -46,15 +56,15 @@ export function PantallaClientes() {
       {t("contactos.cliente.nuevo")}
     </Boton>
   );
+  // A customer with documents is archived instead: a success, said as what happened.
   const eliminar = (c: FilaCliente) =>
     void ejecutar(async () => {
       const r = await borrar_cliente(c.id);
-      if (r === "archivado") {
-        // The runner announces only successes; the list must reload for an archived customer too.
-        anunciar_cambio();
-        throw new ErrorVenta("cliente_archivado");
-      }
-    }, t("comun.eliminado"));
+      if (r === "archivado") avisar(t("errores.cliente_archivado"), "info");
+      else avisar(t("comun.eliminado"), "ok");
+    });
+  // Archived customers exist but none is shown: the list is not empty, it is all archived.
+  const todos_archivados = !archivados && carga.datos?.[2] === true;
   const filas = (clientes ?? []).filter((c) => cliente_coincide(c, buscar));
 
   return (
@@ -71,7 +81,11 @@ export function PantallaClientes() {
       ) : null}
       {clientes && clientes.length === 0 && !archivados ? (
         <div class="tarjeta">
-          <EstadoVacio icono="people" titulo={t("clientes.vacioTitulo")} texto={t("clientes.vacioTexto")} accion={nuevo} />
+          {todos_archivados ? (
+            <EstadoVacio icono="archive" titulo={t("clientes.todosArchivados")} texto={t("clientes.todosArchivadosTexto")} accion={nuevo} />
+          ) : (
+            <EstadoVacio icono="people" titulo={t("clientes.vacioTitulo")} texto={t("clientes.vacioTexto")} accion={nuevo} />
+          )}
         </div>
       ) : null}
       {clientes && (clientes.length > 0 || archivados) ? (
@@ -107,12 +121,22 @@ export function PantallaClientes() {
                       {t("clientes.restaurar")}
                     </Boton>
                   ) : (
-                    <BotonEliminar deshabilitado={ocupado} accion={() => eliminar(c)} />
+                    <BotonEliminar deshabilitado={ocupado} accion={() => poner_a_eliminar(c)} />
                   )}
                 </div>
               ),
             },
           ]}
+        />
+      ) : null}
+      {a_eliminar ? (
+        <ConfirmarConMotivo
+          titulo={t("clientes.eliminarTitulo")}
+          texto={t("clientes.eliminarTexto", { nombre: antes_de_punto(a_eliminar.nombre) })}
+          boton={t("comun.eliminar")}
+          peligro
+          alConfirmar={() => eliminar(a_eliminar)}
+          alCerrar={() => poner_a_eliminar(null)}
         />
       ) : null}
       {ficha ? <FichaContacto clase="cliente" inicial={ficha.fila} alCerrar={() => poner_ficha(null)} /> : null}

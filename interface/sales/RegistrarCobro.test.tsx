@@ -55,7 +55,7 @@ describe("the receipt dialog", () => {
     const cuentas = (dialogo.querySelector("select[name=cuenta]") as HTMLSelectElement).options;
     expect(Array.from(cuentas, (o) => o.textContent)).toEqual(["BCR", "Caja"]);
     const monto = dialogo.querySelector("input[name=monto]") as HTMLInputElement;
-    expect(monto.value).toBe("600.00");
+    expect(monto.value).toBe("600,00");
     const registrar = within(dialogo).getByRole("button", { name: "Registrar cobro recibido" }) as HTMLButtonElement;
     expect(registrar.disabled).toBe(true);
     fireEvent.click(dialogo.querySelector("input[name=confirmo]")!);

@@ -4,11 +4,11 @@ import { useState } from "preact/hooks";
 
 import { AvisoSinCuenta, elegida_o_primera, leer_cuentas_banco, SelectorCuentaBanco } from "../accounts";
 import { hoy } from "../ledger/fechas";
-import { a_centavos, centavos_a_texto, fecha_aceptable } from "../ledger/valores";
+import { a_centavos, fecha_aceptable } from "../ledger/valores";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
-import { t } from "../shell/idioma";
-import { Campo, Dialogo, error_monto, FallaCarga, PieDialogo } from "../shell/kit";
+import { antes_de_punto, t } from "../shell/idioma";
+import { Campo, Dialogo, error_monto, FallaCarga, PieDialogo, texto_de_monto } from "../shell/kit";
 import { METODOS_PAGO, registrar_cobro } from "./cobros";
 import { saldo_documento, type FilaDocumento } from "./documento_fila";
 
@@ -20,7 +20,7 @@ export function RegistrarCobro(props: { factura: FilaDocumento; alCerrar: () => 
   const f = props.factura;
   const saldo = saldo_documento(f);
   const carga = usar_carga(async () => (await leer_cuentas_banco()).filter((c) => c.moneda === f.moneda), [f.moneda]);
-  const [monto, poner_monto] = useState(centavos_a_texto(saldo));
+  const [monto, poner_monto] = useState(() => texto_de_monto(saldo, f.moneda));
   const [fecha, poner_fecha] = useState(hoy);
   const [cuenta_elegida, poner_cuenta] = useState("");
   const [metodo, poner_metodo] = useState(METODOS_PAGO[0]!.texto);
@@ -60,7 +60,7 @@ export function RegistrarCobro(props: { factura: FilaDocumento; alCerrar: () => 
         />
       }
     >
-      <p class="muted">{t("cobros.de", { numero: f.numero ?? "", cliente: f.cliente, saldo: dinero(saldo, f.moneda) })}</p>
+      <p class="muted">{t("cobros.de", { numero: f.numero ?? "", cliente: antes_de_punto(f.cliente), saldo: dinero(saldo, f.moneda) })}</p>
       <FallaCarga falla={carga.falla} />
       {sin_cuenta ? (
         <AvisoSinCuenta moneda={f.moneda} alCerrar={props.alCerrar} />

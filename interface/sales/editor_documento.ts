@@ -7,7 +7,6 @@ import type { EstadoDocumento, FilaDocumento, FilaLineaDocumento, TipoDocumento 
 import { calcular_linea, sumar_lineas, type LineaCalculada, type LineaDocumento, type TotalesDocumento } from "./lineas";
 import { numero_de_texto } from "./numero_texto";
 import { tasa_inicial, type FilaTasa } from "./tasas";
-import { centavos_a_texto } from "../ledger/valores";
 
 export interface RenglonEditor {
   clave: number;
@@ -28,14 +27,14 @@ export function renglon_nuevo(): RenglonEditor {
   return { clave: ++ultima_clave, producto_id: null, descripcion: "", cantidad: "1", precio: "", descuento: "0", impuesto_id: null };
 }
 
-/** A stored line as the editor shows it. */
-export function renglon_de_linea(l: FilaLineaDocumento): RenglonEditor {
+/** A stored line as the editor shows it, its price written by `texto_precio` (the field's own form). */
+export function renglon_de_linea(l: FilaLineaDocumento, texto_precio: (centavos: number) => string): RenglonEditor {
   return {
     clave: ++ultima_clave,
     producto_id: l.producto_id,
     descripcion: l.descripcion,
     cantidad: String(l.cantidad),
-    precio: centavos_a_texto(l.precio_c),
+    precio: texto_precio(l.precio_c),
     descuento: String(l.descuento_pct),
     impuesto_id: l.impuesto_id ?? "",
     guardado: { impuesto_id: l.impuesto_id ?? "", tasa: l.tasa },

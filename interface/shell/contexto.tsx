@@ -10,7 +10,8 @@ import { texto_de_error } from "./errores";
 import { al_cambiar_idioma, idioma_actual, locales_idioma } from "./idioma";
 import { PilaAvisos, type AvisoPasajero } from "./kit/avisos";
 
-export type ClaseAviso = "ok" | "error";
+/** "info" is the neutral notice: something happened that is neither a plain success nor a failure. */
+export type ClaseAviso = "ok" | "info" | "error";
 
 export type Aviso = AvisoPasajero;
 

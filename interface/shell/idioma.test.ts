@@ -2,7 +2,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 
 import { catalogos } from "../catalogue";
-import { cambiar_idioma, con_mayuscula_inicial, idioma_inicial, iniciar_idioma, locales_idioma, t, texto_en } from "./idioma";
+import { antes_de_punto, cambiar_idioma, con_mayuscula_inicial, idioma_inicial, iniciar_idioma, locales_idioma, t, texto_en } from "./idioma";
 
 afterEach(() => {
   iniciar_idioma("es");
@@ -81,5 +81,24 @@ describe("lookup", () => {
   it("gives es-CR for a language without a locale", () => {
     expect(locales_idioma("pt")).toBe("es-CR");
     expect(locales_idioma("zh")).toBe("zh-CN");
+  });
+});
+
+describe("antes_de_punto", () => {
+  it.each([
+    ["Hotel Vista Verde S.A.", "Hotel Vista Verde S.A"],
+    ["Hotel Vista Verde S.A. ", "Hotel Vista Verde S.A"],
+    ["Ana Mora", "Ana Mora"],
+    ["Compras varias...", "Compras varias..."],
+    ["", ""],
+  ])("%j before a full stop reads %j", (nombre, queda) => {
+    expect(antes_de_punto(nombre)).toBe(queda);
+  });
+
+  it("gives the receipt's sentence one stop after a name that ends in one", () => {
+    cambiar_idioma("es");
+    expect(t("cobros.de", { numero: "F-7", cliente: antes_de_punto("Hotel Vista Verde S.A."), saldo: "₡10,00" })).toBe(
+      "Factura F-7 de Hotel Vista Verde S.A. Saldo: ₡10,00.",
+    );
   });
 });

@@ -164,6 +164,15 @@ export function con_mayuscula_inicial(texto: string): string {
   return texto.slice(0, largo).toLocaleUpperCase(locales_idioma(actual)) + texto.slice(largo);
 }
 
+/**
+ * A name or description put just before a text's own full stop ("… de {{cliente}}."): its own final
+ * stop, as in "Hotel Vista Verde S.A.", is left out so that the sentence ends in one stop, not two
+ * (an ellipsis stays whole).
+ */
+export function antes_de_punto(texto: string): string {
+  return texto.trimEnd().replace(/(?<!\.)\.$/, "");
+}
+
 /** Looks a key up in the current language. */
 export function t(clave: string, valores?: Valores): string {
   return texto_en(actual, clave, valores);

@@ -2,7 +2,7 @@
 import { cleanup, render } from "@testing-library/preact";
 import { afterEach, describe, expect, it } from "vitest";
 
-import { colocar_avisos, PilaAvisos, type EsquinaAvisos } from "./avisos";
+import { ALTO_AVISOS, colocar_avisos, PilaAvisos, type EsquinaAvisos } from "./avisos";
 
 afterEach(() => {
   cleanup();
@@ -62,14 +62,17 @@ describe("colocar_avisos", () => {
     expect(pila.dataset["esquina"]).toBe(esperada);
   });
 
-  it("covering a button in every corner, it takes the corner that covers least", () => {
-    dialogo_con_botones([
-      [580, 520, 300, 60],
-      [16, 520, 300, 60],
-      [600, 16, 284, 60],
-      [16, 16, 20, 20],
-    ]);
-    expect(colocar_avisos(pila_medida())).toBe("arriba-izquierda");
+  it("with a dialog over every corner, it stays at the bottom right and the dialog makes room above it", () => {
+    dialogo_con_botones([[16, 16, 868, 568]]);
+    expect(colocar_avisos(pila_medida())).toBe("abajo-derecha");
+    expect(document.documentElement.style.getPropertyValue(ALTO_AVISOS)).toBe(`${PILA.alto + 8}px`);
+  });
+
+  it("gives the room back when a corner is clear again", () => {
+    document.documentElement.style.setProperty(ALTO_AVISOS, "68px");
+    dialogo_con_botones([[200, 100, 500, 300]]);
+    expect(colocar_avisos(pila_medida())).toBe("abajo-derecha");
+    expect(document.documentElement.style.getPropertyValue(ALTO_AVISOS)).toBe("");
   });
 
   it("sets the corner's two edges and frees the others", () => {
@@ -96,5 +99,10 @@ describe("PilaAvisos", () => {
       ["aviso ok", "Listo, quedó guardado."],
       ["aviso error", "No se pudo guardar."],
     ]);
+  });
+
+  it("draws a neutral notice in the info colour", () => {
+    render(<PilaAvisos avisos={[{ id: 1, texto: "Quedó archivado.", clase: "info" }]} />);
+    expect(document.querySelector(".avisos .aviso")!.className).toBe("aviso info");
   });
 });

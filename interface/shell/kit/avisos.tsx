@@ -1,10 +1,10 @@
-// The stack of passing notices: above every veil, and placed clear of an open dialog's buttons.
+// The stack of passing notices: above every veil, and never over any part of an open dialog.
 import { useLayoutEffect, useRef } from "preact/hooks";
 
 export interface AvisoPasajero {
   id: number;
   texto: string;
-  clase: "ok" | "error";
+  clase: "ok" | "info" | "error";
 }
 
 /** The corners the stack may take, in order of preference, each 16 px from the window's edges. */
@@ -28,26 +28,30 @@ function area_comun(a: DOMRect, b: DOMRect): number {
   return ancho > 0 && alto > 0 ? ancho * alto : 0;
 }
 
+/** The room an open dialog leaves below itself for the stack (style-sheet variable of the veil). */
+export const ALTO_AVISOS = "--alto-avisos";
+
 /**
- * Puts the stack in the first corner where it covers none of the buttons of an open dialog (or of
- * anything else over a veil); where every corner covers one, in the corner that covers least. With
- * no dialog open it stays at the bottom right.
+ * Puts the stack in the first corner where it covers no part of an open dialog (or of anything else
+ * over a veil). Where every corner would cover one, the stack stays at the bottom right and the dialog
+ * makes room for it below itself, so no notice ever lies over a dialog. With no dialog open it stays at
+ * the bottom right.
  */
 export function colocar_avisos(pila: HTMLElement): EsquinaAvisos {
-  const botones = Array.from(document.querySelectorAll<HTMLElement>(".velo button, .velo a[href]"))
-    .map((b) => b.getBoundingClientRect())
+  const raiz = document.documentElement.style;
+  raiz.removeProperty(ALTO_AVISOS);
+  const encima = Array.from(document.querySelectorAll<HTMLElement>(".velo > *"))
+    .map((e) => e.getBoundingClientRect())
     .filter((r) => r.width > 0 && r.height > 0);
-  let mejor: { esquina: EsquinaAvisos; tapado: number } | null = null;
   for (const esquina of ESQUINAS_AVISOS) {
     poner_esquina(pila, esquina);
-    if (botones.length === 0) return esquina;
+    if (encima.length === 0) return esquina;
     const caja = pila.getBoundingClientRect();
-    const tapado = botones.reduce((suma, r) => suma + area_comun(caja, r), 0);
-    if (tapado === 0) return esquina;
-    if (!mejor || tapado < mejor.tapado) mejor = { esquina, tapado };
+    if (encima.every((r) => area_comun(caja, r) === 0)) return esquina;
   }
-  poner_esquina(pila, mejor!.esquina);
-  return mejor!.esquina;
+  poner_esquina(pila, "abajo-derecha");
+  raiz.setProperty(ALTO_AVISOS, `${Math.ceil(pila.getBoundingClientRect().height) + 8}px`);
+  return "abajo-derecha";
 }
 
 /** The notices of `avisar`, newest last, in a polite live region. */
@@ -65,12 +69,13 @@ export function PilaAvisos(props: { avisos: readonly AvisoPasajero[] }) {
     return () => {
       observador?.disconnect();
       window.removeEventListener("resize", colocar);
+      document.documentElement.style.removeProperty(ALTO_AVISOS);
     };
   }, [props.avisos]);
   return (
     <div class="avisos" role="status" aria-live="polite" ref={pila}>
       {props.avisos.map((a) => (
-        <div key={a.id} class={"aviso " + (a.clase === "ok" ? "ok" : "error")}>
+        <div key={a.id} class={"aviso " + a.clase}>
           {a.texto}
         </div>
       ))}

@@ -3,7 +3,8 @@ import { act, cleanup, fireEvent, render, screen } from "@testing-library/preact
 import { useState } from "preact/hooks";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
-import { iniciar_idioma } from "../idioma";
+import { a_centavos, formato_dinero } from "../../ledger/valores";
+import { idiomas, iniciar_idioma, locales_idioma } from "../idioma";
 import { poner_transporte } from "../puente";
 import { anfitrion_falso } from "../prueba_dom";
 import { tema_inicial } from "../tema";
@@ -20,11 +21,13 @@ import {
   clases_columna,
   ConfirmarConMotivo,
   Dialogo,
+  ejemplo_monto,
   error_monto,
   FallaCarga,
   PieDialogo,
   SelectorFilas,
   TablaDatos,
+  texto_de_monto,
   type Columna,
 } from "./index";
 
@@ -276,6 +279,44 @@ describe("error_monto", () => {
   it("gives the example in the language shown", () => {
     iniciar_idioma("en");
     expect(error_monto("x", "CRC")).toBe("Check the amount: type it in figures, like CRC\u00a012,500.00.");
+  });
+});
+
+describe("texto_de_monto", () => {
+  const montos = [0, 5, 123_450, 1_250_000, 10_000_000_000, -1_250_000];
+  // Every language's form of every currency the program offers, read back as the same cents.
+  it.each(idiomas.flatMap((idioma) => ["CRC", "USD", "EUR"].map((moneda) => [idioma, moneda] as const)))(
+    "in %s a %s field opens on figures that read back as the same amount",
+    (idioma, moneda) => {
+      iniciar_idioma(idioma);
+      for (const c of montos) {
+        const texto = texto_de_monto(c, moneda);
+        expect(texto).not.toMatch(/[A-Z₡$€]/);
+        expect(a_centavos(texto, moneda)).toBe(c);
+        expect(error_monto(texto, moneda)).toBeNull();
+      }
+    },
+  );
+
+  it.each<[string, number, string, string]>([
+    ["es", 10_000_000, "CRC", "100\u00a0000,00"],
+    ["es", 367_250, "CRC", "3\u00a0672,50"],
+    ["en", 624_400_000, "CRC", "6,244,000.00"],
+    ["es", -1_250_000, "USD", "-12\u00a0500,00"],
+  ])("in %s %i cents of %s open as %j, as the program writes them", (idioma, c, moneda, texto) => {
+    iniciar_idioma(idioma);
+    expect(texto_de_monto(c, moneda)).toBe(texto);
+    expect(formato_dinero(Math.abs(c), moneda, locales_idioma(idioma))).toContain(texto.replace("-", ""));
+  });
+
+  it("opens empty on no amount", () => {
+    expect(texto_de_monto(null, "CRC")).toBe("");
+  });
+
+  it("gives the hint and the error the same example", () => {
+    iniciar_idioma("es");
+    expect(error_monto("x", "CRC")).toContain(ejemplo_monto("CRC"));
+    expect(ejemplo_monto("CRC")).toBe("₡12\u00a0500,00");
   });
 });
 

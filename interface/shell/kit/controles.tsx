@@ -2,7 +2,7 @@
 import { Component, type ComponentChildren } from "preact";
 import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 
-import { a_centavos, formato_dinero } from "../../ledger/valores";
+import { a_centavos, cifras_dinero, formato_dinero } from "../../ledger/valores";
 import { anotar_bitacora } from "../errores";
 import { idioma_actual, locales_idioma, t } from "../idioma";
 import { Icono } from "./iconos";
@@ -96,7 +96,18 @@ export function Campo(props: {
  */
 export function error_monto(texto: string, moneda: string): string | null {
   if (texto.trim() === "" || a_centavos(texto, moneda) !== null) return null;
-  return t("errores.monto_ilegible", { ejemplo: formato_dinero(1250000, moneda, locales_idioma(idioma_actual())) });
+  return t("errores.monto_ilegible", { ejemplo: ejemplo_monto(moneda) });
+}
+
+/** The example amount that an amount field's hint and its error both give, in the program's own form. */
+export function ejemplo_monto(moneda: string): string {
+  return formato_dinero(1250000, moneda, locales_idioma(idioma_actual()));
+}
+
+/** A stored amount as an amount field opens on it: the program's own figures in the current language. */
+export function texto_de_monto(centavos: number | null | undefined, moneda: string): string {
+  if (centavos === null || centavos === undefined || !Number.isFinite(centavos)) return "";
+  return cifras_dinero(centavos, moneda, locales_idioma(idioma_actual()));
 }
 
 /** A check box with its label after it, holding a yes or no. */

@@ -93,7 +93,7 @@ try {
   // A receipt above the balance is refused in the dialog; then 1,500.00.
   await w.pulsar(await w.uno(en_fila("FAC-00001", "button[normalize-space()='Cobrar']")));
   await w.uno(`${DIALOGO}//*[contains(normalize-space(),'Factura FAC-00001 de Ana & Co. Saldo: ₡3')]`);
-  comprobar("el monto empieza en el saldo", (await valor(campo("Monto"))) === "3390.00", await valor(campo("Monto")));
+  comprobar("el monto empieza en el saldo, escrito como el programa escribe los montos", (await valor(campo("Monto"))) === "3\u00a0390,00", await valor(campo("Monto")));
   await poner(campo("Monto"), "3390.01");
   await w.pulsar(await w.uno(campo("Confirmo que este cobro realmente se recibió")));
   await w.uno(`${DIALOGO}//*[@role='alert' and normalize-space()='El monto es mayor que el saldo pendiente.']`);

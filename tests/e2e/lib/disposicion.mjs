@@ -48,6 +48,13 @@ export const FALLAS_DE_DISPOSICION = `
     }
   }
   if (document.documentElement.scrollWidth > innerWidth + 1) fallas.push('la página es más ancha que la ventana');
+  for (const aviso of document.querySelectorAll('.avisos .aviso')) {
+    const a = aviso.getBoundingClientRect();
+    for (const d of document.querySelectorAll('.velo > *')) {
+      const r = d.getBoundingClientRect();
+      if (a.left < r.right && r.left < a.right && a.top < r.bottom && r.top < a.bottom) fallas.push('aviso sobre el diálogo: ' + aviso.textContent.trim());
+    }
+  }
   return fallas;`;
 
 

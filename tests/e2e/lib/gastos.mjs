@@ -10,6 +10,7 @@ import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 
 import { join } from "node:path";
 
 import { ELEMENTO, hasta, informe, SesionWebDriver } from "./cliente_webdriver.mjs";
+import { CAMPOS_CORTADOS } from "./disposicion.mjs";
 import { ayudas_pantalla, boton, DIALOGO, informar_fallo, pestana } from "./pantallas.mjs";
 
 const [puerto, programa, capturas] = process.argv.slice(2);
@@ -41,7 +42,15 @@ const adjuntos = join(prueba, "datos", "adjuntos");
 const guardados = () => (existsSync(adjuntos) ? readdirSync(adjuntos) : []);
 
 const w = new SesionWebDriver(puerto);
-const { aviso, fila_que, captura, temas, rotas } = ayudas_pantalla(w, { capturas, prefijo: "gastos", fila_de: fila });
+const { aviso, fila_que, captura, temas, rotas, elegir_texto } = ayudas_pantalla(w, { capturas, prefijo: "gastos", fila_de: fila });
+/** The category of longest name chosen in the open expense dialog: it reads whole, as every field there. */
+async function categoria_entera(tam) {
+  await elegir_texto(`${DIALOGO}//select[@name='categoria']`, "Mantenimiento y reparaciones");
+  await new Promise((r) => setTimeout(r, 300));
+  const cortados = await w.ejecutar(CAMPOS_CORTADOS);
+  comprobar(`a ${tam} los campos del gasto nuevo se leen enteros`, cortados.length === 0, cortados.join("; "));
+  await elegir_texto(`${DIALOGO}//select[@name='categoria']`, "Otros gastos");
+}
 const dialogos = () => w.todos(DIALOGO);
 const cuantos_dialogos = (n) => hasta(`${n} diálogos abiertos`, async () => (await dialogos()).length === n);
 // Clicked from the page: a notice may lie over a dialog's footer for a few seconds.
@@ -104,7 +113,7 @@ try {
   await escribir(campo("Monto"), "10.000,00");
   comprobar(
     "el impuesto se calcula al 13 %",
-    (await w.ejecutar("return arguments[0].value;", { [ELEMENTO]: await w.uno(campo("Impuesto")) })) === "1300.00",
+    (await w.ejecutar("return arguments[0].value;", { [ELEMENTO]: await w.uno(campo("Impuesto")) })) === "1\u00a0300,00",
   );
   await w.uno(`${ARRIBA}//strong[contains(normalize-space(),'11')]`);
   const total_visible = await w.ejecutar(
@@ -113,6 +122,7 @@ try {
     { [ELEMENTO]: await w.uno(`${ARRIBA}//*[contains(@class,'modal-pie')]//strong`) },
   );
   comprobar("el total del gasto se ve entero al pie del diálogo a 1240×820", total_visible === true);
+  await categoria_entera("1240×820");
   await temas("nuevo-gasto");
   // A cleared date is refused at its field and nothing is registered.
   const fecha_puesta = await poner_valor(campo("Fecha"), "");
@@ -273,6 +283,7 @@ try {
   await pulsar(await w.uno(pestana("Gastos")));
   await pulsar(await w.uno(boton("Nuevo gasto")));
   await w.uno(campo("Descripción"));
+  await categoria_entera("900×600");
   await temas("nuevo-gasto-900");
   await poner_valor(campo("Fecha"), "");
   await pulsar(await w.uno(boton("Registrar gasto", ARRIBA)));

@@ -24,16 +24,22 @@ const menu = (t) => `//nav//button[normalize-space()='${t}']`;
 const sin_avisos = () => hasta("los avisos se van", async () => (await w.todos("//div[contains(@class,'avisos')]/div")).length === 0, 15000);
 const aviso = (t) => hasta(`el aviso «${t}»`, async () => (await w.todos(`//div[contains(@class,'aviso') and normalize-space()='${t}']`)).length > 0);
 
-/** Screenshots of what is shown in both themes at both sizes (the content scrolled to the top, or to
- * the bottom), with the layout checked at each size. */
-async function capturas(nombre, abajo = false) {
+/** Screenshots of what is shown in both themes at both sizes (the content scrolled to the top, to the
+ * bottom, or to the element `al` names), with the layout checked at each size. */
+async function capturas(nombre, abajo = false, al = null) {
   for (const [tam, [ancho, alto]] of [["1240x820", [1240, 820]], ["900x600", [900, 600]]]) {
     await pantalla.tamano(ancho, alto);
     await w.ejecutar("const c = document.querySelector('.contenido'); if (c) c.scrollTop = arguments[0] ? c.scrollHeight : 0;", abajo);
+    if (al) await w.ejecutar("document.querySelector(arguments[0])?.scrollIntoView();", al);
     const cortados = await w.ejecutar(
       "return Array.from(document.querySelectorAll('.cifra-valor, .grafico-rotulo, .etiqueta')).filter((e) => e.scrollWidth > e.clientWidth + 1).map((e) => e.textContent);",
     );
     comprobar(`${nombre}: cifras, rótulos y etiquetas enteros a ${tam}`, cortados.length === 0, JSON.stringify(cortados));
+    // At the narrow size the stages' buttons read on one line, whole.
+    const botones = await w.ejecutar(
+      "return Array.from(document.querySelectorAll('.etapa .boton')).filter((b) => { const r = document.createRange(); r.selectNodeContents(b); const tops = Array.from(r.getClientRects(), (x) => x.top); return b.scrollWidth > b.clientWidth + 1 || Math.max(...tops) - Math.min(...tops) > 8; }).map((b) => b.textContent);",
+    );
+    if (ancho <= 900) comprobar(`${nombre}: los botones de las etapas en una línea, enteros, a ${tam}`, botones.length === 0, JSON.stringify(botones));
     await pantalla.sin_fallas(`${nombre}: se lee sin cortes a ${tam}`);
     await pantalla.capturas(nombre, tam);
   }
@@ -157,6 +163,7 @@ try {
   comprobar("la etapa de facturas queda en marcha", (await w.todos("//div[contains(concat(' ', @class, ' '), ' etapa ')][.//strong[normalize-space()='Cuentas por cobrar']]//*[normalize-space()='En marcha']")).length === 1);
   await capturas("panorama-cifras");
   await capturas("panorama-grafico", true);
+  await capturas("panorama-etapas", false, ".rejilla.etapas");
   await w.pulsar(await w.uno(boton("Entendido")));
   await hasta("la felicitación se va", async () => (await w.todos(texto("¡Tu contabilidad ya está en marcha!"))).length === 0);
   bien("«Entendido» cierra los primeros pasos");

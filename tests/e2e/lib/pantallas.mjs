@@ -56,8 +56,19 @@ export function ayudas_pantalla(w, { capturas, prefijo, fila_de = fila }) {
     await new Promise((r) => setTimeout(r, 300));
     writeFileSync(join(capturas, `${prefijo}-${nombre}.png`), await w.captura());
   }
-  /** A screenshot in the light theme, then in the dark one. */
+  /** The notices that lie over any part of an open dialog. */
+  const avisos_sobre_dialogo = () =>
+    w.ejecutar(
+      "const fuera = [];" +
+        "for (const a of document.querySelectorAll('.avisos .aviso')) { const x = a.getBoundingClientRect();" +
+        " for (const d of document.querySelectorAll('.velo > *')) { const r = d.getBoundingClientRect();" +
+        " if (x.left < r.right && r.left < x.right && x.top < r.bottom && r.top < x.bottom) fuera.push(a.textContent.trim()); } }" +
+        "return fuera;",
+    );
+  /** A screenshot in the light theme, then in the dark one; a notice over an open dialog fails the walk. */
   async function temas(nombre) {
+    const tapan = await avisos_sobre_dialogo();
+    if (tapan.length > 0) throw new Error(`un aviso tapa el diálogo en «${nombre}»: ${tapan.join(" / ")}`);
     const tema = () => w.ejecutar("return document.documentElement.getAttribute('data-theme');");
     // Clicked from the page: a notice may lie over the button for a few seconds.
     const cambiar = () => w.ejecutar("document.querySelector('button.boton-tema').click();");
@@ -96,5 +107,5 @@ export function ayudas_pantalla(w, { capturas, prefijo, fila_de = fila }) {
       texto,
     );
   }
-  return { sin_dialogo, aviso, celdas, fila_que, captura, temas, rotas, valor, pulsar_js, poner, elegir_texto };
+  return { sin_dialogo, aviso, celdas, fila_que, captura, temas, rotas, valor, pulsar_js, poner, elegir_texto, avisos_sobre_dialogo };
 }

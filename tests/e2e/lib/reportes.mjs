@@ -41,6 +41,10 @@ async function mirar(nombre, que) {
     await tamano(ancho, alto);
     await esperar(300);
     await sin_fallas(`${que} se lee sin cortes a ${tam}`);
+    const cortados = await w.ejecutar(
+      "return Array.from(document.querySelectorAll('input.num')).filter((e) => e.value && e.scrollWidth > e.clientWidth + 1).map((e) => e.value);",
+    );
+    comprobar(`${que}: las cifras de sus campos se leen enteras a ${tam}`, cortados.length === 0, cortados.join("; "));
     await capturas(nombre, tam);
   }
   await tamano(1240, 820);
@@ -178,6 +182,14 @@ try {
     await w.ejecutar("return document.evaluate(arguments[0], document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue.disabled;", "//button[normalize-space()='Agregar']"),
   );
   await mirar("cambio-sin-fecha", "el tipo de cambio sin fecha");
+  // A rate kept is listed as the program writes dates and figures, not as stored.
+  await fijar("//label[span[normalize-space()='Fecha']]//input", "2026-12-01");
+  await w.ejecutar(
+    "document.evaluate(arguments[0], document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue.click();",
+    "//button[normalize-space()='Agregar']",
+  );
+  comprobar("el tipo de cambio se lista con la fecha y la cifra del programa", ...(await lee("//tbody/tr[1]", /^01 dic 2026\s+USD\s+CRC\s+505,25\b/)));
+  await mirar("cambio-lista", "la lista de tipos de cambio");
 } catch (e) {
   await informar_fallo(w, mal, "recorrido por Reportes e Impuestos", e, join(carpeta, "reportes-fallo.png"));
 } finally {

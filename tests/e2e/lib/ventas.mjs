@@ -126,7 +126,7 @@ try {
   comprobar(
     "elegir el producto trae su descripción y su precio",
     (await w.ejecutar("return arguments[0].value;", { [ELEMENTO]: await w.uno(renglon(1, "Descripción")) })) === "Silla" &&
-      (await w.ejecutar("return arguments[0].value;", { [ELEMENTO]: await w.uno(renglon(1, "Precio")) })) === "100.00",
+      (await w.ejecutar("return arguments[0].value;", { [ELEMENTO]: await w.uno(renglon(1, "Precio")) })) === "100,00",
   );
   await w.pulsar(await w.uno(boton("Agregar renglón", DIALOGO)));
   await w.escribir(await w.uno(renglon(2, "Descripción")), "Armado");
@@ -271,6 +271,16 @@ try {
     await w.uno(`${DIALOGO}//div[contains(@class,'documento-impreso')]//strong[normalize-space()='FAC-00001']`);
     const r = await rotas_de(".documento-impreso .sin-corte");
     comprobar(`a ${tam} las fechas del documento impreso no se parten`, r.length === 0, JSON.stringify(r));
+    const columnas = await w.ejecutar(
+      "const hoja = document.querySelector('.documento-impreso'); const filas = [...hoja.querySelectorAll('tbody tr')];" +
+        "return [...hoja.querySelectorAll('thead th')].map((th, i) => " +
+        "({ titulo: th.textContent.trim(), llena: filas.some((f) => (f.children[i]?.textContent ?? '').trim() !== '') }));",
+    );
+    comprobar(
+      `a ${tam} el documento impreso no tiene columnas vacías y su último total dice qué suma`,
+      columnas.every((c) => c.llena) && columnas.at(-1)?.titulo === "Total con impuesto",
+      JSON.stringify(columnas),
+    );
     await temas(`documento-${tam}`);
     await pulsar_js(boton("Cerrar", `${DIALOGO}//div[contains(@class,'modal-pie')]`));
     await sin_dialogo();
@@ -307,8 +317,13 @@ try {
   // The only customer archived: the list shows its empty state and still offers the archived ones.
   await w.pulsar(await w.uno(seccion("Clientes")));
   await pulsar_js(en_fila("Ana Mora", "button[@aria-label='Eliminar']"));
-  await aviso("Ese cliente tiene documentos, así que quedó archivado en vez de borrarse.");
-  await w.uno("//*[normalize-space()='Todavía no tenés clientes']");
+  await w.uno(`${DIALOGO}//h2[normalize-space()='¿Eliminar este cliente?']`);
+  bien("eliminar un cliente pide confirmación primero");
+  await temas("clientes-eliminar-900");
+  await pulsar_js(boton("Eliminar", DIALOGO));
+  await w.uno("//div[contains(@class,'aviso') and contains(@class,'info') and normalize-space()='Ese cliente tiene documentos, así que quedó archivado en vez de borrarse.']");
+  bien("archivar en vez de borrar se dice en el aviso neutro");
+  await w.uno("//*[normalize-space()='Todos tus clientes están archivados']");
   const ver = "//label[span[normalize-space()='Ver archivados']]//input";
   await w.uno(ver);
   bien("con todos los clientes archivados queda «Ver archivados»");
