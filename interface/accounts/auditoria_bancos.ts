@@ -5,13 +5,14 @@ import type { Comprobacion } from "../ledger/comprobacion";
 
 export const COMPROBACIONES_BANCOS: readonly Comprobacion[] = [
   {
-    // Holds while no manual journal entry touches a bank sub-account and no opening entry is reversed
-    // from the ledger screen, which the scenarios of the tests never do.
-    regla: "an account's balance in the books equals its standing movements",
+    // The accountant's own adjustments on the sub-account (manual entries, and the ledger screen's
+    // reversals, of a manual entry or of the opening entry, which change the ledger only) are in the
+    // books and move no movement: every other line of the sub-account is a movement's.
+    regla: "an account's balance in the books, less manual entries and their reversals, equals its standing movements",
     sql:
       "SELECT b.nombre, coalesce((SELECT sum(l.debe_c) - sum(l.haber_c) FROM cuenzo_asiento_lineas l " +
       "JOIN cuenzo_asientos a ON a.id = l.asiento_id WHERE l.cuenta_id = b.cuenta_contable_id " +
-      "AND a.estado IN ('mayorizado', 'revertido')), 0) AS libro_c, " +
+      "AND a.estado IN ('mayorizado', 'revertido') AND a.origen NOT IN ('manual', 'reversa')), 0) AS libro_c, " +
       "coalesce((SELECT sum(CASE m.tipo WHEN 'ingreso' THEN m.monto_c ELSE -m.monto_c END) " +
       "FROM cuenzo_movimientos m WHERE m.cuenta_banco_id = b.id AND m.anulado IS NULL), 0) AS movs_c " +
       "FROM cuenzo_cuentas_banco b WHERE libro_c <> movs_c",
