@@ -76,9 +76,11 @@ export function nombre_subcuenta(nombre: string, ultimos4: string | null | undef
   return digitos === null ? nombre.trim() : `${nombre.trim()} ••${digitos}`;
 }
 
-/** A minimum of the alert: an integer of cents, or null when absent. */
+/** A minimum of the alert: an integer of cents, or null when absent; anything else is `monto_invalido`. */
 function minimo_o_nulo(m: number | null | undefined): number | null {
-  return m === null || m === undefined || !Number.isSafeInteger(m) ? null : m;
+  if (m === null || m === undefined) return null;
+  if (!Number.isSafeInteger(m)) throw new ErrorBanco("monto_invalido");
+  return m;
 }
 
 export interface DatosCuentaBanco {

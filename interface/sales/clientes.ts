@@ -23,8 +23,8 @@ export async function hay_clientes_archivados(): Promise<boolean> {
 
 /** Saves the ten contact fields (never `archivado`); answers the id, also when no row has it. */
 export async function guardar_cliente(datos: DatosContacto): Promise<string> {
+  const moneda = await moneda_opcional(datos.moneda);
   const c = limpiar_contacto(datos, ErrorVenta);
-  const moneda = await moneda_opcional(c.moneda);
   const valores = [
     c.nombre,
     c.tipo_identificacion,
