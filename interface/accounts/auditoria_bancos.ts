@@ -45,4 +45,27 @@ export const COMPROBACIONES_BANCOS: readonly Comprobacion[] = [
       "OR (b.tipo = 'tarjeta' AND (p.rol IS NOT 'tarjetas' OR cc.subtipo IS NOT 'credit_card')) " +
       "OR (b.tipo IN ('banco', 'ahorro', 'otra') AND (p.rol IS NOT 'bancos' OR cc.subtipo IS NOT 'bank'))",
   },
+  {
+    regla: "a manual movement's entry is dated on its day, in its account's currency, and moves its amount between its account and its category's",
+    sql:
+      "SELECT m.id FROM cuenzo_movimientos m JOIN cuenzo_cuentas_banco b ON b.id = m.cuenta_banco_id " +
+      "JOIN cuenzo_categorias k ON k.id = m.categoria_id LEFT JOIN cuenzo_asientos a ON a.id = m.asiento_id " +
+      "WHERE m.origen = 'manual' AND (a.id IS NULL OR a.origen IS NOT 'movimiento' OR a.origen_id IS NOT m.id " +
+      "OR a.fecha IS NOT m.fecha OR a.moneda IS NOT b.moneda " +
+      "OR (SELECT count(*) FROM cuenzo_asiento_lineas WHERE asiento_id = a.id) <> 2 " +
+      "OR NOT EXISTS (SELECT 1 FROM cuenzo_asiento_lineas l WHERE l.asiento_id = a.id AND l.cuenta_id = b.cuenta_contable_id " +
+      "AND (CASE m.tipo WHEN 'ingreso' THEN l.debe_c ELSE l.haber_c END) = m.monto_c) " +
+      "OR NOT EXISTS (SELECT 1 FROM cuenzo_asiento_lineas l WHERE l.asiento_id = a.id AND l.cuenta_id = k.cuenta_contable_id " +
+      "AND (CASE m.tipo WHEN 'ingreso' THEN l.haber_c ELSE l.debe_c END) = m.monto_c))",
+  },
+  {
+    // A card's opening balance is what is owed: it lowers the account.
+    regla: "an account's opening movement is its opening balance on its opening day, and there is one exactly when that balance is not zero",
+    sql:
+      "SELECT b.nombre FROM cuenzo_cuentas_banco b LEFT JOIN (SELECT cuenta_banco_id, count(*) AS n, max(fecha) AS fecha, " +
+      "sum(CASE tipo WHEN 'ingreso' THEN monto_c ELSE -monto_c END) AS monto_c FROM cuenzo_movimientos " +
+      "WHERE origen = 'apertura' GROUP BY cuenta_banco_id) m ON m.cuenta_banco_id = b.id " +
+      "WHERE (b.saldo_inicial_c = 0 AND m.n IS NOT NULL) OR (b.saldo_inicial_c <> 0 AND (m.n IS NOT 1 " +
+      "OR m.fecha IS NOT b.fecha_inicial OR m.monto_c <> (CASE b.tipo WHEN 'tarjeta' THEN -b.saldo_inicial_c ELSE b.saldo_inicial_c END)))",
+  },
 ];
