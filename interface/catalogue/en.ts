@@ -913,6 +913,7 @@ export default {
     hacia: "To account",
     categoria: "Category",
     monto: "Amount",
+    montoPositivo: "Type the amount without a sign: it is always positive, and the kind (Income or Expense) says whether it comes in or goes out.",
     fecha: "Date",
     descripcion: "Description",
     referencia: "Reference",

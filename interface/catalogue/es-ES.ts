@@ -917,6 +917,7 @@ export default {
     hacia: "Hacia la cuenta",
     categoria: "Categoría",
     monto: "Importe",
+    montoPositivo: "Escribe el importe sin signo: siempre es positivo, y el tipo (Ingreso o Gasto) dice si entra o sale.",
     fecha: "Fecha",
     descripcion: "Descripción",
     referencia: "Referencia",

@@ -919,6 +919,7 @@ export default {
     hacia: "Vers le compte",
     categoria: "Catégorie",
     monto: "Montant",
+    montoPositivo: "Saisissez le montant sans signe : il est toujours positif, et le type (Recette ou Dépense) indique s’il entre ou sort.",
     fecha: "Date",
     descripcion: "Description",
     referencia: "Référence",

@@ -917,6 +917,7 @@ export default {
     hacia: "Al conto",
     categoria: "Categoria",
     monto: "Importo",
+    montoPositivo: "Scrivi l’importo senza segno: è sempre positivo, e il tipo (Entrata o Uscita) dice se entra o esce.",
     fecha: "Data",
     descripcion: "Descrizione",
     referencia: "Riferimento",

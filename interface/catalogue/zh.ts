@@ -909,6 +909,7 @@ export default {
     hacia: "转入账户",
     categoria: "类别",
     monto: "金额",
+    montoPositivo: "请输入不带符号的金额：金额总是正数，类型（收入或支出）决定资金是流入还是流出。",
     fecha: "日期",
     descripcion: "说明",
     referencia: "参考号",
