@@ -13,7 +13,8 @@ import { guardar_producto } from "../sales/productos";
 import { fixtura_ventas, renglon } from "../sales/prueba_ventas";
 import { codigo_de_error, texto_codigo } from "../shell/errores";
 import { leer_fila, leer_filas } from "./datos";
-import { guardar_asiento_manual, guardar_saldos_iniciales, revertir_asiento } from "./libro";
+import { guardar_asiento_manual, guardar_saldos_iniciales, mayorizar_borrador, revertir_asiento } from "./libro";
+import { crear_subcuenta } from "./plan_cuentas";
 import { libros_disponibles, usar_libros_prueba } from "./prueba_libros";
 
 const listo = await libros_disponibles();
@@ -110,6 +111,14 @@ describe.skipIf(!listo)("what the writers refuse", () => {
     const antes = await filas();
     expect(await codigo_de(escribir)).toBe(codigo);
     expect(await filas()).toEqual(antes);
+  });
+
+  it("refuses to post a draft whose account became a heading after it was saved", async () => {
+    const borrador = await guardar_asiento_manual({ fecha: DIA, descripcion: "Ajuste", moneda: "CRC", mayorizar: false,
+      lineas: lineas_manual("cc-5.4.02") });
+    await crear_subcuenta("cc-5.4.02", "Detalle");
+    expect(await codigo_de(() => mayorizar_borrador(borrador))).toBe("cuenta_no_imputable");
+    expect((await leer_fila<{ estado: string }>("SELECT estado FROM cuenzo_asientos WHERE id = ?", [borrador]))!.estado).toBe("borrador");
   });
 
   it.each<[string, Partial<LineaDocumento>, number]>([

@@ -93,8 +93,12 @@ export async function guardar_asiento_manual(datos: Omit<DatosAsiento, "origen">
   return asiento.id;
 }
 
-/** Posts a draft; the database refuses it with `asiento_descuadrado` when it does not balance. */
+/** Posts a draft; the database refuses it with `asiento_descuadrado` when it does not balance, and a
+ * line on an account that is no longer postable (it became a heading or was deactivated meanwhile)
+ * refuses it with `cuenta_no_imputable`. */
 export async function mayorizar_borrador(asiento_id: string): Promise<void> {
+  const lineas = await leer_filas<{ cuenta_id: string }>("SELECT cuenta_id FROM cuenzo_asiento_lineas WHERE asiento_id = ?", [asiento_id]);
+  await exigir_imputables(lineas.map((l) => l.cuenta_id));
   await escribir_lote([
     {
       sql:
