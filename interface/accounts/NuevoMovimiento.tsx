@@ -119,7 +119,10 @@ export function NuevoMovimiento(props: { alCerrar: () => void }) {
               </select>
             </Campo>
           )}
-          <Campo etiqueta={t("movimientos.monto")} error={error_monto(monto, moneda)}>
+          <Campo
+            etiqueta={t("movimientos.monto")}
+            error={error_monto(monto, moneda) ?? (monto_c !== null && monto_c < 0 ? t("movimientos.montoPositivo") : null)}
+          >
             <input type="text" name="monto" inputMode="decimal" class="num" value={monto} onInput={(e) => poner_monto(valor(e))} />
           </Campo>
           <Campo etiqueta={t("movimientos.fecha")} error={fecha_aceptable(fecha) ? null : t("errores.fecha_invalida")}>

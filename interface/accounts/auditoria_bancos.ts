@@ -5,13 +5,14 @@ import type { Comprobacion } from "../ledger/comprobacion";
 
 export const COMPROBACIONES_BANCOS: readonly Comprobacion[] = [
   {
-    // Holds while no manual journal entry touches a bank sub-account and no opening entry is reversed
-    // from the ledger screen, which the scenarios of the tests never do.
-    regla: "an account's balance in the books equals its standing movements",
+    // The accountant's own adjustments on the sub-account (manual entries, and the ledger screen's
+    // reversals, of a manual entry or of the opening entry, which change the ledger only) are in the
+    // books and move no movement: every other line of the sub-account is a movement's.
+    regla: "an account's balance in the books, less manual entries and their reversals, equals its standing movements",
     sql:
       "SELECT b.nombre, coalesce((SELECT sum(l.debe_c) - sum(l.haber_c) FROM cuenzo_asiento_lineas l " +
       "JOIN cuenzo_asientos a ON a.id = l.asiento_id WHERE l.cuenta_id = b.cuenta_contable_id " +
-      "AND a.estado IN ('mayorizado', 'revertido')), 0) AS libro_c, " +
+      "AND a.estado IN ('mayorizado', 'revertido') AND a.origen NOT IN ('manual', 'reversa')), 0) AS libro_c, " +
       "coalesce((SELECT sum(CASE m.tipo WHEN 'ingreso' THEN m.monto_c ELSE -m.monto_c END) " +
       "FROM cuenzo_movimientos m WHERE m.cuenta_banco_id = b.id AND m.anulado IS NULL), 0) AS movs_c " +
       "FROM cuenzo_cuentas_banco b WHERE libro_c <> movs_c",
@@ -43,5 +44,28 @@ export const COMPROBACIONES_BANCOS: readonly Comprobacion[] = [
       "WHERE (b.tipo = 'efectivo' AND (p.rol IS NOT 'efectivo' OR cc.subtipo IS NOT 'cash')) " +
       "OR (b.tipo = 'tarjeta' AND (p.rol IS NOT 'tarjetas' OR cc.subtipo IS NOT 'credit_card')) " +
       "OR (b.tipo IN ('banco', 'ahorro', 'otra') AND (p.rol IS NOT 'bancos' OR cc.subtipo IS NOT 'bank'))",
+  },
+  {
+    regla: "a manual movement's entry is dated on its day, in its account's currency, and moves its amount between its account and its category's",
+    sql:
+      "SELECT m.id FROM cuenzo_movimientos m JOIN cuenzo_cuentas_banco b ON b.id = m.cuenta_banco_id " +
+      "JOIN cuenzo_categorias k ON k.id = m.categoria_id LEFT JOIN cuenzo_asientos a ON a.id = m.asiento_id " +
+      "WHERE m.origen = 'manual' AND (a.id IS NULL OR a.origen IS NOT 'movimiento' OR a.origen_id IS NOT m.id " +
+      "OR a.fecha IS NOT m.fecha OR a.moneda IS NOT b.moneda " +
+      "OR (SELECT count(*) FROM cuenzo_asiento_lineas WHERE asiento_id = a.id) <> 2 " +
+      "OR NOT EXISTS (SELECT 1 FROM cuenzo_asiento_lineas l WHERE l.asiento_id = a.id AND l.cuenta_id = b.cuenta_contable_id " +
+      "AND (CASE m.tipo WHEN 'ingreso' THEN l.debe_c ELSE l.haber_c END) = m.monto_c) " +
+      "OR NOT EXISTS (SELECT 1 FROM cuenzo_asiento_lineas l WHERE l.asiento_id = a.id AND l.cuenta_id = k.cuenta_contable_id " +
+      "AND (CASE m.tipo WHEN 'ingreso' THEN l.haber_c ELSE l.debe_c END) = m.monto_c))",
+  },
+  {
+    // A card's opening balance is what is owed: it lowers the account.
+    regla: "an account's opening movement is its opening balance on its opening day, and there is one exactly when that balance is not zero",
+    sql:
+      "SELECT b.nombre FROM cuenzo_cuentas_banco b LEFT JOIN (SELECT cuenta_banco_id, count(*) AS n, max(fecha) AS fecha, " +
+      "sum(CASE tipo WHEN 'ingreso' THEN monto_c ELSE -monto_c END) AS monto_c FROM cuenzo_movimientos " +
+      "WHERE origen = 'apertura' GROUP BY cuenta_banco_id) m ON m.cuenta_banco_id = b.id " +
+      "WHERE (b.saldo_inicial_c = 0 AND m.n IS NOT NULL) OR (b.saldo_inicial_c <> 0 AND (m.n IS NOT 1 " +
+      "OR m.fecha IS NOT b.fecha_inicial OR m.monto_c <> (CASE b.tipo WHEN 'tarjeta' THEN -b.saldo_inicial_c ELSE b.saldo_inicial_c END)))",
   },
 ];

@@ -6,6 +6,7 @@ import { armar_asiento, cuenta_por_rol, GUARDA_SIN_CAMBIOS, type Rol } from "../
 import { escribir_lote, leer_fila, leer_filas, type SentenciaIn } from "../ledger/datos";
 import { ErrorBanco } from "../ledger/errores";
 import { nuevo_id } from "../ledger/ids";
+import { moneda_requerida } from "../ledger/monedas";
 import { armar_subcuenta } from "../ledger/plan_cuentas";
 import { fecha_opcional, fecha_requerida, texto_o_nulo } from "../ledger/valores";
 import { leer_saldos_cuentas, type FuenteSaldos } from "./saldos_cuentas";
@@ -75,9 +76,11 @@ export function nombre_subcuenta(nombre: string, ultimos4: string | null | undef
   return digitos === null ? nombre.trim() : `${nombre.trim()} ••${digitos}`;
 }
 
-/** A minimum of the alert: an integer of cents, or null when absent. */
+/** A minimum of the alert: an integer of cents, or null when absent; anything else is `monto_invalido`. */
 function minimo_o_nulo(m: number | null | undefined): number | null {
-  return m === null || m === undefined || !Number.isSafeInteger(m) ? null : m;
+  if (m === null || m === undefined) return null;
+  if (!Number.isSafeInteger(m)) throw new ErrorBanco("monto_invalido");
+  return m;
 }
 
 export interface DatosCuentaBanco {
@@ -102,6 +105,7 @@ export async function crear_cuenta_banco(datos: DatosCuentaBanco): Promise<strin
   const nombre = datos.nombre.trim();
   if (nombre === "") throw new ErrorBanco("nombre_requerido");
   if (!Number.isSafeInteger(datos.saldo_inicial_c)) throw new ErrorBanco("monto_invalido");
+  const moneda = await moneda_requerida(datos.moneda);
   const fecha = datos.saldo_inicial_c === 0 ? fecha_opcional(datos.fecha_inicial) : fecha_requerida(datos.fecha_inicial);
   const { rol, subtipo } = padre_de(datos.tipo);
   const banco = tiene_banco(datos.tipo) ? texto_o_nulo(datos.banco) : null;
@@ -119,7 +123,7 @@ export async function crear_cuenta_banco(datos: DatosCuentaBanco): Promise<strin
         id,
         nombre,
         datos.tipo,
-        datos.moneda,
+        moneda,
         banco,
         ultimos4,
         datos.saldo_inicial_c,
@@ -139,7 +143,7 @@ export async function crear_cuenta_banco(datos: DatosCuentaBanco): Promise<strin
       descripcion: `Saldo inicial · ${nombre}`,
       origen: "apertura",
       origen_id: id,
-      moneda: datos.moneda,
+      moneda,
       lineas:
         m > 0
           ? [

@@ -327,7 +327,8 @@ describe.skipIf(!listo)("voids of movements", () => {
 });
 
 describe.skipIf(!listo)("a long history", () => {
-  usar_bancos_prueba();
+  // The fixture writes 1001 movements behind one entry of its own, not each movement's entry.
+  usar_bancos_prueba({ omitir: ["bancos"] });
 
   it("lists only the newest 1000 movements, those of one day newest first", async () => {
     const cuenta = await nueva("Muchos");

@@ -2,10 +2,9 @@
 // currency, the list with its filters, and the void of a manual movement or a transfer. Receipts and
 // payments write and void their movements with the builders of movimientos_documento.ts.
 
-import { GUARDA_SIN_CAMBIOS, armar_asiento, armar_reversion } from "../ledger/asientos";
+import { GUARDA_SIN_CAMBIOS, armar_asiento, armar_reversion, exigir_orden, fecha_del_acto } from "../ledger/asientos";
 import { escribir_lote, leer_fila, leer_filas, type SentenciaIn, type ValorSql } from "../ledger/datos";
 import { ErrorBanco } from "../ledger/errores";
-import { hoy } from "../ledger/fechas";
 import { nuevo_id } from "../ledger/ids";
 import { fecha_requerida, texto_o_nulo } from "../ledger/valores";
 
@@ -205,18 +204,20 @@ export async function registrar_traslado(datos: DatosTraslado): Promise<void> {
 }
 
 /**
- * Voids a manual movement, or both halves of a transfer: reverses its entry (dated `fecha`) and stamps
+ * Voids a manual movement, or both halves of a transfer: reverses its entry (dated `fecha`; when absent,
+ * today or the movement's date when later) and stamps
  * the movements. A movement already voided, or that does not exist, writes nothing. Each stamp names
  * the state it was read in (standing, not reconciled) and is followed by a guard, so a void built on a
  * stale read fails whole with `dato_cambiado`.
  */
-export async function anular_movimiento(id: string, fecha: string = hoy()): Promise<void> {
-  fecha_requerida(fecha);
-  const m = await leer_fila<{ origen: string; origen_id: string | null; asiento_id: string | null; conciliado: number; anulado: string | null }>(
-    "SELECT origen, origen_id, asiento_id, conciliado, anulado FROM cuenzo_movimientos WHERE id = ?",
+export async function anular_movimiento(id: string, fecha?: string): Promise<void> {
+  if (fecha !== undefined) fecha_requerida(fecha);
+  const m = await leer_fila<{ origen: string; origen_id: string | null; asiento_id: string | null; conciliado: number; anulado: string | null; fecha: string }>(
+    "SELECT origen, origen_id, asiento_id, conciliado, anulado, fecha FROM cuenzo_movimientos WHERE id = ?",
     [id],
   );
   if (!m || m.anulado !== null) return;
+  fecha = exigir_orden(fecha ?? fecha_del_acto(m.fecha), m.fecha);
   if (m.origen !== "manual" && m.origen !== "traslado") throw new ErrorBanco("anular_desde_documento");
   // The halves of a transfer share its id as origen_id (indexed with the origin).
   const afectados =

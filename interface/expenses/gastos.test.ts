@@ -87,7 +87,7 @@ describe.skipIf(!listo)("expenses and payments", () => {
 
   it("names the supplier in the entry and keeps optional texts trimmed or NULL", async () => {
     const proveedor = await guardar_proveedor({ nombre: "CNFL" });
-    const id = await registrar_gasto(luz({ proveedor_id: proveedor, numero: "  ", notas: " marzo ", deducible: false, tipo_cambio: 0 }));
+    const id = await registrar_gasto(luz({ proveedor_id: proveedor, numero: "  ", notas: " marzo ", deducible: false, tipo_cambio: null }));
     const g = (await gasto(id))!;
     expect([g.numero, g.notas, g.deducible, g.tipo_cambio, g.proveedor_id]).toEqual([null, "marzo", 0, 1, proveedor]);
     expect((await asiento(g.asiento_id))!.descripcion).toBe("Luz · CNFL");

@@ -8,13 +8,15 @@ import {
   armar_asiento,
   armar_reversion,
   cuenta_por_rol,
+  exigir_orden,
+  fecha_del_acto,
   type LotePreparado,
 } from "../ledger/asientos";
 import { escribir_lote, leer_fila, leer_filas, type SentenciaIn, type ValorSql } from "../ledger/datos";
 import { ErrorGasto } from "../ledger/errores";
-import { hoy } from "../ledger/fechas";
 import { nuevo_id } from "../ledger/ids";
-import { fecha_opcional, fecha_requerida, porcentaje_de } from "../ledger/valores";
+import { moneda_requerida } from "../ledger/monedas";
+import { fecha_opcional, fecha_requerida, porcentaje_de, tipo_cambio_de } from "../ledger/valores";
 import { texto_o_nulo } from "../sales/contacto";
 
 export type EstadoGasto = "pendiente" | "pagado" | "anulado";
@@ -87,6 +89,8 @@ export interface GastoAPagar {
   id: string;
   descripcion: string;
   moneda: string;
+  /** The expense's date: a payment is dated on or after it. */
+  fecha: string;
   total_c: number;
   pagado_c: number;
 }
@@ -139,6 +143,7 @@ export async function armar_pago(
   movimiento_id: string = nuevo_id(),
 ): Promise<LotePreparado> {
   fecha_requerida(datos.fecha);
+  exigir_orden(datos.fecha, gasto.fecha);
   if (!monto_valido(datos.monto_c)) throw new ErrorGasto("monto_invalido");
   if (datos.monto_c > gasto.total_c - gasto.pagado_c) throw new ErrorGasto("monto_mayor_que_saldo");
   const cuenta = await leer_fila<{ moneda: string; cuenta_contable_id: string; activa: number }>(
@@ -205,6 +210,8 @@ export async function registrar_gasto(datos: DatosGasto): Promise<string> {
   if (descripcion === "") throw new ErrorGasto("descripcion_requerida");
   const fecha = fecha_requerida(datos.fecha);
   const vence = fecha_opcional(datos.vence);
+  const moneda = await moneda_requerida(datos.moneda);
+  const tipo_cambio = tipo_cambio_de(datos.tipo_cambio, ErrorGasto);
   if (!monto_valido(datos.subtotal_c)) throw new ErrorGasto("monto_invalido");
   const categoria = await leer_fila<{ cuenta_contable_id: string; tipo: string }>(
     "SELECT cuenta_contable_id, tipo FROM cuenzo_categorias WHERE id = ?",
@@ -230,7 +237,7 @@ export async function registrar_gasto(datos: DatosGasto): Promise<string> {
     descripcion: proveedor ? `${descripcion} · ${proveedor.nombre}` : descripcion,
     origen: "gasto",
     origen_id: id,
-    moneda: datos.moneda,
+    moneda,
     lineas: [
       { cuenta_id: categoria.cuenta_contable_id, debe_c: datos.subtotal_c + (acreditable ? 0 : impuesto), haber_c: 0 },
       { cuenta_id: await cuenta_por_rol("iva_credito"), debe_c: acreditable ? impuesto : 0, haber_c: 0 },
@@ -247,8 +254,8 @@ export async function registrar_gasto(datos: DatosGasto): Promise<string> {
     fecha,
     vence,
     descripcion,
-    datos.moneda,
-    datos.tipo_cambio && datos.tipo_cambio > 0 ? datos.tipo_cambio : 1,
+    moneda,
+    tipo_cambio,
     datos.subtotal_c,
     tasa,
     impuesto,
@@ -270,7 +277,7 @@ export async function registrar_gasto(datos: DatosGasto): Promise<string> {
   ];
   if (datos.pagado) {
     const pago = await armar_pago(
-      { id, descripcion, moneda: datos.moneda, total_c: total, pagado_c: 0 },
+      { id, descripcion, moneda, fecha, total_c: total, pagado_c: 0 },
       { fecha: datos.fecha, monto_c: total, cuenta_banco_id: datos.pagado.cuenta_banco_id, metodo: datos.pagado.metodo },
     );
     lote.push(...pago.sentencias);
@@ -288,20 +295,32 @@ export interface CambiosGasto {
   descripcion?: string | null;
 }
 
-/** Changes the few fields that are not in the books; a void expense changes nothing. */
+/**
+ * Changes the few fields that are not in the books; a void expense changes nothing. A field absent from
+ * the change keeps its value; one given as null or blank is cleared (the description is never cleared).
+ */
 export async function editar_gasto(id: string, cambios: CambiosGasto): Promise<void> {
+  const dado = (campo: keyof CambiosGasto) => (Object.prototype.hasOwnProperty.call(cambios, campo) && cambios[campo] !== undefined ? 1 : 0);
   const vence = fecha_opcional(cambios.vence);
+  const referencia = (valor: string | null | undefined) => (valor === null || valor === undefined || valor === "" ? null : valor);
   await escribir_lote([
     {
       sql:
-        "UPDATE cuenzo_gastos SET vence = ?, numero = ?, notas = ?, proyecto_id = ?, cliente_id = ?, " +
+        "UPDATE cuenzo_gastos SET vence = CASE WHEN ? THEN ? ELSE vence END, numero = CASE WHEN ? THEN ? ELSE numero END, " +
+        "notas = CASE WHEN ? THEN ? ELSE notas END, proyecto_id = CASE WHEN ? THEN ? ELSE proyecto_id END, " +
+        "cliente_id = CASE WHEN ? THEN ? ELSE cliente_id END, " +
         "descripcion = coalesce(?, descripcion) WHERE id = ? AND estado <> 'anulado'",
       params: [
+        dado("vence"),
         vence,
+        dado("numero"),
         texto_o_nulo(cambios.numero),
+        dado("notas"),
         texto_o_nulo(cambios.notas),
-        cambios.proyecto_id ?? null,
-        cambios.cliente_id ?? null,
+        dado("proyecto_id"),
+        referencia(cambios.proyecto_id),
+        dado("cliente_id"),
+        referencia(cambios.cliente_id),
         texto_o_nulo(cambios.descripcion),
         id,
       ],
@@ -312,7 +331,7 @@ export async function editar_gasto(id: string, cambios: CambiosGasto): Promise<v
 /** The expense as a payment needs it, when it can still be paid; else `gasto_no_pagable`. */
 async function gasto_pagable(id: string): Promise<GastoAPagar> {
   const g = await leer_fila<GastoAPagar & { estado: string; [columna: string]: unknown }>(
-    "SELECT id, descripcion, moneda, total_c, pagado_c, estado FROM cuenzo_gastos WHERE id = ?",
+    "SELECT id, descripcion, moneda, fecha, total_c, pagado_c, estado FROM cuenzo_gastos WHERE id = ?",
     [id],
   );
   if (!g || g.estado !== "pendiente") throw new ErrorGasto("gasto_no_pagable");
@@ -345,18 +364,19 @@ export async function pago_desde_conciliacion(
 }
 
 /**
- * Voids a payment: its entry reversed, the payment and its movement stamped, the amount taken off the
+ * Voids a payment, dated `fecha` (when absent: today, or the payment's date when later): its entry reversed, the payment and its movement stamped, the amount taken off the
  * expense (a paid expense becomes pending again). Nothing happens for a missing or void payment; a
  * payment whose movement is reconciled is refused. Each stamp names the state it was built on and is
  * followed by a guard.
  */
-export async function anular_pago(id: string, fecha: string = hoy()): Promise<void> {
-  fecha_requerida(fecha);
-  const pago = await leer_fila<{ asiento_id: string | null; anulado: string | null; monto_c: number; gasto_id: string }>(
-    "SELECT asiento_id, anulado, monto_c, gasto_id FROM cuenzo_pagos WHERE id = ?",
+export async function anular_pago(id: string, fecha?: string): Promise<void> {
+  if (fecha !== undefined) fecha_requerida(fecha);
+  const pago = await leer_fila<{ asiento_id: string | null; anulado: string | null; monto_c: number; gasto_id: string; fecha: string }>(
+    "SELECT asiento_id, anulado, monto_c, gasto_id, fecha FROM cuenzo_pagos WHERE id = ?",
     [id],
   );
   if (!pago || pago.anulado !== null) return;
+  fecha = exigir_orden(fecha ?? fecha_del_acto(pago.fecha), pago.fecha);
   await comprobar_movimiento_libre("pago", id);
   const reversion = pago.asiento_id ? armar_reversion(pago.asiento_id, fecha, "Pago anulado", "pago_anulado", id) : null;
   // A payment without an entry (never written by this program) is voided with none.
@@ -383,19 +403,21 @@ export async function anular_pago(id: string, fecha: string = hoy()): Promise<vo
 const largo = (texto: string) => [...texto].length;
 
 /**
- * Voids an expense with nothing paid: its entry reversed, the row stamped with the reason. The reason
+ * Voids an expense with nothing paid, dated `fecha` (when absent: today, or the expense's date when
+ * later): its entry reversed, the row stamped with the reason. The reason
  * is checked before anything is read; a missing or void expense changes nothing.
  */
-export async function anular_gasto(id: string, motivo: string, fecha: string = hoy()): Promise<void> {
+export async function anular_gasto(id: string, motivo: string, fecha?: string): Promise<void> {
   const razon = (motivo ?? "").trim();
   if (largo(razon) < 5) throw new ErrorGasto("motivo_corto");
-  fecha_requerida(fecha);
-  const g = await leer_fila<{ estado: string; pagado_c: number; asiento_id: string | null }>(
-    "SELECT estado, pagado_c, asiento_id FROM cuenzo_gastos WHERE id = ?",
+  if (fecha !== undefined) fecha_requerida(fecha);
+  const g = await leer_fila<{ estado: string; pagado_c: number; asiento_id: string | null; fecha: string }>(
+    "SELECT estado, pagado_c, asiento_id, fecha FROM cuenzo_gastos WHERE id = ?",
     [id],
   );
   if (!g || g.estado === "anulado") return;
   if (g.pagado_c > 0) throw new ErrorGasto("tiene_pagos");
+  fecha = exigir_orden(fecha ?? fecha_del_acto(g.fecha), g.fecha);
   const reversion = g.asiento_id
     ? armar_reversion(g.asiento_id, fecha, "Gasto anulado: " + razon, "gasto_anulado", id)
     : null;

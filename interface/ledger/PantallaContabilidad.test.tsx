@@ -113,7 +113,11 @@ describe("the entries list", () => {
   it("logs a refused list action under the runner's own area", async () => {
     const bitacora: unknown[] = [];
     poner_transporte(async (comando: string, args: Args) => {
-      if (comando === "cuenzo_consultar") return [asiento(6, "borrador", "manual"), asiento(5, "mayorizado", "manual")];
+      if (comando === "cuenzo_consultar") {
+        // A draft's lines are read before it is posted: none here, so the batch is what refuses.
+        if ((args as { sql: string }).sql.startsWith("SELECT cuenta_id FROM cuenzo_asiento_lineas")) return [];
+        return [asiento(6, "borrador", "manual"), asiento(5, "mayorizado", "manual")];
+      }
       if (comando === "cuenzo_ejecutar") throw new Error("sentencia 2: dato_cambiado");
       if (comando === "cuenzo_bitacora_anotar") bitacora.push(args);
       return null;

@@ -7,7 +7,7 @@ import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
 import { Boton, ConfirmarConMotivo, Dialogo, Encabezado, EstadoVacio, Etiqueta, FallaCarga, Pestanas, TablaDatos } from "../shell/kit";
 import { EditorAsiento } from "./EditorAsiento";
-import { hoy } from "./fechas";
+import { fecha_del_acto } from "./asientos";
 import {
   borrar_borrador,
   leer_asientos,
@@ -159,7 +159,7 @@ export function ListaAsientos() {
           boton={t("contabilidad.revertir")}
           pideMotivo={{ etiqueta: t("contabilidad.motivo"), minimo: 3 }}
           alConfirmar={(motivo) =>
-            void ejecutar(() => revertir_asiento(revirtiendo.id, hoy(), motivo), t("comun.guardado"))
+            void ejecutar(() => revertir_asiento(revirtiendo.id, fecha_del_acto(revirtiendo.fecha), motivo), t("comun.guardado"))
           }
           alCerrar={() => poner_revirtiendo(null)}
         />

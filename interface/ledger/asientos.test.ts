@@ -75,10 +75,12 @@ describe("armar_asiento", () => {
 describe("armar_reversion", () => {
   it("guards the batch on the entry still being posted, swaps the sides and marks it reversed", () => {
     const r = armar_reversion("R", "2026-04-01", "Motivo", "reversa", "R");
-    expect(r.sentencias).toHaveLength(6);
-    const [guarda, alta, avance, lineas, mayorizar, revertida] = r.sentencias;
+    expect(r.sentencias).toHaveLength(7);
+    const [guarda, en_orden, alta, avance, lineas, mayorizar, revertida] = r.sentencias;
     expect(guarda!.sql).toMatch(/^SELECT 'dato_cambiado' WHERE NOT EXISTS .*estado = 'mayorizado'/);
     expect(guarda!.params).toEqual(["R"]);
+    expect(en_orden!.sql).toBe("SELECT 'fecha_anterior ' || fecha FROM cuenzo_asientos WHERE id = ? AND fecha > ?");
+    expect(en_orden!.params).toEqual(["R", "2026-04-01"]);
     expect(alta!.sql).toContain("WHERE id = ? AND estado = 'mayorizado'");
     expect(alta!.params).toEqual([r.id, "2026-04-01", "Motivo", "reversa", "R", "R"]);
     expect(avance!.sql).toContain("siguiente = siguiente + 1");

@@ -4,7 +4,8 @@
 // posted entries and their lines never change except to be marked reversed).
 
 import { escribir_lote, leer_filas, type SentenciaIn } from "./datos";
-import { ErrorContable } from "./errores";
+import { ErrorContable, ErrorFecha } from "./errores";
+import { hoy } from "./fechas";
 import { nuevo_id } from "./ids";
 import { fecha_requerida } from "./valores";
 
@@ -95,6 +96,37 @@ const MAYORIZAR =
  * batch was built on no longer holds.
  */
 export const GUARDA_SIN_CAMBIOS: SentenciaIn = { sql: "SELECT 'dato_cambiado' WHERE changes() = 0", params: [] };
+
+// ---------------------------------------------------------------------------------------------------
+// Time order of acts
+
+/**
+ * An act (a void, a reversal, a receipt, a payment, a credit application) is dated on or after the date
+ * of everything it acts on: gives `fecha` when it is, else throws `fecha_anterior` naming the latest of
+ * those dates. Every writer of an act calls it with the dates of the rows it read, before building.
+ */
+export function exigir_orden(fecha: string, ...objetos: readonly (string | null | undefined)[]): string {
+  const ultima = ultima_fecha(objetos);
+  if (ultima !== null && fecha < ultima) throw new ErrorFecha("fecha_anterior", ultima);
+  return fecha;
+}
+
+/** The date of an act that its caller left undated: today, or the latest date it acts on when later. */
+export function fecha_del_acto(...objetos: readonly (string | null | undefined)[]): string {
+  const ultima = ultima_fecha(objetos);
+  const dia = hoy();
+  return ultima !== null && ultima > dia ? ultima : dia;
+}
+
+function ultima_fecha(fechas: readonly (string | null | undefined)[]): string | null {
+  let ultima: string | null = null;
+  for (const f of fechas) {
+    if (typeof f !== "string" || f === "") continue;
+    const dia = f.slice(0, 10);
+    if (ultima === null || dia > ultima) ultima = dia;
+  }
+  return ultima;
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Roles
@@ -197,7 +229,9 @@ export function armar_asiento(datos: DatosAsiento): LotePreparado {
  * lines copied with the sides swapped, posted; the entry itself becomes reversed (`fecha_invalida` for a
  * date that is not a day). The batch begins with
  * a guard, so that when the entry is no longer posted (reversed meanwhile, or never posted) the whole
- * batch fails with `dato_cambiado` and nothing of it, not even a number, is spent.
+ * batch fails with `dato_cambiado` and nothing of it, not even a number, is spent; a second guard fails
+ * it with `fecha_anterior` and the entry's date when `fecha` is before that date (callers check the
+ * dates they read with `exigir_orden` first; the guard holds for every reversal whatever its caller).
  */
 export function armar_reversion(
   asiento_id: string,
@@ -216,6 +250,10 @@ export function armar_reversion(
           "SELECT 'dato_cambiado' WHERE NOT EXISTS " +
           "(SELECT 1 FROM cuenzo_asientos WHERE id = ? AND estado = 'mayorizado')",
         params: [asiento_id],
+      },
+      {
+        sql: "SELECT 'fecha_anterior ' || fecha FROM cuenzo_asientos WHERE id = ? AND fecha > ?",
+        params: [asiento_id, fecha],
       },
       {
         sql:

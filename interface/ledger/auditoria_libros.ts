@@ -97,6 +97,29 @@ export const COMPROBACIONES_LIBROS: readonly Comprobacion[] = [
       "SELECT c.codigo FROM cuenzo_cuentas_contables c JOIN cuenzo_cuentas_contables p ON p.id = c.padre_id " +
       "WHERE c.tipo <> p.tipo OR substr(c.codigo, 1, length(p.codigo) + 1) <> p.codigo || '.'",
   },
+  {
+    regla: "every reversal, void, receipt, payment and credit application is dated on or after what it acts on",
+    sql:
+      "SELECT 'reversion' AS acto, m.numero AS cual FROM cuenzo_asientos m JOIN cuenzo_asientos r ON r.id = m.revierte_id " +
+      "WHERE m.fecha < r.fecha UNION ALL SELECT 'aplicacion', ap.id FROM cuenzo_aplicaciones ap " +
+      "JOIN cuenzo_documentos d ON d.id = ap.documento_id WHERE ap.fecha < d.fecha UNION ALL " +
+      "SELECT 'aplicacion de nota', ap.id FROM cuenzo_aplicaciones ap JOIN cuenzo_documentos n ON n.id = ap.origen_id " +
+      "WHERE ap.origen = 'nota_credito' AND ap.fecha < n.fecha UNION ALL SELECT 'pago', p.id FROM cuenzo_pagos p " +
+      "JOIN cuenzo_gastos g ON g.id = p.gasto_id WHERE p.fecha < g.fecha",
+  },
+  {
+    // Checked against the row, not the settings' list of currencies, which may change.
+    regla: "every entry's currency is three capital letters, the currency of the row it belongs to",
+    sql:
+      "SELECT a.numero, a.moneda FROM cuenzo_asientos a WHERE NOT (typeof(a.moneda) = 'text' AND a.moneda GLOB '[A-Z][A-Z][A-Z]') " +
+      "OR (a.origen IN ('factura', 'nota_credito') AND a.moneda <> (SELECT moneda FROM cuenzo_documentos WHERE id = a.origen_id)) " +
+      "OR (a.origen = 'gasto' AND a.moneda <> (SELECT moneda FROM cuenzo_gastos WHERE id = a.origen_id)) " +
+      "OR (a.origen = 'cobro' AND a.moneda <> (SELECT moneda FROM cuenzo_cobros WHERE id = a.origen_id)) " +
+      "OR (a.origen = 'pago' AND a.moneda <> (SELECT g.moneda FROM cuenzo_pagos p JOIN cuenzo_gastos g ON g.id = p.gasto_id " +
+      "WHERE p.id = a.origen_id)) " +
+      "OR (a.origen IN ('movimiento', 'apertura', 'traslado') AND EXISTS (SELECT 1 FROM cuenzo_movimientos m " +
+      "JOIN cuenzo_cuentas_banco b ON b.id = m.cuenta_banco_id WHERE m.asiento_id = a.id AND b.moneda <> a.moneda))",
+  },
 ];
 
 /** The sections of the books audit and their checks. */

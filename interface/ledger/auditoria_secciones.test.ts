@@ -12,7 +12,7 @@ import { linea_prueba, movimiento_prueba } from "../reconciliation/prueba_concil
 import { aplicar_saldo_a_favor, registrar_cobro } from "../sales/cobros";
 import { emitir_factura, emitir_nota_credito, guardar_documento } from "../sales/documentos";
 import { fixtura_ventas, renglon } from "../sales/prueba_ventas";
-import { armar_asiento, cuenta_por_rol } from "./asientos";
+import { armar_asiento, armar_reversion, cuenta_por_rol } from "./asientos";
 import { COMPROBACIONES, SECCIONES_AUDITORIA } from "./auditoria_libros";
 import { escribir_lote, leer_fila, type SentenciaIn } from "./datos";
 import { libros_disponibles, lote_de, usar_libros_prueba } from "./prueba_libros";
@@ -182,7 +182,7 @@ const CASOS: Caso[] = [
     [regla("sums of its lines")]],
   ["a line's tax that its document's tax leaves out",
     async () => [sql("UPDATE cuenzo_documento_lineas SET impuesto_c = impuesto_c + 1, total_c = total_c + 1 WHERE documento_id = ?", l.cotizacion)],
-    [regla("sums of its lines")]],
+    [regla("sums of its lines"), regla("each sales line's discount")]],
   ["an invoice issued with an entry of one cent more", async () => {
     const { cliente } = (await leer_fila<{ cliente: string }>("SELECT cliente_id AS cliente FROM cuenzo_documentos WHERE id = ?", [l.factura_a]))!;
     let id = "";
@@ -279,6 +279,58 @@ const CASOS_REPORTES: Caso[] = [
     [regla("take back at most")]],
 ];
 
+/** Drifts between a record and its own entry, acts out of time order, currencies and opening movements. */
+const CASOS_DERIVAS: Caso[] = [
+  ["a manual entry on a bank's sub-account (the accountant's adjustment)", async () => {
+    const sub = await id_de("SELECT cuenta_contable_id AS id FROM cuenzo_cuentas_banco WHERE id = ?", [l.banco]);
+    return armar_asiento({ fecha: "2026-03-15", descripcion: "Ajuste", origen: "manual", moneda: "CRC", lineas: [
+      { cuenta_id: sub, debe_c: 100, haber_c: 0 }, { cuenta_id: "cc-4.2.03", debe_c: 0, haber_c: 100 }] }).sentencias;
+  }, []],
+  ["an expense marked creditable-free while its entry took the tax as credit",
+    async () => [sql("UPDATE cuenzo_gastos SET iva_acreditable = 0 WHERE descripcion = 'Alquiler'")],
+    [regla("expense's entry matches its row")]],
+  ["a payment dated a day after its entry",
+    async () => [sql("UPDATE cuenzo_pagos SET fecha = '2026-03-11' WHERE id = ?", l.pago_gasto)],
+    [regla("payment's entry is dated")]],
+  ["a receipt dated a day after its entry",
+    async () => [sql("UPDATE cuenzo_cobros SET fecha = '2026-03-07' WHERE id = ?", l.cobro_a)],
+    [regla("receipt's entry is dated")]],
+  ["a manual movement dated a day after its entry",
+    async () => [sql("UPDATE cuenzo_movimientos SET fecha = '2026-03-13' WHERE id = ?", l.mov_ingreso)],
+    [regla("manual movement's entry")]],
+  ["a later credit application dated a day after its entry",
+    async () => [sql("UPDATE cuenzo_aplicaciones SET fecha = '2026-03-09' WHERE origen = 'nota_credito' AND asiento_id IS NOT " +
+      "(SELECT asiento_id FROM cuenzo_documentos WHERE id = ?)", l.nota)],
+    [regla("later credit application")]],
+  ["a sales line whose tax is not its stored rate's",
+    async () => [sql("UPDATE cuenzo_documento_lineas SET tasa = 4 WHERE documento_id = ?", l.cotizacion)],
+    [regla("each sales line's discount")]],
+  ["a reversal dated before the entry it reverses", async () => {
+    const entrada = armar_asiento({ fecha: "2026-03-15", descripcion: "Ajuste", origen: "manual", moneda: "CRC", lineas: [
+      { cuenta_id: "cc-5.4.02", debe_c: 100, haber_c: 0 }, { cuenta_id: "cc-3.1", debe_c: 0, haber_c: 100 }] });
+    // The reversal's own guard on the date is left out: the drift is written behind it.
+    const reversion = armar_reversion(entrada.id, "2026-03-14", "Reversa", "reversa", entrada.id).sentencias
+      .filter((x) => !x.sql.startsWith("SELECT 'fecha_anterior"));
+    return [...entrada.sentencias, ...reversion];
+  }, [regla("dated on or after what it acts on")]],
+  ["a payment dated before its expense",
+    async () => [sql("UPDATE cuenzo_pagos SET fecha = '2026-03-08' WHERE id = ?", l.pago_gasto)],
+    [regla("dated on or after what it acts on"), regla("payment's entry is dated")]],
+  ["a manual entry in the currency \"crc\"",
+    async () => armar_asiento({ fecha: "2026-03-15", descripcion: "Sin moneda", origen: "manual", moneda: "crc", lineas: [
+      { cuenta_id: "cc-5.4.02", debe_c: 100, haber_c: 0 }, { cuenta_id: "cc-3.1", debe_c: 0, haber_c: 100 }] }).sentencias,
+    [regla("entry's currency is three capital letters")]],
+  ["a receipt's entry in another currency than the receipt",
+    async () => [sql("UPDATE cuenzo_cobros SET moneda = 'USD' WHERE id = ?", l.cobro_a)],
+    [regla("entry's currency is three capital letters"), regla("receipt's entry is dated")]],
+  ["an account's opening balance that its opening movement does not carry",
+    async () => [sql("UPDATE cuenzo_cuentas_banco SET saldo_inicial_c = saldo_inicial_c + 1 WHERE id = ?", l.banco)],
+    [regla("opening movement is its opening balance")]],
+  ["an account's opening day that its opening movement does not carry",
+    async () => [sql("UPDATE cuenzo_cuentas_banco SET fecha_inicial = '2026-02-28' WHERE id = ?", l.banco)],
+    [regla("opening movement is its opening balance")]],
+];
+
 describe.skipIf(!listo)("the books audit on broken books", () => {
   usar_libros_prueba();
   beforeAll(async () => {
@@ -298,8 +350,12 @@ describe.skipIf(!listo)("the books audit on broken books", () => {
     expect(SECCIONES_AUDITORIA.reportes.map((c) => c.regla).filter((r) => !nombradas.has(r))).toEqual([]);
   });
 
+  it.each(CASOS_DERIVAS)("%s", async (_nombre, rotura, rotas) => {
+    expect(await reglas_rotas(await rotura())).toEqual(rotas);
+  });
+
   it("has a case for every rule of sales, expenses and reconciliation, and for the entry's date", () => {
-    const nombradas = new Set(CASOS.flatMap(([, , rotas]) => rotas));
+    const nombradas = new Set([...CASOS, ...CASOS_DERIVAS].flatMap(([, , rotas]) => rotas));
     const reglas = [regla("real day"), ...[...SECCIONES_AUDITORIA.ventas, ...SECCIONES_AUDITORIA.gastos,
       ...SECCIONES_AUDITORIA.conciliacion].map((c) => c.regla)];
     expect(reglas.filter((r) => !nombradas.has(r))).toEqual([]);

@@ -15,8 +15,19 @@ export class ErrorConCodigo extends Error {
 
 /** The journal's errors: `monto_invalido`, `asiento_vacio`, `asiento_descuadrado`, `revertir_desde_documento`. */
 export class ErrorContable extends ErrorConCodigo {}
-/** A date that is not a day the books can keep: `fecha_invalida`. */
-export class ErrorFecha extends ErrorConCodigo {}
+/** A date that is not a day the books can keep: `fecha_invalida`; an act dated before what it acts on:
+ * `fecha_anterior`, with the date it must follow. */
+export class ErrorFecha extends ErrorConCodigo {
+  /** The date the text names, when the code's text names one (`fecha_anterior`: the date to follow). */
+  readonly fecha?: string;
+  constructor(codigo: string, fecha?: string) {
+    super(codigo);
+    if (fecha !== undefined) {
+      this.fecha = fecha;
+      this.message = `${codigo} ${fecha}`;
+    }
+  }
+}
 /** Bank accounts, movements and reconciliation. */
 export class ErrorBanco extends ErrorConCodigo {}
 /** Sales and receivables. */

@@ -32,8 +32,9 @@ const listo = await libros_disponibles();
 const DIA = "2026-03-10";
 const BLANCAS: readonly unknown[] = ["", "   ", null, undefined];
 const MALAS_OPCIONALES = FECHAS_MALAS.filter((f) => !BLANCAS.includes(f));
-const CAJA = "cc-1.1.01";
 const CAPITAL = "cc-3.1";
+// A postable account ("1.1.01", cash, becomes a heading once a cash account is made under it).
+const DOCUMENTOS = "cc-1.1.04";
 
 let cliente = "";
 let servicio = "";
@@ -156,16 +157,16 @@ const ESCRITORES: Escritor[] = [
   {
     nombre: "a manual entry",
     escribir: (f) =>
-      guardar_asiento_manual({ fecha: f, descripcion: "Aporte", moneda: "CRC", lineas: [{ cuenta_id: CAJA, debe_c: 100, haber_c: 0 }, { cuenta_id: CAPITAL, debe_c: 0, haber_c: 100 }] }),
+      guardar_asiento_manual({ fecha: f, descripcion: "Aporte", moneda: "CRC", lineas: [{ cuenta_id: DOCUMENTOS, debe_c: 100, haber_c: 0 }, { cuenta_id: CAPITAL, debe_c: 0, haber_c: 100 }] }),
   },
   {
     nombre: "a manual entry's reversal",
     preparar: async () => [
-      await guardar_asiento_manual({ fecha: DIA, descripcion: "Aporte", moneda: "CRC", lineas: [{ cuenta_id: CAJA, debe_c: 100, haber_c: 0 }, { cuenta_id: CAPITAL, debe_c: 0, haber_c: 100 }] }),
+      await guardar_asiento_manual({ fecha: DIA, descripcion: "Aporte", moneda: "CRC", lineas: [{ cuenta_id: DOCUMENTOS, debe_c: 100, haber_c: 0 }, { cuenta_id: CAPITAL, debe_c: 0, haber_c: 100 }] }),
     ],
     escribir: (f, [a]) => revertir_asiento(a!, f, "Error"),
   },
-  { nombre: "the opening balances of the books", escribir: (f) => guardar_saldos_iniciales(f, "USD", [{ cuenta_id: CAJA, monto_c: 100, tipo: "activo" }]) },
+  { nombre: "the opening balances of the books", escribir: (f) => guardar_saldos_iniciales(f, "USD", [{ cuenta_id: DOCUMENTOS, monto_c: 100, tipo: "activo" }]) },
   { nombre: "a fiscal record's start", escribir: (f) => guardar_registro_fiscal("iva", "pago", f, "2026-03-31", 100, "CRC", null, null, null) },
   { nombre: "a fiscal record's end", escribir: (f) => guardar_registro_fiscal("iva", "pago", "2026-03-01", f, 100, "CRC", null, null, null) },
   {

@@ -361,8 +361,9 @@ describe.skipIf(!listo)("opening balances and the general ledger", () => {
       "SELECT numero, origen, descripcion, fecha FROM cuenzo_asientos WHERE revierte_id = ?",
       [primero!.id],
     );
+    // The replaced entry is reversed on its own date, never before it.
     expect(espejo).toEqual({ numero: segundo!.numero - 1, origen: "saldo_inicial_reversa",
-      descripcion: "Reemplazo del saldo inicial", fecha: "2026-01-02" });
+      descripcion: "Reemplazo del saldo inicial", fecha: "2026-01-01" });
     expect(
       await leer_filas("SELECT cuenta_id, debe_c, haber_c FROM cuenzo_asiento_lineas WHERE asiento_id = ? ORDER BY orden", [
         segundo!.id,

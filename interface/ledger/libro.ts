@@ -8,6 +8,7 @@ import {
   armar_asiento,
   armar_reversion,
   cuenta_por_rol,
+  exigir_orden,
   GUARDA_SIN_CAMBIOS,
   type DatosAsiento,
   type LineaAsiento,
@@ -15,7 +16,8 @@ import {
 import { escribir_lote, leer_fila, leer_filas, type SentenciaIn } from "./datos";
 import { ErrorContable } from "./errores";
 import { LINEA_MAYORIZADA, LINEAS_POR_CUENTA } from "./lineas_mayorizadas";
-import type { TipoCuenta } from "./plan_cuentas";
+import { moneda_requerida } from "./monedas";
+import { exigir_imputables, imputables_entre, type TipoCuenta } from "./plan_cuentas";
 import { fecha_requerida } from "./valores";
 
 export type EstadoAsiento = "borrador" | "mayorizado" | "revertido";
@@ -74,22 +76,29 @@ export function leer_lineas_asiento(asiento_id: string): Promise<FilaLineaAsient
 /**
  * Saves a manual entry, posted or as a draft, and gives its id. With an `id` it replaces that draft: the
  * new entry takes the same id and a new number (and a draft that meanwhile was posted or deleted makes
- * the whole batch fail with `dato_cambiado`).
+ * the whole batch fail with `dato_cambiado`). Its currency is one of the settings' (`moneda_invalida`)
+ * and every line's account is postable now (`cuenta_no_imputable`).
  */
 export async function guardar_asiento_manual(datos: Omit<DatosAsiento, "origen">): Promise<string> {
+  const moneda = await moneda_requerida(datos.moneda);
+  await exigir_imputables((datos.lineas ?? []).map((l) => l.cuenta_id));
   const lote: SentenciaIn[] = [];
   if (datos.id !== undefined) {
     lote.push({ sql: "DELETE FROM cuenzo_asientos WHERE id = ? AND estado = 'borrador'", params: [datos.id] });
     lote.push(GUARDA_SIN_CAMBIOS);
   }
-  const asiento = armar_asiento({ ...datos, origen: "manual" });
+  const asiento = armar_asiento({ ...datos, moneda, origen: "manual" });
   lote.push(...asiento.sentencias);
   await escribir_lote(lote);
   return asiento.id;
 }
 
-/** Posts a draft; the database refuses it with `asiento_descuadrado` when it does not balance. */
+/** Posts a draft; the database refuses it with `asiento_descuadrado` when it does not balance, and a
+ * line on an account that is no longer postable (it became a heading or was deactivated meanwhile)
+ * refuses it with `cuenta_no_imputable`. */
 export async function mayorizar_borrador(asiento_id: string): Promise<void> {
+  const lineas = await leer_filas<{ cuenta_id: string }>("SELECT cuenta_id FROM cuenzo_asiento_lineas WHERE asiento_id = ?", [asiento_id]);
+  await exigir_imputables(lineas.map((l) => l.cuenta_id));
   await escribir_lote([
     {
       sql:
@@ -121,12 +130,13 @@ const REVERSIBLES_AQUI = new Set(["manual", "apertura"]);
  */
 export async function revertir_asiento(asiento_id: string, fecha: string, motivo: string): Promise<void> {
   fecha_requerida(fecha);
-  const asiento = await leer_fila<{ descripcion: string; origen: string }>(
-    "SELECT descripcion, origen FROM cuenzo_asientos WHERE id = ?",
+  const asiento = await leer_fila<{ descripcion: string; origen: string; fecha: string }>(
+    "SELECT descripcion, origen, fecha FROM cuenzo_asientos WHERE id = ?",
     [asiento_id],
   );
   if (!asiento) return;
   if (!REVERSIBLES_AQUI.has(asiento.origen)) throw new ErrorContable("revertir_desde_documento");
+  exigir_orden(fecha, asiento.fecha);
   const descripcion = motivo.trim() || asiento.descripcion;
   await escribir_lote(armar_reversion(asiento_id, fecha, descripcion, "reversa", asiento_id).sentencias);
 }
@@ -204,6 +214,9 @@ export interface FilaSaldoInicial {
   tipo: TipoCuenta;
 }
 
+/** The types of account that carry an opening balance: what the balance sheet holds. */
+const TIPOS_CON_SALDO_INICIAL: ReadonlySet<TipoCuenta> = new Set(["activo", "pasivo", "patrimonio"]);
+
 /**
  * Replaces the whole opening balance of a currency: the posted one, if any, is reversed ("Reemplazo del
  * saldo inicial") and the new one posted in the same batch, with the difference against capital. A save
@@ -215,6 +228,14 @@ export async function guardar_saldos_iniciales(
   filas: readonly FilaSaldoInicial[],
 ): Promise<void> {
   fecha_requerida(fecha);
+  await moneda_requerida(moneda);
+  // Each account's type is the chart's, never the caller's: a liability sent as an asset would flip sign.
+  const imputables = await imputables_entre(filas.map((f) => f.cuenta_id));
+  for (const f of filas) {
+    const tipo = imputables.get(f.cuenta_id);
+    if (tipo === undefined) throw new ErrorContable("cuenta_no_imputable");
+    if (tipo !== f.tipo || !TIPOS_CON_SALDO_INICIAL.has(tipo)) throw new ErrorContable("cuenta_sin_saldo_inicial");
+  }
   const anterior = await saldo_inicial_vigente(moneda);
   const lineas: LineaAsiento[] = [];
   let debe = 0;
@@ -239,7 +260,9 @@ export async function guardar_saldos_iniciales(
   const lote: SentenciaIn[] = [];
   if (anterior) {
     lote.push(
-      ...armar_reversion(anterior.id, fecha, "Reemplazo del saldo inicial", "saldo_inicial_reversa", anterior.id)
+      // Dated on the replaced entry's own date, so that each date's balance is the one saved last (a
+      // reversal dated with an earlier new date would erase the old balance before it was ever posted).
+      ...armar_reversion(anterior.id, anterior.fecha, "Reemplazo del saldo inicial", "saldo_inicial_reversa", anterior.id)
         .sentencias,
     );
   }

@@ -4,6 +4,7 @@
 
 import type { LotePreparado } from "./asientos";
 import { escribir_lote, leer_fila, leer_filas } from "./datos";
+import { ErrorContable } from "./errores";
 import { nuevo_id } from "./ids";
 
 export type TipoCuenta = "activo" | "pasivo" | "patrimonio" | "ingreso" | "gasto";
@@ -38,6 +39,28 @@ export function cuentas_imputables(): Promise<CuentaContable[]> {
     `SELECT ${COLUMNAS} FROM cuenzo_cuentas_contables c WHERE c.activa = 1 AND NOT EXISTS ` +
       "(SELECT 1 FROM cuenzo_cuentas_contables h WHERE h.padre_id = c.id AND h.activa = 1) ORDER BY c.codigo",
   );
+}
+
+/**
+ * The postable accounts among `ids`, read now, with their type: an account missing from the answer is
+ * missing, inactive or a heading (it has an active child). Old lines of an account that later became a
+ * heading keep counting; only a new line is refused.
+ */
+export async function imputables_entre(ids: readonly string[]): Promise<Map<string, TipoCuenta>> {
+  const distintas = [...new Set(ids)];
+  if (distintas.length === 0) return new Map();
+  const filas = await leer_filas<{ id: string; tipo: TipoCuenta }>(
+    `SELECT c.id, c.tipo FROM cuenzo_cuentas_contables c WHERE c.id IN (${distintas.map(() => "?").join(", ")}) ` +
+      "AND c.activa = 1 AND NOT EXISTS (SELECT 1 FROM cuenzo_cuentas_contables h WHERE h.padre_id = c.id AND h.activa = 1)",
+    distintas,
+  );
+  return new Map(filas.map((f) => [f.id, f.tipo]));
+}
+
+/** Refuses with `cuenta_no_imputable` when any of the accounts cannot take a line now. */
+export async function exigir_imputables(ids: readonly string[]): Promise<void> {
+  const imputables = await imputables_entre(ids);
+  if (ids.some((id) => !imputables.has(id))) throw new ErrorContable("cuenta_no_imputable");
 }
 
 /** The code of the parent's next child: one above its highest child number, at least two digits. */

@@ -235,6 +235,14 @@ export function fecha_opcional(valor: unknown): string | null {
   return fecha_requerida(valor);
 }
 
+/** An exchange rate as stored: 1 when absent or null; a given one that is not a number above 0 is refused
+ * with `tipo_cambio_invalido` of the caller's error kind. */
+export function tipo_cambio_de(valor: unknown, Falla: new (codigo: string) => Error): number {
+  if (valor === null || valor === undefined) return 1;
+  if (typeof valor !== "number" || !Number.isFinite(valor) || valor <= 0) throw new Falla("tipo_cambio_invalido");
+  return valor;
+}
+
 /** A text as stored: trimmed, or null when blank. */
 export function texto_o_nulo(valor: string | null | undefined): string | null {
   const limpio = (valor ?? "").trim();

@@ -2,9 +2,11 @@
 // category, against what actually left the user's accounts (manual outflows and payments of expenses,
 // not voided) in that period.
 
+import { GUARDA_SIN_CAMBIOS } from "../ledger/asientos";
 import { escribir_lote, leer_filas } from "../ledger/datos";
 import { fin_mes, hoy, inicio_mes } from "../ledger/fechas";
 import { nuevo_id } from "../ledger/ids";
+import { moneda_requerida } from "../ledger/monedas";
 import { fecha_requerida } from "../ledger/valores";
 import { ErrorPlanificacion } from "./errores";
 import { porcentaje_usado } from "./redondeo";
@@ -60,8 +62,10 @@ export async function guardar_presupuesto(p: DatosPresupuesto): Promise<string> 
   const desde = fecha_requerida(p.desde);
   const hasta = fecha_requerida(p.hasta);
   if (hasta < desde) throw new ErrorPlanificacion("fechas_invalidas");
-  const valores = [nombre, p.periodo, desde, hasta, p.monto_c, p.moneda, p.categoria_id ?? null];
+  const moneda = await moneda_requerida(p.moneda);
+  const valores = [nombre, p.periodo, desde, hasta, p.monto_c, moneda, p.categoria_id ?? null];
   if (p.id) {
+    // A budget deleted meanwhile (or an id that never was one) changes no row: the batch fails.
     await escribir_lote([
       {
         sql:
@@ -69,6 +73,7 @@ export async function guardar_presupuesto(p: DatosPresupuesto): Promise<string> 
           "categoria_id = ? WHERE id = ?",
         params: [...valores, p.id],
       },
+      GUARDA_SIN_CAMBIOS,
     ]);
     return p.id;
   }

@@ -1,11 +1,12 @@
 // The cash forecast through the real bridge: the worked example, each refusal at and around its limit,
 // a forecast that goes below zero, and what is left out of the daily nets.
-import { describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it } from "vitest";
 
 import { crear_cuenta_banco, registrar_traslado } from "../accounts";
 import { usar_bancos_prueba } from "../accounts/prueba_cuentas";
 import { sumar_dias } from "../ledger/fechas";
 import { libros_disponibles } from "../ledger/prueba_libros";
+import { guardar_ajuste } from "../shell/ajustes";
 import { prevision_caja } from "./prevision";
 import { cuenta, HOY, movimiento } from "./prueba_planificacion";
 
@@ -78,8 +79,13 @@ describe.skipIf(!listo)("prevision_caja", () => {
   });
 });
 
+/** Each case keeps books in a currency of its own: the settings' list names them all. */
+const monedas_de_casos = () =>
+  beforeAll(() => guardar_ajuste("monedas", ["CRC", "USD", "EUR", "GBP", "JPY", "MXN", "CAD", "CHF", "SEK"]));
+
 describe.skipIf(!listo)("prevision_caja refuses a thin history", () => {
   usar_bancos_prueba();
+  monedas_de_casos();
 
   it.each<[string, string, number[], string | undefined]>([
     ["three active days, however spread", "USD", [80, 40, 1], "pocos_dias"],
@@ -104,6 +110,7 @@ describe.skipIf(!listo)("prevision_caja refuses a thin history", () => {
 
 describe.skipIf(!listo)("prevision_caja leaves out what is not cash moving", () => {
   usar_bancos_prueba();
+  monedas_de_casos();
 
   it.each([
     ["an opening balance dated inside the 90 days", "CHF"],

@@ -61,10 +61,12 @@ describe.skipIf(!listo)("buscar_coincidencias", () => {
     expect(r.sugerido).toBe(mov);
   });
 
-  it("lists pending expenses of the account's currency, with the supplier's name when there is one; documents are never suggested", async () => {
+  it("lists pending expenses of the account's currency dated on or before the line, with the supplier's name when there is one; documents are never suggested", async () => {
     const cuenta = await crear_cuenta_prueba("Cuenta gastos", "USD");
     const con = await gasto_abierto("USD", 5000, "2026-03-01", "Hosting", "Nube S.A.");
-    const sin = await gasto_abierto("USD", 5000, "2026-03-12", "Dominio", null);
+    const sin = await gasto_abierto("USD", 5000, "2026-03-08", "Dominio", null);
+    // Dated after the line: money cannot pay it before it exists.
+    await gasto_abierto("USD", 5000, "2026-03-12", "Renovación", null);
     await gasto_abierto("CRC", 5000, "2026-03-12", "En colones", null);
     await factura_abierta("USD", 5000, 0, "2026-03-12", "F-0100");
     const r = await buscar_coincidencias({ cuenta_banco_id: cuenta, fecha: "2026-03-10", monto_c: -5000 });

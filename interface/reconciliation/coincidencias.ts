@@ -1,6 +1,7 @@
 // The candidates for a pending statement line: unreconciled movements of its account with the same
 // direction and amount within 30 days, and invoices or expenses of the account's currency whose open
-// balance is exactly the amount, at any date. One read, on demand: nothing is precomputed.
+// balance is exactly the amount, dated on or before the line (money cannot settle a document before
+// that document exists). One read, on demand: nothing is precomputed.
 
 import { leer_filas, type ValorSql } from "../ledger/datos";
 import { dias_entre, sumar_dias } from "../ledger/fechas";
@@ -48,20 +49,20 @@ const FACTURAS =
   "d.total_c - d.aplicado_c AS monto_c FROM cuenzo_documentos d INDEXED BY cuenzo_documentos_por_cobrar " +
   "JOIN cuenzo_clientes c ON c.id = d.cliente_id " +
   "WHERE d.tipo = 'factura' AND d.estado = 'emitida' " +
-  "AND d.moneda = (SELECT moneda FROM cuenzo_cuentas_banco WHERE id = ?) AND d.total_c - d.aplicado_c = ?";
+  "AND d.moneda = (SELECT moneda FROM cuenzo_cuentas_banco WHERE id = ?) AND d.total_c - d.aplicado_c = ? AND d.fecha <= ?";
 const GASTOS =
   "SELECT 'gasto' AS clase, g.id, g.fecha, g.descripcion || coalesce(' · ' || p.nombre, '') AS texto, " +
   "g.total_c - g.pagado_c AS monto_c FROM cuenzo_gastos g INDEXED BY cuenzo_gastos_por_pagar " +
   "LEFT JOIN cuenzo_proveedores p ON p.id = g.proveedor_id " +
   "WHERE g.estado = 'pendiente' " +
-  "AND g.moneda = (SELECT moneda FROM cuenzo_cuentas_banco WHERE id = ?) AND g.total_c - g.pagado_c = ?";
+  "AND g.moneda = (SELECT moneda FROM cuenzo_cuentas_banco WHERE id = ?) AND g.total_c - g.pagado_c = ? AND g.fecha <= ?";
 const CANDIDATOS_INGRESO = `${MOVIMIENTOS} UNION ALL ${FACTURAS}`;
 const CANDIDATOS_EGRESO = `${MOVIMIENTOS} UNION ALL ${GASTOS}`;
 
 type FilaCandidato = Omit<Candidato, "dias">;
 
 /** The one statement that reads a line's candidates: movements within the window, then the invoices
- * (money in) or expenses (money out) with that open balance. */
+ * (money in) or expenses (money out) with that open balance dated on or before the line. */
 export function sentencia_candidatos(linea: Pick<LineaBanco, "cuenta_banco_id" | "fecha" | "monto_c">): {
   sql: string;
   params: ValorSql[];
@@ -78,6 +79,7 @@ export function sentencia_candidatos(linea: Pick<LineaBanco, "cuenta_banco_id" |
       monto,
       linea.cuenta_banco_id,
       monto,
+      linea.fecha,
     ],
   };
 }

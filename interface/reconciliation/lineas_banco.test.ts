@@ -57,6 +57,20 @@ describe.skipIf(!listo)("importar_lineas and leer_lineas_banco", () => {
     expect(await leer_lineas_banco(cuenta)).toHaveLength(2);
   });
 
+  it.each<[string, unknown]>([
+    ["0", 0],
+    ["12.5", 12.5],
+    ["1e20", 1e20],
+    ["\"12,50\"", "12,50"],
+    ["NaN", Number.NaN],
+  ])("refuses an import with an amount of %s, storing none of its lines", async (_nombre, monto_c) => {
+    const cuenta = await crear_cuenta_prueba(`Montos ${String(monto_c)}`);
+    const linea = (fila: number, monto: unknown) =>
+      ({ fila, fecha: "2026-03-10", descripcion: "Línea", monto_c: monto, referencia: "", huella: `h-${fila}-${String(monto_c)}`, duplicada: false }) as never;
+    await expect(importar_lineas(cuenta, "montos.csv", [linea(1, 5_000), linea(2, monto_c)])).rejects.toMatchObject({ codigo: "monto_invalido" });
+    expect(await leer_lineas_banco(cuenta)).toEqual([]);
+  });
+
   it("filters by state and lists the newest 1000 by date, then by import time", async () => {
     const cuenta = await crear_cuenta_prueba("Cuenta grande");
     const lote = Array.from({ length: 1001 }, (_, i) => ({

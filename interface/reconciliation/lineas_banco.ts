@@ -2,6 +2,7 @@
 // account's fingerprints unique, so a line already stored is skipped) and reading them back.
 
 import { escribir_lote, leer_filas, type SentenciaIn } from "../ledger/datos";
+import { ErrorBanco } from "../ledger/errores";
 import { nuevo_id } from "../ledger/ids";
 import { fecha_requerida } from "../ledger/valores";
 import type { LineaLeida } from "./analizar_extracto";
@@ -33,7 +34,8 @@ export const LIMITE_LINEAS = 1000;
  * as a possible duplicate is stored only when its row is in `marcadas`, and then under its fingerprint
  * extended with "|", the file name, "|" and the row, so it can stand beside the first one. A line whose
  * fingerprint the account already holds is skipped by the database and still counted. A line dated
- * on no day of the calendar refuses the whole import with `fecha_invalida`.
+ * on no day of the calendar refuses the whole import with `fecha_invalida`, and one whose amount is not
+ * a whole number of cents other than 0 (12.5, 1e20, "12,50", NaN) with `monto_invalido`.
  */
 export async function importar_lineas(
   cuenta_banco_id: string,
@@ -50,6 +52,7 @@ export async function importar_lineas(
       huella = `${l.huella}|${archivo}|${l.fila}`;
     }
     if (tomadas.has(huella)) continue;
+    if (!Number.isSafeInteger(l.monto_c) || l.monto_c === 0) throw new ErrorBanco("monto_invalido");
     tomadas.add(huella);
     lote.push({
       sql:

@@ -85,6 +85,58 @@ describe("EditorDocumento", () => {
     expect(vence.value).toBe("2026-06-30");
   });
 
+  it("lets a converted quote's draft invoice follow its own date, and keeps it on cancel, saying so", async () => {
+    const borrador = { ...factura("fb", "", "c1", 1000), numero: null, estado: "borrador", fecha: "2026-01-01", vence: "2027-01-16" };
+    const h = anfitrion_falso({
+      cuenzo_consultar: (args: { sql: string }) => {
+        if (args.sql.includes("FROM cuenzo_clientes")) return [cliente("c1", "Ana", 15)];
+        if (args.sql.includes("FROM cuenzo_impuestos")) return TASAS;
+        if (args.sql.includes("FROM cuenzo_documento_lineas")) return [];
+        if (args.sql.includes("FROM cuenzo_documentos")) return [borrador];
+        return [];
+      },
+      cuenzo_ejecutar: [],
+    });
+    let cerrado = false;
+    render(
+      <ConAjustes>
+        <EditorDocumento tipo="factura" id="fb" convertida alCerrar={() => (cerrado = true)} />
+      </ConAjustes>,
+    );
+    const fecha = screen.getByLabelText("Fecha") as HTMLInputElement;
+    await waitFor(() => expect(fecha.value).toBe("2026-01-01"));
+    const vence = screen.getByLabelText("Vence") as HTMLInputElement;
+    await waitFor(() => expect(vence.value).toBe("2026-01-16"));
+    fireEvent.input(fecha, { target: { value: "2026-03-04" } });
+    await waitFor(() => expect(vence.value).toBe("2026-03-19"));
+    fireEvent.click(screen.getByRole("button", { name: "Cancelar" }));
+    expect(cerrado).toBe(true);
+    await screen.findByText("El borrador de la factura quedó guardado en Ventas");
+    expect(h.llamadas.some((l) => l.comando === "cuenzo_ejecutar")).toBe(false);
+  });
+
+  it("keeps a stored draft's due date when it was not just converted", async () => {
+    const borrador = { ...factura("fb", "", "c1", 1000), numero: null, estado: "borrador", fecha: "2026-01-01", vence: "2027-01-16" };
+    anfitrion_falso({
+      cuenzo_consultar: (args: { sql: string }) => {
+        if (args.sql.includes("FROM cuenzo_clientes")) return [cliente("c1", "Ana", 15)];
+        if (args.sql.includes("FROM cuenzo_documento_lineas")) return [];
+        if (args.sql.includes("FROM cuenzo_documentos")) return [borrador];
+        return [];
+      },
+    });
+    render(
+      <ConAjustes>
+        <EditorDocumento tipo="factura" id="fb" alCerrar={() => {}} />
+      </ConAjustes>,
+    );
+    const vence = screen.getByLabelText("Vence") as HTMLInputElement;
+    await waitFor(() => expect(vence.value).toBe("2027-01-16"));
+    fireEvent.input(screen.getByLabelText("Fecha"), { target: { value: "2026-03-04" } });
+    await waitFor(() => expect((screen.getByLabelText("Fecha") as HTMLInputElement).value).toBe("2026-03-04"));
+    expect(vence.value).toBe("2027-01-16");
+  });
+
   it("starts a line with the first active rate when 13 % is deactivated, and charges an item's deactivated rate at 0 %", async () => {
     const tasas = [{ ...TASAS[0]!, activo: 0 }, { id: "imp-4", nombre: "Reducida 4 %", tasa: 4, codigo: null, por_defecto: 0, activo: 1 }, TASAS[1]];
     const producto = { id: "p1", tipo: "servicio", nombre: "Asesoría", precio_c: 10000, moneda: "CRC", impuesto_id: "imp-13", activo: 1 };

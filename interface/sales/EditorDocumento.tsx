@@ -63,6 +63,9 @@ export function EditorDocumento(props: {
   tipo: TipoDocumento;
   id?: string | null;
   referencia?: FilaDocumento | null;
+  /** The draft a quote's conversion just made: its due date follows its date until typed, and closing
+   * without saving keeps it (and says so). */
+  convertida?: boolean;
   alCerrar: () => void;
   alGuardar?: (id: string) => void;
 }) {
@@ -88,7 +91,7 @@ export function EditorDocumento(props: {
   );
   const [cargado, poner_cargado] = useState(!props.id);
   // A due date typed by hand (or stored) stays; until then it follows the date and the customer.
-  const [vence_a_mano, poner_vence_a_mano] = useState(!!props.id);
+  const [vence_a_mano, poner_vence_a_mano] = useState(!!props.id && !props.convertida);
   const [intentado, poner_intentado] = useState(false);
   const [ficha_cliente, poner_ficha_cliente] = useState(false);
   const [nuevo_proyecto, poner_nuevo_proyecto] = useState<string | null>(null);
@@ -221,15 +224,19 @@ export function EditorDocumento(props: {
   const facturas_cliente = pendientes.filter((f) => f.cliente_id === campos.cliente_id && f.id !== ref?.id);
   const moneda = campos.moneda;
   const titulo = t(`documentos.${props.tipo}.${props.id ? "editar" : "nuevo"}`);
+  const cancelar = () => {
+    if (props.convertida) avisar(t("documentos.convertidaCancelada"), "info");
+    props.alCerrar();
+  };
 
   return (
     <Dialogo
       titulo={titulo}
       tam="ancho"
-      alCerrar={props.alCerrar}
+      alCerrar={cancelar}
       pie={
         <PieDialogo
-          alCerrar={props.alCerrar}
+          alCerrar={cancelar}
           deshabilitado={ocupado || !cargado}
           accion={() => void guardar()}
           texto={t("documentos.guardarBorrador")}

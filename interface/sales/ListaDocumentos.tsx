@@ -26,6 +26,7 @@ interface Editor {
   tipo: TipoDocumento;
   id?: string;
   referencia?: FilaDocumento;
+  convertida?: boolean;
 }
 
 export function ListaDocumentos(props: { tipo: TipoDocumento }) {
@@ -131,7 +132,7 @@ export function ListaDocumentos(props: { tipo: TipoDocumento }) {
               let nueva = "";
               void ejecutar(async () => {
                 nueva = await convertir_cotizacion(d.id);
-              }, t("documentos.convertida")).then((hecho) => hecho && poner_editor({ tipo: "factura", id: nueva }));
+              }, t("documentos.convertida")).then((hecho) => hecho && poner_editor({ tipo: "factura", id: nueva, convertida: true }));
             }}
           >
             {t("documentos.convertir")}
@@ -232,7 +233,13 @@ export function ListaDocumentos(props: { tipo: TipoDocumento }) {
         </>
       ) : null}
       {editor ? (
-        <EditorDocumento tipo={editor.tipo} id={editor.id} referencia={editor.referencia} alCerrar={() => poner_editor(null)} />
+        <EditorDocumento
+          tipo={editor.tipo}
+          id={editor.id}
+          referencia={editor.referencia}
+          convertida={editor.convertida}
+          alCerrar={() => poner_editor(null)}
+        />
       ) : null}
       {viendo ? <DocumentoImpreso id={viendo} alCerrar={() => poner_viendo(null)} /> : null}
       {cobrando ? <RegistrarCobro factura={cobrando} alCerrar={() => poner_cobrando(null)} /> : null}

@@ -109,4 +109,38 @@ export const COMPROBACIONES_VENTAS: readonly Comprobacion[] = [
       "SELECT moneda, aplicado_c - total_c FROM cuenzo_documentos WHERE tipo = 'nota_credito' AND estado = 'emitida') " +
       "GROUP BY moneda HAVING diferencia_c <> 0",
   },
+  {
+    regla: "a receipt's entry is dated on its day, in its currency, and moves its amount from receivables to its account",
+    sql:
+      "SELECT r.id FROM cuenzo_cobros r JOIN cuenzo_cuentas_banco b ON b.id = r.cuenta_banco_id " +
+      "LEFT JOIN cuenzo_asientos a ON a.id = r.asiento_id WHERE a.id IS NULL OR a.origen IS NOT 'cobro' OR a.origen_id IS NOT r.id " +
+      "OR a.fecha IS NOT r.fecha OR a.moneda IS NOT r.moneda " +
+      "OR (SELECT count(*) FROM cuenzo_asiento_lineas WHERE asiento_id = a.id) <> 2 " +
+      "OR NOT EXISTS (SELECT 1 FROM cuenzo_asiento_lineas l JOIN cuenzo_cuentas_contables c ON c.id = l.cuenta_id " +
+      "WHERE l.asiento_id = a.id AND c.rol = 'cxc' AND l.haber_c = r.monto_c) " +
+      "OR NOT EXISTS (SELECT 1 FROM cuenzo_asiento_lineas l WHERE l.asiento_id = a.id " +
+      "AND l.cuenta_id = b.cuenta_contable_id AND l.debe_c = r.monto_c)",
+  },
+  {
+    // The application made when a credit note is issued shares the note's entry (checked with the note).
+    regla: "a later credit application's entry moves its amount from the client's balance to receivables on its day, and stands exactly while the application does",
+    sql:
+      "SELECT ap.id FROM cuenzo_aplicaciones ap JOIN cuenzo_documentos n ON n.id = ap.origen_id " +
+      "LEFT JOIN cuenzo_asientos a ON a.id = ap.asiento_id LEFT JOIN (" + SUMAS_POR_ASIENTO + ") s ON s.asiento_id = a.id " +
+      "WHERE ap.origen = 'nota_credito' AND ap.asiento_id IS NOT n.asiento_id AND (a.id IS NULL " +
+      "OR a.origen IS NOT 'saldo_favor' OR a.origen_id IS NOT n.id OR a.fecha IS NOT ap.fecha OR a.moneda IS NOT n.moneda " +
+      "OR (ap.anulado IS NULL) <> (a.estado = 'mayorizado') OR a.estado NOT IN ('mayorizado', 'revertido') " +
+      "OR s.cxc <> -ap.monto_c OR s.anticipos <> -ap.monto_c OR s.otras <> 0 " +
+      "OR (SELECT count(*) FROM cuenzo_aplicaciones o WHERE o.asiento_id = a.id) <> 1)",
+  },
+  {
+    // The arithmetic of the lines: the gross rounded, the discount and the tax each rounded half away
+    // from zero, as the save computes them (SQLite's round() rounds halves away from zero too).
+    regla: "each sales line's discount, subtotal and tax are what its quantity, price, discount and stored rate give",
+    sql:
+      "SELECT l.documento_id, l.orden FROM cuenzo_documento_lineas l " +
+      "WHERE l.descuento_c <> round(round(l.cantidad * l.precio_c) * l.descuento_pct / 100) " +
+      "OR l.subtotal_c <> round(l.cantidad * l.precio_c) - l.descuento_c " +
+      "OR l.impuesto_c <> round(l.subtotal_c * l.tasa / 100) OR l.tasa < 0 OR l.tasa > 100",
+  },
 ];

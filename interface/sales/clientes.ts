@@ -3,6 +3,7 @@
 import { escribir_lote, leer_fila, leer_filas } from "../ledger/datos";
 import { ErrorVenta } from "../ledger/errores";
 import { nuevo_id } from "../ledger/ids";
+import { moneda_opcional } from "../ledger/monedas";
 import { limpiar_contacto, type DatosContacto, type FilaContacto } from "./contacto/datos_contacto";
 
 export type FilaCliente = FilaContacto & { moneda: string | null };
@@ -22,6 +23,7 @@ export async function hay_clientes_archivados(): Promise<boolean> {
 
 /** Saves the ten contact fields (never `archivado`); answers the id, also when no row has it. */
 export async function guardar_cliente(datos: DatosContacto): Promise<string> {
+  const moneda = await moneda_opcional(datos.moneda);
   const c = limpiar_contacto(datos, ErrorVenta);
   const valores = [
     c.nombre,
@@ -31,7 +33,7 @@ export async function guardar_cliente(datos: DatosContacto): Promise<string> {
     c.telefono,
     c.direccion,
     c.contacto,
-    c.moneda,
+    moneda,
     c.dias_credito,
     c.notas,
   ];

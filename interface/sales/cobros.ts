@@ -4,10 +4,16 @@
 // guard on the state it was read in, so a second click or a stale screen fails whole with
 // `dato_cambiado` and no money is counted twice.
 import { armar_anulacion_movimiento, armar_movimiento_cobro, comprobar_movimiento_libre } from "../accounts/movimientos_documento";
-import { GUARDA_SIN_CAMBIOS, armar_asiento, armar_reversion, cuenta_por_rol } from "../ledger/asientos";
+import {
+  GUARDA_SIN_CAMBIOS,
+  armar_asiento,
+  armar_reversion,
+  cuenta_por_rol,
+  exigir_orden,
+  fecha_del_acto,
+} from "../ledger/asientos";
 import { escribir_lote, leer_fila, leer_filas, type SentenciaIn } from "../ledger/datos";
 import { ErrorVenta } from "../ledger/errores";
-import { hoy } from "../ledger/fechas";
 import { nuevo_id } from "../ledger/ids";
 import { fecha_requerida, texto_o_nulo } from "../ledger/valores";
 import { leer_documento } from "./documento_fila";
@@ -70,6 +76,7 @@ export async function armar_cobro(datos: DatosCobro, movimiento_id: string = nue
   if (metodo === "" && referencia === null && notas === null) throw new ErrorVenta("cobro_sin_referencia");
   const factura = await leer_documento(datos.documento_id);
   if (!factura || factura.tipo !== "factura" || factura.estado !== "emitida") throw new ErrorVenta("factura_no_cobrable");
+  exigir_orden(datos.fecha, factura.fecha);
   if (datos.monto_c > factura.total_c - factura.aplicado_c) throw new ErrorVenta("monto_mayor_que_saldo");
   const cuenta = await leer_fila<{ moneda: string; cuenta_contable_id: string; activa: number }>(
     "SELECT moneda, cuenta_contable_id, activa FROM cuenzo_cuentas_banco WHERE id = ?",
@@ -178,17 +185,19 @@ export function leer_cobros(): Promise<FilaCobro[]> {
 }
 
 /**
- * Voids a receipt: reverses its entry (dated `fecha`), stamps the receipt, its movement and its
+ * Voids a receipt: reverses its entry (dated `fecha`; when absent, today or the receipt's date when
+ * later), stamps the receipt, its movement and its
  * application, and gives the amount back to the invoice (a paid invoice is issued again). A receipt
  * already void, or missing, writes nothing; one whose movement is reconciled is refused.
  */
-export async function anular_cobro(id: string, fecha: string = hoy()): Promise<void> {
-  fecha_requerida(fecha);
-  const c = await leer_fila<{ asiento_id: string | null; anulado: string | null; monto_c: number }>(
-    "SELECT asiento_id, anulado, monto_c FROM cuenzo_cobros WHERE id = ?",
+export async function anular_cobro(id: string, fecha?: string): Promise<void> {
+  if (fecha !== undefined) fecha_requerida(fecha);
+  const c = await leer_fila<{ asiento_id: string | null; anulado: string | null; monto_c: number; fecha: string }>(
+    "SELECT asiento_id, anulado, monto_c, fecha FROM cuenzo_cobros WHERE id = ?",
     [id],
   );
   if (!c || c.anulado !== null) return;
+  fecha = exigir_orden(fecha ?? fecha_del_acto(c.fecha), c.fecha);
   await comprobar_movimiento_libre("cobro", id);
   const aplicacion = await leer_fila<{ id: string; documento_id: string; monto_c: number }>(
     "SELECT id, documento_id, monto_c FROM cuenzo_aplicaciones WHERE origen = 'cobro' AND origen_id = ? AND anulado IS NULL",
@@ -250,16 +259,18 @@ export function leer_saldos_a_favor(): Promise<SaldoAFavor[]> {
 
 /**
  * Uses what is left of a credit note to pay another invoice of the same client and currency: the
- * smaller of the note's available amount and the invoice's open balance.
+ * smaller of the note's available amount and the invoice's open balance, dated `fecha` (when absent:
+ * today, or the later of the two documents' dates when later).
  */
-export async function aplicar_saldo_a_favor(nota_id: string, factura_id: string, fecha: string = hoy()): Promise<void> {
-  fecha_requerida(fecha);
+export async function aplicar_saldo_a_favor(nota_id: string, factura_id: string, fecha?: string): Promise<void> {
+  if (fecha !== undefined) fecha_requerida(fecha);
   const nota = await leer_documento(nota_id);
   if (!nota || nota.tipo !== "nota_credito" || nota.estado !== "emitida") throw new ErrorVenta("no_existe");
   const factura = await leer_documento(factura_id);
   if (!factura || factura.tipo !== "factura" || factura.estado !== "emitida") throw new ErrorVenta("factura_no_cobrable");
   if (nota.cliente_id !== factura.cliente_id) throw new ErrorVenta("cliente_distinto");
   if (nota.moneda !== factura.moneda) throw new ErrorVenta("moneda_distinta");
+  fecha = exigir_orden(fecha ?? fecha_del_acto(nota.fecha, factura.fecha), nota.fecha, factura.fecha);
   const monto = Math.min(nota.total_c - nota.aplicado_c, factura.total_c - factura.aplicado_c);
   if (!(monto > 0)) throw new ErrorVenta("sin_saldo");
   const asiento = armar_asiento({

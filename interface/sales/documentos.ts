@@ -7,6 +7,8 @@ import {
   armar_asiento,
   armar_reversion,
   cuenta_por_rol,
+  exigir_orden,
+  fecha_del_acto,
   GUARDA_SIN_CAMBIOS,
   siguiente_numero,
   type LineaAsiento,
@@ -15,7 +17,8 @@ import { escribir_lote, leer_fila, leer_filas, type SentenciaIn, type ValorSql }
 import { ErrorVenta } from "../ledger/errores";
 import { hoy, sumar_dias } from "../ledger/fechas";
 import { nuevo_id } from "../ledger/ids";
-import { fecha_opcional, fecha_requerida, formato_dinero } from "../ledger/valores";
+import { moneda_requerida } from "../ledger/monedas";
+import { fecha_opcional, fecha_requerida, formato_dinero, tipo_cambio_de } from "../ledger/valores";
 import { texto_o_nulo } from "./contacto/datos_contacto";
 import { leer_documento, leer_lineas_documento, type FilaDocumento, type TipoDocumento } from "./documento_fila";
 import { linea_para_guardar, sumar_lineas, validar_lineas, type LineaDocumento } from "./lineas";
@@ -69,18 +72,16 @@ async function armar_documento(datos: DatosDocumento): Promise<{ id: string; sen
   if (!datos.cliente_id) throw new ErrorVenta("cliente_requerido");
   const fecha = fecha_requerida(datos.fecha);
   const vence = fecha_opcional(datos.vence);
+  const moneda = await moneda_requerida(datos.moneda);
+  const tipo_cambio = tipo_cambio_de(datos.tipo_cambio, ErrorVenta);
   const lineas = validar_lineas(datos.lineas);
   const t = sumar_lineas(lineas);
-  const tipo_cambio =
-    typeof datos.tipo_cambio === "number" && Number.isFinite(datos.tipo_cambio) && datos.tipo_cambio > 0
-      ? datos.tipo_cambio
-      : 1;
   const campos: ValorSql[] = [
     datos.cliente_id,
     datos.proyecto_id || null,
     fecha,
     vence,
-    datos.moneda,
+    moneda,
     tipo_cambio,
     t.subtotal_c,
     t.descuento_c,
@@ -228,16 +229,19 @@ export async function emitir_factura(id: string): Promise<void> {
   ]);
 }
 
-export async function anular_factura(id: string, motivo: string, fecha: string = hoy()): Promise<void> {
-  fecha_requerida(fecha);
-  const d = await leer_fila<{ estado: string; tipo: string; aplicado_c: number; asiento_id: string | null }>(
-    "SELECT estado, tipo, aplicado_c, asiento_id FROM cuenzo_documentos WHERE id = ?",
+/** Voids an issued invoice with nothing applied, dated `fecha` (when absent: today, or the invoice's date
+ * when later); a draft is deleted. */
+export async function anular_factura(id: string, motivo: string, fecha?: string): Promise<void> {
+  if (fecha !== undefined) fecha_requerida(fecha);
+  const d = await leer_fila<{ estado: string; tipo: string; fecha: string; aplicado_c: number; asiento_id: string | null }>(
+    "SELECT estado, tipo, fecha, aplicado_c, asiento_id FROM cuenzo_documentos WHERE id = ?",
     [id],
   );
   if (!d || d.tipo !== "factura") throw new ErrorVenta("no_existe");
   if (d.estado === "borrador") return borrar_documento(id);
   if (d.estado !== "emitida") throw new ErrorVenta("no_se_puede_anular");
   if (d.aplicado_c > 0) throw new ErrorVenta("tiene_cobros");
+  fecha = exigir_orden(fecha ?? fecha_del_acto(d.fecha), d.fecha);
   const razon = texto_o_nulo(motivo);
   const reversion = d.asiento_id
     ? armar_reversion(d.asiento_id, fecha, "Anulación: " + (razon ?? "factura anulada"), "factura_anulada", id)
@@ -270,6 +274,7 @@ export async function emitir_nota_credito(id: string): Promise<void> {
     }
     if (factura.moneda !== n.moneda) throw new ErrorVenta("moneda_distinta");
     if (factura.cliente_id !== n.cliente_id) throw new ErrorVenta("cliente_distinto");
+    exigir_orden(n.fecha, factura.fecha);
     tope = await tope_nota_credito(factura);
     if (n.total_c > tope.total_c || n.impuesto_c > tope.impuesto_c) {
       throw new ErrorVenta("nota_excede_factura", {
@@ -335,20 +340,24 @@ export async function emitir_nota_credito(id: string): Promise<void> {
   await escribir_lote(lote);
 }
 
-export async function anular_nota_credito(id: string, motivo: string, fecha: string = hoy()): Promise<void> {
-  fecha_requerida(fecha);
-  const n = await leer_fila<{ estado: string; tipo: string; asiento_id: string | null }>(
-    "SELECT estado, tipo, asiento_id FROM cuenzo_documentos WHERE id = ?",
+/** Voids an issued credit note with its applications, dated `fecha` (when absent: today, or the latest
+ * date of the note and its applications when later); a draft is deleted. */
+export async function anular_nota_credito(id: string, motivo: string, fecha?: string): Promise<void> {
+  if (fecha !== undefined) fecha_requerida(fecha);
+  const n = await leer_fila<{ estado: string; tipo: string; fecha: string; asiento_id: string | null }>(
+    "SELECT estado, tipo, fecha, asiento_id FROM cuenzo_documentos WHERE id = ?",
     [id],
   );
   if (!n || n.tipo !== "nota_credito") throw new ErrorVenta("no_existe");
   if (n.estado === "borrador") return borrar_documento(id);
   if (n.estado !== "emitida") return;
-  const aplicaciones = await leer_filas<{ id: string; documento_id: string; monto_c: number; asiento_id: string | null }>(
-    "SELECT id, documento_id, monto_c, asiento_id FROM cuenzo_aplicaciones " +
+  const aplicaciones = await leer_filas<{ id: string; documento_id: string; monto_c: number; fecha: string; asiento_id: string | null }>(
+    "SELECT id, documento_id, monto_c, fecha, asiento_id FROM cuenzo_aplicaciones " +
       "WHERE origen = 'nota_credito' AND origen_id = ? AND anulado IS NULL ORDER BY creado, id",
     [id],
   );
+  const actos = [n.fecha, ...aplicaciones.map((a) => a.fecha)];
+  fecha = exigir_orden(fecha ?? fecha_del_acto(...actos), ...actos);
   const lote: SentenciaIn[] = [guarda("id = ? AND tipo = 'nota_credito' AND estado = 'emitida'", [id])];
   const revertidos = new Set<string>();
   for (const a of aplicaciones) {

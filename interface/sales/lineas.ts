@@ -60,7 +60,8 @@ const CAMPOS_MONTO = ["bruto_c", "descuento_c", "subtotal_c", "impuesto_c", "tot
  * The lines computed, or the first failure: `sin_lineas`, `linea_sin_descripcion`, `cantidad_invalida`
  * (not above 0, or not a finite number), `monto_invalido` (a price that is not a whole number of cents
  * of at least 0, or amounts too large to be kept exactly in cents), `tasa_invalida` (a rate that is not
- * a number between 0 and 100).
+ * a number between 0 and 100), `descuento_invalido` (a discount given that is not a finite number; a
+ * number outside 0 to 100 is held to those bounds).
  */
 export function validar_lineas(lineas: readonly LineaDocumento[]): LineaCalculada[] {
   if (lineas.length === 0) throw new ErrorVenta("sin_lineas");
@@ -69,6 +70,8 @@ export function validar_lineas(lineas: readonly LineaDocumento[]): LineaCalculad
     if (!(Number.isFinite(l.cantidad) && l.cantidad > 0)) throw new ErrorVenta("cantidad_invalida");
     if (!Number.isSafeInteger(l.precio_c) || l.precio_c < 0) throw new ErrorVenta("monto_invalido");
     if (!(Number.isFinite(l.tasa) && l.tasa >= 0 && l.tasa <= 100)) throw new ErrorVenta("tasa_invalida");
+    const pct = l.descuento_pct;
+    if (pct !== null && pct !== undefined && !Number.isFinite(pct)) throw new ErrorVenta("descuento_invalido");
     const c = calcular_linea(l);
     if (CAMPOS_MONTO.some((k) => !Number.isSafeInteger(c[k]))) throw new ErrorVenta("monto_invalido");
     return c;

@@ -3,6 +3,7 @@
 import { escribir_lote, leer_filas } from "../ledger/datos";
 import { ErrorVenta } from "../ledger/errores";
 import { nuevo_id } from "../ledger/ids";
+import { moneda_requerida } from "../ledger/monedas";
 import { texto_o_nulo } from "./contacto/datos_contacto";
 
 export type TipoProducto = "producto" | "servicio";
@@ -47,6 +48,7 @@ export async function guardar_producto(datos: DatosProducto): Promise<string> {
   const nombre = (datos.nombre ?? "").trim();
   if (nombre === "") throw new ErrorVenta("nombre_requerido");
   if (!Number.isSafeInteger(datos.precio_c) || datos.precio_c < 0) throw new ErrorVenta("monto_invalido");
+  const moneda = await moneda_requerida(datos.moneda);
   const valores = [
     datos.tipo === "producto" ? "producto" : "servicio",
     nombre,
@@ -54,7 +56,7 @@ export async function guardar_producto(datos: DatosProducto): Promise<string> {
     texto_o_nulo(datos.codigo),
     texto_o_nulo(datos.unidad),
     datos.precio_c,
-    datos.moneda,
+    moneda,
     datos.impuesto_id ?? null,
     datos.recurrente ?? null,
     datos.activo === 0 || datos.activo === false ? 0 : 1,

@@ -1,6 +1,7 @@
 // The log and link calls and the error mapper: every error the interface shows becomes a catalogue
 // text of the namespace "errores", and its raw text goes to the host's log.
-import { t } from "./idioma";
+import { formato_fecha } from "../ledger/fechas";
+import { idioma_actual, locales_idioma, t } from "./idioma";
 import { invocar } from "./puente";
 
 const LARGO_BITACORA = 1500;
@@ -41,6 +42,7 @@ const CODIGOS_INCRUSTADOS = [
   "asiento_mayorizado",
   "documento_emitido",
   "dato_cambiado",
+  "fecha_anterior",
   "conciliacion_distinta",
   "destino_no_archivo",
   "destino_inaccesible",
@@ -76,13 +78,26 @@ export function codigo_de_error(texto: string): string {
   return hallado ?? texto;
 }
 
+/** The date an error's text names: the error's own `fecha`, else the day written right after its code
+ * (a guard of a batch returns "fecha_anterior 2026-02-10"); shown in the language's order. */
+function fecha_del_error(err: unknown, texto: string, codigo: string): string {
+  let fecha: unknown = err !== null && typeof err === "object" && "fecha" in err ? (err as { fecha: unknown }).fecha : null;
+  if (typeof fecha !== "string") {
+    const i = texto.indexOf(codigo + " ");
+    fecha = i >= 0 ? texto.slice(i + codigo.length + 1, i + codigo.length + 11) : "";
+  }
+  return formato_fecha(fecha as string, locales_idioma(idioma_actual()));
+}
+
 /** The text to show for an error; logs the whole code text under `area` first. */
 export function texto_de_error(err: unknown, area: string): string {
   const texto = texto_codigo(err);
   anotar_bitacora(area, texto);
   const codigo = codigo_de_error(texto);
   // A code with a dot would walk into a sub-tree: it is never one of ours.
-  const hallado = codigo.includes(".") ? "" : t("errores." + codigo, { ...valores_de(err), defaultValue: "" });
+  const hallado = codigo.includes(".")
+    ? ""
+    : t("errores." + codigo, { ...valores_de(err), defaultValue: "", fecha: fecha_del_error(err, texto, codigo) });
   if (hallado !== "" && !hallado.startsWith("[")) return hallado;
   return t("errores.inesperado");
 }

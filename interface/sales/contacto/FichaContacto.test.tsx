@@ -43,7 +43,8 @@ describe("FichaContacto", () => {
   });
 
   it("saves a customer through its own save and hands on the id", async () => {
-    const host = anfitrion_falso({ cuenzo_ejecutar: [] });
+    // The save reads the settings' list of currencies (none stored: the defaults).
+    const host = anfitrion_falso({ cuenzo_consultar: [], cuenzo_ejecutar: [] });
     const al_guardar = vi.fn();
     const al_cerrar = vi.fn();
     render(

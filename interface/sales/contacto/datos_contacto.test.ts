@@ -31,7 +31,7 @@ describe("limpiar_contacto", () => {
   it.each([
     [-3, 0],
     [undefined, 0],
-    [Number.NaN, 0],
+    [null, 0],
     [10.9, 10],
   ])("days to pay %s are stored as %i", (dias, guardado) => {
     expect(limpiar_contacto({ nombre: "X", dias_credito: dias }, ErrorVenta).dias_credito).toBe(guardado);
@@ -40,6 +40,9 @@ describe("limpiar_contacto", () => {
   it.each([
     [{ nombre: "   " }, "nombre_requerido"],
     [{ nombre: "Ana", correo: "ana@ejemplo" }, "correo_invalido"],
+    // Negative days are held at 0; what is not a number is refused, never stored as 0.
+    [{ nombre: "Ana", dias_credito: Number.NaN }, "dias_invalidos"],
+    [{ nombre: "Ana", dias_credito: "10" as unknown as number }, "dias_invalidos"],
   ])("refuses %j with %s, in the error kind of the caller", (datos, codigo) => {
     expect(() => limpiar_contacto(datos, ErrorVenta)).toThrow(expect.objectContaining({ codigo, name: "ErrorVenta" }));
     expect(() => limpiar_contacto(datos, ErrorGasto)).toThrow(expect.objectContaining({ codigo, name: "ErrorGasto" }));

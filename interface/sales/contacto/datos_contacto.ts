@@ -55,21 +55,25 @@ export function correo_valido(correo: string): boolean {
 // A trimmed text, or NULL when it is absent or blank: the program's one rule, kept with the values.
 export { texto_o_nulo };
 
-/** Whole days, never below 0; what is not a finite number counts as 0. */
-export function dias_enteros(valor: number | null | undefined): number {
-  const n = typeof valor === "number" && Number.isFinite(valor) ? Math.floor(valor) : 0;
-  return Math.min(Math.max(n, 0), Number.MAX_SAFE_INTEGER);
+/** Whole days, never below 0; absent or null counts as 0; what is given but not a finite number is null. */
+export function dias_enteros(valor: number | null | undefined): number | null {
+  if (valor === null || valor === undefined) return 0;
+  if (typeof valor !== "number" || !Number.isFinite(valor)) return null;
+  return Math.min(Math.max(Math.floor(valor), 0), Number.MAX_SAFE_INTEGER);
 }
 
 /**
  * The cleaned values of a save, or the error of its kind (`ErrorVenta` for customers, `ErrorGasto` for
- * suppliers): `nombre_requerido` for a blank name, `correo_invalido` for an e-mail that is not one.
+ * suppliers): `nombre_requerido` for a blank name, `correo_invalido` for an e-mail that is not one,
+ * `dias_invalidos` for days of credit that are not a number (negative days are 0).
  */
 export function limpiar_contacto(datos: DatosContacto, Falla: new (codigo: string) => ErrorConCodigo): ContactoLimpio {
   const nombre = (datos.nombre ?? "").trim();
   if (nombre === "") throw new Falla("nombre_requerido");
   const correo = texto_o_nulo(datos.correo);
   if (correo !== null && !correo_valido(correo)) throw new Falla("correo_invalido");
+  const dias_credito = dias_enteros(datos.dias_credito);
+  if (dias_credito === null) throw new Falla("dias_invalidos");
   return {
     nombre,
     tipo_identificacion: texto_o_nulo(datos.tipo_identificacion),
@@ -79,7 +83,7 @@ export function limpiar_contacto(datos: DatosContacto, Falla: new (codigo: strin
     direccion: texto_o_nulo(datos.direccion),
     contacto: texto_o_nulo(datos.contacto),
     moneda: texto_o_nulo(datos.moneda),
-    dias_credito: dias_enteros(datos.dias_credito),
+    dias_credito,
     notas: texto_o_nulo(datos.notas),
   };
 }

@@ -16,6 +16,7 @@ const campo = (etiqueta, control = "input") => `${DIALOGO}//label[span[normalize
 
 const w = new SesionWebDriver(puerto);
 const { sin_dialogo, aviso, celdas, fila_que, captura, temas, rotas } = ayudas_pantalla(w, { capturas, prefijo: "bancos" });
+const MONTO_POSITIVO = "Escribí el monto sin signo: siempre es positivo, y el tipo (Ingreso o Gasto) dice si entra o sale.";
 
 /** Every row of the table matching `patron`, once their number is `n`. */
 async function filas_que(patron, n) {
@@ -117,7 +118,14 @@ try {
   await w.pulsar(await w.uno(boton("Nuevo movimiento")));
   await hasta("las cuentas del diálogo", async () => (await w.todos(`${campo("Cuenta", "select")}/option`)).length === 3);
   await w.elegir(await w.uno(campo("Categoría", "select")), "cat-alquiler");
-  await w.escribir(await w.uno(campo("Monto")), "1250");
+  // An amount with a minus sign says at the field why it cannot be saved.
+  const monto = await w.uno(campo("Monto"));
+  await w.escribir(monto, "-1250");
+  await w.uno(`${DIALOGO}//label[span[normalize-space()='Monto']]//*[@role='alert' and normalize-space()='${MONTO_POSITIVO}']`);
+  comprobar("un monto negativo no se guarda", !(await w.habilitado(await w.uno(boton("Guardar", DIALOGO)))));
+  await temas("monto-negativo");
+  await w.de_sesion("POST", `/element/${monto}/clear`, {});
+  await w.escribir(monto, "1250");
   await w.escribir(await w.uno(campo("Descripción")), "Alquiler de marzo");
   await w.pulsar(await w.uno(boton("Guardar", DIALOGO)));
   await aviso("Listo, quedó guardado.");
@@ -211,6 +219,13 @@ try {
     comprobar(`a 900×600 los montos y fechas de ${tab} caben en una línea`, partidas.length === 0, JSON.stringify(partidas));
     await temas(`${nombre}-900`);
   }
+  await w.pulsar(await w.uno(pestana("Movimientos")));
+  await w.pulsar(await w.uno(boton("Nuevo movimiento")));
+  await w.escribir(await w.uno(campo("Monto")), "-50");
+  await w.uno(`${DIALOGO}//label[span[normalize-space()='Monto']]//*[@role='alert' and normalize-space()='${MONTO_POSITIVO}']`);
+  await temas("monto-negativo-900");
+  await w.pulsar(await w.uno(boton("Cancelar", DIALOGO)));
+  await sin_dialogo();
   bien("capturas en " + capturas);
 } catch (e) {
   await informar_fallo(w, mal, "recorrido por Bancos", e, join(capturas, "bancos-fallo.png"));

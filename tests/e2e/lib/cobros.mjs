@@ -7,7 +7,7 @@
 // Prints one "ok - ..." or "FALLO - ..." line per check; exits 1 when any failed.
 import { join } from "node:path";
 
-import { hasta, informe, SesionWebDriver } from "./cliente_webdriver.mjs";
+import { ELEMENTO, hasta, informe, SesionWebDriver } from "./cliente_webdriver.mjs";
 import { ayudas_pantalla, boton, informar_fallo, pestana } from "./pantallas.mjs";
 
 const [puerto, programa, capturas] = process.argv.slice(2);
@@ -57,6 +57,28 @@ async function cobrar(numero, monto) {
   await sin_dialogo();
 }
 
+/** A receipt dated before its invoice: refused with the date it must follow, the dialog left open. */
+async function cobro_antes_de_la_factura(numero, nombre) {
+  await w.pulsar(await w.uno(en_fila(numero, "button[normalize-space()='Cobrar']")));
+  await hasta("las cuentas del cobro", async () => (await w.todos(`${campo("Cuenta donde entró", "select")}/option`)).length === 1);
+  // A date input takes its value whole, as the date picker gives it.
+  await w.ejecutar(
+    "const e = arguments[0]; e.value = arguments[1]; e.dispatchEvent(new Event('input', { bubbles: true }));",
+    { [ELEMENTO]: await w.uno(campo("Fecha")) },
+    "2020-01-01",
+  );
+  await w.pulsar(await w.uno(campo("Confirmo que este cobro realmente se recibió")));
+  await w.escribir(await w.uno(campo("Referencia")), "TRF-ANTES");
+  await pulsar_js(boton("Registrar cobro recibido", DIALOGO));
+  await hasta("el aviso de la fecha anterior", async () =>
+    (await w.todos("//div[contains(@class,'aviso') and starts-with(normalize-space(),'Revisá la fecha: tiene que ser el ') " +
+      "and contains(normalize-space(),' o después, porque no puede ir antes de lo que anula, cobra, paga o aplica.')]")).length > 0);
+  comprobar("el cobro anterior a la factura deja el diálogo abierto", (await w.todos(DIALOGO)).length === 1);
+  await temas(nombre);
+  await pulsar_js(boton("Cancelar", DIALOGO));
+  await sin_dialogo();
+}
+
 try {
   await w.abrir(programa);
   await w.de_sesion("POST", "/window/rect", { width: 1240, height: 820 });
@@ -101,6 +123,7 @@ try {
   await captura("registrar-claro");
   await pulsar_js(boton("Cancelar", DIALOGO));
   await sin_dialogo();
+  await cobro_antes_de_la_factura("FAC-00001", "cobro-fecha-anterior");
   await cobrar("FAC-00001", "1500");
   comprobar("tras el primer cobro la factura queda parcial", ...(await fila_que("FAC-00001", /Parcial \|.*₡3\s?390,00 \| ₡1\s?890,00 \|/)));
 
@@ -213,6 +236,8 @@ try {
   await w.uno(campo("Monto"));
   await temas("registrar-900");
   await pulsar_js(boton("Cancelar", DIALOGO));
+  await sin_dialogo();
+  await cobro_antes_de_la_factura("FAC-00002", "cobro-fecha-anterior-900");
   bien("capturas en " + capturas);
 } catch (e) {
   await informar_fallo(w, mal, "recorrido por Cobros", e, join(capturas, "cobros-fallo.png"));
