@@ -272,7 +272,7 @@ const CASOS_REPORTES: Caso[] = [
   ["an expense's creditable IVA posted to another account",
     async () => [sql("DROP TRIGGER cuenzo_lineas_cambio_inmutable"), sql("UPDATE cuenzo_asiento_lineas SET cuenta_id = 'cc-5.4.02' WHERE cuenta_id = 'cc-1.1.07' " +
       "AND asiento_id = (SELECT asiento_id FROM cuenzo_gastos WHERE descripcion = 'Alquiler')")],
-    [regla("IVA crédito equals")]],
+    [regla("expense's entry matches its row"), regla("IVA crédito equals")]],
   ["a credit note that names an invoice smaller than itself",
     async () => [sql("UPDATE cuenzo_documentos SET referencia_id = (SELECT id FROM cuenzo_documentos WHERE tipo = 'factura' " +
       "AND total_c = 5000) WHERE id = ?", l.nota)],
@@ -288,7 +288,7 @@ const CASOS_DERIVAS: Caso[] = [
   }, []],
   ["an expense marked creditable-free while its entry took the tax as credit",
     async () => [sql("UPDATE cuenzo_gastos SET iva_acreditable = 0 WHERE descripcion = 'Alquiler'")],
-    [regla("expense's entry matches its row")]],
+    [regla("expense's entry matches its row"), regla("IVA crédito equals")]],
   ["a payment dated a day after its entry",
     async () => [sql("UPDATE cuenzo_pagos SET fecha = '2026-03-11' WHERE id = ?", l.pago_gasto)],
     [regla("payment's entry is dated")]],
