@@ -1,5 +1,6 @@
 import { defineConfig } from "vitest/config";
 
+import { InformeOmisiones } from "./informe_omisiones";
 import { constantes_compilacion } from "./version_proyecto";
 
 export default defineConfig({
@@ -12,5 +13,7 @@ export default defineConfig({
     environment: "node",
     testTimeout: 20000,
     hookTimeout: 30000,
+    // A skipped test fails the whole test run (make test, CI) and is listed in a partial one.
+    reporters: ["default", new InformeOmisiones()],
   },
 });

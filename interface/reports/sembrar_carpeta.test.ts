@@ -11,6 +11,8 @@ import { sembrar_mes } from "./prueba_reportes";
 
 const carpeta = process.env["ARDEL_CUENZO_SEMBRAR"];
 
+// Skipped, in every run, unless a walk has named its folder: one of the two files the whole test run
+// lets skip (ARCHIVOS_DE_RECORRIDO in informe_omisiones.ts), since the walks run it themselves.
 describe.skipIf(!carpeta)("the books of the reports walk", () => {
   it("are made through the program's own operations", async () => {
     const { puente } = abrir_puente_prueba(carpeta);
