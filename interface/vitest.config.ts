@@ -9,7 +9,8 @@ export default defineConfig({
   oxc: { jsx: { runtime: "automatic", importSource: "preact" } },
   test: {
     include: ["**/*.test.ts", "**/*.test.tsx"],
-    exclude: ["node_modules/**", "dist/**"],
+    // .omisiones-*: the sample runs of informe_omisiones.test.ts, run on their own.
+    exclude: ["node_modules/**", "dist/**", ".omisiones-*/**"],
     environment: "node",
     testTimeout: 20000,
     hookTimeout: 30000,
