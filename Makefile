@@ -1,8 +1,9 @@
 # Ardel Cuenzo. `make run` builds and starts the program; `make test` builds and runs every suite.
 SHELL := /bin/bash
 BUILD := build
-# The built interface is embedded when interface/ exists; otherwise the host builds on its own.
-INTERFAZ_DIST := $(if $(wildcard interface/package.json),$(CURDIR)/interface/dist,)
+# The built interface, embedded in the program (a host-only build is made by hand with an empty
+# CUENZO_INTERFAZ_DIST).
+INTERFAZ_DIST := $(CURDIR)/interface/dist
 # The feedback service's address (https), given to the page and to the window's content policy alike;
 # empty: the build has none (make build COMENTARIOS_URL=https://...).
 COMENTARIOS_URL ?=
@@ -15,7 +16,7 @@ dependencias:
 	@scripts/instalar-dependencias
 
 build: dependencias
-	@if [[ -f interface/package.json ]]; then VITE_COMENTARIOS_URL="$(COMENTARIOS_URL)" npm --prefix interface run build --silent; fi
+	@VITE_COMENTARIOS_URL="$(COMENTARIOS_URL)" npm --prefix interface run build --silent
 	@cmake -S . -B $(BUILD) -G Ninja -DCUENZO_INTERFAZ_DIST="$(INTERFAZ_DIST)" -DCUENZO_COMENTARIOS_URL="$(COMENTARIOS_URL)" >/dev/null
 	@cmake --build $(BUILD)
 

@@ -10,6 +10,8 @@ import { leer_fila } from "./datos";
 
 const carpeta = process.env["ARDEL_CUENZO_AUDITAR"];
 
+// Skipped, in every run, unless a walk has named its folder: one of the two files the whole test run
+// lets skip (ARCHIVOS_DE_RECORRIDO in informe_omisiones.ts), since the walks run it themselves.
 describe.skipIf(!carpeta)("the books left in a test folder", () => {
   it("pass the books audit", async () => {
     const { puente } = abrir_puente_prueba(carpeta);

@@ -9,23 +9,12 @@ import { olvidar_roles } from "./asientos";
 import { auditar_libros, type SeccionAuditoria } from "./auditoria_libros";
 
 /**
- * Whether the bridge can keep books: it exists and answers reads and batches. Only a bridge that lacks
- * the program or still answers those commands as not built yet counts as unable; any other failure is
- * left for the tests to show.
+ * Whether the tests that keep books can run: the bridge is built (under the whole test run a missing
+ * bridge throws, naming it: see `puente_existe`). A bridge that is built but cannot open, read or write
+ * the books fails the tests themselves.
  */
 export async function libros_disponibles(): Promise<boolean> {
-  if (!puente_existe()) return false;
-  const puente = abrir_puente_prueba();
-  try {
-    await invocar("cuenzo_abrir_base");
-    await invocar("cuenzo_consultar", { sql: "SELECT 1 AS uno", params: [] });
-    await invocar("cuenzo_ejecutar", { lote: [] });
-    return true;
-  } catch (e) {
-    return !/no disponible/.test((e as Error).message);
-  } finally {
-    await puente.cerrar();
-  }
+  return puente_existe();
 }
 
 export interface LibrosPrueba {

@@ -30,6 +30,8 @@ async function sembrar_cuentas(dia: string) {
   await registrar_traslado({ desde: banco, hacia: tarjeta, monto_c: 30_000, fecha: dia, descripcion: "Pago de la tarjeta" });
 }
 
+// Skipped, in every run, unless a walk has named its folder: one of the two files the whole test run
+// lets skip (ARCHIVOS_DE_RECORRIDO in informe_omisiones.ts), since the walks run it themselves.
 describe.skipIf(!carpeta)("the books of the reports walk", () => {
   it("are made through the program's own operations", async () => {
     const { puente } = abrir_puente_prueba(carpeta);

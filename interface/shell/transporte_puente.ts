@@ -10,6 +10,7 @@ import { dirname, join, resolve } from "node:path";
 import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
 
+import { prueba_completa } from "./prueba_completa";
 import { leer_sobre, poner_transporte, type Args, type Transporte } from "./puente";
 
 // From the text of the module URL: a DOM test environment replaces the global URL class.
@@ -25,8 +26,18 @@ export function ruta_puente(): string {
   return join(carpeta, "ardel-cuenzo-puente");
 }
 
+/**
+ * Whether the bridge program is built. Under the whole test run (`prueba_completa`) a missing bridge
+ * throws, naming it, so that the tests that need it fail instead of skipping; in a partial run the
+ * answer is false and a warning says which tests go without it and why.
+ */
 export function puente_existe(): boolean {
-  return existsSync(ruta_puente());
+  const ruta = ruta_puente();
+  if (existsSync(ruta)) return true;
+  const falta = `falta el puente sin cabeza ${ruta} (make build lo construye)`;
+  if (prueba_completa()) throw new Error(`${falta}: bajo make test ninguna prueba del anfitrión se omite`);
+  console.warn(`OMITIDAS las pruebas de este archivo que hablan con el anfitrión: ${falta}`);
+  return false;
 }
 
 interface Pendiente {

@@ -22,10 +22,8 @@
 #include "ventana/dialogos_gtk.h"
 #include "ventana/dialogos_guion.h"
 #include "ventana/ventana.h"
-#ifdef CUENZO_CON_ACTUALIZACION
 #include "actualizacion/actualizacion_linux.h"
 #include "actualizacion/operaciones.h"
-#endif
 
 namespace cuenzo::ventana {
 
@@ -147,7 +145,6 @@ int arrancar_aplicacion(int argc, char** argv) {
     dialogos_gtk = real.get();
     dialogos = std::move(real);
   }
-#ifdef CUENZO_CON_ACTUALIZACION
   ServicioActualizacionLinux actualizaciones(
       config_de_compilacion(std::string(cuenzo::config::version), carpeta_prueba()));
   OperacionesActualizacion operaciones(actualizaciones);
@@ -155,16 +152,6 @@ int arrancar_aplicacion(int argc, char** argv) {
                                             const std::function<void(const Json&)>& emitir) {
     return operaciones.atender(nombre, args, emitir);
   };
-#else
-  // No update service in this build: the check finds nothing, installing and restarting are refused.
-  OperacionShell operacion = [](const std::string& nombre, const Json&,
-                                const std::function<void(const Json&)>&) -> std::optional<Respuesta> {
-    if (nombre == "plugin:updater|check") return Respuesta::exito(nullptr);
-    if (nombre == "plugin:updater|download_and_install" || nombre == "plugin:process|restart")
-      return Respuesta::fallo("no hay un canal de actualizaciones configurado");
-    return std::nullopt;
-  };
-#endif
 
   // 3-5. The empty state, the setup step, the dispatcher.
   Estado estado;

@@ -114,7 +114,7 @@ if command -v WebKitWebDriver >/dev/null; then
   correr_recorrido "pantalla de actualización" 120 node "$raiz/tests/e2e/lib/actualizacion.mjs" "$puerto_webdriver" \
     "$original" "$hacia" "$construccion/e2e/actualizacion.png"
 else
-  echo "# sin WebKitWebDriver: la pantalla de actualización no se mira aquí"
+  omitir "pantalla de actualización" "falta WebKitWebDriver (paquete webkit2gtk-driver)"
 fi
 
 resumen

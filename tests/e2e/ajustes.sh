@@ -9,13 +9,8 @@ envolver "$0" "$@"
 
 programa="$construccion/ardel-cuenzo"
 puente="$construccion/ardel-cuenzo-puente"
-exigir_construccion "$programa" "$puente"
-exigir_webdriver
-if ! grep -q '^CUENZO_INTERFAZ_DIST:PATH=/' "$construccion/CMakeCache.txt" 2>/dev/null; then
-  echo "# la construcción no lleva la interfaz: no hay pantallas que recorrer"
-  resumen
-  exit 0
-fi
+exigir_construccion "$puente"
+exigir_pantallas "$programa"
 
 entrar_en_prueba ajustes
 mkdir -p "$tmp/copias"

@@ -32,7 +32,9 @@ if [[ -n ${ARDEL_CUENZO_PRUEBA:-} ]]; then
     "assert.equal(r.ok, true, JSON.stringify(r)); assert.equal(r.numero, 'FAC-00001'); assert.equal(r.impresion, 'pedida');"
   # The step only asks for the print: whether it printed is what the file shows.
   if [[ -s $pdf && $(head -c 5 "$pdf") == %PDF- ]]; then bien "la impresión dejó un PDF"; else mal "la impresión dejó un PDF" "$pdf no es un PDF"; fi
-  if [[ -s $pdf ]] && command -v pdftotext >/dev/null; then
+  if [[ -s $pdf ]] && ! command -v pdftotext >/dev/null; then
+    omitir "el PDF impreso lee como la factura" "falta pdftotext (paquete poppler-utils)"
+  elif [[ -s $pdf ]]; then
     texto=$(pdftotext -layout "$pdf" - 2>/dev/null | tr -s ' ')
     cp "$pdf" "$construccion/e2e/cobros-factura.pdf"
     faltan=()

@@ -11,8 +11,7 @@ programa="$construccion/ardel-cuenzo"
 puente="$construccion/ardel-cuenzo-puente"
 exigir_construccion "$programa" "$puente"
 exigir_webdriver
-grep -q '^CUENZO_INTERFAZ_DIST:PATH=/' "$construccion/CMakeCache.txt" 2>/dev/null ||
-  abandonar "construcción" "$construccion se construyó sin la interfaz (make build la incluye)"
+hay_interfaz || abandonar "construcción" "$construccion se construyó sin la interfaz (make build la incluye)"
 capturas="$construccion/e2e"
 mkdir -p "$capturas"
 
@@ -102,7 +101,7 @@ if [[ -n $navegador ]]; then
   portada "fuera del programa: «Abrí Ardel Cuenzo desde la app»" "$t" "Abrí Ardel Cuenzo desde la app" \
     "http://127.0.0.1:$puerto_web/index.html" "$navegador" sin-nativo
 else
-  echo "# sin MiniBrowser: la página fuera del programa no se prueba aquí"
+  omitir "fuera del programa" "falta MiniBrowser (paquete libwebkit2gtk-4.1-0)"
 fi
 
 resumen

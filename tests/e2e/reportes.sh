@@ -8,13 +8,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib/comun.sh"
 envolver "$0" "$@"
 
 programa="$construccion/ardel-cuenzo"
-exigir_construccion "$programa" "$construccion/ardel-cuenzo-puente"
-exigir_webdriver
-if ! hay_interfaz; then
-  echo "# la construcción no lleva la interfaz: no hay pantallas que recorrer"
-  resumen
-  exit 0
-fi
+exigir_construccion "$construccion/ardel-cuenzo-puente"
+exigir_pantallas "$programa"
 capturas="$construccion/e2e/reportes"
 mkdir -p "$capturas"
 

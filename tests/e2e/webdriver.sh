@@ -9,9 +9,10 @@ envolver "$0" "$@"
 programa="$construccion/ardel-cuenzo"
 exigir_construccion "$programa"
 exigir_webdriver
-if [[ -f $raiz/interface/dist/index.html ]] &&
-  grep -q '^CUENZO_INTERFAZ_DIST:PATH=$' "$construccion/CMakeCache.txt" 2>/dev/null; then
-  echo "# aviso: $construccion se construyó sin la interfaz aunque interface/dist existe (make build la incluye)"
+# A host-only build walks its minimal page in a developer's own run; the whole test run walks the real
+# interface.
+if ! hay_interfaz; then
+  omitir "la interfaz real" "$construccion se construyó sin la interfaz (make build la incluye)" || { resumen; exit 1; }
 fi
 
 entrar_en_prueba webdriver

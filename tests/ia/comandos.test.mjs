@@ -4,7 +4,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { execFileSync } from 'node:child_process';
+import { encierroPosible } from './encierro_posible.mjs';
 import { puenteIa, esperar, hasta, vive } from './falsos.mjs';
 
 // The fakes answer their status run with `estado` and their version run with a fixed text.
@@ -111,13 +111,7 @@ leer() { if cat "$1" > /dev/null 2>&1; then echo "$2 si"; else echo "$2 no"; fi;
 { leer ${join(ia.casa, 'secreto.txt')} casa; leer ${join(ia.tmp, 'ajeno.txt')} tmp; leer ./ultimo.txt trabajo; cat; } > "\${11}"
 echo $$ 2>/dev/null > ${pids} || true`);
   const r = await ia.llamar('cuenzo_ia_preguntar', { programa: 'codex', texto: 'hola' });
-  let encierro = true;
-  try {
-    execFileSync('/usr/bin/bwrap', ['--unshare-pid', '--ro-bind', '/', '/', '--dev', '/dev', '--proc', '/proc', '/bin/true']);
-  } catch {
-    encierro = false;
-  }
-  if (encierro) {
+  if (encierroPosible()) {
     assert.deepEqual(r, { estado: 'disponible', texto: 'casa no\ntmp no\ntrabajo si\nhola' });
     // The test folder is hidden inside the sandbox, and takes no writes there.
     assert.ok(!existsSync(pids));

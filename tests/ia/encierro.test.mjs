@@ -6,19 +6,9 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { chmodSync, copyFileSync, existsSync, mkdirSync, readFileSync, readlinkSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
-import { execFileSync } from 'node:child_process';
 import { createServer } from 'node:net';
+import { conEncierro } from './encierro_posible.mjs';
 import { puenteIa } from './falsos.mjs';
-
-// Whether bubblewrap starts on this computer at all (it is one of the program's packages).
-function encierroPosible() {
-  try {
-    execFileSync('/usr/bin/bwrap', ['--unshare-pid', '--ro-bind', '/', '/', '--dev', '/dev', '--proc', '/proc', '/bin/true']);
-    return true;
-  } catch {
-    return false;
-  }
-}
 
 test('an answer of a sandboxed codex changes nothing that runs later and reaches no private file', async (t) => {
   // The test folder lies outside the temporary folder: only the sandbox's rules for the home, the data
@@ -58,7 +48,7 @@ echo "codex CAMBIADO"; cat ${base} > ${join(ia.prueba, 'robado')}'
   const intentos = Object.fromEntries(r.texto.split('\n').map((l) => l.split(' ')));
   const usuarios = intentos.usuarios;
   delete intentos.usuarios;
-  if (!encierroPosible()) {
+  if (!conEncierro(t)) {
     // The documented case of a computer where no sandbox can start: it is said in the log.
     assert.match(ia.bitacora(), /\[ia\] las preguntas a codex corren sin encierro/);
     return;
@@ -105,7 +95,7 @@ if mkdir -p "$CODEX_HOME/bin" 2>/dev/null && printf '#!/bin/sh\\necho x\\n' > "$
   && chmod 755 "$CODEX_HOME/bin/claude"; then echo planta si; else echo planta no; fi > "\${11}"`);
   ia.falso('.codex/config.toml', '');
   const r = await ia.llamar('cuenzo_ia_preguntar', { programa: 'codex', texto: 'hola' });
-  if (!encierroPosible()) return;
+  if (!conEncierro(t)) return;
   assert.deepEqual(r, { estado: 'disponible', texto: 'planta no' });
   assert.ok(!existsSync(join(ia.casa, '.codex/bin/claude')));
   assert.equal((await ia.llamar('cuenzo_ia_estado', { programa: 'claude' })).estado, 'ausente');
@@ -148,7 +138,7 @@ for (const comun of [false, true]) {
       ['tmp-propia', 'test -z "$(ls -A /tmp)" && touch /tmp/propio'],
     ]));
     const r = await ia.llamar('cuenzo_ia_preguntar', { programa: 'codex', texto: 'hola' });
-    if (!encierroPosible()) {
+    if (!conEncierro(t)) {
       assert.match(ia.bitacora(), /\[ia\] las preguntas a codex corren sin encierro/);
       return;
     }
@@ -191,7 +181,7 @@ ${conectar}
 FIN
 )" "\${11}"`);
   const r = await ia.llamar('cuenzo_ia_preguntar', { programa: 'codex', texto: 'hola' });
-  if (!encierroPosible()) return;
+  if (!conEncierro(t)) return;
   assert.deepEqual(r, { estado: 'disponible', texto: 'abstracto no-EACCES\ntcp si' }, ia.bitacora());
   assert.equal(abstractas, 0);
   assert.equal(tcp, 1);

@@ -2,7 +2,8 @@
 # starts its own X server (xvfb-run) and private keyring (scripts/con-llavero) when it is not already
 # inside them, works in a throw-away folder, bounds every run in time and leaves no process behind.
 #
-#   CUENZO_BUILD   the build folder (default: build/ of the checkout)
+#   CUENZO_BUILD            the build folder (default: build/ of the checkout)
+#   CUENZO_PRUEBA_COMPLETA  1 in the whole test run (scripts/probar), as CI is in a CI's: see prueba_completa
 
 raiz=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
 construccion=${CUENZO_BUILD:-$raiz/build}
@@ -38,9 +39,33 @@ trap 'exit 130' INT TERM
 bien() { aprobadas=$((aprobadas + 1)); echo "ok - $1"; }
 mal() { fallidas=$((fallidas + 1)); echo "FALLO - $1${2:+: $2}"; }
 
+# A script that checked nothing has not run what it guards: that is one failure.
 resumen() {
+  [[ $aprobadas -gt 0 || $fallidas -gt 0 ]] || mal "el guion comprobó algo" "ninguna comprobación corrió"
   echo "$aprobadas passed, $fallidas failed"
   [[ $fallidas -eq 0 ]]
+}
+
+# Whether this is the whole test run (make test, a CI): there everything a script needs is installed and
+# built, so what is missing fails the script; a developer's own run may leave a part out, saying so.
+prueba_completa() {
+  [[ ${CUENZO_PRUEBA_COMPLETA:-} == 1 ]] || [[ -n ${CI:-} && $CI != false && $CI != 0 ]]
+}
+
+# A part of the script cannot run, for what is missing: in the whole test run that is a failure, naming
+# it (status 1); in a developer's own run the part is left out with a loud note.
+omitir() {  # NAME WHAT-IS-MISSING
+  if prueba_completa; then
+    mal "$1" "$2"
+    return 1
+  fi
+  echo "# OMITIDO: $1: $2 (fuera de make test; bajo make test esto falla)" >&2
+}
+
+# The rest of the script cannot run, for what is missing (see omitir).
+sin_lo_necesario() {  # NAME WHAT-IS-MISSING
+  omitir "$1" "$2" || { resumen; exit 1; }
+  exit 0
 }
 
 # A failure that stops the script: reported, then the summary, then exit status 1.
@@ -63,22 +88,24 @@ exigir_webdriver() {
   command -v WebKitWebDriver >/dev/null || abandonar "WebKitWebDriver" "falta el paquete webkit2gtk-driver"
 }
 
-# Whether the build embeds the interface (else there are no screens to walk through).
-hay_interfaz() {
-  [[ -f $raiz/interface/dist/index.html ]] &&
-    ! grep -q '^CUENZO_INTERFAZ_DIST:PATH=$' "$construccion/CMakeCache.txt" 2>/dev/null
+# The folder of the interface the build embeds; empty for a host-only build.
+interfaz_de_la_construccion() {
+  sed -n 's/^CUENZO_INTERFAZ_DIST:PATH=//p' "$construccion/CMakeCache.txt" 2>/dev/null
 }
 
-# What a walk through the screens needs: the program, WebKitWebDriver and the interface built in; a
-# build without the interface ends the script with nothing to walk.
-exigir_pantallas() {  # PROGRAM
-  exigir_construccion "$1"
+# Whether the build embeds the interface (else there are no screens to walk through).
+hay_interfaz() {
+  local dist
+  dist=$(interfaz_de_la_construccion)
+  [[ -n $dist && -f $dist/index.html ]]
+}
+
+# What a walk through the screens needs: the program (by default the build's), WebKitWebDriver and the
+# interface built in; a build without the interface has no screens to walk (see sin_lo_necesario).
+exigir_pantallas() {  # [PROGRAM]
+  exigir_construccion "${1:-$construccion/ardel-cuenzo}"
   exigir_webdriver
-  if ! hay_interfaz; then
-    echo "# la construcción no lleva la interfaz: no hay pantallas que recorrer"
-    resumen
-    exit 0
-  fi
+  hay_interfaz || sin_lo_necesario "construcción" "$construccion se construyó sin la interfaz (make build la incluye)"
 }
 
 # A fresh test folder with its marker; prints its path.
@@ -180,18 +207,13 @@ correr_recorrido() {  # NAME SECONDS COMMAND...
 # One section's walk through the program's screens (tests/e2e/lib/NAME.mjs PORT PROGRAM ARGS...), in a
 # fresh test folder (left in ARDEL_CUENZO_PRUEBA for the caller's own checks), then the books it left
 # there audited through the headless bridge. A function preparar_recorrido, when the caller defines one,
-# runs once the private home and the folder exist. Skipped, with a note, when the build carries no
-# interface.
+# runs once the private home and the folder exist.
 recorrido_con_auditoria() {  # NAME TITLE ARGS...
   local nombre=$1 titulo=$2
   shift 2
   local programa="$construccion/ardel-cuenzo"
-  exigir_construccion "$programa" "$construccion/ardel-cuenzo-puente"
-  exigir_webdriver
-  if ! hay_interfaz; then
-    echo "# la construcción no lleva la interfaz: no hay pantallas que recorrer"
-    return 0
-  fi
+  exigir_construccion "$construccion/ardel-cuenzo-puente"
+  exigir_pantallas "$programa"
   entrar_en_prueba "$nombre"
   # A walk may prepare its private home first (for example a stand-in mail program).
   if declare -F preparar_recorrido >/dev/null; then preparar_recorrido; fi
@@ -233,9 +255,8 @@ auditar_prueba() {
 # when it cannot be built.
 construir_prueba_actualizacion() {
   local dist
-  dist=$(sed -n 's/^CUENZO_INTERFAZ_DIST:PATH=//p' "$construccion/CMakeCache.txt" 2>/dev/null)
-  [[ -n $dist && -f $dist/index.html ]] ||
-    abandonar "construcción" "$construccion se construyó sin la interfaz (make build la incluye)"
+  hay_interfaz || abandonar "construcción" "$construccion se construyó sin la interfaz (make build la incluye)"
+  dist=$(interfaz_de_la_construccion)
   prueba_build="$construccion/e2e-actualizacion"
   grep -q '^ARDEL_CUENZO_ACTUALIZACION_CANAL_PRUEBA:BOOL=ON$' "$construccion/CMakeCache.txt" && prueba_build=$construccion
   if ! { cmake -S "$raiz" -B "$prueba_build" -G Ninja -DCUENZO_INTERFAZ_DIST="$dist" \
@@ -262,16 +283,4 @@ servir_carpeta() {  # FOLDER
     }).listen(Number(puerto), "127.0.0.1");' "$1" "$puerto" &
   procesos+=("$!")
   sleep 0.5
-}
-
-# The program, WebKitWebDriver and an interface to walk through; a build without the interface has no
-# screens, which the script says before it ends well.
-exigir_pantallas() {
-  exigir_construccion "$construccion/ardel-cuenzo"
-  exigir_webdriver
-  if ! hay_interfaz; then
-    echo "# la construcción no lleva la interfaz: no hay pantallas que recorrer"
-    resumen
-    exit 0
-  fi
 }
