@@ -130,6 +130,7 @@ class Bubblewrap : public Encierro {
         if (auto hallado = buscar_programa(nombre)) programas.push_back(*hallado);
       }
       fijas = rutas_fijas(codex, carpetas, programas);
+      for (const auto& archivo : configuracion_fija(codex)) agregar_unica(fijas, archivo);
     }
     // Without its filter or its report the tool cannot start (a descriptor is then not open): the
     // question fails rather than run with the sockets open.
@@ -237,6 +238,29 @@ std::vector<fs::path> rutas_fijas(const fs::path& codex, const std::vector<fs::p
     if (!cubierta) resultado.push_back(ruta);
   }
   return resultado;
+}
+
+std::vector<fs::path> configuracion_fija(const fs::path& codex) {
+  std::vector<fs::path> fijas;
+  std::error_code error;
+  for (const char* nombre : {"config.toml", ".env"}) {
+    // The file a chain of links ends at, even where the last leads nowhere yet.
+    fs::path destino = codex / nombre;
+    for (int vez = 0; vez < 40 && fs::is_symlink(destino, error); ++vez) {
+      const fs::path texto = fs::read_symlink(destino, error);
+      if (error) break;
+      destino = texto.is_absolute() ? texto : destino.parent_path() / texto;
+    }
+    const fs::path real = canonica(destino);
+    if (!dentro(real, codex)) continue;  // a link out of ~/.codex: nothing writable inside shows its target
+    if (!fs::exists(real, error)) {
+      fs::create_directories(real.parent_path(), error);
+      const int fd = ::open(real.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (fd >= 0) ::close(fd);
+    }
+    if (fs::exists(real, error)) agregar_unica(fijas, real);
+  }
+  return fijas;
 }
 
 const std::vector<fs::path>& carpetas_sistema() {
