@@ -114,7 +114,7 @@ std::optional<std::filesystem::path> interprete_de(const std::string& primera_li
 
 // The bubblewrap command line reading its filter from descriptor 3 and reporting its first process on
 // descriptor 4. `fijas`: paths inside the writable ~/.codex to keep read-only; `poderes`: one of
-// `escalones_poderes()`. Pure, apart from resolving the real path of the work folder.
+// `escalones_poderes()`. Pure, apart from resolving the real paths of the work folder and of ~/.codex.
 std::vector<std::string> argumentos_bubblewrap(const std::filesystem::path& bwrap, const Celda& celda,
                                                const Vista& vista, const std::vector<std::filesystem::path>& fijas,
                                                const std::vector<std::string>& poderes);

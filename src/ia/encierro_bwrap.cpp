@@ -356,8 +356,14 @@ std::vector<std::string> argumentos_bubblewrap(const fs::path& bwrap, const Celd
   }
   abrir("--ro-bind-try", npm);
   abrir("--bind-try", codex);
-  // Over the writable ~/.codex: the search folders and program files in it stay as they are.
-  for (const auto& fija : fijas) linea.insert(linea.end(), {"--ro-bind", fija.string(), fija.string()});
+  // Over the writable ~/.codex: the search folders, program files and configuration in it stay as they
+  // are. Each is mounted where the program meets it, under ~/.codex, also where ~/.codex is a link.
+  const fs::path codex_real = canonica(codex);
+  for (const auto& fija : fijas) {
+    const fs::path relativa = fija.lexically_relative(codex_real);
+    const fs::path donde = !dentro(fija, codex_real) ? fija : relativa == "." ? codex : codex / relativa;
+    linea.insert(linea.end(), {"--ro-bind", fija.string(), donde.string()});
+  }
   abrir("--bind", carpeta_trabajo);
   if (const fs::path real = canonica(carpeta_trabajo); real != carpeta_trabajo) abrir("--bind", real);
   // A data folder inside something opened is hidden under an empty folder that takes no writes.
