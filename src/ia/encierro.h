@@ -4,9 +4,11 @@
 // names, read-only; its own folder and its interpreter's, and ~/.npm-global, read-only; codex's own
 // state in ~/.codex and the question's work folder, writable; an empty private /tmp; nothing else (no
 // home, no data folder, no other top-level tree, no secret under /etc). Inside ~/.codex every folder
-// of the program search lists and every program file stays read-only, so no answer can change what
-// runs next. The program has no capabilities, runs in a user namespace of its own where the system
-// allows one, and makes no Unix socket (filtro_sockets.h): it keeps the network but reaches no local
+// of the program search lists, every program file and codex's own configuration stay read-only, so no
+// answer can change what runs next, in the sandbox or outside it; what codex writes while it answers
+// (its sign-in in auth.json, its logs, sessions and caches) stays writable. The program has no
+// capabilities, runs in a user namespace of its own where the system allows one, and reaches no Unix
+// socket but its own connected pairs (filtro_sockets.h): it keeps the network but reaches no local
 // service through the abstract socket namespace.
 //
 // Contract of `Encierro::envolver`: given a `Celda`, it answers the whole command line (the sandbox tool
@@ -112,7 +114,7 @@ std::optional<std::filesystem::path> interprete_de(const std::string& primera_li
 
 // The bubblewrap command line reading its filter from descriptor 3 and reporting its first process on
 // descriptor 4. `fijas`: paths inside the writable ~/.codex to keep read-only; `poderes`: one of
-// `escalones_poderes()`. Pure, apart from resolving the real path of the work folder.
+// `escalones_poderes()`. Pure, apart from resolving the real paths of the work folder and of ~/.codex.
 std::vector<std::string> argumentos_bubblewrap(const std::filesystem::path& bwrap, const Celda& celda,
                                                const Vista& vista, const std::vector<std::filesystem::path>& fijas,
                                                const std::vector<std::string>& poderes);
@@ -124,5 +126,14 @@ std::vector<std::string> argumentos_bubblewrap(const std::filesystem::path& bwra
 std::vector<std::filesystem::path> rutas_fijas(const std::filesystem::path& codex,
                                                const std::vector<std::filesystem::path>& carpetas,
                                                const std::vector<std::filesystem::path>& programas);
+
+// codex's own configuration in `codex` (the real path of ~/.codex): "config.toml" and ".env", which
+// its runs outside the sandbox read (the status check, the version, the login; ".env" at every start,
+// its variables reaching what the program starts). Each is made empty (0600) when missing, and its
+// folders with it when it is a link to nothing yet, so that no question can plant one. Existing real
+// paths inside `codex`; a file that is a link out of ~/.codex is left out, as nothing writable inside
+// the sandbox shows its target. Where the name is a link, only its target is kept: no mount can lie
+// on the link itself, which stays in the writable ~/.codex.
+std::vector<std::filesystem::path> configuracion_fija(const std::filesystem::path& codex);
 
 }  // namespace cuenzo::ia

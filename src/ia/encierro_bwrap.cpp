@@ -130,6 +130,7 @@ class Bubblewrap : public Encierro {
         if (auto hallado = buscar_programa(nombre)) programas.push_back(*hallado);
       }
       fijas = rutas_fijas(codex, carpetas, programas);
+      for (const auto& archivo : configuracion_fija(codex)) agregar_unica(fijas, archivo);
     }
     // Without its filter or its report the tool cannot start (a descriptor is then not open): the
     // question fails rather than run with the sockets open.
@@ -239,6 +240,29 @@ std::vector<fs::path> rutas_fijas(const fs::path& codex, const std::vector<fs::p
   return resultado;
 }
 
+std::vector<fs::path> configuracion_fija(const fs::path& codex) {
+  std::vector<fs::path> fijas;
+  std::error_code error;
+  for (const char* nombre : {"config.toml", ".env"}) {
+    // The file a chain of links ends at, even where the last leads nowhere yet.
+    fs::path destino = codex / nombre;
+    for (int vez = 0; vez < 40 && fs::is_symlink(destino, error); ++vez) {
+      const fs::path texto = fs::read_symlink(destino, error);
+      if (error) break;
+      destino = texto.is_absolute() ? texto : destino.parent_path() / texto;
+    }
+    const fs::path real = canonica(destino);
+    if (!dentro(real, codex)) continue;  // a link out of ~/.codex: nothing writable inside shows its target
+    if (!fs::exists(real, error)) {
+      fs::create_directories(real.parent_path(), error);
+      const int fd = ::open(real.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (fd >= 0) ::close(fd);
+    }
+    if (fs::exists(real, error)) agregar_unica(fijas, real);
+  }
+  return fijas;
+}
+
 const std::vector<fs::path>& carpetas_sistema() {
   static const std::vector<fs::path> carpetas = {"/usr", "/bin", "/sbin", "/lib", "/lib32", "/lib64", "/libx32"};
   return carpetas;
@@ -332,8 +356,14 @@ std::vector<std::string> argumentos_bubblewrap(const fs::path& bwrap, const Celd
   }
   abrir("--ro-bind-try", npm);
   abrir("--bind-try", codex);
-  // Over the writable ~/.codex: the search folders and program files in it stay as they are.
-  for (const auto& fija : fijas) linea.insert(linea.end(), {"--ro-bind", fija.string(), fija.string()});
+  // Over the writable ~/.codex: the search folders, program files and configuration in it stay as they
+  // are. Each is mounted where the program meets it, under ~/.codex, also where ~/.codex is a link.
+  const fs::path codex_real = canonica(codex);
+  for (const auto& fija : fijas) {
+    const fs::path relativa = fija.lexically_relative(codex_real);
+    const fs::path donde = !dentro(fija, codex_real) ? fija : relativa == "." ? codex : codex / relativa;
+    linea.insert(linea.end(), {"--ro-bind", fija.string(), donde.string()});
+  }
   abrir("--bind", carpeta_trabajo);
   if (const fs::path real = canonica(carpeta_trabajo); real != carpeta_trabajo) abrir("--bind", real);
   // A data folder inside something opened is hidden under an empty folder that takes no writes.

@@ -15,6 +15,10 @@ namespace {
 
 constexpr scmp_datum_t kBajos32 = 0xFFFFFFFFu;
 constexpr int kFamilias = 64;  // above every family the kernel knows (AF_MAX is 46)
+constexpr scmp_datum_t kTiposSocket = 0xF;  // SOCK_TYPE_MASK: the bits of a type below its flags
+// The bits of a 32-bit length from 128 (sizeof(sockaddr_storage)) up: none is set in a length below it,
+// where every Unix address lies (sizeof(sockaddr_un) is 110).
+constexpr scmp_datum_t kDesde128 = 0xFFFFFF80u;
 
 // The rules on `ctx`; 0 or the negative errno of the first that failed.
 int agregar_reglas(scmp_filter_ctx ctx) {
@@ -30,10 +34,24 @@ int agregar_reglas(scmp_filter_ctx ctx) {
                                SCMP_A0(SCMP_CMP_GE, static_cast<scmp_datum_t>(kFamilias)));
       r != 0)
     return r;
-  // The type carries SOCK_CLOEXEC and SOCK_NONBLOCK above its low four bits.
-  if (int r = seccomp_rule_add(ctx, SCMP_ACT_ERRNO(EACCES), SCMP_SYS(socketpair), 2,
-                               SCMP_A0(SCMP_CMP_MASKED_EQ, kBajos32, static_cast<scmp_datum_t>(AF_UNIX)),
-                               SCMP_A1(SCMP_CMP_MASKED_EQ, 0xF, static_cast<scmp_datum_t>(SOCK_DGRAM)));
+  // socketpair: AF_UNIX alone (compared whole, so high bits set are refused too), and of its types only
+  // stream and packet pairs. The type carries SOCK_CLOEXEC and SOCK_NONBLOCK above its low four bits,
+  // which hold the type itself; SOCK_RAW among them is made a datagram socket by the kernel.
+  if (int r = seccomp_rule_add(ctx, SCMP_ACT_ERRNO(EACCES), SCMP_SYS(socketpair), 1,
+                               SCMP_A0(SCMP_CMP_NE, static_cast<scmp_datum_t>(AF_UNIX)));
+      r != 0)
+    return r;
+  for (scmp_datum_t tipo = 0; tipo <= kTiposSocket; ++tipo) {
+    if (tipo == SOCK_STREAM || tipo == SOCK_SEQPACKET) continue;
+    if (int r = seccomp_rule_add(ctx, SCMP_ACT_ERRNO(EACCES), SCMP_SYS(socketpair), 1,
+                                 SCMP_A1(SCMP_CMP_MASKED_EQ, kTiposSocket, tipo));
+        r != 0)
+      return r;
+  }
+  // bind: no length a Unix address can have (every length below 128 in the low 32 bits the kernel
+  // reads); a network address still binds given as a whole sockaddr_storage, which no Unix socket takes.
+  if (int r = seccomp_rule_add(ctx, SCMP_ACT_ERRNO(EACCES), SCMP_SYS(bind), 1,
+                               SCMP_A2(SCMP_CMP_MASKED_EQ, kDesde128, 0));
       r != 0)
     return r;
   return seccomp_rule_add(ctx, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(io_uring_setup), 0);

@@ -2,13 +2,22 @@
 // The seccomp filter of the codex sandbox. The sandbox keeps the computer's network, which codex needs
 // to reach its service, and so the network namespace too: Unix sockets of the abstract namespace (the
 // X server's, a session bus's) would stay reachable from inside, and a program reaching the X server
-// can type into the user's windows. A filter cannot read the address that connect() is given, so the
-// filter refuses making the sockets instead:
-//   - socket() of every family but AF_INET, AF_INET6 (the network) and AF_NETLINK (the kernel's own
-//     answers on addresses, which name resolution asks), with EACCES: no Unix, vsock or other socket;
-//   - socketpair(AF_UNIX, SOCK_DGRAM): a datagram socket can send to any address, even once paired;
-//     stream and packet pairs stay allowed (they reach nothing but each other; runtimes pipe their
-//     children's streams through them);
+// can type into the user's windows. A filter sees a call's number and its six raw arguments, never
+// the memory they point to: not the address that connect(), bind(), sendto() or a sendmsg()'s msghdr
+// names, nor the kind of socket a descriptor is. So the filter allows only the sockets that cannot use
+// such an address, and binds that no Unix address fits:
+//   - socket() of AF_INET, AF_INET6 (the network) and AF_NETLINK (the kernel's own answers on addresses,
+//     which name resolution asks) alone; every other family, Unix of every type among them, gets EACCES;
+//   - socketpair() of AF_UNIX alone, and only of type SOCK_STREAM or SOCK_SEQPACKET (SOCK_CLOEXEC and
+//     SOCK_NONBLOCK aside). Such a pair is connected from birth and reaches nothing but itself: the
+//     kernel refuses an address on a stream socket's send (EISCONN) and drops the one given for a packet
+//     socket's, so no sendto() or sendmsg() from inside reaches a socket by its name. Every other type
+//     is refused, SOCK_RAW too, which the kernel turns into a datagram socket that sends anywhere.
+//     Runtimes pipe their children's streams through stream pairs;
+//   - bind() with any length below that of a sockaddr_storage (128), where every Unix address lies, so
+//     no pair takes a name, abstract or in a folder, that a program outside could look for; a network
+//     socket still binds when given its address in a whole sockaddr_storage (name resolution, which
+//     binds its netlink socket to learn the computer's addresses, goes on without them);
 //   - io_uring_setup(), with ENOSYS: io_uring makes and connects sockets without a system call that a
 //     filter sees. Programs fall back to ordinary calls.
 // The family is compared on its low 32 bits, as the kernel reads it, so high bits set cannot slip by.

@@ -66,7 +66,7 @@ TEST(FiltroSockets, RefusesUnixSocketsAndKeepsTheNetwork) {
   ASSERT_EQ(programa->size() % sizeof(sock_filter), 0u);
   const long alto = 0x100000000L;  // high bits the kernel does not read
   // For socketpair the columns are domain, -, type.
-  const std::vector<Llamada> llamadas = {
+  std::vector<Llamada> llamadas = {
       {"unix stream", SYS_socket, AF_UNIX, SOCK_STREAM, 0, EACCES},
       {"unix datagram", SYS_socket, AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0, EACCES},
       {"unix with high bits", SYS_socket, AF_UNIX | alto, SOCK_STREAM, 0, EACCES},
@@ -78,11 +78,23 @@ TEST(FiltroSockets, RefusesUnixSocketsAndKeepsTheNetwork) {
       {"inet udp", SYS_socket, AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0, 0},
       {"inet6", SYS_socket, AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0, 0},
       {"netlink", SYS_socket, AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, 0, 0},
-      {"pair of datagrams", SYS_socketpair, AF_UNIX, 0, SOCK_DGRAM | SOCK_CLOEXEC, EACCES},
-      {"pair of streams", SYS_socketpair, AF_UNIX, 0, SOCK_STREAM | SOCK_CLOEXEC, 0},
-      {"pair of packets", SYS_socketpair, AF_UNIX, 0, SOCK_SEQPACKET, 0},
+      {"unix raw", SYS_socket, AF_UNIX, SOCK_RAW, 0, EACCES},
+      {"unix packet", SYS_socket, AF_UNIX, SOCK_PACKET, 0, EACCES},
+      {"unix seqpacket", SYS_socket, AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK, 0, EACCES},
+      {"pair of another family", SYS_socketpair, AF_INET, 0, SOCK_STREAM, EACCES},
+      {"pair with high bits", SYS_socketpair, AF_UNIX | alto, 0, SOCK_STREAM, EACCES},
       {"io_uring", SYS_io_uring_setup, 1, 0, 0, ENOSYS},
   };
+  // Every type of pair, bare and with both flags: only streams and packets.
+  for (long tipo = 0; tipo <= 15; ++tipo)
+    for (const long banderas : {0L, static_cast<long>(SOCK_CLOEXEC | SOCK_NONBLOCK)})
+      llamadas.push_back({"pair of type " + std::to_string(tipo) + (banderas ? " with flags" : ""), SYS_socketpair,
+                          AF_UNIX, 0, tipo | banderas, tipo == SOCK_STREAM || tipo == SOCK_SEQPACKET ? 0 : EACCES});
+  // bind on descriptor -1: the kernel answers EBADF where the filter lets the call through. Every Unix
+  // address is shorter than 111 bytes; a network address binds given as a whole sockaddr_storage.
+  for (const long largo : {0L, 2L, 3L, 12L, 16L, 28L, 110L, 127L, 16L | alto})
+    llamadas.push_back({"bind of " + std::to_string(largo) + " bytes", SYS_bind, -1, 0, largo, EACCES});
+  llamadas.push_back({"bind of a sockaddr_storage", SYS_bind, -1, 0, 128, EBADF});
   const std::vector<int> errores = bajo_el_filtro(*programa, llamadas);
   ASSERT_EQ(errores.size(), llamadas.size());
   for (std::size_t i = 0; i < llamadas.size(); ++i)

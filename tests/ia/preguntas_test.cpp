@@ -234,6 +234,48 @@ TEST(Bubblewrap, RutasFijasDentroDeCodex) {
   EXPECT_EQ(fijas, esperado);
 }
 
+TEST(Bubblewrap, LaConfiguracionDeCodexQuedaFija) {
+  struct Caso {
+    std::string nombre;
+    std::function<void(const fs::path& codex, const fs::path& afuera)> preparar;
+    std::vector<std::string> fijas;  // relative to ~/.codex
+  };
+  const std::vector<Caso> casos = {
+      // Both made empty where missing, so that nothing can be planted there.
+      {"missing", [](const fs::path&, const fs::path&) {}, {"config.toml", ".env"}},
+      {"present", [](const fs::path& codex, const fs::path&) { escribir(codex / "config.toml", "model = 'x'\n"); },
+       {"config.toml", ".env"}},
+      // A link to a file inside ~/.codex: that file, made with its folder when the link leads nowhere yet.
+      {"link inside",
+       [](const fs::path& codex, const fs::path&) { fs::create_symlink("perfiles/uno.toml", codex / "config.toml"); },
+       {"perfiles/uno.toml", ".env"}},
+      // A link out of ~/.codex leads to nothing the sandbox can write.
+      {"link outside",
+       [](const fs::path& codex, const fs::path& afuera) { fs::create_symlink(afuera / "config.toml", codex / "config.toml"); },
+       {".env"}},
+  };
+  for (const Caso& c : casos) {
+    cuenzo::prueba::CarpetaTemporal carpeta;
+    const fs::path raiz = fs::canonical(carpeta.ruta());
+    const fs::path codex = raiz / "casa/.codex";
+    fs::create_directories(codex);
+    fs::create_directories(raiz / "afuera");
+    c.preparar(codex, raiz / "afuera");
+    const std::string antes = fs::exists(codex / "config.toml") ? leer(codex / "config.toml") : "";
+    std::vector<fs::path> esperado;
+    for (const auto& fija : c.fijas) esperado.push_back(codex / fija);
+    EXPECT_EQ(configuracion_fija(codex), esperado) << c.nombre;
+    for (const auto& fija : esperado) {
+      EXPECT_TRUE(fs::is_regular_file(fija)) << c.nombre << " " << fija;
+      if (fija.filename() != ".env") continue;
+      EXPECT_EQ(fs::file_size(fija), 0u) << c.nombre;
+      EXPECT_EQ(fs::status(fija).permissions(), fs::perms::owner_read | fs::perms::owner_write) << c.nombre;
+    }
+    EXPECT_EQ(fs::exists(codex / "config.toml") ? leer(codex / "config.toml") : "", antes) << c.nombre;
+    EXPECT_FALSE(fs::exists(raiz / "afuera/config.toml")) << c.nombre;
+  }
+}
+
 TEST(Bubblewrap, SinLaHerramientaCorreSinEncierroYLoAnotaUnaVez) {
   cuenzo::prueba::CarpetaTemporal carpeta;
   olvidar_carpeta_bitacora_para_pruebas();
