@@ -50,7 +50,9 @@ try {
     const v = await valor_de(campo_cuenta("1.1.04"));
     return v ? [v, await valor_de(campo_cuenta("2.1.02"))] : null;
   }, 10000).catch(() => [null, null]);
-  comprobar("al volver, el formulario muestra los saldos guardados", vuelto[0] === "1000.00" && vuelto[1] === "300.00", JSON.stringify(vuelto));
+  // Fields open on the program's own figures; the group mark is a space of the language's choosing.
+  const cifras = (v) => JSON.stringify(v?.map((x) => x?.replace(/\s/g, " ") ?? null) ?? null);
+  comprobar("al volver, el formulario muestra los saldos guardados", cifras(vuelto) === cifras(["1 000,00", "300,00"]), JSON.stringify(vuelto));
   for (const [tam, [ancho, alto]] of [["1240x820", [1240, 820]], ["900x600", [900, 600]]]) {
     await tamano(ancho, alto);
     await sin_fallas(`el saldo inicial se lee sin cortes a ${tam}`);
@@ -71,7 +73,7 @@ try {
   }, 10000).catch(() => null);
   comprobar(
     "el segundo guardado conserva los saldos del primero",
-    JSON.stringify(despues) === JSON.stringify(["1000.00", "300.00", "50.00"]),
+    cifras(despues) === cifras(["1 000,00", "300,00", "50,00"]),
     JSON.stringify(despues),
   );
   await w.pulsar(await w.uno(pestana("Asientos")));
