@@ -72,6 +72,11 @@ describe("texto_de_error", () => {
       new Error("destino_inaccesible: Permission denied"),
       "No se pudo guardar en ese lugar: revisá que la carpeta exista, que puedas escribir en ella y que el nombre no sea demasiado largo.",
     ],
+    [
+      "a restore file larger than any book",
+      new Error("copia_grande"),
+      "Ese archivo es más grande que cualquier copia que Ardel Cuenzo pueda hacer, así que no es una copia. Tus datos actuales no cambiaron.",
+    ],
     ["a host sentence", new Error("la base no abre con esta clave"), INESPERADO],
     ["a host code without a text (candado)", "candado", INESPERADO],
     ["a host code without a text (sin_prueba)", "sin_prueba", INESPERADO],
