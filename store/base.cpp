@@ -48,6 +48,17 @@ bool sondear(sqlite3* conexion) {
   return fila;
 }
 
+// The free room an open that filled the disk needs, in bytes: the book and its write-ahead log once
+// more (a migration writes each page it changes into the log before the book), at least 1 MiB.
+std::int64_t espacio_para_actualizar(const std::filesystem::path& ruta) {
+  std::int64_t bytes = 0;
+  for (const char* sufijo : {"", "-wal"}) {
+    struct stat datos {};
+    if (::stat((ruta.string() + sufijo).c_str(), &datos) == 0 && S_ISREG(datos.st_mode)) bytes += datos.st_size;
+  }
+  return std::max<std::int64_t>(bytes, 1024 * 1024);
+}
+
 Json apertura(bool ok, std::int64_t version, bool nueva, const char* error) {
   Json r = Json::object();
   r["ok"] = ok;
@@ -186,28 +197,37 @@ Json cuenzo_abrir_base(Estado& estado) {
     return apertura(true, version, false, nullptr);
   }
 
-  auto obtenida = obtener_clave(llavero_del_proceso(), cuenta_llavero());
-  if (const auto* e = std::get_if<std::string>(&obtenida)) {
-    anotar("llavero", *e);
-    return apertura(false, 0, false, "llavero");
-  }
-  ClaveObtenida clave = std::move(std::get<ClaveObtenida>(obtenida));
-
   const std::filesystem::path carpeta = estado.carpeta_datos();
   if (carpeta.empty()) {
     // Never a database in the working folder.
     anotar("base", "no se pudo crear la carpeta de datos: la carpeta de datos no está fijada");
-    OPENSSL_cleanse(clave.clave.data(), clave.clave.size());
     return apertura(false, 0, false, "base");
   }
   const std::filesystem::path ruta = carpeta / kNombreBase;
   struct stat datos {};
   const bool nueva = ::stat(ruta.c_str(), &datos) != 0;
+  // Books are there when the file or its write-ahead log is (whatever either is): a key is made only
+  // for books that do not exist yet.
+  const bool hay_libros = ::lstat(ruta.c_str(), &datos) == 0 || ::lstat((ruta.string() + "-wal").c_str(), &datos) == 0;
+
+  auto obtenida = obtener_clave(llavero_del_proceso(), cuenta_llavero(), hay_libros);
+  if (const auto* e = std::get_if<std::string>(&obtenida)) {
+    anotar("llavero", *e);
+    return apertura(false, 0, false, *e == kClaveDeLibrosAusente ? "llavero_sin_clave" : "llavero");
+  }
+  ClaveObtenida clave = std::move(std::get<ClaveObtenida>(obtenida));
 
   auto abierta = abrir_base(ruta, clave.clave);
   if (const auto* e = std::get_if<std::string>(&abierta)) {
     anotar("base", *e);
     OPENSSL_cleanse(clave.clave.data(), clave.clave.size());
+    if (e->find(sqlite3_errstr(SQLITE_FULL)) != std::string::npos) {
+      // The disk filled up (an upgrade rewrites much of the book): the transaction was rolled back and
+      // the books are as they were. The room it needs is at most the book's own size again.
+      Json r = apertura(false, 0, false, "disco_lleno");
+      r["espacio"] = espacio_para_actualizar(ruta);
+      return r;
+    }
     return apertura(false, 0, false, e->find("más nueva") != std::string::npos ? "base_mas_nueva" : "base");
   }
   auto base = std::get<std::shared_ptr<BaseAbierta>>(abierta);

@@ -79,7 +79,10 @@ struct Transaccion {
   }
 };
 
-// The body of "cuenzo_abrir_base": the AperturaBase answer {ok, version, nueva, error}.
+// The body of "cuenzo_abrir_base": the AperturaBase answer {ok, version, nueva, error}. Error codes:
+// "llavero", "llavero_sin_clave" (books exist and their key is not in the keyring: none is made),
+// "base_mas_nueva", "disco_lleno" (the disk filled up while the books were opened or upgraded; the
+// answer then also holds "espacio", the free room in bytes that the open needs) and "base".
 Json cuenzo_abrir_base(Estado& estado);
 
 }  // namespace cuenzo

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "migraciones.h"
 #include "nucleo/bitacora.h"
 #include "nucleo/estado.h"
 #include "plataforma/llavero_memoria.h"
@@ -51,10 +52,10 @@ int modo(const std::filesystem::path& p) {
 
 TEST_F(Apertura, PrimeraYSegundaVez) {
   auto estado = arrancar();
-  EXPECT_EQ(cuenzo_abrir_base(*estado).dump(), R"({"ok":true,"version":4,"nueva":true,"error":null})");
+  EXPECT_EQ(cuenzo_abrir_base(*estado).dump(), R"({"ok":true,"version":5,"nueva":true,"error":null})");
   ASSERT_EQ(llavero->items.size(), 1u);
   const std::string clave = llavero->items[0].secreto;
-  EXPECT_NE(bitacora().find("[base] abierta, esquema 4, clave Creada"), std::string::npos);
+  EXPECT_NE(bitacora().find("[base] abierta, esquema 5, clave Creada"), std::string::npos);
   EXPECT_EQ(bitacora().find(clave), std::string::npos) << "the key must never reach the log";
 
   // The file is encrypted, and the file and its companions are private.
@@ -76,14 +77,14 @@ TEST_F(Apertura, PrimeraYSegundaVez) {
   // A second call while open answers at once: no keyring, no log line.
   const int busquedas = llavero->busquedas;
   const std::string antes = bitacora();
-  EXPECT_EQ(cuenzo_abrir_base(*estado).dump(), R"({"ok":true,"version":4,"nueva":false,"error":null})");
+  EXPECT_EQ(cuenzo_abrir_base(*estado).dump(), R"({"ok":true,"version":5,"nueva":false,"error":null})");
   EXPECT_EQ(llavero->busquedas, busquedas);
   EXPECT_EQ(bitacora(), antes);
 
   // A later start finds the same key.
   estado.reset();
   auto otro = arrancar();
-  EXPECT_EQ(cuenzo_abrir_base(*otro).dump(), R"({"ok":true,"version":4,"nueva":false,"error":null})");
+  EXPECT_EQ(cuenzo_abrir_base(*otro).dump(), R"({"ok":true,"version":5,"nueva":false,"error":null})");
   EXPECT_NE(bitacora().find("clave Recuperada"), std::string::npos);
   EXPECT_EQ(llavero->items.size(), 1u);
 }
@@ -101,13 +102,13 @@ TEST_F(Apertura, BaseMasNueva) {
   cuenzo_abrir_base(*arrancar());
   const std::string clave = llavero->items[0].secreto;
   sqlite3* db = prueba::conexion_con_clave(datos / "cuenzo.db", clave);
-  ASSERT_EQ(ejecutar_script(db, "INSERT INTO cuenzo_migraciones (version, nombre) VALUES (5, 'x')"), "");
+  ASSERT_EQ(ejecutar_script(db, "INSERT INTO cuenzo_migraciones (version, nombre) VALUES (99, 'x')"), "");
   sqlite3_close_v2(db);
 
   auto estado = arrancar();
   EXPECT_EQ(cuenzo_abrir_base(*estado).dump(), R"({"ok":false,"version":0,"nueva":false,"error":"base_mas_nueva"})");
-  EXPECT_NE(bitacora().find("[base] la base es de una versión más nueva de Ardel Cuenzo (esquema 5); "
-                            "esta app conoce hasta el 4"),
+  EXPECT_NE(bitacora().find("[base] la base es de una versión más nueva de Ardel Cuenzo (esquema 99); "
+                            "esta app conoce hasta el " + std::to_string(version_conocida())),
             std::string::npos);
   EXPECT_FALSE(estado->base_abierta());
 }

@@ -58,14 +58,16 @@ std::string clave_como_texto(const std::string& bytes) {
   return es_utf8_valido(bytes) ? std::string() : "la clave guardada no es texto";
 }
 
-std::variant<ClaveObtenida, std::string> obtener_clave(Llavero& llavero, const std::string& cuenta,
+std::variant<ClaveObtenida, std::string> obtener_clave(Llavero& llavero, const std::string& cuenta, bool hay_libros,
                                                        const FuenteAzar& azar) {
   using E = HallazgoLlavero::Estado;
   const HallazgoLlavero primero = llavero.buscar(kServicioLlavero, cuenta);
   if (primero.estado == E::fallo) return primero.error;
   if (primero.estado == E::encontrada) return desde_item(primero.secreto, OrigenClave::Recuperada);
 
-  // The service said that no such item exists: make a key.
+  // The service said that no such item exists: make a key, unless books exist that only their own
+  // key opens.
+  if (hay_libros) return std::string(kClaveDeLibrosAusente);
   std::array<unsigned char, 32> bytes{};
   if (std::string e = azar(bytes.data(), bytes.size()); !e.empty()) {
     return "el generador del sistema falló: " + e;

@@ -31,10 +31,15 @@ std::string validar_clave(const std::string& texto);
 // Empty on success, else "la clave guardada no es texto" (the bytes are not UTF-8).
 std::string clave_como_texto(const std::string& bytes);
 
+// The error when books exist but the keyring holds no key for them (a new machine, a reset keyring):
+// a new key would never open them, so none is made.
+inline constexpr const char* kClaveDeLibrosAusente = "llavero: la clave de estos libros no está en el llavero";
+
 // Reads the key of the account, or makes and stores a new one when the keyring answered that no
-// such item exists. A key that exists but could not be read is never replaced. An error text
-// otherwise (the open answers "llavero").
-std::variant<ClaveObtenida, std::string> obtener_clave(Llavero& llavero, const std::string& cuenta,
+// such item exists and there are no books yet (`hay_libros` false). A key that exists but could not
+// be read is never replaced, and no key is made for books that exist (kClaveDeLibrosAusente). An
+// error text otherwise (the open answers "llavero").
+std::variant<ClaveObtenida, std::string> obtener_clave(Llavero& llavero, const std::string& cuenta, bool hay_libros,
                                                        const FuenteAzar& azar = azar_del_sistema);
 
 }  // namespace cuenzo

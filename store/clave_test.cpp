@@ -45,7 +45,7 @@ TEST(Clave, ValidarYTexto) {
 TEST(Clave, PrimeraVezCreaYGuarda) {
   LlaveroMemoria llavero;
   AzarContado azar;
-  auto r = obtener_clave(llavero, kCuenta, azar.fuente());
+  auto r = obtener_clave(llavero, kCuenta, false, azar.fuente());
   ASSERT_TRUE(std::holds_alternative<ClaveObtenida>(r)) << std::get<std::string>(r);
   const auto& c = std::get<ClaveObtenida>(r);
   EXPECT_EQ(c.origen, OrigenClave::Creada);
@@ -58,11 +58,29 @@ TEST(Clave, PrimeraVezCreaYGuarda) {
   EXPECT_EQ(azar.llamadas, 1);
 }
 
+// Books that exist are opened only by their own key: with none in the keyring, no key is made.
+TEST(Clave, ConLibrosYSinItemNoSeCreaNinguna) {
+  LlaveroMemoria llavero;
+  AzarContado azar;
+  auto r = obtener_clave(llavero, kCuenta, true, azar.fuente());
+  ASSERT_TRUE(std::holds_alternative<std::string>(r));
+  EXPECT_EQ(std::get<std::string>(r), kClaveDeLibrosAusente);
+  EXPECT_EQ(llavero.items.size(), 0u);
+  EXPECT_EQ(llavero.agregados, 0);
+  EXPECT_EQ(azar.llamadas, 0);
+  // Their key in the keyring opens them as always.
+  llavero.items.push_back({kServicioLlavero, kCuenta, kBuena});
+  r = obtener_clave(llavero, kCuenta, true, azar.fuente());
+  ASSERT_TRUE(std::holds_alternative<ClaveObtenida>(r));
+  EXPECT_EQ(std::get<ClaveObtenida>(r).clave, kBuena);
+  EXPECT_EQ(std::get<ClaveObtenida>(r).origen, OrigenClave::Recuperada);
+}
+
 TEST(Clave, GuardadaSeRecuperaSinAzar) {
   LlaveroMemoria llavero;
   llavero.items.push_back({kServicioLlavero, kCuenta, kBuena});
   AzarContado azar;
-  auto r = obtener_clave(llavero, kCuenta, azar.fuente());
+  auto r = obtener_clave(llavero, kCuenta, false, azar.fuente());
   ASSERT_TRUE(std::holds_alternative<ClaveObtenida>(r));
   EXPECT_EQ(std::get<ClaveObtenida>(r).clave, kBuena);
   EXPECT_EQ(std::get<ClaveObtenida>(r).origen, OrigenClave::Recuperada);
@@ -98,7 +116,7 @@ TEST(Clave, FallosNoTocanElLlavero) {
     llavero.items = caso.antes;
     AzarContado azar;
     if (caso.preparar) caso.preparar(llavero, azar);
-    auto r = obtener_clave(llavero, kCuenta, azar.fuente());
+    auto r = obtener_clave(llavero, kCuenta, false, azar.fuente());
     ASSERT_TRUE(std::holds_alternative<std::string>(r)) << caso.nombre;
     EXPECT_EQ(std::get<std::string>(r), caso.error) << caso.nombre;
     EXPECT_EQ(llavero.agregados, 0) << caso.nombre;
@@ -112,7 +130,7 @@ TEST(Clave, FallaElGeneradorSinGuardarNada) {
   LlaveroMemoria llavero;
   AzarContado azar;
   azar.error = "Function not implemented";
-  auto r = obtener_clave(llavero, kCuenta, azar.fuente());
+  auto r = obtener_clave(llavero, kCuenta, false, azar.fuente());
   ASSERT_TRUE(std::holds_alternative<std::string>(r));
   EXPECT_EQ(std::get<std::string>(r), "el generador del sistema falló: Function not implemented");
   EXPECT_TRUE(llavero.items.empty());
@@ -125,7 +143,7 @@ TEST(Clave, CarreraGanaLaMasAntigua) {
     llavero.agregado_ajeno = kAjena;
     llavero.rechazar_agregar = rechazar;
     AzarContado azar;
-    auto r = obtener_clave(llavero, kCuenta, azar.fuente());
+    auto r = obtener_clave(llavero, kCuenta, false, azar.fuente());
     ASSERT_TRUE(std::holds_alternative<ClaveObtenida>(r)) << rechazar;
     EXPECT_EQ(std::get<ClaveObtenida>(r).clave, kAjena);
     EXPECT_EQ(std::get<ClaveObtenida>(r).origen, OrigenClave::Recuperada);
@@ -137,14 +155,14 @@ TEST(Clave, AgregarFallaYNoHayNada) {
   LlaveroMemoria llavero;
   llavero.rechazar_agregar = true;
   AzarContado azar;
-  auto r = obtener_clave(llavero, kCuenta, azar.fuente());
+  auto r = obtener_clave(llavero, kCuenta, false, azar.fuente());
   ASSERT_TRUE(std::holds_alternative<std::string>(r));
   EXPECT_EQ(std::get<std::string>(r), "llavero: la clave no está en el llavero");
 
   LlaveroMemoria otro;
   otro.rechazar_agregar = true;
   otro.fallar_busqueda_numero = 2;
-  r = obtener_clave(otro, kCuenta, azar.fuente());
+  r = obtener_clave(otro, kCuenta, false, azar.fuente());
   ASSERT_TRUE(std::holds_alternative<std::string>(r));
   EXPECT_EQ(std::get<std::string>(r), "llavero: el servicio rechazó la búsqueda");
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -24,6 +25,7 @@ namespace {
 const char* const kClaveCorta = "copia_clave_corta";
 const char* const kInvalida = "copia_invalida";
 const char* const kMasNueva = "copia_mas_nueva";
+const char* const kGrande = "copia_grande";
 
 std::size_t puntos_de_codigo(const std::string& s) {
   std::size_t n = 0;
@@ -127,10 +129,27 @@ CopiaLeida leer_copia(const std::filesystem::path& ruta, const std::string& cont
   return r;
 }
 
+// The largest book the open database could grow to, in bytes: its page size times the most pages the
+// engine lets it have. No backup of this program is larger.
+std::uint64_t libro_mas_grande(BaseAbierta& base) {
+  std::lock_guard<std::mutex> candado(base.candado);
+  std::uint64_t valores[2] = {0, 0};
+  const char* const pragmas[2] = {"PRAGMA page_size", "PRAGMA max_page_count"};
+  for (int i = 0; i < 2; ++i) {
+    Preparada p;
+    if (sqlite3_prepare_v2(base.conexion, pragmas[i], -1, &p.st, nullptr) == SQLITE_OK && sqlite3_step(p.st) == SQLITE_ROW) {
+      valores[i] = static_cast<std::uint64_t>(std::max<sqlite3_int64>(0, sqlite3_column_int64(p.st, 0)));
+    }
+  }
+  return valores[0] * valores[1];
+}
+
 // The chosen file, read once into `privada` (a private file of the data folder): the check and the
 // restore then both read that one copy, so a file swapped in at the chosen path meanwhile never comes
-// in unchecked. A path that cannot be opened, or is not a regular file, is no copy.
-std::string copiar_elegida(const std::filesystem::path& ruta, ArchivoParcial& privada) {
+// in unchecked. A path that cannot be opened, or is not a regular file, is no copy; a file larger than
+// `limite` (the largest book) is not one either, and is refused before a byte of it is copied into
+// the data folder ("copia_grande"), also when it grows while it is read.
+std::string copiar_elegida(const std::filesystem::path& ruta, ArchivoParcial& privada, std::uint64_t limite) {
   // O_NONBLOCK: a FIFO must not wait for a writer; it is refused below.
   const int fd = ::open(ruta.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return kInvalida;
@@ -140,14 +159,18 @@ std::string copiar_elegida(const std::filesystem::path& ruta, ArchivoParcial& pr
   } cerrar{fd};
   struct stat datos {};
   if (::fstat(fd, &datos) != 0 || !S_ISREG(datos.st_mode)) return kInvalida;
+  if (static_cast<std::uint64_t>(datos.st_size) > limite) return kGrande;
   const int banderas = ::fcntl(fd, F_GETFL);
   if (banderas >= 0) ::fcntl(fd, F_SETFL, banderas & ~O_NONBLOCK);
   std::string pieza(std::size_t{1} << 20, '\0');
+  std::uint64_t leidos = 0;
   for (;;) {
     const ssize_t n = ::read(fd, pieza.data(), pieza.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return kInvalida;
     if (n == 0) return {};
+    leidos += static_cast<std::uint64_t>(n);
+    if (leidos > limite) return kGrande;
     if (std::string e = privada.escribir(std::string_view(pieza.data(), static_cast<std::size_t>(n))); !e.empty()) {
       return "no se pudo leer la copia: " + e;
     }
@@ -256,7 +279,7 @@ std::string restaurar_copia(BaseAbierta& base, const std::string& contrasena, co
   std::string error;
   const auto privada = ArchivoParcial::crear(base.ruta_base.parent_path(), true, error);
   if (!privada) return "no se pudo leer la copia: " + error;
-  if (std::string e = copiar_elegida(ruta, *privada); !e.empty()) return e;
+  if (std::string e = copiar_elegida(ruta, *privada, libro_mas_grande(base)); !e.empty()) return e;
   if (const CopiaLeida copia = leer_copia(privada->ruta(), contrasena); !copia.error.empty()) return copia.error;
 
   std::lock_guard<std::mutex> candado(base.candado);

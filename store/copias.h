@@ -18,7 +18,8 @@ std::string nombre_de_copia(const std::string& nombre);
 std::string guardar_copia(BaseAbierta& base, const std::string& contrasena, const std::filesystem::path& ruta);
 
 // Replaces the `cuenzo_` tables of the open database with those of the copy, then migrates. Empty
-// text on success, else `copia_invalida`, `copia_mas_nueva`, "no se pudo leer la copia: ..." or the
+// text on success, else `copia_invalida`, `copia_grande` (a file larger than the largest book this
+// program could make, refused before it is copied), `copia_mas_nueva`, "no se pudo leer la copia: ..." or the
 // engine's message; on failure the open database is as it was. Text from the copy's schema runs
 // only one CREATE statement at a time under the restore's authorizer.
 std::string restaurar_copia(BaseAbierta& base, const std::string& contrasena, const std::filesystem::path& ruta);

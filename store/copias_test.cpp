@@ -102,7 +102,7 @@ TEST_F(Copias, GuardarYRestaurar) {
   // The copy is a default SQLCipher 4 file under the password, with the whole schema.
   sqlite3* c = abrir_copia(ruta);
   EXPECT_EQ(escalar(c, "SELECT count(*) FROM sqlite_master WHERE type = 'table'"), "25");
-  EXPECT_EQ(escalar(c, "SELECT group_concat(version) FROM cuenzo_migraciones"), "1,2,3,4");
+  EXPECT_EQ(escalar(c, "SELECT group_concat(version) FROM cuenzo_migraciones"), "1,2,3,4,5");
   EXPECT_EQ(escalar(c, "PRAGMA kdf_iter"), "256000");
   EXPECT_EQ(escalar(c, "PRAGMA cipher_page_size"), "4096");
   EXPECT_EQ(escalar(c, "PRAGMA journal_mode"), "delete");
@@ -120,29 +120,36 @@ TEST_F(Copias, GuardarYRestaurar) {
   EXPECT_EQ(ejecutar_script(db, "UPDATE cuenzo_asientos SET descripcion = 'y' WHERE id = 'a'"), "asiento_mayorizado");
 }
 
-// A copy made by a release of schema version 1, 2 or 3 comes back brought up to date: same rows (the
-// lines given their entries' currency and date), and the schema of this release.
+// A copy made by a release of an earlier schema version comes back brought up to date: same rows (the
+// lines given their entries' currency and date), and the schema of this release. Version 4 shipped in
+// two forms, the later one with the index of entries by number; copies of both are restored.
 TEST_F(Copias, CopiaDeVersionAnteriorSeMigra) {
   const auto& todas = migraciones_incorporadas();
-  for (std::int64_t version : {1, 2, 3}) {
-    SCOPED_TRACE("copia de la versión " + std::to_string(version));
+  struct Caso {
+    std::int64_t version;
+    bool con_indice_por_numero;  // only the recorded version is lowered: the later form of version 4
+  };
+  for (const Caso caso : {Caso{1, false}, Caso{2, false}, Caso{3, false}, Caso{4, false}, Caso{4, true}}) {
+    const std::int64_t version = caso.version;
+    SCOPED_TRACE("copia de la versión " + std::to_string(version) + (caso.con_indice_por_numero ? " (posterior)" : ""));
     const auto ruta = copia_valida();
     sqlite3* c = abrir_copia(ruta);
     for (auto m = static_cast<std::int64_t>(todas.size()); m > version; --m) {
-      ASSERT_EQ(ejecutar_script(c, todas[static_cast<std::size_t>(m - 1)].vuelta +
-                                       "; DELETE FROM cuenzo_migraciones WHERE version = " + std::to_string(m)),
-                "");
+      const std::string deshacer = caso.con_indice_por_numero ? "" : todas[static_cast<std::size_t>(m - 1)].vuelta + ";";
+      ASSERT_EQ(ejecutar_script(c, deshacer + "DELETE FROM cuenzo_migraciones WHERE version = " + std::to_string(m)), "");
     }
     EXPECT_EQ(escalar(c, "SELECT max(version) FROM cuenzo_migraciones"), std::to_string(version));
     EXPECT_EQ(escalar(c, "SELECT count(*) FROM pragma_table_info('cuenzo_asiento_lineas') WHERE name = 'asiento_fecha'"),
-              "0");
+              version >= 4 ? "1" : "0");
+    EXPECT_EQ(escalar(c, "SELECT count(*) FROM sqlite_master WHERE name = 'cuenzo_asientos_id_numero'"),
+              caso.con_indice_por_numero ? "1" : "0");
     sqlite3_close_v2(c);
 
     const std::string esquema = filas(db, "SELECT type, name, sql FROM sqlite_master ORDER BY name");
     const std::string asientos = filas(db, "SELECT * FROM cuenzo_asiento_lineas ORDER BY id");
     ASSERT_EQ(restaurar_copia(*base, kContrasena, ruta), "");
     EXPECT_EQ(filas(db, "SELECT version, nombre FROM cuenzo_migraciones ORDER BY version"),
-              "1|inicial\n2|informes\n3|busquedas\n4|lineas");
+              "1|inicial\n2|informes\n3|busquedas\n4|lineas\n5|asientos_por_numero");
     EXPECT_EQ(filas(db, "SELECT type, name, sql FROM sqlite_master ORDER BY name"), esquema);
     EXPECT_EQ(filas(db, "SELECT * FROM cuenzo_asiento_lineas ORDER BY id"), asientos);
   }
@@ -202,7 +209,7 @@ TEST_F(Copias, RestaurarCopiasQueNoSirven) {
   const auto futura = carpeta.ruta / "futura.ardelcuenzo";
   std::filesystem::copy_file(valida, futura);
   sqlite3* c = abrir_copia(futura);
-  ASSERT_EQ(ejecutar_script(c, "INSERT INTO cuenzo_migraciones (version, nombre) VALUES (5, 'futura')"), "");
+  ASSERT_EQ(ejecutar_script(c, "INSERT INTO cuenzo_migraciones (version, nombre) VALUES (99, 'futura')"), "");
   sqlite3_close_v2(c);
   const auto sin_migraciones = carpeta.ruta / "sin.ardelcuenzo";
   std::filesystem::copy_file(valida, sin_migraciones);
@@ -217,6 +224,27 @@ TEST_F(Copias, RestaurarCopiasQueNoSirven) {
   EXPECT_EQ(restaurar_copia(*base, kContrasena, futura), "copia_mas_nueva");
   EXPECT_EQ(restaurar_copia(*base, kContrasena, sin_migraciones), "copia_invalida");
   EXPECT_EQ(libros(), antes);
+}
+
+// A file larger than the largest book the program could make is no backup: refused before it is
+// copied into the data folder, saying why; one of exactly that size is read and checked as always.
+TEST_F(Copias, UnArchivoMasGrandeQueCualquierLibroSeRechazaSinCopiarlo) {
+  ASSERT_EQ(ejecutar_script(db, "PRAGMA max_page_count = 64"), "");
+  const std::uint64_t limite = std::stoull(escalar(db, "PRAGMA page_size")) * std::stoull(escalar(db, "PRAGMA max_page_count"));
+  const std::vector<std::string> antes = en_la_carpeta();
+  const auto grande = carpeta.ruta / "grande.ardelcuenzo";
+  const auto justa = carpeta.ruta / "justa.ardelcuenzo";
+  for (const auto& [ruta, tamano] : {std::pair{grande, limite + 1}, std::pair{justa, limite}}) {
+    std::ofstream{ruta};
+    std::filesystem::resize_file(ruta, tamano);
+  }
+  const std::string libros_antes = libros();
+  EXPECT_EQ(restaurar_copia(*base, kContrasena, grande), "copia_grande");
+  EXPECT_EQ(restaurar_copia(*base, kContrasena, justa), "copia_invalida");
+  EXPECT_EQ(libros(), libros_antes);
+  std::filesystem::remove(grande);
+  std::filesystem::remove(justa);
+  EXPECT_EQ(en_la_carpeta(), antes);
 }
 
 // A failure after the transaction began leaves the books exactly as they were.
@@ -434,6 +462,26 @@ TEST_F(Copias, CopiaConLibrosQueNoCuadran) {
       {"línea con otra moneda que su asiento", "UPDATE cuenzo_asiento_lineas SET asiento_moneda = 'USD' WHERE id = 'l1'"},
       {"línea con otra fecha que su asiento", "UPDATE cuenzo_asiento_lineas SET asiento_fecha = '2023-12-31'"},
       {"línea sin la fecha de su asiento", "UPDATE cuenzo_asiento_lineas SET asiento_fecha = NULL WHERE id = 'l2'"},
+      // Amounts the books cannot add: each line at most 2^53 − 1, and no sum that could leave 64 bits.
+      {"asiento cuadrado de 2^62",
+       "UPDATE cuenzo_asiento_lineas SET debe_c = 4611686018427387904 WHERE id = 'l1';"
+       "UPDATE cuenzo_asiento_lineas SET haber_c = 4611686018427387904 WHERE id = 'l2'"},
+      {"asiento cuadrado de 2^53",
+       "UPDATE cuenzo_asiento_lineas SET debe_c = 9007199254740992 WHERE id = 'l1';"
+       "UPDATE cuenzo_asiento_lineas SET haber_c = 9007199254740992 WHERE id = 'l2'"},
+      {"líneas que sumadas salen de 64 bits",
+       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 513) "
+       "INSERT INTO cuenzo_asiento_lineas (id, asiento_id, orden, cuenta_id, debe_c, haber_c, asiento_moneda, asiento_fecha) "
+       "SELECT 'g' || i || lado, 'a', 10 + 2 * i + lado, 'cc-1.1.01', CASE lado WHEN 0 THEN 9007199254740991 ELSE 0 END, "
+       "CASE lado WHEN 1 THEN 9007199254740991 ELSE 0 END, 'CRC', '2024-01-01' FROM n, (SELECT 0 AS lado UNION ALL SELECT 1)"},
+      {"saldo inicial de más de 2^53 en negativo",
+       "INSERT INTO cuenzo_cuentas_banco (id, nombre, tipo, moneda, saldo_inicial_c, cuenta_contable_id) "
+       "VALUES ('b1', 'Banco', 'banco', 'CRC', -9007199254740992, 'cc-1.1.02')"},
+      {"movimiento de 1e300",
+       "INSERT INTO cuenzo_cuentas_banco (id, nombre, tipo, moneda, cuenta_contable_id) "
+       "VALUES ('b1', 'Banco', 'banco', 'CRC', 'cc-1.1.02');"
+       "INSERT INTO cuenzo_movimientos (id, cuenta_banco_id, fecha, tipo, monto_c, origen) "
+       "VALUES ('m1', 'b1', '2024-01-01', 'ingreso', 1e300, 'manual')"},
       {"importes negativos",
        "PRAGMA ignore_check_constraints = ON; UPDATE cuenzo_asiento_lineas SET debe_c = -5, haber_c = 0 "
        "WHERE id = 'l1'; UPDATE cuenzo_asiento_lineas SET debe_c = 0, haber_c = -5 WHERE id = 'l2'"},
@@ -447,6 +495,19 @@ TEST_F(Copias, CopiaConLibrosQueNoCuadran) {
     EXPECT_EQ(restaurar_copia(*base, kContrasena, ruta), "copia_invalida") << caso.nombre;
     EXPECT_EQ(libros(), antes) << caso.nombre;
   }
+  // Negative opening balances and statement lines, and amounts up to 2^53 − 1, are the books' own.
+  const auto negativos = carpeta.ruta / "negativos.ardelcuenzo";
+  std::filesystem::copy_file(valida, negativos);
+  sin_disparadores(negativos,
+                   "UPDATE cuenzo_asiento_lineas SET debe_c = 9007199254740991 WHERE id = 'l1';"
+                   "UPDATE cuenzo_asiento_lineas SET haber_c = 9007199254740991 WHERE id = 'l2';"
+                   "INSERT INTO cuenzo_cuentas_banco (id, nombre, tipo, moneda, saldo_inicial_c, cuenta_contable_id) "
+                   "VALUES ('b1', 'Banco', 'banco', 'CRC', -9007199254740991, 'cc-1.1.02');"
+                   "INSERT INTO cuenzo_lineas_banco (id, cuenta_banco_id, fecha, monto_c, huella, estado) "
+                   "VALUES ('e1', 'b1', '2024-01-01', -250, 'h', 'pendiente')");
+  EXPECT_EQ(restaurar_copia(*base, kContrasena, negativos), "");
+  EXPECT_EQ(filas(db, "SELECT sum(debe_c) - sum(haber_c), sum(debe_c) FROM cuenzo_asiento_lineas"), "0|9007199254740991");
+  EXPECT_EQ(escalar(db, "SELECT saldo_inicial_c FROM cuenzo_cuentas_banco"), "-9007199254740991");
   // Set aside and put back with nothing changed, the copy is still restored.
   const auto intacta = carpeta.ruta / "intacta.ardelcuenzo";
   std::filesystem::copy_file(valida, intacta);

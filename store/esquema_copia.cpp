@@ -28,13 +28,18 @@ bool nada_que_romper(sqlite3* copia, const char* sql) {
   return sqlite3_prepare_v2(copia, sql, -1, &p.st, nullptr) == SQLITE_OK && sqlite3_step(p.st) == SQLITE_DONE;
 }
 
+// The largest amount in cents that the books hold: 2^53 − 1, the largest whole number that the
+// interface's arithmetic keeps exact.
+#define CUENZO_MAXIMO_CENTAVOS "9007199254740991"
+
 // The rules of double entry that every copy's books keep, whatever its version: each line belongs to
-// an entry and holds whole cents, above zero, on exactly one side; each posted or reversed entry has
-// two lines or more and balances. (The schema's CHECK constraints are seen by integrity_check; they
+// an entry and holds whole cents, above zero and at most the largest amount, on exactly one side;
+// each posted or reversed entry has two lines or more and balances. (The schema's CHECK constraints are seen by integrity_check; they
 // let through a text or a fraction where cents go, and say nothing of an entry as a whole.)
 const char* const kReglasDeLosLibros[] = {
     "SELECT 1 FROM cuenzo_asiento_lineas l WHERE typeof(l.debe_c) <> 'integer' OR typeof(l.haber_c) <> 'integer' "
-    "OR l.debe_c < 0 OR l.haber_c < 0 OR (l.debe_c > 0) = (l.haber_c > 0) "
+    "OR l.debe_c < 0 OR l.haber_c < 0 OR l.debe_c > " CUENZO_MAXIMO_CENTAVOS " OR l.haber_c > " CUENZO_MAXIMO_CENTAVOS " "
+    "OR (l.debe_c > 0) = (l.haber_c > 0) "
     "OR NOT EXISTS (SELECT 1 FROM cuenzo_asientos a WHERE a.id = l.asiento_id) LIMIT 1",
     "SELECT 1 FROM cuenzo_asientos a WHERE a.estado IN ('mayorizado', 'revertido') AND ("
     "(SELECT count(*) FROM cuenzo_asiento_lineas l WHERE l.asiento_id = a.id) < 2 OR "
@@ -49,9 +54,46 @@ const char* const kLineasComoSuAsiento =
     "SELECT 1 FROM cuenzo_asiento_lineas l JOIN cuenzo_asientos a ON a.id = l.asiento_id "
     "WHERE l.asiento_moneda IS NOT a.moneda OR l.asiento_fecha IS NOT a.fecha LIMIT 1";
 
+// The money columns of the books: every column of a table of the reference schema whose name ends in
+// "_c" (whole cents). Opening balances and outgoing statement lines are negative by design, so the
+// bound is on the absolute value: no amount above the largest one, and no table whose amounts, added
+// as absolute values, could leave 64 bits. Every sum the program adds (an account's balance in a
+// currency, the trial balance, a customer's open amount) adds a part of one table's amounts, with
+// signs, so none of them can overflow then.
+bool importes_que_se_pueden_sumar(sqlite3* copia, const Esquema& referencia) {
+  for (const auto& [nombre, objeto] : referencia) {
+    if (objeto.tipo != "table") continue;
+    const std::string tabla = "\"" + nombre + "\"";  // a name of the program's own schema
+    std::vector<std::string> columnas;
+    {
+      Preparada p;
+      if (sqlite3_prepare_v2(copia, "SELECT name FROM pragma_table_info(?1) WHERE name LIKE '%\\_c' ESCAPE '\\'", -1,
+                             &p.st, nullptr) != SQLITE_OK) {
+        return false;
+      }
+      sqlite3_bind_text64(p.st, 1, nombre.data(), nombre.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+      int paso;
+      while ((paso = sqlite3_step(p.st)) == SQLITE_ROW) columnas.push_back("\"" + texto_columna(p.st, 0) + "\"");
+      if (paso != SQLITE_DONE) return false;
+    }
+    if (columnas.empty()) continue;
+    std::string fuera, suma;
+    for (const std::string& c : columnas) {
+      fuera += std::string(fuera.empty() ? "" : " OR ") + "(typeof(" + c + ") IN ('integer', 'real') AND (" + c +
+               " > " CUENZO_MAXIMO_CENTAVOS " OR " + c + " < -" CUENZO_MAXIMO_CENTAVOS "))";
+      suma += std::string(suma.empty() ? "" : " + ") + "total(abs(" + c + "))";
+    }
+    if (!nada_que_romper(copia, ("SELECT 1 FROM " + tabla + " WHERE " + fuera + " LIMIT 1").c_str())) return false;
+    // 2^63 as a double; each amount is within the bound by now, so abs() cannot overflow.
+    const std::string sumas = "SELECT 1 WHERE (SELECT " + suma + " FROM " + tabla + ") >= 9223372036854775808.0";
+    if (!nada_que_romper(copia, sumas.c_str())) return false;
+  }
+  return true;
+}
+
 // Empty when the copy's rows keep every constraint of its schema (CHECK and NOT NULL included, which a
 // crafted copy may have set aside while writing) and the rules of double entry; else "copia_invalida".
-std::string examinar_libros(sqlite3* copia, std::int64_t version) {
+std::string examinar_libros(sqlite3* copia, std::int64_t version, const Esquema& referencia) {
   {
     Preparada p;
     if (sqlite3_prepare_v2(copia, "PRAGMA integrity_check", -1, &p.st, nullptr) != SQLITE_OK) return kInvalida;
@@ -62,7 +104,26 @@ std::string examinar_libros(sqlite3* copia, std::int64_t version) {
     if (!nada_que_romper(copia, regla)) return kInvalida;
   }
   if (version >= kVersionLineasConAsiento && !nada_que_romper(copia, kLineasComoSuAsiento)) return kInvalida;
+  if (!importes_que_se_pueden_sumar(copia, referencia)) return kInvalida;
   return {};
+}
+
+// Objects that a migration's script gained after that script had shipped: copies made by its first
+// form lack them, and a later migration makes them where they are missing. Such a copy is the same
+// version of the books, so it is let through without them (with them, they must be exact).
+struct Anadido {
+  std::int64_t version;
+  const char* nombre;
+};
+constexpr Anadido kAnadidosTrasPublicarse[] = {
+    {4, "cuenzo_asientos_id_numero"},  // made by migration 5 where missing
+};
+
+bool anadido_tras_publicarse(std::int64_t version, const std::string& nombre) {
+  for (const Anadido& a : kAnadidosTrasPublicarse) {
+    if (a.version == version && nombre == a.nombre) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -117,6 +178,7 @@ std::string examinar_copia(sqlite3* copia, std::int64_t version) {
   // What the migrations make is there, exactly as they make it.
   for (const auto& [nombre, objeto] : propio) {
     auto it = suyo.find(nombre);
+    if (it == suyo.end() && anadido_tras_publicarse(version, nombre)) continue;
     if (it == suyo.end() || it->second.tipo != objeto.tipo || it->second.sql != objeto.sql) return kInvalida;
   }
   // And nothing else that acts on the books: no trigger of its own, no index of its own on a known
@@ -131,7 +193,7 @@ std::string examinar_copia(sqlite3* copia, std::int64_t version) {
   Preparada p;
   if (sqlite3_prepare_v2(copia, "PRAGMA foreign_key_check", -1, &p.st, nullptr) != SQLITE_OK) return kInvalida;
   if (sqlite3_step(p.st) != SQLITE_DONE) return kInvalida;  // a row, or a check that cannot run
-  return examinar_libros(copia, version);
+  return examinar_libros(copia, version, propio);
 }
 
 }  // namespace cuenzo

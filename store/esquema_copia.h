@@ -29,7 +29,8 @@ Resultado<Esquema> leer_esquema(sqlite3* conexion);
 Resultado<Esquema> esquema_de_version(std::int64_t version);
 
 // Empty when a copy (open on `copia`, recorded at `version`) may replace the books: every table,
-// index and trigger of the reference schema is in it with the same text; it has no other trigger
+// index and trigger of the reference schema is in it with the same text (an object that the
+// version's script gained after it had shipped may be missing: a later migration makes it); it has no other trigger
 // and no other index on a table of the reference (a `cuenzo_` table of its own, its indexes and
 // views are let through, as the restore creates them); `foreign_key_check` finds no row; and its
 // rows keep their schema's constraints and the rules of double entry (every line on one side, in

@@ -207,7 +207,7 @@ TEST_F(Esquema, ElCensoVeLoQueSePierde) {
 
 TEST_F(Esquema, Semillas) {
   EXPECT_EQ(filas(db, "SELECT version, nombre FROM cuenzo_migraciones"),
-            "1|inicial\n2|informes\n3|busquedas\n4|lineas");
+            "1|inicial\n2|informes\n3|busquedas\n4|lineas\n5|asientos_por_numero");
   EXPECT_EQ(escalar(db, "SELECT aplicada GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:"
                         "[0-9][0-9].[0-9][0-9][0-9]Z' FROM cuenzo_migraciones"),
             "1");
@@ -443,6 +443,31 @@ TEST(Migraciones, ListaMalFormada) {
   sqlite3_close_v2(db);
 }
 
+// Version 4 shipped in two forms, the later one with the index of entries by number: a database of
+// either opens at the newest version with the schema of a new one.
+TEST(Migraciones, LasDosFormasDeLaVersion4) {
+  const auto& todas = migraciones_incorporadas();
+  const std::string esquema = "SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY name";
+  prueba::CarpetaTemporal c;
+  sqlite3* nueva = prueba::conexion_con_clave(c.ruta / "nueva.db");
+  ASSERT_EQ(ejecutar_script(nueva, "PRAGMA foreign_keys = ON"), "");
+  ASSERT_EQ(aplicar_migraciones(nueva), "");
+  for (const bool primera : {true, false}) {
+    SCOPED_TRACE(primera ? "primera forma" : "forma posterior");
+    const auto ruta = c.ruta / (primera ? "primera.db" : "posterior.db");
+    sqlite3* vieja = prueba::conexion_con_clave(ruta);
+    ASSERT_EQ(ejecutar_script(vieja, "PRAGMA foreign_keys = ON"), "");
+    ASSERT_EQ(aplicar_migraciones(vieja, {todas.begin(), todas.begin() + 4}), "");
+    // The first form of migration 4 made everything the later one makes but this index.
+    if (primera) ASSERT_EQ(ejecutar_script(vieja, "DROP INDEX cuenzo_asientos_id_numero"), "");
+    ASSERT_EQ(aplicar_migraciones(vieja), "");
+    EXPECT_EQ(escalar(vieja, "SELECT max(version) FROM cuenzo_migraciones"), "5");
+    EXPECT_EQ(filas(vieja, esquema), filas(nueva, esquema));
+    sqlite3_close_v2(vieja);
+  }
+  sqlite3_close_v2(nueva);
+}
+
 // A database of schema version 1, 2 or 3 opens at the newest version with its rows (the lines given
 // their entry's currency and date), and with the same schema as a new one.
 TEST(Migraciones, DeLasVersionesAnteriores) {
@@ -461,7 +486,7 @@ TEST(Migraciones, DeLasVersionesAnteriores) {
               "");
     ASSERT_EQ(aplicar_migraciones(vieja), "");
     EXPECT_EQ(filas(vieja, "SELECT version, nombre FROM cuenzo_migraciones ORDER BY version"),
-              "1|inicial\n2|informes\n3|busquedas\n4|lineas");
+              "1|inicial\n2|informes\n3|busquedas\n4|lineas\n5|asientos_por_numero");
     EXPECT_EQ(filas(vieja, "SELECT id, cuenta_id, debe_c, haber_c, asiento_moneda, asiento_fecha "
                            "FROM cuenzo_asiento_lineas ORDER BY id"),
               "l1|cc-1.1.01|5|0|CRC|2024-05-01\nl2|cc-3.1|0|5|CRC|2024-05-01");
@@ -550,9 +575,9 @@ TEST(Migraciones, FalloAMitadNoDejaNada) {
   // A newer schema is refused and left untouched.
   sqlite3* otra = prueba::conexion_con_clave(c.ruta / "y.db");
   ASSERT_EQ(aplicar_migraciones(otra), "");
-  ASSERT_EQ(ejecutar_script(otra, "INSERT INTO cuenzo_migraciones (version, nombre) VALUES (5, 'futura')"), "");
-  EXPECT_EQ(aplicar_migraciones(otra),
-            "la base es de una versión más nueva de Ardel Cuenzo (esquema 5); esta app conoce hasta el 4");
+  ASSERT_EQ(ejecutar_script(otra, "INSERT INTO cuenzo_migraciones (version, nombre) VALUES (99, 'futura')"), "");
+  EXPECT_EQ(aplicar_migraciones(otra), "la base es de una versión más nueva de Ardel Cuenzo (esquema 99); esta app conoce hasta el " +
+                                           std::to_string(version_conocida()));
   sqlite3_close_v2(otra);
 }
 

@@ -44,13 +44,13 @@ class LlaveroReal : public ::testing::Test {
 
 TEST_F(LlaveroReal, CreaYLuegoRecupera) {
   EXPECT_EQ(llavero->buscar(kServicioLlavero, "cuenta-1").estado, HallazgoLlavero::Estado::ausente);
-  auto r = obtener_clave(*llavero, "cuenta-1");
+  auto r = obtener_clave(*llavero, "cuenta-1", false);
   ASSERT_TRUE(std::holds_alternative<ClaveObtenida>(r)) << std::get<std::string>(r);
   const ClaveObtenida primera = std::get<ClaveObtenida>(r);
   EXPECT_EQ(primera.origen, OrigenClave::Creada);
   EXPECT_EQ(buscar_con_secret_tool("cuenta-1"), primera.clave);
 
-  r = obtener_clave(*llavero, "cuenta-1");
+  r = obtener_clave(*llavero, "cuenta-1", false);
   ASSERT_TRUE(std::holds_alternative<ClaveObtenida>(r));
   EXPECT_EQ(std::get<ClaveObtenida>(r).clave, primera.clave);
   EXPECT_EQ(std::get<ClaveObtenida>(r).origen, OrigenClave::Recuperada);
@@ -64,7 +64,7 @@ TEST_F(LlaveroReal, ItemAjenoMalFormadoQuedaIntacto) {
   ASSERT_EQ(std::system(("printf %s " + mayusculas +
                          " | secret-tool store --label=x service com.velnor.ardelCuenzo account cuenta-2").c_str()),
             0);
-  auto r = obtener_clave(*llavero, "cuenta-2");
+  auto r = obtener_clave(*llavero, "cuenta-2", false);
   ASSERT_TRUE(std::holds_alternative<std::string>(r));
   EXPECT_EQ(std::get<std::string>(r), "la clave guardada en el llavero no tiene la forma esperada");
   EXPECT_EQ(buscar_con_secret_tool("cuenta-2"), mayusculas);
@@ -87,7 +87,7 @@ TEST_F(LlaveroReal, DuplicadosGanaElMasAntiguo) {
 
 // Last: a locked keyring answers an error at once, shows no prompt, and gets no new item.
 TEST_F(LlaveroReal, ZBloqueadoNoPreguntaNiSobrescribe) {
-  ASSERT_EQ(obtener_clave(*llavero, "cuenta-4").index(), 0u);
+  ASSERT_EQ(obtener_clave(*llavero, "cuenta-4", false).index(), 0u);
   const std::string antes = items_del_servicio("cuenta-4");
   ASSERT_EQ(std::system("gdbus call --session --dest org.freedesktop.secrets --object-path /org/freedesktop/secrets "
                         "--method org.freedesktop.Secret.Service.Lock "
@@ -95,7 +95,7 @@ TEST_F(LlaveroReal, ZBloqueadoNoPreguntaNiSobrescribe) {
             0);
   for (const char* cuenta : {"cuenta-4", "cuenta-5"}) {
     const auto inicio = std::chrono::steady_clock::now();
-    auto r = obtener_clave(*llavero, cuenta);
+    auto r = obtener_clave(*llavero, cuenta, false);
     const auto duracion = std::chrono::steady_clock::now() - inicio;
     ASSERT_TRUE(std::holds_alternative<std::string>(r)) << cuenta;
     EXPECT_EQ(std::get<std::string>(r), "llavero: el llavero está bloqueado");

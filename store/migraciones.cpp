@@ -31,6 +31,7 @@ const std::vector<Migracion>& migraciones_incorporadas() {
       {"informes", script("0002_informes.sql"), script("0002_informes_vuelta.sql"), 2},
       {"busquedas", script("0003_busquedas.sql"), script("0003_busquedas_vuelta.sql"), 3},
       {"lineas", script("0004_lineas.sql"), script("0004_lineas_vuelta.sql"), 4},
+      {"asientos_por_numero", script("0005_asientos_por_numero.sql"), script("0005_asientos_por_numero_vuelta.sql"), 5},
   };
   return lista;
 }

@@ -19,7 +19,10 @@ struct Migracion {
 // The list of this release: version 1 "inicial" (the whole schema), version 2 "informes" (covering
 // indexes of the reports), version 3 "busquedas" (indexes of the general ledger, the statement
 // matching and the lists that start from an account), version 4 "lineas" (each journal line carries
-// its entry's currency and date, kept by triggers, and the index of lines by account holds them).
+// its entry's currency and date, kept by triggers, and the index of lines by account holds them),
+// version 5 "asientos_por_numero" (entries by id with their number and description, which books of
+// the first form of version 4 lack). A script that has shipped is never changed: a change is a new
+// migration (the store's tests hold each shipped script's hash).
 const std::vector<Migracion>& migraciones_incorporadas();
 // The newest version the list knows.
 std::int64_t version_conocida();

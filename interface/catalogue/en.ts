@@ -58,6 +58,10 @@ export default {
     abriendoTexto: "Your data is encrypted on this computer; we are opening it securely.",
     error: {
       conservado: "Your data is still saved and encrypted on this computer.",
+      discoLleno: {
+        titulo: "The disk is full",
+        texto: "Updating your data needs about {{espacio}} of free disk space. Free up some space and try again; your data did not change.",
+      },
       llavero: {
         titulo: "We could not open your data securely",
         texto:
@@ -66,6 +70,10 @@ export default {
       masNueva: {
         titulo: "Your data is from a newer version",
         texto: "This copy of Ardel Cuenzo is older than your data. Download the latest version from {{sitio}}.",
+      },
+      sinClave: {
+        titulo: "The key to your data is not in the keyring",
+        texto: "Your data is on this computer, but the key that opens it is not in the system keyring (for example on a new computer, or after the keyring was reset). Unlock or bring back the keyring that held the key and try again, or move this data folder aside and restore a backup into new data.",
       },
       sinNativo: {
         titulo: "Open Ardel Cuenzo from the app",
@@ -1153,6 +1161,7 @@ export default {
     fechas_invalidas: "The end date must be the same as or later than the start date.",
     confirmacion: "Type BORRAR to confirm.",
     copia_clave_corta: "The backup password needs at least 8 characters.",
+    copia_grande: "That file is larger than any backup Ardel Cuenzo can make, so it is not a backup. Your current data did not change.",
     copia_invalida:
       "The password is not the one of that backup, or the file is not an Ardel Cuenzo backup. Your current data did not change.",
     destino_no_archivo: "You can't save there: that is not a file (it is a folder, a device or a pipe). Choose a file name.",

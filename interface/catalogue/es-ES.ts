@@ -58,6 +58,10 @@ export default {
     abriendoTexto: "Tus datos están cifrados en este ordenador; los estamos abriendo de forma segura.",
     error: {
       conservado: "Tus datos siguen guardados y cifrados en este ordenador.",
+      discoLleno: {
+        titulo: "El disco está lleno",
+        texto: "Para actualizar tus datos hacen falta unos {{espacio}} libres en el disco. Libera espacio y vuelve a intentarlo; tus datos no han cambiado.",
+      },
       llavero: {
         titulo: "No hemos podido abrir tus datos de forma segura",
         texto:
@@ -67,6 +71,10 @@ export default {
         titulo: "Tus datos son de una versión más nueva",
         texto:
           "Esta copia de Ardel Cuenzo es más antigua que tus datos. Descarga la versión más reciente desde {{sitio}}.",
+      },
+      sinClave: {
+        titulo: "La llave de tus datos no está en el llavero",
+        texto: "Tus datos están en este ordenador, pero la llave que los abre no está en el llavero del sistema (por ejemplo, en un ordenador nuevo o después de restablecer el llavero). Desbloquea o recupera el llavero que tenía la llave y vuelve a intentarlo, o aparta esta carpeta de datos y restaura una copia en datos nuevos.",
       },
       sinNativo: {
         titulo: "Abre Ardel Cuenzo desde la aplicación",
@@ -1157,6 +1165,7 @@ export default {
     fechas_invalidas: "La fecha final tiene que ser igual o posterior a la inicial.",
     confirmacion: "Escribe BORRAR para confirmar.",
     copia_clave_corta: "La contraseña de la copia necesita al menos 8 caracteres.",
+    copia_grande: "Ese archivo es más grande que cualquier copia que Ardel Cuenzo pueda hacer, así que no es una copia. Tus datos actuales no han cambiado.",
     copia_invalida:
       "La contraseña no es la de esa copia, o el archivo no es una copia de Ardel Cuenzo. Tus datos actuales no han cambiado.",
     destino_no_archivo: "Ahí no se puede guardar: eso no es un archivo (es una carpeta, un dispositivo o una tubería). Elige un nombre de archivo.",

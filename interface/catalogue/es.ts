@@ -59,6 +59,10 @@ export default {
     abriendoTexto: "Tus datos están cifrados en esta computadora; los estamos abriendo de forma segura.",
     error: {
       conservado: "Tus datos siguen guardados y cifrados en esta computadora.",
+      discoLleno: {
+        titulo: "El disco está lleno",
+        texto: "Para actualizar tus datos hacen falta unos {{espacio}} libres en el disco. Liberá espacio y volvé a intentarlo; tus datos no cambiaron.",
+      },
       llavero: {
         titulo: "No pudimos abrir tus datos de forma segura",
         texto:
@@ -68,6 +72,10 @@ export default {
         titulo: "Tus datos son de una versión más nueva",
         texto:
           "Esta copia de Ardel Cuenzo es más vieja que tus datos. Descargá la versión más reciente desde {{sitio}}.",
+      },
+      sinClave: {
+        titulo: "La llave de tus datos no está en el llavero",
+        texto: "Tus datos están en esta computadora, pero la llave que los abre no está en el llavero del sistema (por ejemplo, en una computadora nueva o después de reiniciar el llavero). Desbloqueá o recuperá el llavero que tenía la llave y volvé a intentarlo, o apartá esta carpeta de datos y restaurá una copia en datos nuevos.",
       },
       sinNativo: {
         titulo: "Abrí Ardel Cuenzo desde la app",
@@ -1157,6 +1165,7 @@ export default {
     fechas_invalidas: "La fecha final tiene que ser igual o posterior a la inicial.",
     confirmacion: "Escribí BORRAR para confirmar.",
     copia_clave_corta: "La contraseña de la copia necesita al menos 8 caracteres.",
+    copia_grande: "Ese archivo es más grande que cualquier copia que Ardel Cuenzo pueda hacer, así que no es una copia. Tus datos actuales no cambiaron.",
     copia_invalida:
       "La contraseña no es la de esa copia, o el archivo no es una copia de Ardel Cuenzo. Tus datos actuales no cambiaron.",
     destino_no_archivo: "Ahí no se puede guardar: eso no es un archivo (es una carpeta, un dispositivo o una tubería). Elegí un nombre de archivo.",

@@ -59,6 +59,10 @@ export default {
     abriendoTexto: "Vos données sont chiffrées sur cet ordinateur ; nous les ouvrons de façon sécurisée.",
     error: {
       conservado: "Vos données restent enregistrées et chiffrées sur cet ordinateur.",
+      discoLleno: {
+        titulo: "Le disque est plein",
+        texto: "La mise à jour de vos données demande environ {{espacio}} d'espace libre sur le disque. Libérez de l'espace et réessayez ; vos données n'ont pas changé.",
+      },
       llavero: {
         titulo: "Nous n'avons pas pu ouvrir vos données de façon sécurisée",
         texto:
@@ -68,6 +72,10 @@ export default {
         titulo: "Vos données viennent d'une version plus récente",
         texto:
           "Cette copie d'Ardel Cuenzo est plus ancienne que vos données. Téléchargez la dernière version depuis {{sitio}}.",
+      },
+      sinClave: {
+        titulo: "La clé de vos données n'est pas dans le trousseau",
+        texto: "Vos données sont sur cet ordinateur, mais la clé qui les ouvre n'est pas dans le trousseau du système (par exemple sur un nouvel ordinateur, ou après une réinitialisation du trousseau). Déverrouillez ou récupérez le trousseau qui contenait la clé et réessayez, ou mettez ce dossier de données de côté et restaurez une sauvegarde dans de nouvelles données.",
       },
       sinNativo: {
         titulo: "Ouvrez Ardel Cuenzo depuis l'application",
@@ -1159,6 +1167,7 @@ export default {
     fechas_invalidas: "La date de fin doit être identique ou postérieure à la date de début.",
     confirmacion: "Tapez BORRAR pour confirmer.",
     copia_clave_corta: "Le mot de passe de la sauvegarde doit avoir au moins 8 caractères.",
+    copia_grande: "Ce fichier est plus grand que toute sauvegarde qu'Ardel Cuenzo peut créer : ce n'est donc pas une sauvegarde. Vos données actuelles n'ont pas changé.",
     copia_invalida:
       "Ce n'est pas le mot de passe de cette sauvegarde, ou le fichier n'est pas une sauvegarde d'Ardel Cuenzo. Vos données actuelles n'ont pas changé.",
     destino_no_archivo: "Impossible d’enregistrer ici : ce n’est pas un fichier (c’est un dossier, un périphérique ou un tube). Choisissez un nom de fichier.",

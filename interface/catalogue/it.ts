@@ -58,6 +58,10 @@ export default {
     abriendoTexto: "I tuoi dati sono cifrati su questo computer; li stiamo aprendo in modo sicuro.",
     error: {
       conservado: "I tuoi dati restano salvati e cifrati su questo computer.",
+      discoLleno: {
+        titulo: "Il disco è pieno",
+        texto: "Per aggiornare i tuoi dati servono circa {{espacio}} di spazio libero sul disco. Libera spazio e riprova; i tuoi dati non sono cambiati.",
+      },
       llavero: {
         titulo: "Non siamo riusciti ad aprire i tuoi dati in modo sicuro",
         texto:
@@ -67,6 +71,10 @@ export default {
         titulo: "I tuoi dati sono di una versione più recente",
         texto:
           "Questa copia di Ardel Cuenzo è più vecchia dei tuoi dati. Scarica la versione più recente da {{sitio}}.",
+      },
+      sinClave: {
+        titulo: "La chiave dei tuoi dati non è nel portachiavi",
+        texto: "I tuoi dati sono su questo computer, ma la chiave che li apre non è nel portachiavi del sistema (per esempio su un computer nuovo, o dopo aver reimpostato il portachiavi). Sblocca o recupera il portachiavi che conteneva la chiave e riprova, oppure sposta altrove questa cartella dei dati e ripristina una copia in dati nuovi.",
       },
       sinNativo: {
         titulo: "Apri Ardel Cuenzo dall'app",
@@ -1157,6 +1165,7 @@ export default {
     fechas_invalidas: "La data finale deve essere uguale o successiva a quella iniziale.",
     confirmacion: "Scrivi BORRAR per confermare.",
     copia_clave_corta: "La password della copia deve avere almeno 8 caratteri.",
+    copia_grande: "Questo file è più grande di qualsiasi copia che Ardel Cuenzo possa creare, quindi non è una copia. I tuoi dati attuali non sono cambiati.",
     copia_invalida:
       "La password non è quella di questa copia, oppure il file non è una copia di Ardel Cuenzo. I tuoi dati attuali non sono cambiati.",
     destino_no_archivo: "Lì non si può salvare: non è un file (è una cartella, un dispositivo o una pipe). Scegli un nome di file.",

@@ -58,6 +58,10 @@ export default {
     abriendoTexto: "你的数据在这台电脑上是加密的；我们正在安全地打开它。",
     error: {
       conservado: "你的数据仍然加密保存在这台电脑上。",
+      discoLleno: {
+        titulo: "磁盘已满",
+        texto: "更新你的数据需要磁盘上约 {{espacio}} 的可用空间。请释放一些空间后重试；你的数据没有变化。",
+      },
       llavero: {
         titulo: "无法安全地打开你的数据",
         texto: "保护你数据的密钥没有响应。请重试；如果问题仍然存在，请重启电脑后再打开应用。",
@@ -65,6 +69,10 @@ export default {
       masNueva: {
         titulo: "你的数据来自更新的版本",
         texto: "这个 Ardel Cuenzo 版本比你的数据旧。请从 {{sitio}} 下载最新版本。",
+      },
+      sinClave: {
+        titulo: "你的数据的密钥不在钥匙串中",
+        texto: "你的数据在这台电脑上，但打开它的密钥不在系统钥匙串中（例如在新电脑上，或钥匙串被重置之后）。请解锁或找回保存该密钥的钥匙串后重试，或者把这个数据文件夹移到别处，再把备份恢复到新数据中。",
       },
       sinNativo: {
         titulo: "请从应用中打开 Ardel Cuenzo",
@@ -1147,6 +1155,7 @@ export default {
     fechas_invalidas: "结束日期必须等于或晚于开始日期。",
     confirmacion: "请输入 BORRAR 以确认。",
     copia_clave_corta: "备份密码至少需要 8 个字符。",
+    copia_grande: "这个文件比 Ardel Cuenzo 能生成的任何备份都大，所以它不是备份。你当前的数据没有变化。",
     copia_invalida: "密码不是该备份的密码，或者该文件不是 Ardel Cuenzo 的备份。你当前的数据没有变化。",
     destino_no_archivo: "不能保存到那里：那不是文件（是文件夹、设备或管道）。请选择一个文件名。",
     destino_inaccesible: "无法保存到该位置：请检查文件夹是否存在、你是否可以写入，以及名称是否过长。",

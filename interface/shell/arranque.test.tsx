@@ -56,6 +56,8 @@ describe("PantallaArranque", () => {
 
   it.each([
     ["llavero", "No pudimos abrir tus datos de forma segura"],
+    ["llavero_sin_clave", "La llave de tus datos no está en el llavero"],
+    ["disco_lleno", "El disco está lleno"],
     ["base_mas_nueva", "Tus datos son de una versión más nueva"],
     ["base", "No pudimos abrir tus datos"],
     ["otro_codigo", "No pudimos abrir tus datos"],
@@ -77,6 +79,18 @@ describe("PantallaArranque", () => {
     expect(comandos.filter((c) => c === "cuenzo_prueba")).toHaveLength(1);
     expect(comandos.filter((c) => c === "plugin:updater|check")).toHaveLength(1);
     expect(aperturas).toBe(2);
+  });
+
+  it("says how much room the upgrade needs on the full-disk screen, in whole megabytes rounded up", async () => {
+    normal({ cuenzo_abrir_base: { ok: false, version: 0, nueva: false, error: "disco_lleno", espacio: 94 * 1024 * 1024 + 1 } });
+    render(<PantallaArranque />);
+    expect(await screen.findByText(/^Para actualizar tus datos hacen falta unos 95 MB libres en el disco\. /)).toBeTruthy();
+  });
+
+  it("tells what to do when the books' key is not in the keyring", async () => {
+    normal({ cuenzo_abrir_base: { ok: false, version: 0, nueva: false, error: "llavero_sin_clave" } });
+    render(<PantallaArranque />);
+    expect(await screen.findByText(/Desbloqueá o recuperá el llavero .* restaurá una copia en datos nuevos\.$/)).toBeTruthy();
   });
 
   it("names the download site on the newer-data screen", async () => {

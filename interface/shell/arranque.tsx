@@ -8,7 +8,7 @@ import { cuenzo_sistema, type AperturaBase, type InfoPrueba } from "./comandos";
 import { SITIO_DESCARGAS } from "./configuracion";
 import { anotar_bitacora } from "./errores";
 import { ProveedorApp } from "./contexto";
-import { t } from "./idioma";
+import { idioma_actual, locales_idioma, t } from "./idioma";
 import { BarraAvance, Boton, CajaAviso } from "./kit";
 import { MarcoPrincipal, PantallaActualizacion } from "./marco";
 import "./pasos_prueba"; // puts the test steps in place
@@ -20,7 +20,7 @@ export type Fase =
   | { fase: "version" }
   | { fase: "actualizar"; actualizacion: Actualizacion }
   | { fase: "base" }
-  | { fase: "error_base"; codigo: string }
+  | { fase: "error_base"; codigo: string; espacio?: number }
   | { fase: "lista"; ajustes: Ajustes; tienda: boolean };
 
 export function PortadaEspera(props: { fase: "version" | "base" }) {
@@ -40,12 +40,21 @@ export function PortadaEspera(props: { fase: "version" | "base" }) {
 
 const CLAVES_ERROR: Record<string, string> = {
   llavero: "llavero",
+  llavero_sin_clave: "sinClave",
   base_mas_nueva: "masNueva",
+  disco_lleno: "discoLleno",
   sin_nativo: "sinNativo",
 };
 
-export function PortadaErrorBase(props: { codigo: string; reintentar: () => void }) {
+/** Bytes as whole megabytes, rounded up (the room still to free is never understated). */
+export function megabytes(bytes: number): string {
+  const mb = Math.max(1, Math.ceil(bytes / (1024 * 1024)));
+  return new Intl.NumberFormat(locales_idioma(idioma_actual()), { style: "unit", unit: "megabyte" }).format(mb);
+}
+
+export function PortadaErrorBase(props: { codigo: string; espacio?: number; reintentar: () => void }) {
   const clave = "arranque.error." + (CLAVES_ERROR[props.codigo] ?? "base");
+  const espacio = megabytes(typeof props.espacio === "number" && Number.isFinite(props.espacio) ? props.espacio : 0);
   return (
     <main class="portada">
       <div class="caja">
@@ -53,7 +62,7 @@ export function PortadaErrorBase(props: { codigo: string; reintentar: () => void
         <h1>{t(clave + ".titulo")}</h1>
         <CajaAviso
           clase="error"
-          titulo={t(clave + ".texto", { sitio: SITIO_DESCARGAS })}
+          titulo={t(clave + ".texto", { sitio: SITIO_DESCARGAS, espacio })}
           texto={t("arranque.error.conservado")}
         />
         <div class="fila">
@@ -75,7 +84,11 @@ export async function fase_base(): Promise<Fase> {
   } catch {
     apertura = { ok: false, error: "base" };
   }
-  if (!apertura || !apertura.ok) return { fase: "error_base", codigo: apertura?.error || "base" };
+  if (!apertura || !apertura.ok) {
+    const fallo: Fase = { fase: "error_base", codigo: apertura?.error || "base" };
+    if (typeof apertura?.espacio === "number") fallo.espacio = apertura.espacio;
+    return fallo;
+  }
   let tienda = false;
   try {
     tienda = (await cuenzo_sistema()).tienda === true;
@@ -161,7 +174,7 @@ export function PantallaArranque() {
         </main>
       );
     case "error_base":
-      return <PortadaErrorBase codigo={estado.codigo} reintentar={() => void correr_base()} />;
+      return <PortadaErrorBase codigo={estado.codigo} espacio={estado.espacio} reintentar={() => void correr_base()} />;
     case "lista":
       return (
         <ProveedorApp inicial={estado.ajustes} tienda={estado.tienda}>

@@ -31,6 +31,8 @@ export interface AperturaBase {
   version?: number;
   nueva?: boolean;
   error?: string | null;
+  /** With the error "disco_lleno": the free room in bytes that opening the books needs. */
+  espacio?: number;
 }
 
 /** The answer of cuenzo_prueba. */

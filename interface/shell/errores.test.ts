@@ -78,6 +78,11 @@ describe("texto_de_error", () => {
       new ErrorConCodigo("nota_excede_factura", { total: "₡1 130,00", impuesto: "₡130,00" }),
       "A esa factura le queda por acreditar hasta ₡1 130,00, con IVA de hasta ₡130,00. Bajá el monto de la nota de crédito.",
     ],
+    [
+      "a restore file larger than any book",
+      new Error("copia_grande"),
+      "Ese archivo es más grande que cualquier copia que Ardel Cuenzo pueda hacer, así que no es una copia. Tus datos actuales no cambiaron.",
+    ],
     ["a host sentence", new Error("la base no abre con esta clave"), INESPERADO],
     ["a host code without a text (candado)", "candado", INESPERADO],
     ["a host code without a text (sin_prueba)", "sin_prueba", INESPERADO],

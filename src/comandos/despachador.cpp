@@ -8,6 +8,7 @@
 
 #include "comandos/reserva.h"
 #include "comandos/tabla.h"
+#include "nucleo/utf8.h"
 
 namespace cuenzo {
 
@@ -74,7 +75,12 @@ Despachador::~Despachador() {
 }
 
 std::string Despachador::texto_no_encontrado(const std::string& nombre) {
-  return "Command " + nombre + " not found";
+  // A name of any length comes back no longer than the longest command's name could be read in it:
+  // the first 100 characters and an ellipsis.
+  constexpr std::size_t kEscalares = 100;
+  std::string mostrado = primeros_escalares(nombre, kEscalares);
+  if (mostrado.size() < nombre.size()) mostrado += "…";
+  return "Command " + mostrado + " not found";
 }
 
 bool Despachador::despachar(const std::string& nombre, const Json& args, Responder responder) {

@@ -63,6 +63,10 @@ INSTANTIATE_TEST_SUITE_P(
         CasoRechazo{" cuenzo_sistema", Json::object(), "Command  cuenzo_sistema not found"},
         CasoRechazo{"cuenzo_sist", Json::object(), "Command cuenzo_sist not found"},
         CasoRechazo{"", Json::object(), "Command  not found"},
+        // A huge name is cut in its answer: 100 characters (not bytes) and an ellipsis.
+        CasoRechazo{std::string(100, 'x'), Json::object(), "Command " + std::string(100, 'x') + " not found"},
+        CasoRechazo{std::string(10 * 1024 * 1024, 'x'), Json::object(), "Command " + std::string(100, 'x') + "… not found"},
+        CasoRechazo{"ñ" + std::string(200, 'x'), Json::object(), "Command ñ" + std::string(99, 'x') + "… not found"},
         CasoRechazo{"cuenzo_bitacora_anotar", Json{{"area", "x"}},
                     "invalid args `mensaje` for command `cuenzo_bitacora_anotar`: command "
                     "cuenzo_bitacora_anotar missing required key mensaje"},

@@ -38,10 +38,10 @@ class Descriptor {
 
 }  // namespace
 
-LecturaAcotada leer_acotado(const std::filesystem::path& ruta, std::size_t limite) {
+LecturaAcotada leer_acotado(const std::filesystem::path& ruta, std::size_t limite, bool sin_enlaces) {
   LecturaAcotada r;
   // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused just below.
-  Descriptor fd(::open(ruta.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  Descriptor fd(::open(ruta.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (sin_enlaces ? O_NOFOLLOW : 0)));
   if (fd.get() < 0) {
     r.error = texto_de(errno);
     return r;

@@ -24,7 +24,8 @@ struct LecturaAcotada {
 
 // Reads a regular file of at most `limite` bytes. The size on disk is checked before anything is read,
 // and at most `limite` + 1 bytes are read, so a file that grows meanwhile is still refused.
-LecturaAcotada leer_acotado(const std::filesystem::path& ruta, std::size_t limite);
+// `sin_enlaces`: a link at the last component is refused (ELOOP), for files of the program's own.
+LecturaAcotada leer_acotado(const std::filesystem::path& ruta, std::size_t limite, bool sin_enlaces = false);
 
 // A new file being written in a folder under a short private name (".parcial-" and six random
 // characters, so that any valid target name still fits), mode 0600 from its first byte. Dropped

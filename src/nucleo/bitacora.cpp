@@ -4,15 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <deque>
-#include <fstream>
-#include <iterator>
 #include <mutex>
-#include <sstream>
 
 #include <re2/re2.h>
 
+#include "nucleo/archivos_seguros.h"
 #include "nucleo/una_vez.h"
 #include "nucleo/utf8.h"
 
@@ -22,6 +23,9 @@ namespace {
 constexpr std::uintmax_t kTamanoRotacion = 262144;
 constexpr std::size_t kLineasDiagnostico = 300;
 constexpr std::size_t kEscalaresMaximos = 2000;
+// What diagnostico reads of each file: the rotation keeps the current one near 256 KiB, so a larger
+// file is not the log this program wrote.
+constexpr std::size_t kLecturaMaxima = 4 * 1024 * 1024;
 
 // Unicode White_Space (what a blank means in the redaction patterns); RE2's \s is ASCII-only.
 #define CUENZO_BLANCO "\\t\\n\\x{0B}\\f\\r \\x{85}\\x{A0}\\x{1680}\\x{2000}-\\x{200A}\\x{2028}\\x{2029}\\x{202F}\\x{205F}\\x{3000}"
@@ -87,13 +91,46 @@ std::string a_la_vista(const std::string& texto) {
   return r;
 }
 
-// A whole file as text; empty when missing, unreadable or not valid UTF-8.
+// A whole log file as text; empty when missing, unreadable, not a regular file (a FIFO never blocks
+// the read), a link, too large, or not valid UTF-8.
 std::string leer_texto(const std::filesystem::path& ruta) {
-  std::ifstream entrada(ruta, std::ios::binary);
-  if (!entrada) return {};
-  std::string texto((std::istreambuf_iterator<char>(entrada)), std::istreambuf_iterator<char>());
-  if (entrada.bad() || !es_utf8_valido(texto)) return {};
-  return texto;
+  LecturaAcotada leida = leer_acotado(ruta, kLecturaMaxima, true);
+  if (!leida.bytes || !es_utf8_valido(*leida.bytes)) return {};
+  return std::move(*leida.bytes);
+}
+
+// Why the log file could not be opened, said once per process: on standard error when it first
+// happens, and at the head of every diagnostics answer (the feedback form shows it). Under the log lock.
+std::string& aviso_sin_bitacora() {
+  static std::string aviso;
+  return aviso;
+}
+
+void avisar_sin_bitacora(const std::string& motivo) {
+  std::string& aviso = aviso_sin_bitacora();
+  if (!aviso.empty()) return;
+  aviso = "[bitacora] no se pudo abrir el archivo de la bitácora: " + motivo;
+  std::fprintf(stderr, "ardel-cuenzo: %s\n", aviso.c_str());
+}
+
+// Opens the log file to append, as the program's own files are opened: never through a link, never
+// waiting (a FIFO in its place is refused, not written to), a regular file only, created 0600.
+// The descriptor, or -1 after saying why.
+int abrir_bitacora(const std::filesystem::path& ruta) {
+  const int fd = ::open(ruta.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+  if (fd < 0) {
+    // ENXIO: a FIFO with no reader (or a socket), which a non-blocking open refuses.
+    const int e = errno;
+    avisar_sin_bitacora(e == ELOOP ? "es un enlace" : e == ENXIO ? "no es un archivo común" : std::strerror(e));
+    return -1;
+  }
+  struct stat datos {};
+  if (::fstat(fd, &datos) != 0 || !S_ISREG(datos.st_mode)) {
+    ::close(fd);
+    avisar_sin_bitacora("no es un archivo común");
+    return -1;
+  }
+  return fd;
 }
 
 }  // namespace
@@ -108,7 +145,11 @@ std::string depurar_texto(const std::string& texto) {
 
 bool fijar_carpeta_bitacora(const std::filesystem::path& carpeta) { return carpeta_global().fijar(carpeta); }
 
-void olvidar_carpeta_bitacora_para_pruebas() { carpeta_global().olvidar(); }
+void olvidar_carpeta_bitacora_para_pruebas() {
+  carpeta_global().olvidar();
+  std::lock_guard<std::mutex> guardia(candado_bitacora());
+  aviso_sin_bitacora().clear();
+}
 
 std::optional<std::filesystem::path> ruta_bitacora() {
   const auto carpeta = carpeta_global().leer();
@@ -128,7 +169,9 @@ void anotar(const std::string& area, const std::string& mensaje) {
 
     std::lock_guard<std::mutex> guardia(candado_bitacora());
     struct stat info {};
-    if (::stat(ruta->c_str(), &info) == 0 && static_cast<std::uintmax_t>(info.st_size) > kTamanoRotacion) {
+    // lstat: a link in the file's place is neither followed nor rotated into the copy's place.
+    if (::lstat(ruta->c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+        static_cast<std::uintmax_t>(info.st_size) > kTamanoRotacion) {
       std::filesystem::path copia = *ruta;
       copia += ".1";
       ::rename(ruta->c_str(), copia.c_str());
@@ -137,7 +180,7 @@ void anotar(const std::string& area, const std::string& mensaje) {
                               std::chrono::system_clock::now().time_since_epoch())
                               .count();
     const std::string linea = std::to_string(segundos < 0 ? 0 : segundos) + " " + linea_sin_tiempo;
-    const int fd = ::open(ruta->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = abrir_bitacora(*ruta);
     if (fd < 0) return;
     std::size_t escritos = 0;
     while (escritos < linea.size()) {
@@ -171,8 +214,12 @@ std::string diagnostico() {
     inicio = fin + 1;
   }
   std::string salida;
+  {
+    std::lock_guard<std::mutex> guardia(candado_bitacora());
+    salida = aviso_sin_bitacora();
+  }
   for (std::size_t i = 0; i < lineas.size(); ++i) {
-    if (i) salida += '\n';
+    if (!salida.empty() || i) salida += '\n';
     salida += depurar_texto(lineas[i]);
   }
   return salida;

@@ -6,7 +6,10 @@
 
 namespace cuenzo {
 
-// Appends one redacted line; dropped until the log folder is set. Thread-safe, never throws.
+// Appends one redacted line; dropped until the log folder is set. Thread-safe, never throws, never
+// blocks: the file is opened without following a link and without waiting, and only a regular file
+// is written (created 0600). When it cannot be opened the line is dropped, and the first time the
+// reason goes to standard error and stays at the head of diagnostico's answer.
 void anotar(const std::string& area, const std::string& mensaje);
 // The redaction applied to every area and message. Pure.
 std::string depurar_texto(const std::string& texto);
@@ -14,7 +17,8 @@ std::string depurar_texto(const std::string& texto);
 bool fijar_carpeta_bitacora(const std::filesystem::path& carpeta);
 // The log file's path once the folder is set.
 std::optional<std::filesystem::path> ruta_bitacora();
-// The last 300 lines, redacted once more (the body of "cuenzo_diagnostico").
+// The last 300 lines, redacted once more (the body of "cuenzo_diagnostico"), after the line saying
+// why the log could not be opened, when that happened. Neither file is read through a link.
 std::string diagnostico();
 
 // For tests only: forget the log folder, so that a test can set another one.

@@ -11,6 +11,7 @@
 #include "config/configuracion.h"
 #include "nucleo/archivos_seguros.h"
 #include "nucleo/bitacora.h"
+#include "nucleo/candado_datos.h"
 #include "nucleo/destino.h"
 #include "nucleo/modo_prueba.h"
 
@@ -63,6 +64,13 @@ Lectura<std::filesystem::path> preparar_datos(Estado& estado) {
   }
   ::chmod(carpeta.c_str(), 0700);  // a failure is ignored; parents keep their modes
 
+  // One program per data folder, before anything in it is touched: what is cleaned up below may be
+  // the running program's work in progress.
+  if (std::string e = tomar_carpeta_datos(carpeta); !e.empty()) {
+    Lectura<std::filesystem::path> fallo;
+    fallo.error = e;
+    return fallo;
+  }
   fijar_carpeta_bitacora(carpeta);
   // No file the user chooses to save may land here; and what a crash left half-written here is the
   // program's own, so it goes (a saved copy of an attachment holds its plain bytes).

@@ -2,8 +2,11 @@
 
 #include "nucleo/una_vez.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <utility>
 
 #include <cerrno>
 #include <climits>
@@ -50,20 +53,34 @@ std::string canonica(const std::filesystem::path& carpeta, std::filesystem::path
   return {};
 }
 
-// Whether `carpeta` (canonical) is the protected folder or lies inside it: each of its ancestors is
-// compared by device and inode with the protected folder.
-bool dentro_de_la_protegida(const std::filesystem::path& carpeta) {
+// A descriptor closed on every path.
+struct Abierto {
+  int fd;
+  ~Abierto() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Whether the folder open on `carpeta` is the protected folder or lies inside it: it and each of its
+// ancestors, reached from that descriptor through "..", are compared by device and inode with the
+// protected folder. The folder is the one that was opened, whatever its path names by now.
+bool dentro_de_la_protegida(int carpeta) {
   const auto datos_programa = protegida().leer();
   if (!datos_programa) return false;
   struct stat datos {};
   if (::stat(datos_programa->c_str(), &datos) != 0) return false;  // not there: nothing in it to replace
-  std::filesystem::path actual = carpeta;
-  for (;;) {
+  Abierto actual{::dup(carpeta)};
+  for (int nivel = 0; actual.fd >= 0 && nivel < 4096; ++nivel) {
     struct stat esta {};
-    if (::stat(actual.c_str(), &esta) == 0 && esta.st_dev == datos.st_dev && esta.st_ino == datos.st_ino) return true;
-    if (!actual.has_relative_path()) return false;
-    actual = actual.parent_path();
+    if (::fstat(actual.fd, &esta) != 0) return false;
+    if (esta.st_dev == datos.st_dev && esta.st_ino == datos.st_ino) return true;
+    Abierto padre{::openat(actual.fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC)};
+    struct stat suya {};
+    if (padre.fd < 0 || ::fstat(padre.fd, &suya) != 0) return false;
+    if (suya.st_dev == esta.st_dev && suya.st_ino == esta.st_ino) return false;  // the root
+    std::swap(actual.fd, padre.fd);
   }
+  return false;
 }
 
 }  // namespace
@@ -110,13 +127,17 @@ DestinoResuelto resolver_destino(const std::filesystem::path& ruta) {
 std::string comprobar_destino(const std::filesystem::path& ruta, Autor autor) {
   const DestinoResuelto destino = resolver_destino(ruta);
   if (!destino.error.empty()) return std::string(kInaccesible) + ": " + destino.error;
+  // The folder is opened once: what is in it and where it lies are both read from that descriptor.
+  const Abierto carpeta{::open(destino.ruta.parent_path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)};
+  if (carpeta.fd < 0) return std::string(kInaccesible) + ": " + std::strerror(errno);
   struct stat datos {};
-  if (::stat(destino.ruta.c_str(), &datos) == 0) {
+  const std::string nombre = destino.ruta.filename().string();
+  if (::fstatat(carpeta.fd, nombre.c_str(), &datos, nombre.empty() ? AT_EMPTY_PATH : 0) == 0) {
     if (std::string e = motivo(datos.st_mode); !e.empty()) return e;
   } else if (errno != ENOENT) {
     return std::string(kInaccesible) + ": " + std::strerror(errno);
   }
-  if (autor == Autor::persona && dentro_de_la_protegida(destino.ruta.parent_path())) return kEnLaCarpetaDeDatos;
+  if (autor == Autor::persona && dentro_de_la_protegida(carpeta.fd)) return kEnLaCarpetaDeDatos;
   return {};
 }
 

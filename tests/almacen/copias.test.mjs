@@ -1,9 +1,9 @@
 // Backups and restore through the bridge, with the dialog answered from its queue.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { abrir, dialogo, leer, llamar, ok, shell, exigirLlavero } from './comun.mjs';
+import { Puente, abrir, dialogo, leer, llamar, ok, shell, exigirLlavero } from './comun.mjs';
 
 const contrasena = 'contraseña8';
 const clientes = (puente) => leer(puente, 'SELECT id FROM cuenzo_clientes ORDER BY id');
@@ -47,14 +47,14 @@ test('a backup opens in the sqlcipher shell and restores the books', async (t) =
     'cipher_kdf_algorithm = PBKDF2_HMAC_SHA512']) {
     assert.ok(r.stdout.includes(`PRAGMA ${ajuste};`) || r.stdout.includes(ajuste), `${ajuste}\n${r.stdout}`);
   }
-  assert.ok(r.stdout.trimEnd().endsWith('25\n1,2,3,4\nc1'), r.stdout);
+  assert.ok(r.stdout.trimEnd().endsWith('25\n1,2,3,4,5\nc1'), r.stdout);
   assert.notEqual(shell(copia, "PRAGMA key = 'otra-clave';", 'SELECT count(*) FROM sqlite_master;').status, 0);
 
   await ok(puente, 'cuenzo_ejecutar', { lote: [["INSERT INTO cuenzo_clientes (id, nombre) VALUES ('c2', 'Luis')"]] });
   assert.deepEqual(await clientes(puente), [{ id: 'c1' }, { id: 'c2' }]);
   assert.equal((await restaurar(puente, copia)).ok, true);
   assert.deepEqual(await clientes(puente), [{ id: 'c1' }]);
-  assert.deepEqual(await leer(puente, 'SELECT version, nombre FROM cuenzo_migraciones'), [{ nombre: 'inicial', version: 1 }, { nombre: 'informes', version: 2 }, { nombre: 'busquedas', version: 3 }, { nombre: 'lineas', version: 4 }]);
+  assert.deepEqual(await leer(puente, 'SELECT version, nombre FROM cuenzo_migraciones'), [{ nombre: 'inicial', version: 1 }, { nombre: 'informes', version: 2 }, { nombre: 'busquedas', version: 3 }, { nombre: 'lineas', version: 4 }, { nombre: 'asientos_por_numero', version: 5 }]);
   // The triggers were made again, after the rows.
   const cambio = await llamar(puente, 'cuenzo_ejecutar', { lote: [["UPDATE cuenzo_asientos SET descripcion = 'y' WHERE id = 'a'"]] });
   assert.equal(cambio.error, 'sentencia 1: asiento_mayorizado');
@@ -92,7 +92,7 @@ test('a copy that does not serve leaves the books as they are', async (t) => {
   writeFileSync(danada, bytes);
   const futura = join(carpeta, 'futura.ardelcuenzo');
   writeFileSync(futura, readFileSync(copia));
-  const r = shell(futura, `PRAGMA key = '${contrasena}';`, "INSERT INTO cuenzo_migraciones (version, nombre) VALUES (5, 'futura');");
+  const r = shell(futura, `PRAGMA key = '${contrasena}';`, "INSERT INTO cuenzo_migraciones (version, nombre) VALUES (99, 'futura');");
   assert.equal(r.status, 0, r.stderr);
 
   const casos = [[copia, 'otra-clave', 'copia_invalida'], [texto, contrasena, 'copia_invalida'],
@@ -125,4 +125,69 @@ test('a crafted copy cannot write outside the database', async (t) => {
   assert.deepEqual((await ok(puente, 'cuenzo_ejecutar', { lote: [["DELETE FROM cuenzo_clientes WHERE id = 'c2'"]] }))[0].filas, 1);
   assert.equal((await llamar(puente, 'cuenzo_consultar', { sql: 'SELECT * FROM copia.cuenzo_clientes', params: [] })).error,
     'no such table: copia.cuenzo_clientes');
+});
+
+// A copy whose posted entries balance but hold amounts the books cannot add: two entries of 2^62
+// cents on the same accounts (each line passes every trigger and CHECK), whose per-account sums
+// would leave 64 bits at every read. Refused, and the live books stay as they are.
+test('a copy with amounts the books cannot add is refused', async (t) => {
+  exigirLlavero();
+  const { puente, carpeta } = await conLibros(t);
+  const copia = join(carpeta, 'enorme.ardelcuenzo');
+  assert.equal((await guardar(puente, copia)).ok, true);
+  const enorme = '4611686018427387904';
+  const asiento = (id, numero) => [
+    `INSERT INTO cuenzo_asientos (id, numero, fecha, descripcion, estado, origen) VALUES ('${id}', ${numero}, '2024-05-02', 'y', 'borrador', 'manual');`,
+    `INSERT INTO cuenzo_asiento_lineas (id, asiento_id, orden, cuenta_id, debe_c) VALUES ('${id}1', '${id}', 0, 'cc-1.1.01', ${enorme});`,
+    `INSERT INTO cuenzo_asiento_lineas (id, asiento_id, orden, cuenta_id, haber_c) VALUES ('${id}2', '${id}', 1, 'cc-3.1', ${enorme});`,
+    `UPDATE cuenzo_asientos SET estado = 'mayorizado' WHERE id = '${id}';`,
+  ];
+  const r = shell(copia, `PRAGMA key = '${contrasena}';`, ...asiento('b', 2), ...asiento('c', 3),
+    "SELECT count(*) FROM cuenzo_asientos WHERE estado = 'mayorizado';");
+  assert.equal(r.status, 0, r.stderr);
+  assert.equal(r.stdout.trim().split('\n').at(-1), '3');
+  await ok(puente, 'cuenzo_ejecutar', { lote: [["INSERT INTO cuenzo_clientes (id, nombre) VALUES ('c2', 'Luis')"]] });
+
+  const sumas = "SELECT cuenta_id, sum(debe_c) AS debe, sum(haber_c) AS haber FROM cuenzo_asiento_lineas GROUP BY cuenta_id ORDER BY cuenta_id";
+  const antes = await leer(puente, sumas);
+  assert.equal((await restaurar(puente, copia)).error, 'copia_invalida');
+  assert.deepEqual(await leer(puente, sumas), antes);
+  assert.deepEqual(await clientes(puente), [{ id: 'c1' }, { id: 'c2' }]);
+  assert.deepEqual(await leer(puente, 'SELECT id FROM cuenzo_asientos ORDER BY id'), [{ id: 'a' }]);
+});
+
+// One program per data folder: a second one started while a restore runs is refused at once and
+// cleans up nothing, so the restore's private copy stays and a good backup is restored.
+test('a second program started during a restore is refused and the restore succeeds', async (t) => {
+  exigirLlavero();
+  const { puente, carpeta } = await conLibros(t);
+  const copia = join(carpeta, 'grande.ardelcuenzo');
+  assert.equal((await guardar(puente, copia)).ok, true);
+  // Large enough that the restore's check takes a while: a table of the copy's own with 24 MiB.
+  const r = shell(copia, `PRAGMA key = '${contrasena}';`, 'CREATE TABLE cuenzo_relleno (x);',
+    'WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 24) INSERT INTO cuenzo_relleno SELECT randomblob(1048576) FROM n;');
+  assert.equal(r.status, 0, r.stderr);
+  await ok(puente, 'cuenzo_ejecutar', { lote: [["INSERT INTO cuenzo_clientes (id, nombre) VALUES ('c2', 'Luis')"]] });
+
+  await dialogo(puente, copia);
+  const restaurada = llamar(puente, 'cuenzo_copia_restaurar', { contrasena }, 120000);
+  const datos = join(carpeta, 'datos');
+  const hasta = Date.now() + 20000;
+  while (!readdirSync(datos).some((n) => n.startsWith('.parcial-')) && Date.now() < hasta) {
+    await new Promise((listo) => setTimeout(listo, 2));
+  }
+  assert.ok(readdirSync(datos).some((n) => n.startsWith('.parcial-')), 'the restore works on its private copy');
+  const segundo = new Puente({ ARDEL_CUENZO_PRUEBA: carpeta });
+  t.after(() => segundo.proceso.kill());
+  assert.equal(await segundo.salida, 1);
+  assert.match(segundo.stderr, /^no se pudo abrir Ardel Cuenzo: Ardel Cuenzo ya está abierto con estos datos \(proceso [0-9]+\)\n$/);
+  assert.equal(segundo.lineas.length, 0);
+
+  assert.equal((await restaurada).ok, true);
+  assert.deepEqual(await clientes(puente), [{ id: 'c1' }]);
+  assert.deepEqual(await leer(puente, 'SELECT count(*) AS n FROM cuenzo_relleno'), [{ n: 24 }]);
+  // Once the first program has ended, the next one starts on the same books.
+  assert.equal(await puente.cerrar(), 0);
+  const tercero = await abrir(t, carpeta);
+  assert.deepEqual(await clientes(tercero.puente), [{ id: 'c1' }]);
 });

@@ -135,5 +135,5 @@ test('the filter cannot be passed', async (t) => {
   assert.equal(otra.abierta.nueva, false);
   assert.deepEqual(await leer(otra.puente, 'SELECT count(*) AS n FROM cuenzo_cuentas_contables'), [{ n: 62 }]);
   const r = shell(base, claveCruda(claveGuardada(carpeta)), 'SELECT count(*) FROM cuenzo_migraciones;');
-  assert.equal(r.stdout, 'ok\n4\n', r.stderr);
+  assert.equal(r.stdout, 'ok\n5\n', r.stderr);
 });

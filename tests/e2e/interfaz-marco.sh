@@ -2,7 +2,8 @@
 # End-to-end checks of the interface shell under Xvfb, through WebKitWebDriver: the real program
 # starts into the shell with its menu in Spanish; light and dark screenshots; switching theme and
 # language works and survives a restart; each start-up error screen appears for its code (keyring
-# unreachable, data of a newer version, a damaged database, the page outside the program).
+# unreachable, books whose key is not in the keyring, data of a newer version, a damaged database,
+# the page outside the program).
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/comun.sh"
 envolver "$0" "$@"
@@ -75,10 +76,26 @@ else
   mal "preparar datos de una versión más nueva" "$respuesta"
 fi
 
+# Books whose key is not in the keyring: no key is made for them, and the screen says what to do.
+t=$(carpeta_de_prueba sin-clave)
+mkdir -p "$t/datos" && chmod 700 "$t/datos"
+head -c 8192 /dev/urandom >"$t/datos/cuenzo.db"
+cuenta="clave-prueba-$(printf '%s' "$t" | sha256sum | cut -c1-12)"
+portada "libros sin su llave: «La llave de tus datos no está en el llavero»" "$t" \
+  "La llave de tus datos no está en el llavero" "" "" sin-clave
+if secret-tool lookup service com.velnor.ardelCuenzo account "$cuenta" >/dev/null; then
+  mal "no se crea una llave para libros que existen" "$cuenta"
+else
+  bien "no se crea una llave para libros que existen"
+fi
+
+# A damaged database under its key.
 t=$(carpeta_de_prueba base)
 mkdir -p "$t/datos" && chmod 700 "$t/datos"
 head -c 8192 /dev/urandom >"$t/datos/cuenzo.db"
 cp "$t/datos/cuenzo.db" "$tmp/danada.db"
+printf '%s' "$(head -c 32 /dev/urandom | od -An -tx1 | tr -d ' \n')" |
+  secret-tool store --label=prueba service com.velnor.ardelCuenzo account "clave-prueba-$(printf '%s' "$t" | sha256sum | cut -c1-12)"
 portada "base dañada: «No pudimos abrir tus datos»" "$t" "No pudimos abrir tus datos" "" "" base
 cmp -s "$t/datos/cuenzo.db" "$tmp/danada.db" && bien "la base dañada queda intacta" || mal "la base dañada queda intacta"
 

@@ -31,6 +31,8 @@ test('refusals name the key and the command; unknown names are not found', async
   const casos = [
     ['cuenzo_SISTEMA', {}, 'Command cuenzo_SISTEMA not found'],
     ['cuenzo_sistema ', {}, 'Command cuenzo_sistema  not found'],
+    // A 10 MiB name is not echoed back: its first 100 characters and an ellipsis.
+    ['x'.repeat(10 * 1024 * 1024), {}, `Command ${'x'.repeat(100)}… not found`],
     ['cuenzo_bitacora_anotar', { area: 'x' },
       'invalid args `mensaje` for command `cuenzo_bitacora_anotar`: command cuenzo_bitacora_anotar missing required key mensaje'],
     ['cuenzo_prueba_resultado', { json: '{}', terminar: 'true', limpiarLlavero: false },

@@ -1,0 +1,49 @@
+// The migration scripts that have shipped stay as they shipped: books made by a script keep what it
+// made, so a change to one after its release would leave books that differ under the same version.
+// A change goes into a new migration; a new script's hash joins this table when it ships.
+#include <gtest/gtest.h>
+#include <openssl/sha.h>
+
+#include <array>
+#include <map>
+#include <string>
+
+#include "nucleo/hex.h"
+#include "scripts_sql.h"
+
+namespace cuenzo {
+namespace {
+
+std::string sha256(const std::string& texto) {
+  std::array<unsigned char, SHA256_DIGEST_LENGTH> resumen{};
+  SHA256(reinterpret_cast<const unsigned char*>(texto.data()), texto.size(), resumen.data());
+  return hex_minusculas(resumen.data(), resumen.size());
+}
+
+TEST(MigracionesPublicadas, CadaScriptConservaSuHuella) {
+  const std::map<std::string, std::string> publicadas = {
+      {"0001_inicial.sql", "f370f1c90345f64b0d6c863b29be88cde8f833998b9beaace5fc685ef9249040"},
+      {"0001_inicial_vuelta.sql", "99a18c66202b4f186fd8700354a019920fdd17e3eaaa1599918eeeae57ca9f53"},
+      {"0002_informes.sql", "032a09c7a3bf340943d9c5b1e24346e12b55ebf75dd1bf30affba77b323e5d19"},
+      {"0002_informes_vuelta.sql", "aef2e35564832a4c5c8a456b944dd324efa04e17aaaf8ea6c4cfa82d9a909e14"},
+      {"0003_busquedas.sql", "43bb8e3536dc9c3c2ccc52d6db0cd4deb3763aae1b9afae37e7814b6d49f2fab"},
+      {"0003_busquedas_vuelta.sql", "b1bfdb37988f3a200b7dabfc175e7c9c38cf6916e00ff22c0a702f41fc7b4d8d"},
+      {"0004_lineas.sql", "31aaac868836648e802c9cc5be21df7c251efd076d2786ee50a9860d247d2a61"},
+      {"0004_lineas_vuelta.sql", "f92c4eed62f5267e488f187f59947aab5b1be2d635f04e309e08853696f2a3b4"},
+      {"0005_asientos_por_numero.sql", "47735d71fed7a67d04a1ccd433432a30d82e900d9b9a8eabf2173a12a4766824"},
+      {"0005_asientos_por_numero_vuelta.sql", "e3828e6ba620e4328f8950a52348847564653c1a96fb03dfc51166a7f87a171b"},
+  };
+  const auto& embebidos = scripts_sql();
+  for (const auto& [nombre, huella] : publicadas) {
+    const auto it = embebidos.find(nombre);
+    ASSERT_NE(it, embebidos.end()) << nombre << " ya no está entre los scripts";
+    EXPECT_EQ(sha256(it->second), huella) << nombre << " cambió después de publicarse: ese cambio va en una migración nueva";
+  }
+  // Every script the program carries is in the table, so a new one is held from its release on.
+  for (const auto& [nombre, texto] : embebidos) {
+    EXPECT_EQ(publicadas.count(nombre), 1u) << nombre << " no tiene su huella en esta tabla";
+  }
+}
+
+}  // namespace
+}  // namespace cuenzo
