@@ -9,7 +9,7 @@ import { join } from "node:path";
 
 import { ELEMENTO, hasta, informe, SesionWebDriver } from "./cliente_webdriver.mjs";
 import { CAMPOS_CORTADOS, disposicion } from "./disposicion.mjs";
-import { ayudas_pantalla, informar_fallo } from "./pantallas.mjs";
+import { ayudas_pantalla, informar_fallo, renglon_documento } from "./pantallas.mjs";
 
 const [puerto, programa, capturas] = process.argv.slice(2);
 const { bien, mal, comprobar, fallos } = informe();
@@ -21,8 +21,7 @@ const seccion = (texto) => `//nav//button[normalize-space()='${texto}']`;
 const campo = (etiqueta, control = "input") => `${DIALOGO}//label[span[normalize-space()='${etiqueta}']]//${control}`;
 const fila = (texto) => `//tbody/tr[td[contains(normalize-space(),'${texto}')]]`;
 const en_fila = (texto, control) => `${fila(texto)}//${control}`;
-// A line of the document editor: its rows in one row group.
-const renglon = (n, etiqueta, control = "input") => `(${DIALOGO}//tbody)[${n}]//${control}[@aria-label='${etiqueta}']`;
+const renglon = (n, etiqueta, control) => renglon_documento(DIALOGO, n, etiqueta, control);
 /** Long enough to be cut in a line that does not give the item or the description its room. */
 const CATERING = "Servicio de catering (para eventos)";
 const QUEQUE = "Queque de zanahoria entero, con glaseado de queso crema";
