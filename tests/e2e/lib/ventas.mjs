@@ -200,7 +200,7 @@ try {
 
   // The service's rate deactivated: a line that chooses the service says its rate charges 0 %.
   await w.pulsar(await w.uno(pestana("Tasas de impuesto")));
-  await w.pulsar(await w.uno(en_fila("IVA reducido 1 %", "button[normalize-space()='Desactivar']")));
+  await pulsar_js(en_fila("IVA reducido 1 %", "button[normalize-space()='Desactivar']"));
   await fila_que("IVA reducido 1 %", /Inactivo/);
   await w.pulsar(await w.uno(pestana("Cotizaciones")));
 
@@ -210,11 +210,11 @@ try {
   await elegir_texto(`${DIALOGO}//label[span[normalize-space()='Cliente']]//select`, "Ana Mora");
   await w.escribir(await w.uno(renglon(1, "Descripción")), "Mantenimiento anual de la red del local");
   await w.escribir(await w.uno(renglon(1, "Precio")), "1000000.00");
-  await w.pulsar(await w.uno(boton("Agregar renglón", DIALOGO)));
+  await pulsar_js(boton("Agregar renglón", DIALOGO));
   await elegir_texto(renglon(2, "Producto", "select"), CATERING);
   const inactiva = await w.ejecutar("return arguments[0].selectedOptions[0]?.text ?? '';", { [ELEMENTO]: await w.uno(renglon(2, "Impuesto", "select")) });
   comprobar("el renglón del servicio dice que su tasa desactivada cobra 0 %", inactiva === "IVA reducido 1 % (desactivado: 0 %)", inactiva);
-  await w.pulsar(await w.uno(boton("Agregar renglón", DIALOGO)));
+  await pulsar_js(boton("Agregar renglón", DIALOGO));
   await w.escribir(await w.uno(renglon(3, "Descripción")), QUEQUE);
   await w.escribir(await w.uno(renglon(3, "Precio")), "12500");
   const cortados = await campos_cortados();
@@ -334,7 +334,7 @@ try {
   await elegir_texto(`${DIALOGO}//label[span[normalize-space()='Cliente']]//select`, "Ana Mora");
   await elegir_texto(renglon(1, "Producto", "select"), CATERING);
   await poner(renglon(1, "Precio"), "1000000.00");
-  await w.pulsar(await w.uno(boton("Agregar renglón", DIALOGO)));
+  await pulsar_js(boton("Agregar renglón", DIALOGO));
   await w.escribir(await w.uno(renglon(2, "Descripción")), QUEQUE);
   await w.escribir(await w.uno(renglon(2, "Precio")), "12500");
   const r = await rotas();
