@@ -109,10 +109,25 @@ export function EditorDocumento(props: {
   );
   const [clientes, productos, todas_tasas, proyectos, pendientes] = datos.datos ?? [[], [], [], [], []];
   const tasas_activas = todas_tasas.filter((r) => r.activo);
-  // The tax column is as wide as the longest rate name a line can show, so the whole name reads.
+  // Each line's rate choice: a stored rate no longer active is offered as it was stored; a rate chosen but
+  // not active (an item's rate deactivated since, or none) is charged 0 %, and the select says so instead
+  // of showing the first active rate.
+  const tasas_de_renglon = (r: RenglonEditor) => {
+    const guardada = r.guardado && !tasas_activas.some((x) => x.id === r.guardado!.impuesto_id)
+      ? todas_tasas.find((x) => x.id === r.guardado!.impuesto_id)
+      : undefined;
+    const elegido = impuesto_de_renglon(r, tasas_activas);
+    const sin_tasa =
+      elegido !== guardada?.id && !tasas_activas.some((x) => x.id === elegido)
+        ? texto_sin_tasa(todas_tasas.find((x) => x.id === elegido)?.nombre)
+        : null;
+    return { guardada, elegido, sin_tasa };
+  };
+  const tasas_renglones = renglones.map(tasas_de_renglon);
+  // Every line's tax select is as wide as the longest name any of them shows, so the lines line up.
   const nombres_tasas = [
     ...tasas_activas.map((x) => x.nombre),
-    ...renglones.flatMap((r) => todas_tasas.filter((x) => x.id === r.guardado?.impuesto_id).map((x) => x.nombre)),
+    ...tasas_renglones.flatMap((x) => [x.guardada?.nombre ?? "", x.sin_tasa ?? ""]),
   ];
 
   // An existing document: its stored values, once.
@@ -333,14 +348,13 @@ export function EditorDocumento(props: {
       <h3>{t("documentos.renglones")}</h3>
       <div class="tabla-marco">
         <table class="tabla tabla-editable renglones-documento">
-          {/* Fixed columns sized for what they hold; the item and its description share the first, one
-              above the other, so both keep room for their text. */}
+          {/* A line takes two rows: the item and its figures, then its description and its tax across the
+              width, so the item, the description and the rate's name read whole on a narrow window too. */}
           <colgroup>
             <col />
             <col class="col-cantidad" />
             <col class="col-precio" />
             <col class="col-descuento" />
-            <col style={{ width: ancho_lista(nombres_tasas) }} />
             <col class="col-total" />
             <col class="col-quitar" />
           </colgroup>
@@ -355,47 +369,28 @@ export function EditorDocumento(props: {
               <th class="num">{t("documentos.cantidad")}</th>
               <th class="num">{t("documentos.precio")}</th>
               <th class="num">{t("documentos.descuento")}</th>
-              <th>{t("documentos.impuesto")}</th>
               <th class="num">{t("documentos.total")}</th>
               <th />
             </tr>
           </thead>
-          <tbody>
-            {renglones.map((r, i) => {
-              const guardada = r.guardado && !tasas_activas.some((x) => x.id === r.guardado!.impuesto_id)
-                ? todas_tasas.find((x) => x.id === r.guardado!.impuesto_id)
-                : undefined;
-              // A rate chosen but not active (an item's rate deactivated since, or none) is charged 0 %:
-              // the select says so instead of showing the first active rate.
-              const elegido = impuesto_de_renglon(r, tasas_activas);
-              const sin_tasa =
-                elegido !== guardada?.id && !tasas_activas.some((x) => x.id === elegido)
-                  ? texto_sin_tasa(todas_tasas.find((x) => x.id === elegido)?.nombre)
-                  : null;
-              return (
-                <tr key={r.clave}>
+          {renglones.map((r, i) => {
+            const { guardada, elegido, sin_tasa } = tasas_renglones[i]!;
+            return (
+              <tbody key={r.clave} class="renglon-documento">
+                <tr>
                   <td>
-                    <div class="producto-descripcion">
-                      <select
-                        aria-label={t("documentos.producto")}
-                        value={r.producto_id ?? ""}
-                        onChange={(e) => elegir_producto(r, valor(e))}
-                      >
-                        <option value="">{t("documentos.libre")}</option>
-                        {productos.map((p) => (
-                          <option key={p.id} value={p.id}>
-                            {p.nombre}
-                          </option>
-                        ))}
-                      </select>
-                      <input
-                        type="text"
-                        aria-label={t("documentos.descripcion")}
-                        maxLength={300}
-                        value={r.descripcion}
-                        onInput={(e) => cambiar(r.clave, { descripcion: valor(e) })}
-                      />
-                    </div>
+                    <select
+                      aria-label={t("documentos.producto")}
+                      value={r.producto_id ?? ""}
+                      onChange={(e) => elegir_producto(r, valor(e))}
+                    >
+                      <option value="">{t("documentos.libre")}</option>
+                      {productos.map((p) => (
+                        <option key={p.id} value={p.id}>
+                          {p.nombre}
+                        </option>
+                      ))}
+                    </select>
                   </td>
                   {(["cantidad", "precio", "descuento"] as const).map((k) => (
                     <td key={k} class="num">
@@ -411,23 +406,8 @@ export function EditorDocumento(props: {
                       />
                     </td>
                   ))}
-                  <td>
-                    <select
-                      aria-label={t("documentos.impuesto")}
-                      value={elegido}
-                      onChange={(e) => cambiar(r.clave, { impuesto_id: valor(e) })}
-                    >
-                      {guardada ? <option value={guardada.id}>{guardada.nombre}</option> : null}
-                      {sin_tasa !== null ? <option value={elegido}>{sin_tasa}</option> : null}
-                      {tasas_activas.map((x) => (
-                        <option key={x.id} value={x.id}>
-                          {x.nombre}
-                        </option>
-                      ))}
-                    </select>
-                  </td>
                   <td class="num">{dinero(resumen.lineas[i]!.total_c, moneda)}</td>
-                  <td>
+                  <td rowSpan={2}>
                     <Boton
                       tipo="fantasma"
                       chico
@@ -438,9 +418,41 @@ export function EditorDocumento(props: {
                     />
                   </td>
                 </tr>
-              );
-            })}
-          </tbody>
+                <tr>
+                  <td colSpan={5}>
+                    <div class="renglon-detalle">
+                      <input
+                        type="text"
+                        aria-label={t("documentos.descripcion")}
+                        placeholder={t("documentos.descripcion")}
+                        maxLength={300}
+                        value={r.descripcion}
+                        onInput={(e) => cambiar(r.clave, { descripcion: valor(e) })}
+                      />
+                      <label class="renglon-impuesto">
+                        <span>{t("documentos.impuesto")}</span>
+                        {/* A name past the widest a list keeps room for widens its own select. */}
+                        <select
+                          aria-label={t("documentos.impuesto")}
+                          style={{ minWidth: ancho_lista(nombres_tasas) }}
+                          value={elegido}
+                          onChange={(e) => cambiar(r.clave, { impuesto_id: valor(e) })}
+                        >
+                          {guardada ? <option value={guardada.id}>{guardada.nombre}</option> : null}
+                          {sin_tasa !== null ? <option value={elegido}>{sin_tasa}</option> : null}
+                          {tasas_activas.map((x) => (
+                            <option key={x.id} value={x.id}>
+                              {x.nombre}
+                            </option>
+                          ))}
+                        </select>
+                      </label>
+                    </div>
+                  </td>
+                </tr>
+              </tbody>
+            );
+          })}
         </table>
       </div>
       <div class="fila entre totales-documento">

@@ -8,7 +8,7 @@
 import { join } from "node:path";
 
 import { ELEMENTO, hasta, informe, SesionWebDriver } from "./cliente_webdriver.mjs";
-import { ayudas_pantalla, boton, informar_fallo, pestana } from "./pantallas.mjs";
+import { ayudas_pantalla, boton, informar_fallo, pestana, renglon_documento } from "./pantallas.mjs";
 
 const [puerto, programa, capturas] = process.argv.slice(2);
 const { bien, mal, comprobar, fallos } = informe();
@@ -17,7 +17,7 @@ const DIALOGO = "(//div[@role='dialog'])[last()]";
 const seccion = (texto) => `//nav//button[normalize-space()='${texto}']`;
 const campo = (etiqueta, control = "input") => `${DIALOGO}//label[span[normalize-space()='${etiqueta}']]//${control}`;
 const en_fila = (texto, control) => `${fila(texto)}//${control}`;
-const renglon = (n, etiqueta, control = "input") => `(${DIALOGO}//tbody/tr)[${n}]//${control}[@aria-label='${etiqueta}']`;
+const renglon = (n, etiqueta, control) => renglon_documento(DIALOGO, n, etiqueta, control);
 
 const w = new SesionWebDriver(puerto);
 const fila = (texto) => `//tbody/tr[td[contains(normalize-space(),'${texto}')]]`;

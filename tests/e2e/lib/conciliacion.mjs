@@ -14,7 +14,7 @@ import { appendFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
 import { ELEMENTO, hasta, informe, SesionWebDriver } from "./cliente_webdriver.mjs";
-import { ayudas_pantalla, boton, DIALOGO, informar_fallo, pestana } from "./pantallas.mjs";
+import { ayudas_pantalla, boton, DIALOGO, informar_fallo, pestana, renglon_documento } from "./pantallas.mjs";
 
 const [puerto, programa, capturas] = process.argv.slice(2);
 const carpeta_prueba = process.env.ARDEL_CUENZO_PRUEBA;
@@ -25,7 +25,7 @@ const LINEA = "//div[contains(concat(' ', @class, ' '), ' linea-extracto ')]";
 const tarjeta = (texto) => `${LINEA}[ .//*[contains(normalize-space(),'${texto}')]]`;
 
 const seccion = (texto) => `//nav//button[normalize-space()='${texto}']`;
-const renglon = (n, etiqueta) => `(${DIALOGO}//tbody/tr)[${n}]//input[@aria-label='${etiqueta}']`;
+const renglon = (n, etiqueta, control) => renglon_documento(DIALOGO, n, etiqueta, control);
 
 const w = new SesionWebDriver(puerto);
 const { sin_dialogo, aviso, fila_que, temas, rotas, pulsar_js, elegir_texto } = ayudas_pantalla(w, {

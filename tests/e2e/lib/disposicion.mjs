@@ -58,12 +58,13 @@ export const FALLAS_DE_DISPOSICION = `
   return fallas;`;
 
 
-/** The fields of an open dialog whose text does not fit them: an amount or a quantity cut at the edge of
- * its input, the chosen text of a list cut under its arrow (measured with the list's own font). */
+/** The fields of an open dialog whose text does not fit them: an amount, a quantity or a one-line text
+ * cut at the edge of its input, the chosen text of a list cut under its arrow (measured with the list's
+ * own font). */
 export const CAMPOS_CORTADOS = `
   const cortados = [];
   const lienzo = document.createElement('canvas').getContext('2d');
-  for (const el of document.querySelectorAll('.modal input.num')) {
+  for (const el of document.querySelectorAll('.modal input.num, .modal input[type="text"]')) {
     if (el.value && el.scrollWidth > el.clientWidth + 1) cortados.push('campo cortado: ' + el.value);
   }
   for (const el of document.querySelectorAll('.modal select')) {

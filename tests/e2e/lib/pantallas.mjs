@@ -10,6 +10,9 @@ export const boton = (texto, dentro = "") => `${dentro}//button[normalize-space(
 export const pestana = (texto) => `//button[@role='tab' and normalize-space()='${texto}']`;
 /** The first table row with a cell whose whole text is `texto`. */
 export const fila = (texto) => `//tbody/tr[td[normalize-space()='${texto}']]`;
+/** A field of line `n` of the document editor open in `dialogo`: each line is a row group of its own. */
+export const renglon_documento = (dialogo, n, etiqueta, control = "input") =>
+  `(${dialogo}//tbody)[${n}]//${control}[@aria-label='${etiqueta}']`;
 
 /**
  * What a walk reports when it stops on an error: the error with the notices then on screen (they often

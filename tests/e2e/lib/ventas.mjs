@@ -9,7 +9,7 @@ import { join } from "node:path";
 
 import { ELEMENTO, hasta, informe, SesionWebDriver } from "./cliente_webdriver.mjs";
 import { CAMPOS_CORTADOS, disposicion } from "./disposicion.mjs";
-import { ayudas_pantalla, informar_fallo } from "./pantallas.mjs";
+import { ayudas_pantalla, informar_fallo, renglon_documento } from "./pantallas.mjs";
 
 const [puerto, programa, capturas] = process.argv.slice(2);
 const { bien, mal, comprobar, fallos } = informe();
@@ -21,7 +21,10 @@ const seccion = (texto) => `//nav//button[normalize-space()='${texto}']`;
 const campo = (etiqueta, control = "input") => `${DIALOGO}//label[span[normalize-space()='${etiqueta}']]//${control}`;
 const fila = (texto) => `//tbody/tr[td[contains(normalize-space(),'${texto}')]]`;
 const en_fila = (texto, control) => `${fila(texto)}//${control}`;
-const renglon = (n, etiqueta, control = "input") => `(${DIALOGO}//tbody/tr)[${n}]//${control}[@aria-label='${etiqueta}']`;
+const renglon = (n, etiqueta, control) => renglon_documento(DIALOGO, n, etiqueta, control);
+/** Long enough to be cut in a line that does not give the item or the description its room. */
+const CATERING = "Servicio de catering (para eventos)";
+const QUEQUE = "Queque de zanahoria entero, con glaseado de queso crema";
 
 const w = new SesionWebDriver(puerto);
 
@@ -109,6 +112,15 @@ try {
   await pulsar_js(boton("Guardar", DIALOGO));
   await sin_dialogo();
   comprobar("el producto queda en el catálogo", ...(await fila_que("Silla", /^Silla \| Producto \|  \| IVA general 13 % \| ₡100,00 \|/)));
+  // A service of long name at the reduced rate, deactivated later on: its lines show both names whole.
+  await w.pulsar(await w.uno(boton("Nuevo producto o servicio")));
+  // The rate first: once the rates are offered the dialog has settled, and no key typed after is lost.
+  await elegir_texto(campo("Impuesto", "select"), "IVA reducido 1 %");
+  await w.escribir(await w.uno(campo("Nombre")), CATERING);
+  await poner(campo("Precio"), "25000");
+  await pulsar_js(boton("Guardar", DIALOGO));
+  await sin_dialogo();
+  comprobar("el servicio queda en el catálogo con su tasa", ...(await fila_que(CATERING, /\| Servicio \|.*\| IVA reducido 1 % \| ₡25.000,00 \|/)));
   await temas("catalogo");
 
   // An invoice made in the editor: the product, and a service line with a 20 % discount.
@@ -186,13 +198,28 @@ try {
   await sin_dialogo();
   comprobar("la cotización queda convertida", ...(await fila_que("COT-00001", /Convertida/)));
 
-  // A second quote stays a draft, with every action a draft offers; its price and tax read whole.
+  // The service's rate deactivated: a line that chooses the service says its rate charges 0 %.
+  await w.pulsar(await w.uno(pestana("Tasas de impuesto")));
+  await pulsar_js(en_fila("IVA reducido 1 %", "button[normalize-space()='Desactivar']"));
+  await fila_que("IVA reducido 1 %", /Inactivo/);
+  await w.pulsar(await w.uno(pestana("Cotizaciones")));
+
+  // A second quote stays a draft, with every action a draft offers; each line reads whole: the item, the
+  // description, the price and the inactive rate's name.
   await w.pulsar(await w.uno(boton("Nueva cotización")));
   await elegir_texto(`${DIALOGO}//label[span[normalize-space()='Cliente']]//select`, "Ana Mora");
   await w.escribir(await w.uno(renglon(1, "Descripción")), "Mantenimiento anual de la red del local");
   await w.escribir(await w.uno(renglon(1, "Precio")), "1000000.00");
+  await pulsar_js(boton("Agregar renglón", DIALOGO));
+  await elegir_texto(renglon(2, "Producto", "select"), CATERING);
+  const inactiva = await w.ejecutar("return arguments[0].selectedOptions[0]?.text ?? '';", { [ELEMENTO]: await w.uno(renglon(2, "Impuesto", "select")) });
+  comprobar("el renglón del servicio dice que su tasa desactivada cobra 0 %", inactiva === "IVA reducido 1 % (desactivado: 0 %)", inactiva);
+  await pulsar_js(boton("Agregar renglón", DIALOGO));
+  await w.escribir(await w.uno(renglon(3, "Descripción")), QUEQUE);
+  await w.escribir(await w.uno(renglon(3, "Precio")), "12500");
   const cortados = await campos_cortados();
-  comprobar("a 1240×820 el precio y el impuesto del renglón se leen enteros", cortados.length === 0, cortados.join("; "));
+  comprobar("a 1240×820 el producto, la descripción, el precio y el impuesto de cada renglón se leen enteros", cortados.length === 0, cortados.join("; "));
+  await sin_fallas("a 1240×820 el editor no se desplaza de lado");
   await temas("editor-cotizacion");
   await pulsar_js(boton("Guardar borrador", DIALOGO));
   await sin_dialogo();
@@ -305,12 +332,16 @@ try {
   await w.pulsar(await w.uno(pestana("Facturas")));
   await abrir_editor_factura();
   await elegir_texto(`${DIALOGO}//label[span[normalize-space()='Cliente']]//select`, "Ana Mora");
-  await elegir_texto(renglon(1, "Producto", "select"), "Silla");
+  await elegir_texto(renglon(1, "Producto", "select"), CATERING);
   await poner(renglon(1, "Precio"), "1000000.00");
+  await pulsar_js(boton("Agregar renglón", DIALOGO));
+  await w.escribir(await w.uno(renglon(2, "Descripción")), QUEQUE);
+  await w.escribir(await w.uno(renglon(2, "Precio")), "12500");
   const r = await rotas();
   comprobar("a 900×600 los totales del editor caben en una línea", r.length === 0, JSON.stringify(r));
   const cortados_900 = await campos_cortados();
-  comprobar("a 900×600 el precio y el impuesto del renglón se leen enteros", cortados_900.length === 0, cortados_900.join("; "));
+  comprobar("a 900×600 el producto, la descripción, el precio y el impuesto de cada renglón se leen enteros", cortados_900.length === 0, cortados_900.join("; "));
+  await sin_fallas("a 900×600 el editor no se desplaza de lado");
   await temas("editor-900");
   await pulsar_js(boton("Cancelar", DIALOGO));
 
