@@ -1,7 +1,7 @@
 // The checks of the books that concern bank accounts and their movements, run by `auditar_libros` beside
 // those of the ledger.
 
-import type { Comprobacion } from "../ledger/comprobacion";
+import { asientos_sin_su_fila, type Comprobacion } from "../ledger/comprobacion";
 
 export const COMPROBACIONES_BANCOS: readonly Comprobacion[] = [
   {
@@ -57,6 +57,11 @@ export const COMPROBACIONES_BANCOS: readonly Comprobacion[] = [
       "AND (CASE m.tipo WHEN 'ingreso' THEN l.debe_c ELSE l.haber_c END) = m.monto_c) " +
       "OR NOT EXISTS (SELECT 1 FROM cuenzo_asiento_lineas l WHERE l.asiento_id = a.id AND l.cuenta_id = k.cuenta_contable_id " +
       "AND (CASE m.tipo WHEN 'ingreso' THEN l.haber_c ELSE l.debe_c END) = m.monto_c))",
+  },
+  {
+    // A transfer's void is a movement's too: its mirror names the half it was voided from.
+    regla: "an entry of a manual movement, or of a movement's void, is that movement's entry or its void's",
+    sql: asientos_sin_su_fila([["movimiento", "cuenzo_movimientos"]]),
   },
   {
     // A card's opening balance is what is owed: it lowers the account.

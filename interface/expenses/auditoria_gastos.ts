@@ -1,7 +1,7 @@
 // The checks of the books that concern expenses and their payments, run by `auditar_libros` beside
 // those of the ledger: each finds the rows where the expense records and the journal drifted apart.
 
-import { movimientos_de_rol, type Comprobacion } from "../ledger/comprobacion";
+import { asientos_sin_su_fila, movimientos_de_rol, type Comprobacion } from "../ledger/comprobacion";
 
 export const COMPROBACIONES_GASTOS: readonly Comprobacion[] = [
   {
@@ -62,5 +62,9 @@ export const COMPROBACIONES_GASTOS: readonly Comprobacion[] = [
       "WHERE l.asiento_id = a.id AND c.rol = 'cxp' AND l.debe_c = p.monto_c) " +
       "OR NOT EXISTS (SELECT 1 FROM cuenzo_asiento_lineas l WHERE l.asiento_id = a.id " +
       "AND l.cuenta_id = b.cuenta_contable_id AND l.haber_c = p.monto_c)",
+  },
+  {
+    regla: "an entry of an expense or a payment, or of its void, is that row's entry or its void's",
+    sql: asientos_sin_su_fila([["gasto", "cuenzo_gastos"], ["pago", "cuenzo_pagos"]]),
   },
 ];

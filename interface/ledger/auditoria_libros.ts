@@ -108,7 +108,8 @@ export const COMPROBACIONES_LIBROS: readonly Comprobacion[] = [
       "JOIN cuenzo_gastos g ON g.id = p.gasto_id WHERE p.fecha < g.fecha",
   },
   {
-    // Checked against the row, not the settings' list of currencies, which may change.
+    // Checked against the row, not the settings' list of currencies, which may change. An entry whose
+    // row is missing is left to its section's check that each entry belongs to its row.
     regla: "every entry's currency is three capital letters, the currency of the row it belongs to",
     sql:
       "SELECT a.numero, a.moneda FROM cuenzo_asientos a WHERE NOT (typeof(a.moneda) = 'text' AND a.moneda GLOB '[A-Z][A-Z][A-Z]') " +

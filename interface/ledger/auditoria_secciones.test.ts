@@ -12,7 +12,7 @@ import { linea_prueba, movimiento_prueba } from "../reconciliation/prueba_concil
 import { aplicar_saldo_a_favor, registrar_cobro } from "../sales/cobros";
 import { emitir_factura, emitir_nota_credito, guardar_documento } from "../sales/documentos";
 import { fixtura_ventas, renglon } from "../sales/prueba_ventas";
-import { armar_asiento, armar_reversion, cuenta_por_rol } from "./asientos";
+import { armar_asiento, armar_reversion, cuenta_por_rol, type Origen } from "./asientos";
 import { COMPROBACIONES, SECCIONES_AUDITORIA } from "./auditoria_libros";
 import { escribir_lote, leer_fila, type SentenciaIn } from "./datos";
 import { libros_disponibles, lote_de, usar_libros_prueba } from "./prueba_libros";
@@ -131,10 +131,13 @@ async function armar_libros(): Promise<Libros> {
 
 const sql = (texto: string, ...params: unknown[]): SentenciaIn => ({ sql: texto, params: params as never });
 
-/** A posted entry of the origin moving the amount from the first role's account to the second's. */
-async function asiento(origen: "movimiento" | "manual", debe: string, haber: string, monto_c = 100): Promise<SentenciaIn[]> {
+/**
+ * A posted entry of the origin moving the amount from the first role's account to the second's, naming
+ * the row `origen_id` (none when absent).
+ */
+async function asiento(origen: Origen, debe: string, haber: string, monto_c = 100, origen_id: string | null = null): Promise<SentenciaIn[]> {
   const cuenta = async (x: string) => (x.startsWith("cc-") ? x : await cuenta_por_rol(x as never));
-  return armar_asiento({ fecha: "2026-03-15", descripcion: "Deriva", origen, moneda: "CRC", lineas: [
+  return armar_asiento({ fecha: "2026-03-15", descripcion: "Deriva", origen, origen_id, moneda: "CRC", lineas: [
     { cuenta_id: await cuenta(debe), debe_c: monto_c, haber_c: 0 },
     { cuenta_id: await cuenta(haber), debe_c: 0, haber_c: monto_c },
   ] }).sentencias;
@@ -223,8 +226,11 @@ const CASOS: Caso[] = [
   ["a receipt whose movement belongs to nothing",
     async () => [sql("UPDATE cuenzo_movimientos SET origen_id = 'otro' WHERE origen = 'cobro' AND origen_id = ?", l.cobro_a)],
     [regla("standing receipt has")]],
-  ["an entry on receivables that no document explains", () => asiento("movimiento", "cxc", "cc-4.2.03"), [regla("receivables in the books")]],
-  ["an entry on customer credit that no credit note explains", () => asiento("movimiento", "cc-5.4.02", "anticipos"), [regla("customer credit")]],
+  // A movement's entry written without its movement: the movements' rule finds it too.
+  ["an entry on receivables that no document explains", () => asiento("movimiento", "cxc", "cc-4.2.03"),
+    [regla("is that movement's entry"), regla("receivables in the books")]],
+  ["an entry on customer credit that no credit note explains", () => asiento("movimiento", "cc-5.4.02", "anticipos"),
+    [regla("is that movement's entry"), regla("customer credit")]],
 
   ["an expense's paid amount one cent above its payments",
     async () => [sql("UPDATE cuenzo_gastos SET pagado_c = pagado_c + 1 WHERE id = ?", l.gasto)],
@@ -238,7 +244,9 @@ const CASOS: Caso[] = [
   ["a payment whose movement belongs to nothing",
     async () => [sql("UPDATE cuenzo_movimientos SET origen_id = 'otro' WHERE origen = 'pago' AND origen_id = ?", l.pago_gasto)],
     [regla("standing payment has")]],
-  ["an entry on payables that no expense explains", () => asiento("movimiento", "cc-5.4.02", "cxp"), [regla("payables in the books")]],
+  // Without its movement, as above.
+  ["an entry on payables that no expense explains", () => asiento("movimiento", "cc-5.4.02", "cxp"),
+    [regla("is that movement's entry"), regla("payables in the books")]],
 
   ["a reconciled line paired with a movement of another account",
     async () => repareo(l.linea_pagado, l.mov_pagado, l.mov_caja), [regla("points at one standing movement")]],
@@ -323,6 +331,14 @@ const CASOS_DERIVAS: Caso[] = [
   ["a receipt's entry in another currency than the receipt",
     async () => [sql("UPDATE cuenzo_cobros SET moneda = 'USD' WHERE id = ?", l.cobro_a)],
     [regla("entry's currency is three capital letters"), regla("receipt's entry is dated")]],
+  ["a movement's record deleted, leaving its entry",
+    async () => [sql("DELETE FROM cuenzo_movimientos WHERE id = ?", l.mov_caja)],
+    [regla("balance in the books"), regla("is that movement's entry")]],
+  // Entries on accounts that no other rule watches, naming a row whose entry is another.
+  ["an entry of a receipt that the receipt does not hold", () => asiento("cobro", "cc-5.4.02", "cc-3.1", 100, l.cobro_a),
+    [regla("is that receipt's entry")]],
+  ["a void entry of a payment that stands", () => asiento("pago_anulado", "cc-5.4.02", "cc-3.1", 100, l.pago_gasto),
+    [regla("is that row's entry")]],
   ["an account's opening balance that its opening movement does not carry",
     async () => [sql("UPDATE cuenzo_cuentas_banco SET saldo_inicial_c = saldo_inicial_c + 1 WHERE id = ?", l.banco)],
     [regla("opening movement is its opening balance")]],

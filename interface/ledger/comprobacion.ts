@@ -24,3 +24,17 @@ export function movimientos_de_rol(rol: string, lado: "debe" | "haber"): string 
     `AND a.estado IN ('mayorizado', 'revertido') AND a.origen NOT IN ${ORIGENES_A_MANO}`
   );
 }
+
+/**
+ * The entries of each origin that a table's rows write, and of its void (the origin with `_anulado`),
+ * that do not belong to their row: `origen_id` names no row of the table whose entry (for a void's, whose
+ * void entry) is that entry. One pair per origin: [origin, table].
+ */
+export function asientos_sin_su_fila(origenes: readonly (readonly [origen: string, tabla: string])[]): string {
+  const de = (origen: string, tabla: string, columna: string) =>
+    `(a.origen = '${origen}' AND NOT EXISTS (SELECT 1 FROM ${tabla} r WHERE r.id = a.origen_id AND r.${columna} = a.id))`;
+  return (
+    "SELECT a.numero, a.origen, a.origen_id FROM cuenzo_asientos a WHERE " +
+    origenes.flatMap(([o, t]) => [de(o, t, "asiento_id"), de(`${o}_anulado`, t, "asiento_anulacion_id")]).join(" OR ")
+  );
+}

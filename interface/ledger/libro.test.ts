@@ -3,6 +3,8 @@
 // nothing. The books audit runs after every case.
 import { describe, expect, it } from "vitest";
 
+import { crear_cuenta_banco } from "../accounts/cuentas_banco";
+import { registrar_movimiento } from "../accounts/movimientos";
 import { texto_de_error } from "../shell/errores";
 import { armar_asiento, armar_reversion, guardar_contador, leer_contadores, siguiente_numero } from "./asientos";
 import { escribir_lote, leer_fila, leer_filas } from "./datos";
@@ -260,17 +262,13 @@ describe.skipIf(!listo)("the journal in a real database", () => {
     ]);
     expect(espejo!.descripcion).toBe("Asiento manual");
 
-    const movimiento = armar_asiento({
-      fecha: "2026-03-20",
-      descripcion: "Luz",
-      origen: "movimiento",
-      moneda: "CRC",
-      lineas: [
-        { cuenta_id: GASTOS, debe_c: 300, haber_c: 0 },
-        { cuenta_id: CAJA, debe_c: 0, haber_c: 300 },
-      ],
-    });
-    await escribir_lote(movimiento.sentencias);
+    // A movement's entry, written by the movement itself: it is reversed by voiding the movement. (A bank
+    // account, whose sub-account goes under Bancos: the cash account stays postable for the cases below.)
+    const banco = await crear_cuenta_banco({ nombre: "Banco", tipo: "banco", moneda: "CRC", saldo_inicial_c: 0, fecha_inicial: null });
+    const mov = await registrar_movimiento({ cuenta_banco_id: banco, tipo: "egreso", monto_c: 300, fecha: "2026-03-20",
+      categoria_id: "cat-otros-gastos", descripcion: "Luz" });
+    const movimiento = (await leer_fila<{ id: string }>("SELECT asiento_id AS id FROM cuenzo_movimientos WHERE id = ?", [mov]))!;
+    expect((await asiento(movimiento.id))!.origen).toBe("movimiento");
     const antes = await siguiente_asiento();
     const error = await falla_de(revertir_asiento(movimiento.id, "2026-04-05", "no"));
     expect(texto_de_error(new Error(error!), "asiento")).toBe("Ese asiento se revierte anulando su documento.");

@@ -2,7 +2,7 @@
 // `auditar_libros` beside those of the ledger: each finds the rows where the sales records and the
 // journal have drifted apart.
 
-import { movimientos_de_rol, type Comprobacion } from "../ledger/comprobacion";
+import { asientos_sin_su_fila, movimientos_de_rol, type Comprobacion } from "../ledger/comprobacion";
 
 /** Per entry, what it moves on each account the sales documents post to, on each account's own side. */
 const SUMAS_POR_ASIENTO =
@@ -52,6 +52,10 @@ export const COMPROBACIONES_VENTAS: readonly Comprobacion[] = [
     sql:
       "SELECT a.numero FROM cuenzo_asientos a WHERE a.origen IN ('factura', 'nota_credito') AND a.revierte_id IS NULL " +
       "AND NOT EXISTS (SELECT 1 FROM cuenzo_documentos d WHERE d.asiento_id = a.id AND d.id = a.origen_id)",
+  },
+  {
+    regla: "an entry of a receipt, or of its void, is that receipt's entry or its void's",
+    sql: asientos_sin_su_fila([["cobro", "cuenzo_cobros"]]),
   },
   {
     regla: "a document's applied amount equals its standing receipts and credit applications",
