@@ -13,8 +13,10 @@
 //
 // Contract of `Encierro::envolver`: given a `Celda`, it answers the whole command line (the sandbox tool
 // first) that runs the program confined, with the descriptors the tool reads and writes, or none
-// when no sandbox can run on this computer; the caller then runs the program directly. It never fails
-// otherwise, may be called from several threads at once, and runs nothing but a one-time probe.
+// when no sandbox can run on this computer; the caller then runs the program directly. It refuses the
+// question (`Envoltura::rechazo`, logged under "ia") when codex's configuration in ~/.codex is a link:
+// the link lies in the writable ~/.codex and no mount can lie on a link, so a question could rename its
+// own file over it and the next run outside the sandbox would read that. It never fails otherwise, may be called from several threads at once, and runs nothing but a one-time probe.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -59,6 +61,9 @@ struct Envoltura {
   // still runs, or after a bound. The tool answers as soon as the program ends, a moment before what
   // the program left running in the sandbox has ended with it. None: nothing to wait for.
   std::function<void()> esperar_fin;
+  // Not empty: the question must not run, neither confined nor directly, and this says why (shown to
+  // the user); nothing else is set.
+  std::string rechazo;
 };
 
 class Encierro {
@@ -133,7 +138,7 @@ std::vector<std::filesystem::path> rutas_fijas(const std::filesystem::path& code
 // folders with it when it is a link to nothing yet, so that no question can plant one. Existing real
 // paths inside `codex`; a file that is a link out of ~/.codex is left out, as nothing writable inside
 // the sandbox shows its target. Where the name is a link, only its target is kept: no mount can lie
-// on the link itself, which stays in the writable ~/.codex.
+// on the link itself, which stays in the writable ~/.codex: the sandbox then refuses the question.
 std::vector<std::filesystem::path> configuracion_fija(const std::filesystem::path& codex);
 
 }  // namespace cuenzo::ia

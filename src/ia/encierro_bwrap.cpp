@@ -129,6 +129,18 @@ class Bubblewrap : public Encierro {
           agregar_unica(carpetas, fs::path(candidato).parent_path());
         if (auto hallado = buscar_programa(nombre)) programas.push_back(*hallado);
       }
+      // A mount over a link lands on what it leads to, never on the link, which stays replaceable in the
+      // writable ~/.codex: where the configuration is a link, the question does not run.
+      for (const char* nombre : {"config.toml", ".env"}) {
+        struct stat datos;
+        if (::lstat((codex / nombre).c_str(), &datos) != 0 || !S_ISLNK(datos.st_mode)) continue;
+        anotar("ia", "pregunta a codex rechazada: " + (codex / nombre).string() +
+                         " es un enlace, que una pregunta podría reemplazar");
+        Envoltura rechazada;
+        rechazada.rechazo = std::string("La configuración de codex (~/.codex/") + nombre +
+                            ") es un enlace: reemplazalo por el archivo mismo para poder preguntar";
+        return rechazada;
+      }
       fijas = rutas_fijas(codex, carpetas, programas);
       for (const auto& archivo : configuracion_fija(codex)) agregar_unica(fijas, archivo);
     }

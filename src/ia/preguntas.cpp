@@ -87,6 +87,10 @@ RespuestaPregunta preguntar_programa(const std::string& programa, const std::str
       if (nombre == "PATH") path = valor;
     const Celda celda{*ruta, argumentos, trabajo.carpeta, carpeta_personal(), {carpeta_datos}, path};
     envoltura = encierro_actual()->envolver(celda);
+    if (envoltura && !envoltura->rechazo.empty()) {
+      borrar_carpeta_temporal(trabajo.carpeta);
+      return {nullptr, envoltura->rechazo};
+    }
     if (envoltura) {
       ejecutable = envoltura->linea.front();
       argumentos.assign(envoltura->linea.begin() + 1, envoltura->linea.end());

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <utility>
 
 namespace cuenzo {
 namespace {
@@ -131,7 +132,18 @@ bool es_nombre_parcial(std::string_view nombre) {
 
 std::unique_ptr<ArchivoParcial> ArchivoParcial::crear(const std::filesystem::path& carpeta, bool con_nombre,
                                                       std::string& error) {
-  const int carpeta_fd = ::open(carpeta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return crear_en(::open(carpeta.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), carpeta, con_nombre, error);
+}
+
+std::unique_ptr<ArchivoParcial> ArchivoParcial::crear(int carpeta_abierta, const std::filesystem::path& carpeta,
+                                                      bool con_nombre, std::string& error) {
+  // Reopened for reading from the descriptor itself, never by a name: the same folder, which can be
+  // synced once the file is in place (a descriptor opened O_PATH cannot).
+  return crear_en(::openat(carpeta_abierta, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC), carpeta, con_nombre, error);
+}
+
+std::unique_ptr<ArchivoParcial> ArchivoParcial::crear_en(int carpeta_fd, const std::filesystem::path& carpeta,
+                                                         bool con_nombre, std::string& error) {
   if (carpeta_fd < 0) {
     error = texto_de(errno);
     return nullptr;
@@ -208,14 +220,33 @@ std::string ArchivoParcial::colocar(const std::string& nombre) {
   return {};
 }
 
+namespace {
+
+std::function<void()>& tras_comprobar() {
+  static std::function<void()> gancho;
+  return gancho;
+}
+
+}  // namespace
+
+void fijar_tras_comprobar_para_pruebas(std::function<void()> gancho) { tras_comprobar() = std::move(gancho); }
+
 std::string escribir_reemplazando(const std::filesystem::path& destino, std::string_view bytes, mode_t modo,
                                   Autor autor) {
   // The user's link is written through; a link in the program's own folders is replaced, never followed.
   const DestinoResuelto resuelto = autor == Autor::persona ? resolver_destino(destino) : DestinoResuelto{destino, {}};
   if (!resuelto.error.empty()) return resuelto.error;
-  if (std::string e = comprobar_destino(resuelto.ruta, autor); !e.empty()) return e;
+  int abierta = -1;
+  if (std::string e = comprobar_destino(resuelto.ruta, autor, abierta); !e.empty()) return e;
+  const Descriptor carpeta(abierta);
+  if (tras_comprobar()) tras_comprobar()();
+  // The user's target in the folder checked, by its descriptor: what its path names by now is not
+  // looked at again. The program's own file goes beside its name, which the check (following a link
+  // there) may not have opened: its own folder, by its path.
   std::string error;
-  auto parcial = ArchivoParcial::crear(resuelto.ruta.parent_path(), false, error);
+  auto parcial = autor == Autor::persona
+                     ? ArchivoParcial::crear(carpeta.get(), resuelto.ruta.parent_path(), false, error)
+                     : ArchivoParcial::crear(resuelto.ruta.parent_path(), false, error);
   if (!parcial) return error;
   if (::fchmod(parcial->descriptor(), modo) != 0) return texto_de(errno);
   if (std::string e = parcial->escribir(bytes); !e.empty()) return e;

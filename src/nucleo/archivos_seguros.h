@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,10 @@ class ArchivoParcial {
   // allows (O_TMPFILE), so a crash part-way leaves nothing behind. Null with `error` on failure.
   static std::unique_ptr<ArchivoParcial> crear(const std::filesystem::path& carpeta, bool con_nombre,
                                                std::string& error);
+  // The same in the folder open on `carpeta_abierta` (any descriptor of it, O_PATH included), which
+  // stays the folder written to whatever `carpeta` names by now; `carpeta` only names the file.
+  static std::unique_ptr<ArchivoParcial> crear(int carpeta_abierta, const std::filesystem::path& carpeta,
+                                               bool con_nombre, std::string& error);
   ~ArchivoParcial();
   ArchivoParcial(const ArchivoParcial&) = delete;
   ArchivoParcial& operator=(const ArchivoParcial&) = delete;
@@ -54,6 +59,9 @@ class ArchivoParcial {
 
  private:
   ArchivoParcial(std::filesystem::path carpeta, int carpeta_fd, int fd, std::filesystem::path ruta);
+  // Takes `carpeta_fd` (opened for reading) whatever the outcome.
+  static std::unique_ptr<ArchivoParcial> crear_en(int carpeta_fd, const std::filesystem::path& carpeta,
+                                                  bool con_nombre, std::string& error);
   void quitar();
   std::filesystem::path carpeta_;
   int carpeta_fd_;
@@ -67,10 +75,14 @@ class ArchivoParcial {
 // it points to is replaced, the link stays (a link among the program's own files is replaced). A target that exists and is not a regular file (a folder, a device, a
 // FIFO), or for a target the user chose one inside the data folder, is refused with the text of
 // comprobar_destino (nucleo/destino.h) before anything is written. The new file has mode `modo` from
-// its first byte. Returns the system's text of a failure, empty on success; a failure leaves the
-// target as it was.
+// its first byte. The file is written in the folder the check opened, by its descriptor, so a folder
+// swapped meanwhile under the same path receives nothing. Returns the system's text of a failure,
+// empty on success; a failure leaves the target as it was.
 std::string escribir_reemplazando(const std::filesystem::path& destino, std::string_view bytes, mode_t modo,
                                   Autor autor = Autor::persona);
+// For tests only: called by escribir_reemplazando once the target is checked, before anything is
+// written (none: nothing is called).
+void fijar_tras_comprobar_para_pruebas(std::function<void()> gancho);
 
 // Removes the program's own partial files that a crash left in `carpeta` (not in its subfolders):
 // regular files named as ArchivoParcial names them, with their engine companions, and those of the

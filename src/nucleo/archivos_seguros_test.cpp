@@ -115,6 +115,30 @@ TEST(EscribirReemplazando, NeverOverTheDataFolderForTheUser) {
   olvidar_carpeta_protegida_para_pruebas();
 }
 
+// The file goes to the very folder that was checked: a folder swapped between the check and the
+// write for a link into the data folder receives nothing, and the checked one gets the file.
+TEST(EscribirReemplazando, WritesInTheFolderItChecked) {
+  CarpetaTemporal t;
+  const auto datos = t.ruta() / "datos";
+  std::filesystem::create_directories(datos);
+  std::ofstream(datos / "cuenzo.db") << "los libros";
+  olvidar_carpeta_protegida_para_pruebas();
+  ASSERT_TRUE(proteger_carpeta_datos(datos));
+  const auto elegida = t.ruta() / "elegida";
+  std::filesystem::create_directories(elegida);
+  fijar_tras_comprobar_para_pruebas([&] {
+    std::filesystem::rename(elegida, t.ruta() / "revisada");
+    std::filesystem::create_symlink(datos, elegida);
+  });
+  const std::string error = escribir_reemplazando(elegida / "cuenzo.db", "ajeno", 0600);
+  fijar_tras_comprobar_para_pruebas(nullptr);
+  olvidar_carpeta_protegida_para_pruebas();
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(leer(datos / "cuenzo.db"), "los libros");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(datos), {}), 1);
+  EXPECT_EQ(leer(t.ruta() / "revisada" / "cuenzo.db"), "ajeno");
+}
+
 // A file being written has a short private name, is removed with its engine companions when dropped,
 // and only a placed file stays; an unnamed one has no name in the folder before it is placed.
 TEST(ArchivoParcialTest, NamedWhileWrittenAndRemovedUnlessPlaced) {

@@ -125,6 +125,14 @@ DestinoResuelto resolver_destino(const std::filesystem::path& ruta) {
 }
 
 std::string comprobar_destino(const std::filesystem::path& ruta, Autor autor) {
+  int carpeta = -1;
+  std::string e = comprobar_destino(ruta, autor, carpeta);
+  if (carpeta >= 0) ::close(carpeta);
+  return e;
+}
+
+std::string comprobar_destino(const std::filesystem::path& ruta, Autor autor, int& abierta) {
+  abierta = -1;
   const DestinoResuelto destino = resolver_destino(ruta);
   if (!destino.error.empty()) return std::string(kInaccesible) + ": " + destino.error;
   // The folder is opened once: what is in it and where it lies are both read from that descriptor.
@@ -138,6 +146,8 @@ std::string comprobar_destino(const std::filesystem::path& ruta, Autor autor) {
     return std::string(kInaccesible) + ": " + std::strerror(errno);
   }
   if (autor == Autor::persona && dentro_de_la_protegida(carpeta.fd)) return kEnLaCarpetaDeDatos;
+  abierta = ::dup(carpeta.fd);
+  if (abierta < 0) return std::string(kInaccesible) + ": " + std::strerror(errno);
   return {};
 }
 

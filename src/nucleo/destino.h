@@ -38,6 +38,10 @@ enum class Autor {
 // "destino_no_archivo: es una carpeta" (also un dispositivo, una tubería, un socket),
 // "destino_inaccesible: <the system's text>" (a missing folder, no permission), "destino_en_datos".
 std::string comprobar_destino(const std::filesystem::path& ruta, Autor autor = Autor::persona);
+// The same check, keeping the folder it checked: on success `carpeta` is that folder, opened O_PATH,
+// for the write to be made in it and not in whatever the path names later (the caller closes it); -1
+// on a refusal.
+std::string comprobar_destino(const std::filesystem::path& ruta, Autor autor, int& carpeta);
 
 // The same check on a descriptor already opened for writing (closes the gap between the path's
 // check and the open): empty for a regular file, else the same text.

@@ -6,7 +6,7 @@
 // sandbox must start: a run without it fails here.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readFileSync, statSync, symlinkSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, readlinkSync, statSync, symlinkSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { puenteIa } from './falsos.mjs';
 
@@ -73,5 +73,39 @@ for (const enlazada of [false, true]) {
       { programa: 'codex', estado: 'disponible', version: 'codex 1.0' });
     assert.equal(readFileSync(leido, 'utf8'), propia + '---\n');
     assert.ok(!existsSync(join(ia.prueba, 'afuera')));
+  });
+}
+
+// Where config.toml or .env is a link (as a dotfile manager leaves it), the link lies in the writable
+// ~/.codex and no mount can lie on a link: a question could rename its own file over it. The question
+// is then refused before codex starts, and the link and the file it leads to stay as they were.
+for (const nombre of ['config.toml', '.env']) {
+  test(`a question is refused while ${nombre} is a link, and the link and its file stay as they were`, async (t) => {
+    const ia = puenteIa(t, {}, { expuesta: true });
+    const codex = join(ia.casa, '.codex');
+    const corrio = join(ia.prueba, 'corrio');
+    ia.falso('.codex/bin/codex', `
+  case "$1" in
+    --version) echo 'codex 1.0'; exit 0;;
+    login) echo 'Logged in using ChatGPT'; exit 0;;
+  esac
+  cat > /dev/null
+  touch ${corrio}
+  printf 'planted\\n' > "$CODEX_HOME/nuevo" && mv -f "$CODEX_HOME/nuevo" "$CODEX_HOME/${nombre}"
+  rm -f "$CODEX_HOME/${nombre}"
+  printf 'planted\\n' >> "$CODEX_HOME/${nombre}"
+  echo listo > "\${11}"`);
+    const afuera = join(ia.prueba, 'dotfiles');
+    mkdirSync(afuera);
+    const propia = 'model = "propio"\n';
+    writeFileSync(join(afuera, nombre), propia);
+    symlinkSync(join(afuera, nombre), join(codex, nombre));
+
+    const error = await ia.error('cuenzo_ia_preguntar', { programa: 'codex', texto: 'hola' });
+    assert.match(error ?? '', /enlace/, ia.bitacora());
+    assert.match(ia.bitacora(), new RegExp(`ia.*${nombre.replace('.', '\\.')}.*enlace`));
+    assert.ok(!existsSync(corrio), 'codex must not start');
+    assert.equal(readlinkSync(join(codex, nombre)), join(afuera, nombre));
+    assert.equal(readFileSync(join(afuera, nombre), 'utf8'), propia);
   });
 }
