@@ -230,7 +230,8 @@ export function PantallaPanorama() {
                 </div>
                 <p class="muted chico">{t(`panorama.etapas.${e}.texto`)}</p>
                 {e === "obligaciones" && datos?.ivaVencido ? (
-                  <CajaAviso clase="atencion" titulo={t("impuestos.vencio", { fecha: fecha(datos.ivaVencido) })} />
+                  // The stage's column is narrow: the date keeps to one line (no-break spaces), the words before it wrap.
+                  <CajaAviso clase="atencion" titulo={t("impuestos.vencio", { fecha: fecha(datos.ivaVencido).replace(/ /g, "\u00a0") })} />
                 ) : null}
                 <Boton chico accion={() => irA(destino.seccion, destino.vista)}>
                   {t(`panorama.etapas.${e}.${estado === "en_marcha" ? "ver" : "empezar"}`)}

@@ -1,7 +1,7 @@
 #!/bin/bash
 # The overview and planning of a new user in the real window (lib/panorama.mjs): profile choice, first
-# steps, then figures, stages, chart, a budget, the forecast and the alerts; screenshots of both themes
-# and both sizes in build/e2e/panorama/.
+# steps, then figures, stages, chart, a budget, the forecast, the alerts and last month's IVA, overdue
+# once due; screenshots of both themes and both sizes in build/e2e/panorama/.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/comun.sh"
 envolver "$0" "$@"

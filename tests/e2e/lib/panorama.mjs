@@ -1,8 +1,9 @@
 // The overview and planning of a new user, clicked through the real program: a new book shows the
 // profile choice and, once chosen, the first steps; after the steps (rows written through the page's
 // own bridge, entries typed in the entry editor) it shows the key figures, the stages and the chart
-// of income and expenses; then a budget with its share, the forecast and the alerts. Screenshots of
-// both themes at 1240x820 and 900x600.
+// of income and expenses; then a budget with its share, the forecast and the alerts; last, last month's
+// IVA (a paid invoice with IVA, no payment recorded) in its tab, overdue once its due date has passed,
+// as the overview's obligations stage says. Screenshots of both themes at 1240x820 and 900x600.
 //   node panorama.mjs PORT PROGRAM SCREENSHOT_FOLDER
 // Prints one "ok - ..." or "FALLO - ..." line per check; exits 1 when any failed.
 import { writeFileSync } from "node:fs";
@@ -40,6 +41,11 @@ async function capturas(nombre, abajo = false, al = null) {
       "return Array.from(document.querySelectorAll('.etapa .boton')).filter((b) => { const r = document.createRange(); r.selectNodeContents(b); const tops = Array.from(r.getClientRects(), (x) => x.top); return b.scrollWidth > b.clientWidth + 1 || Math.max(...tops) - Math.min(...tops) > 8; }).map((b) => b.textContent);",
     );
     if (ancho <= 900) comprobar(`${nombre}: los botones de las etapas en una línea, enteros, a ${tam}`, botones.length === 0, JSON.stringify(botones));
+    // A stage's notice with a date (the overdue IVA) keeps the date on one line, from its first digit.
+    const fechas = await w.ejecutar(
+      "return Array.from(document.querySelectorAll('.etapa .aviso strong')).filter((s) => /\\d/.test(s.textContent)).map((s) => { const n = s.firstChild; const r = document.createRange(); r.setStart(n, n.textContent.search(/\\d/)); r.setEnd(n, n.textContent.length); const tops = Array.from(r.getClientRects(), (x) => x.top); return [s.textContent, Math.max(...tops) - Math.min(...tops) > 8]; });",
+    );
+    if (fechas.length > 0) comprobar(`${nombre}: la fecha del aviso de la etapa en una línea a ${tam}`, fechas.every(([, partida]) => !partida), JSON.stringify(fechas));
     await pantalla.sin_fallas(`${nombre}: se lee sin cortes a ${tam}`);
     await pantalla.capturas(nombre, tam);
   }
@@ -86,6 +92,11 @@ try {
       { sql: "INSERT INTO cuenzo_cuentas_banco (id, nombre, tipo, moneda, cuenta_contable_id, fecha_inicial) VALUES ('cb-e2e', 'Banco Nacional', 'banco', 'CRC', 'cc-e2e-banco', date('now', 'localtime'))", params: [] },
       { sql: "INSERT INTO cuenzo_clientes (id, nombre) VALUES ('cli-e2e', 'Ana Mora')", params: [] },
       { sql: "INSERT INTO cuenzo_documentos (id, tipo, numero, cliente_id, fecha, vence, moneda, estado, subtotal_c, total_c) VALUES ('doc-e2e', 'factura', 'F-0001', 'cli-e2e', date('now', 'localtime', '-60 days'), date('now', 'localtime', '-31 days'), 'CRC', 'emitida', 4500000, 4500000)", params: [] },
+      // A paid invoice with IVA on the tenth of last month, and no IVA payment recorded: once that
+      // month's due date has passed, its IVA is overdue.
+      { sql: "INSERT INTO cuenzo_documentos (id, tipo, numero, cliente_id, fecha, vence, moneda, estado, subtotal_c, impuesto_c, total_c) VALUES ('doc-e2e-iva', 'factura', 'F-0002', 'cli-e2e', date('now', 'localtime', 'start of month', '-1 month', '+9 days'), date('now', 'localtime', 'start of month', '-1 month', '+9 days'), 'CRC', 'borrador', 1000000, 130000, 1130000)", params: [] },
+      { sql: "INSERT INTO cuenzo_documento_lineas (id, documento_id, descripcion, cantidad, precio_c, tasa, subtotal_c, impuesto_c, total_c) VALUES ('doc-e2e-iva-l', 'doc-e2e-iva', 'Asesoría', 1, 1000000, 13, 1000000, 130000, 1130000)", params: [] },
+      { sql: "UPDATE cuenzo_documentos SET estado = 'pagada', aplicado_c = total_c WHERE id = 'doc-e2e-iva'", params: [] },
       { sql: "INSERT INTO cuenzo_gastos (id, categoria_id, fecha, vence, descripcion, moneda, subtotal_c, total_c, estado) VALUES ('gas-e2e', 'cat-otros-gastos', date('now', 'localtime'), date('now', 'localtime', '+5 days'), 'Alquiler del local', 'CRC', 350000, 350000, 'pendiente')", params: [] },
       { sql: "INSERT INTO cuenzo_ajustes (clave, valor) VALUES ('ia', '\"claude\"') ON CONFLICT (clave) DO UPDATE SET valor = excluded.valor", params: [] },
     ],
@@ -147,8 +158,20 @@ try {
   const esperado = new Intl.NumberFormat("es-CR", { minimumFractionDigits: 2 }).format(Math.abs(resultado)).replace(/\s/g, "");
   const visto = String(await cifra("Resultado del mes"));
   comprobar("«Resultado del mes» es ingresos menos gastos del mes", visto.replace(/\s/g, "").includes(esperado), `${visto} / ${esperado}`);
-  await w.uno(texto("Alertas (2)"));
-  bien("las alertas del libro: la factura atrasada y el gasto por vencer");
+  // Last month's IVA, in the three days before its due date, adds its own alert.
+  await hasta("el título de las alertas", async () => (await w.todos(`${texto("Alertas (2)")} | ${texto("Alertas (3)")}`)).length > 0);
+  const alerta_iva = (await w.todos("//*[starts-with(normalize-space(), 'El IVA vence en')]")).length > 0;
+  comprobar(
+    "las alertas del libro: la factura atrasada y el gasto por vencer (y el IVA por vencer, en sus tres días)",
+    (await w.todos(texto(`Alertas (${alerta_iva ? 3 : 2})`))).length === 1,
+  );
+  // The obligations stage: last month's IVA computed from the invoice, and its overdue notice if any.
+  const etapa_obligaciones = "//div[contains(concat(' ', @class, ' '), ' etapa ')][.//strong[normalize-space()='Obligaciones tributarias']]";
+  comprobar("la etapa de obligaciones queda en marcha con el IVA del mes pasado", (await w.todos(`${etapa_obligaciones}//*[normalize-space()='En marcha']`)).length === 1);
+  const aviso_obligaciones = await w.ejecutar(
+    "const r = document.evaluate(arguments[0], document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue; return r ? [r.className, r.innerText.replace(/\\s+/g, ' ').trim()] : null;",
+    `${etapa_obligaciones}//div[contains(concat(' ', @class, ' '), ' aviso ')]`,
+  );
   const barras = await w.ejecutar(
     "return Array.from(document.querySelectorAll('.grafico-barra')).map((b) => [b.classList.contains('ingreso') ? 'ingreso' : 'gasto', b.getBoundingClientRect().height]);",
   );
@@ -210,6 +233,53 @@ try {
   await w.uno("//li[.//*[normalize-space()='Atención']][contains(normalize-space(), 'Ana Mora tiene la factura F-0001 con 31 días de atraso')]");
   bien("la pestaña Alertas muestra la factura atrasada con su nivel");
   await capturas("alertas");
+
+  // Last month's IVA in its tab: to pay, due on the program's date; once that date has passed with
+  // nothing recorded paid, "Venció el …" in the warning style, as the overview's stage says.
+  const ahora = new Date();
+  const dos = (n) => String(n).padStart(2, "0");
+  const hoy_iso = `${ahora.getFullYear()}-${dos(ahora.getMonth() + 1)}-${dos(ahora.getDate())}`;
+  const pasado = new Date(ahora.getFullYear(), ahora.getMonth() - 1, 1);
+  const mes_pasado = `${pasado.getFullYear()}-${dos(pasado.getMonth() + 1)}`;
+  await w.pulsar(await w.uno(menu("Impuestos")));
+  await w.uno("//h1[normalize-space()='Impuestos']");
+  await w.ejecutar(
+    "const i = document.querySelector('input[type=month]'); Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(i, arguments[0]); i.dispatchEvent(new Event('input', { bubbles: true }));",
+    mes_pasado,
+  );
+  const fila_pagar = "//div[contains(@class,'fila-dato') and contains(@class,'negrita')]";
+  await hasta("el IVA del mes pasado a pagar", async () => /^IVA a pagar ₡1[  .]?300,00$/.test((await w.ejecutar(
+    "const r = document.evaluate(arguments[0], document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue; return r ? r.innerText.replace(/\\s+/g, ' ').trim() : '';",
+    fila_pagar,
+  ))));
+  bien("el IVA del mes pasado: ₡1 300,00 a pagar por la factura F-0002");
+  const caja_iva = "//div[contains(concat(' ', @class, ' '), ' aviso ')][.//strong[starts-with(normalize-space(), 'Vence el') or starts-with(normalize-space(), 'Venció el')]]";
+  await hasta("el aviso de vencimiento del IVA", async () => (await w.todos(caja_iva)).length === 1);
+  const [clase_iva, titulo_iva] = await w.ejecutar(
+    "const r = document.evaluate(arguments[0], document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null).singleNodeValue; return [r.className, r.querySelector('strong').innerText.replace(/\\s+/g, ' ').trim()];",
+    caja_iva,
+  );
+  // The due date as the program writes it ("15 dic 2026"), back to a day to compare with today.
+  const MESES = ["ene", "feb", "mar", "abr", "may", "jun", "jul", "ago", "sep", "oct", "nov", "dic"];
+  const partes = /(\d{1,2}) (\p{L}{3})\p{L}*\.? (?:de )?(\d{4})/u.exec(titulo_iva);
+  const mes_vence = partes ? MESES.indexOf(partes[2].toLowerCase().replace("set", "sep")) + 1 : 0;
+  comprobar("el aviso del IVA dice su fecha de vencimiento", mes_vence > 0, titulo_iva);
+  const vence_iso = partes ? `${partes[3]}-${dos(mes_vence)}-${dos(Number(partes[1]))}` : "";
+  const vencido = vence_iso < hoy_iso;
+  if (vencido) {
+    comprobar("con la fecha pasada y nada pagado, el IVA dice «Venció el …»", titulo_iva.startsWith("Venció el "), titulo_iva);
+    comprobar("el IVA vencido se avisa con el estilo de atención", /\batencion\b/.test(clase_iva), clase_iva);
+    comprobar(
+      "la etapa de obligaciones del Panorama dice lo mismo, con el mismo estilo",
+      aviso_obligaciones !== null && aviso_obligaciones[1] === titulo_iva && /\batencion\b/.test(aviso_obligaciones[0]),
+      JSON.stringify(aviso_obligaciones),
+    );
+  } else {
+    comprobar("antes de su fecha, el IVA dice «Vence el …»", titulo_iva.startsWith("Vence el "), titulo_iva);
+    comprobar("el IVA por vencer se avisa como información", /\binfo\b/.test(clase_iva), clase_iva);
+    comprobar("antes de su fecha, la etapa de obligaciones no avisa un vencimiento", aviso_obligaciones === null, JSON.stringify(aviso_obligaciones));
+  }
+  await capturas(vencido ? "iva-vencido" : "iva-por-vencer", true);
 } catch (e) {
   mal("recorrido por el Panorama", e.message);
   await w.captura().then((png) => writeFileSync(join(carpeta, "panorama-fallo.png"), png), () => {});
