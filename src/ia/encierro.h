@@ -16,7 +16,8 @@
 // when no sandbox can run on this computer; the caller then runs the program directly. It refuses the
 // question (`Envoltura::rechazo`, logged under "ia") when codex's configuration in ~/.codex is a link:
 // the link lies in the writable ~/.codex and no mount can lie on a link, so a question could rename its
-// own file over it and the next run outside the sandbox would read that. It never fails otherwise, may be called from several threads at once, and runs nothing but a one-time probe.
+// own file over it and the next run outside the sandbox would read that. It never fails otherwise, may
+// be called from several threads at once, and runs nothing but a one-time probe.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -61,8 +62,8 @@ struct Envoltura {
   // still runs, or after a bound. The tool answers as soon as the program ends, a moment before what
   // the program left running in the sandbox has ended with it. None: nothing to wait for.
   std::function<void()> esperar_fin;
-  // Not empty: the question must not run, neither confined nor directly, and this says why (shown to
-  // the user); nothing else is set.
+  // Not empty: the question must not run, neither confined nor directly; the question's error, a code
+  // the interface shows in the user's language with what it names after ": "; nothing else is set.
   std::string rechazo;
 };
 

@@ -137,8 +137,7 @@ class Bubblewrap : public Encierro {
         anotar("ia", "pregunta a codex rechazada: " + (codex / nombre).string() +
                          " es un enlace, que una pregunta podría reemplazar");
         Envoltura rechazada;
-        rechazada.rechazo = std::string("La configuración de codex (~/.codex/") + nombre +
-                            ") es un enlace: reemplazalo por el archivo mismo para poder preguntar";
+        rechazada.rechazo = std::string("configuracion_codex_enlazada: ~/.codex/") + nombre;
         return rechazada;
       }
       fijas = rutas_fijas(codex, carpetas, programas);

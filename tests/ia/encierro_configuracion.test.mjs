@@ -102,7 +102,7 @@ for (const nombre of ['config.toml', '.env']) {
     symlinkSync(join(afuera, nombre), join(codex, nombre));
 
     const error = await ia.error('cuenzo_ia_preguntar', { programa: 'codex', texto: 'hola' });
-    assert.match(error ?? '', /enlace/, ia.bitacora());
+    assert.match(error ?? '', new RegExp(`^configuracion_codex_enlazada: ~/\\.codex/${nombre.replace('.', '\\.')}$`), ia.bitacora());
     assert.match(ia.bitacora(), new RegExp(`ia.*${nombre.replace('.', '\\.')}.*enlace`));
     assert.ok(!existsSync(corrio), 'codex must not start');
     assert.equal(readlinkSync(join(codex, nombre)), join(afuera, nombre));
