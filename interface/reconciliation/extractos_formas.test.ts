@@ -2,7 +2,7 @@
 // test and read as the program reads them (the host's dialog and decoding, then the parse) against a
 // real database: quoted fields holding line breaks, stray quotes, comma decimals in a comma-separated
 // file, amounts whose grouping does not read, month-first dates, card exports, UTF-16 and UTF-32 text,
-// Windows-1252, control characters, a file half in UTF-8 and half in Latin-1. For each: the mapping
+// Windows-1252, control characters, files mixing UTF-8 and Windows-1252 lines. For each: the mapping
 // found, the lines (by the file's line where each starts) with their dates, signs and cents, the row
 // errors, and the date order and card convention read.
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
@@ -184,7 +184,12 @@ const CASOS: Array<[archivo: string, bytes: Buffer, caso: Caso]> = [
   [
     "mitad_y_mitad.csv",
     Buffer.concat([latin1("Fecha;Descripción;Monto\n"), utf8("05/03/2026;Café;-1,00\n06/03/2026;Depósito;2,00\n07/03/2026;Señal;3,00\n")]),
-    { mapa: { fecha: 0, monto: 2 }, lineas: [[2, "2026-03-05", -100, ""], [3, "2026-03-06", 200, ""], [4, "2026-03-07", 300, ""]], orden: "dia" },
+    { mapa: { fecha: 0, descripcion: 1, monto: 2 }, lineas: [[2, "2026-03-05", -100, "Café"], [3, "2026-03-06", 200, "Depósito"], [4, "2026-03-07", 300, "Señal"]], orden: "dia" },
+  ],
+  [
+    "linea_1252_en_utf8.csv",
+    Buffer.concat([utf8("Fecha;Descripción;Monto\n05/03/2026;Café;-1,00\n"), latin1("06/03/2026;Depósito en colón;2,00\n"), utf8("07/03/2026;Señal;3,00\n")]),
+    { mapa: { fecha: 0, descripcion: 1, monto: 2 }, lineas: [[2, "2026-03-05", -100, "Café"], [3, "2026-03-06", 200, "Depósito en colón"], [4, "2026-03-07", 300, "Señal"]], orden: "dia" },
   ],
   [
     "encabezado_en_la_linea_5.csv",
