@@ -126,6 +126,7 @@ std::string desde_unidades(std::string_view bytes, std::size_t ancho, bool grand
 
 bool empieza_con(std::string_view bytes, std::string_view marca) { return bytes.substr(0, marca.size()) == marca; }
 
+
 }  // namespace
 
 std::string windows1252_a_texto(std::string_view bytes) {
@@ -141,6 +142,20 @@ std::string windows1252_a_texto(std::string_view bytes) {
   return r;
 }
 
+namespace {
+
+// One line of a file that is not all UTF-8: UTF-8 when its well-formed multi-byte sequences outnumber
+// its stray bytes (each of which becomes U+FFFD), so one bad byte in a UTF-8 line does not turn every
+// accented letter into two characters; a line with as many stray bytes as accented letters or more is
+// Windows-1252.
+std::string decodificar_linea(std::string_view linea) {
+  const RecuentoUtf8 recuento = recontar_utf8(linea);
+  if (recuento.invalidos == 0) return std::string(linea);
+  return recuento.multibyte > recuento.invalidos ? reparar_utf8_por_byte(linea) : windows1252_a_texto(linea);
+}
+
+}  // namespace
+
 std::string decodificar_texto(std::string_view bytes) {
   using namespace std::string_view_literals;
   // A byte order mark of UTF-32 or UTF-16 names the encoding (the four bytes of UTF-32's little-endian
@@ -154,14 +169,19 @@ std::string decodificar_texto(std::string_view bytes) {
     texto = desde_unidades(bytes, 2, false);
   } else if (empieza_con(bytes, "\xFE\xFF"sv)) {
     texto = desde_unidades(bytes, 2, true);
+  } else if (es_utf8_valido(bytes)) {
+    texto = std::string(bytes);
   } else {
-    // UTF-8 when its well-formed multi-byte sequences outnumber its stray bytes (each of which becomes
-    // U+FFFD): one bad byte in a UTF-8 export must not turn every accented letter into two characters.
-    // A file with as many stray bytes as accented letters or more is Windows-1252.
-    const RecuentoUtf8 recuento = recontar_utf8(bytes);
-    texto = recuento.invalidos == 0                    ? std::string(bytes)
-            : recuento.multibyte > recuento.invalidos ? reparar_utf8_por_byte(bytes)
-                                                      : windows1252_a_texto(bytes);
+    // Line by line (a line feed never falls inside a UTF-8 sequence): a file put together from a UTF-8
+    // export and a Windows-1252 one keeps the letters of both.
+    texto.reserve(bytes.size() + bytes.size() / 2);
+    std::size_t inicio = 0;
+    while (inicio < bytes.size()) {
+      const std::size_t salto = bytes.find('\n', inicio);
+      const std::size_t fin = salto == std::string_view::npos ? bytes.size() : salto + 1;
+      texto += decodificar_linea(bytes.substr(inicio, fin - inicio));
+      inicio = fin;
+    }
   }
   std::size_t inicio = 0;
   while (texto.compare(inicio, 3, "\xEF\xBB\xBF") == 0) inicio += 3;

@@ -21,8 +21,9 @@ Respuesta borrar_todo(Estado& estado, const std::string& confirmacion);
 // are a superset of ISO 8859-1's.
 std::string windows1252_a_texto(std::string_view bytes);
 // The file's text: UTF-32 or UTF-16 when it begins with the byte order mark of either; else the bytes
-// when they are UTF-8, or when their well-formed multi-byte sequences outnumber their invalid bytes
-// (each invalid byte then U+FFFD); else their Windows-1252 reading. Leading U+FEFF removed.
+// when they are UTF-8; else each line by itself: the line when it is UTF-8, or when its well-formed
+// multi-byte sequences outnumber its invalid bytes (each invalid byte then U+FFFD), else its Windows-1252
+// reading. Leading U+FEFF removed.
 std::string decodificar_texto(std::string_view bytes);
 // The extension that `cuenzo_exportar` uses: after the last dot of the last component ("csv" when
 // there is none, when the name begins with its only dot, or when nothing follows the dot).

@@ -50,6 +50,10 @@ TEST(Textos, Decodificar) {
       {"\x93" "a\x94 \x96 \x80", "\xE2\x80\x9C" "a\xE2\x80\x9D \xE2\x80\x93 \xE2\x82\xAC"},
       {"a\x81" "b\x8D\x8F\x90\x9D" "c\x8A\x9F", "abc\xC5\xA0\xC5\xB8"},
       {"", ""},
+      // Each line by itself: a Windows-1252 line beside UTF-8 ones keeps its letters, and a stray byte
+      // in a UTF-8 line among Windows-1252 ones does not turn that line's letters into two characters.
+      {"Descripci\xF3n;Monto\nCaf\xC3\xA9;1\r\nSe\xC3\xB1" "al;2\n", "Descripci\xC3\xB3n;Monto\nCaf\xC3\xA9;1\r\nSe\xC3\xB1" "al;2\n"},
+      {"Dep\xF3sito\n\xC3\xA1\xC3\xA9 \xFF\nA\xE9", "Dep\xC3\xB3sito\n\xC3\xA1\xC3\xA9 \xEF\xBF\xBD\nA\xC3\xA9"},
       // UTF-16 and UTF-32 by their byte order mark, the mark itself not kept.
       {"\xFF\xFE" "F\0\t\0\xF3\0"s, "F\t\xC3\xB3"},
       {"\xFE\xFF" "\0F\0\xF3 \xAC"s, "F\xC3\xB3\xE2\x82\xAC"},

@@ -25,7 +25,6 @@ describe("a_centavos", () => {
     ["5.", 500],
     [" 1 2\u00a034,56 ", 123456],
     ["-1.234,5", -123450],
-    ["1,2345", 1234500],
     ["1.234.567,89", 123456789],
     ["-0", 0],
     ["007", 700],
@@ -41,13 +40,15 @@ describe("a_centavos", () => {
     ["999.999,9", 99999990],
     ["0,5", 50],
     ["0.50", 50],
-    ["1234,567", 123456700],
   ])("reads the grouping of %j as %i cents", (texto, centavos) => {
     expect(a_centavos(texto)).toBe(centavos);
   });
 
-  // Grouping marks read only where they group: every one of these was read once by dropping marks.
-  it.each(["1.5.5", "12,34,56", "1,2.3", "1.234,567", "0,001", "01,234", "0.123.456", "1.234.5", "1,234.567.89", "1.2345,00", "1234.567,89", "1.234,"])(
+  // Grouping marks read only where they group: every one of these was read once by dropping marks. A
+  // single mark before more than two digits groups only one to three digits before it and exactly
+  // three after ("150000.000" is no ₡150,000,000).
+  it.each(["1.5.5", "12,34,56", "1,2.3", "1.234,567", "0,001", "01,234", "0.123.456", "1.234.5", "1,234.567.89", "1.2345,00", "1234.567,89", "1.234,",
+    "1,2345", "1234,567", "226,00000", "150000.000", "1.25050", "1234.5678"])(
     "cannot read the marks of %j",
     (texto) => {
       expect(a_centavos(texto)).toBeNull();
@@ -125,7 +126,7 @@ describe("a_centavos", () => {
   });
 
   it("gives only safe integers", () => {
-    for (const texto of ["1.234,56", "0,05", "-3", "1,2345"]) {
+    for (const texto of ["1.234,56", "0,05", "-3", "1,234"]) {
       expect(Number.isSafeInteger(a_centavos(texto))).toBe(true);
     }
   });

@@ -60,8 +60,9 @@ function agrupadas(grupos: readonly string[]): string | null {
 /** The integer part and the decimals of figures (digits, points and commas, no sign), or null when
  * their marks do not read. Both marks: the last one is the decimal mark before one or two digits and
  * the other groups. One mark more than once: it groups. One mark once: the decimal mark before one or
- * two digits (or none: "5." is 5), grouping before more ("12.500", "1,2345"), except after a 0 or a
- * group beginning with 0, which never groups ("0,001" does not read). */
+ * two digits (or none: "5." is 5), else a grouping mark, which reads only where it groups: one to three
+ * digits before it, not beginning with 0, and exactly three after ("12.500" reads; "1,2345",
+ * "150000.000", "226,00000" and "0,001" do not). */
 function partes_de_cifras(cuerpo: string): { enteros: string; decimales: string } | null {
   const puntos = cuerpo.split(".").length - 1;
   const comas = cuerpo.split(",").length - 1;
@@ -83,8 +84,8 @@ function partes_de_cifras(cuerpo: string): { enteros: string; decimales: string 
   }
   const [antes, despues] = partes as [string, string];
   if (despues.length <= 2) return { enteros: antes, decimales: despues };
-  if (antes === "" || antes.startsWith("0")) return null;
-  return { enteros: antes + despues, decimales: "" };
+  const enteros = agrupadas(partes);
+  return enteros === null ? null : { enteros, decimales: "" };
 }
 
 /** The figures of an amount (digits, points and commas, no sign) as integer cents, or null. */
@@ -103,7 +104,7 @@ function centavos_de_cifras(cuerpo: string): number | null {
  * be read. It reads every amount the program shows: "₡12 500,00", "USD 12 500,00", "CRC 12,500.00",
  * "12 500,00 CRC", "-₡12 500,00", with the minus "-" or "−" (U+2212), and plain figures. Both 1.234,56 and
  * 1,234.56 read as 123456, 1.234 and 1,234 as 123400; grouping marks read only where they group
- * (`partes_de_cifras`): "1.5.5", "12,34,56", "1,2.3", "1.234,567" and "0,001" do not read. Blanks
+ * (`partes_de_cifras`): "1.5.5", "12,34,56", "1,2.3", "1.234,567", "1,2345" and "0,001" do not read. Blanks
  * anywhere are ignored.
  * A currency sign or code must be one the program writes for `moneda` when that is given (so "USD 5"
  * does not pass for colones), else any currency's. Signs are the caller's business: a negative amount

@@ -1,8 +1,10 @@
 // The review of a statement file before its lines are stored: which column is each field, the order of
 // its dates and a card's sign convention (the user corrects any of them and the same text is parsed
 // again, below the same header), how many lines above the header were passed over, the columns the
-// header does not name, the rows that could not be read (by the file's line where each starts), the
-// lines read and, for a possible duplicate, the tick that keeps it anyway.
+// header does not name, how the file's balance column checked the rows, how the signs and the date
+// order were decided when the file does not say, the rows that could not be read (by the file's line
+// where each starts) and the rows of totals set apart, the lines read and, for a possible duplicate
+// (already stored, or repeated in the file), the tick that keeps it anyway.
 import { useState } from "preact/hooks";
 
 import { centavos_a_texto } from "../ledger/valores";
@@ -22,8 +24,9 @@ import {
 import { importar_lineas } from "./lineas_banco";
 
 /** The fields the user maps by hand, in the order of the dialog. */
-const CAMPOS_REVISION: readonly CampoExtracto[] = ["fecha", "descripcion", "monto", "debito", "credito", "referencia", "tipo"];
+const CAMPOS_REVISION: readonly CampoExtracto[] = ["fecha", "descripcion", "monto", "debito", "credito", "referencia", "tipo", "saldo"];
 const ERRORES_A_LA_VISTA = 8;
+const RESUMENES_A_LA_VISTA = 8;
 const ORDENES: readonly OrdenFechas[] = ["dia", "mes"];
 
 /** The current mapping with one field changed; every field is named (-1 when it has no column), so a
@@ -45,8 +48,41 @@ function errores_de_fila(r: ExtractoLeido) {
 export function resumen_errores(r: ExtractoLeido): string {
   return errores_de_fila(r)
     .slice(0, ERRORES_A_LA_VISTA)
-    .map((e) => t("conciliacion.filaError", { fila: e.linea, motivo: t(`conciliacion.motivos.${e.motivo}`) }))
+    .map((e) => t("conciliacion.filaError", { fila: e.linea, motivo: t(`conciliacion.motivos.${e.motivo}`, e.datos) }))
     .join(" · ");
+}
+
+/** The title of the notice of rows of totals set apart, in the singular for one. */
+export function titulo_resumenes(n: number): string {
+  return n === 1 ? t("conciliacion.resumenesUna") : t("conciliacion.resumenesVarias", { n });
+}
+
+/** The rows of totals set apart, each by its line and its text: "fila 2 (SALDO ANTERIOR) · …". */
+export function texto_resumenes(r: ExtractoLeido): string {
+  const filas = r.resumenes
+    .slice(0, RESUMENES_A_LA_VISTA)
+    .map((f) => t("conciliacion.resumenFila", { fila: f.linea, texto: f.texto }))
+    .join(" · ");
+  return t("conciliacion.resumenesTexto", { filas });
+}
+
+/** How the sign of the amounts was read, and why, when the file decided it. */
+export function texto_cargos(r: ExtractoLeido): string | null {
+  if (r.cargos_por === null || r.cargos_positivos === null) return null;
+  return t("conciliacion.cargosLeidos", {
+    lectura: t(`conciliacion.lecturaCargos.${r.cargos_positivos ? "positivos" : "negativos"}`),
+    razon: t(`conciliacion.razonCargos.${r.cargos_por}`),
+  });
+}
+
+/** The toast once the lines are stored, in the singular for one. */
+export function texto_guardadas(n: number): string {
+  return n === 1 ? t("conciliacion.guardada") : t("conciliacion.guardadas", { n });
+}
+
+/** A column as the pickers offer it: its title, or its position when it has none. */
+function nombre_de_columna(nombre: string, i: number): string {
+  return nombre.trim() === "" ? t("conciliacion.sinTitulo", { n: i + 1 }) : nombre;
 }
 
 /** The title of the row errors' notice, in the singular for one. */
@@ -94,6 +130,7 @@ export function RevisionExtracto(props: {
     return leer_de_nuevo(mapa_con_cambio(resultado.mapa, "fecha", resultado.mapa.fecha ?? -1), nuevas);
   };
   const faltan = columnas_que_faltan(resultado.mapa);
+  const cargos = texto_cargos(resultado);
   const con_error = errores_de_fila(resultado);
   const marcar = (fila: number, si: boolean) =>
     poner_marcadas((m) => {
@@ -105,7 +142,7 @@ export function RevisionExtracto(props: {
   const guardar = async () => {
     const hecho = await ejecutar(async () => {
       const n = await importar_lineas(props.cuenta_banco_id, props.archivo, resultado.lineas, marcadas);
-      avisar(t("conciliacion.guardadas", { n }), "ok");
+      avisar(texto_guardadas(n), "ok");
     }, undefined, "conciliacion");
     if (hecho) props.alCerrar();
   };
@@ -145,7 +182,7 @@ export function RevisionExtracto(props: {
               <option value="-1">{t("conciliacion.omitir")}</option>
               {resultado.columnas.map((nombre, i) => (
                 <option key={i} value={String(i)}>
-                  {nombre}
+                  {nombre_de_columna(nombre, i)}
                 </option>
               ))}
             </select>
@@ -180,8 +217,26 @@ export function RevisionExtracto(props: {
         ) : null}
       </div>
       {resultado.orden_fechas === "mes" ? <CajaAviso clase="info" texto={t("conciliacion.mesPrimero")} /> : null}
+      {resultado.orden_supuesto ? (
+        <CajaAviso clase="atencion" texto={t("conciliacion.ordenSupuesto", { orden: t(`conciliacion.ordenes.${resultado.orden_fechas ?? "dia"}`) })} />
+      ) : null}
+      {cargos !== null ? <CajaAviso clase="info" texto={cargos} /> : null}
+      {resultado.saldo !== null ? (
+        <CajaAviso
+          clase="info"
+          texto={t("conciliacion.saldoComprobado", {
+            columna: nombre_de_columna(resultado.columnas[resultado.saldo.columna] ?? "", resultado.saldo.columna),
+            cuadran: resultado.saldo.cuadran,
+            comprobadas: resultado.saldo.comprobadas,
+          })}
+          accion={resultado.saldo.cuadran < resultado.saldo.comprobadas ? <span class="chico">{t("conciliacion.saldoSinCuadre")}</span> : undefined}
+        />
+      ) : null}
       {faltan !== null ? <CajaAviso clase="atencion" titulo={t("conciliacion.sinColumnasTitulo")} texto={t(`conciliacion.sinColumnas.${faltan}`)} /> : null}
       {con_error.length > 0 ? <CajaAviso clase="atencion" titulo={titulo_errores(con_error.length)} texto={resumen_errores(resultado)} /> : null}
+      {resultado.resumenes.length > 0 ? (
+        <CajaAviso clase="info" titulo={titulo_resumenes(resultado.resumenes.length)} texto={texto_resumenes(resultado)} />
+      ) : null}
       {resultado.lineas.length > 0 ? (
         <TablaDatos<LineaLeida>
           filas={resultado.lineas}
@@ -203,7 +258,7 @@ export function RevisionExtracto(props: {
                       checked={marcadas.has(l.fila)}
                       onChange={(e) => marcar(l.fila, (e.currentTarget as HTMLInputElement).checked)}
                     />
-                    <span>{t("conciliacion.posibleDuplicado")}</span>
+                    <span>{t(l.duplicada_por === "archivo" ? "conciliacion.repetidaEnArchivo" : "conciliacion.posibleDuplicado")}</span>
                   </label>
                 ) : null,
             },

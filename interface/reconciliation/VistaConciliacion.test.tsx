@@ -155,8 +155,16 @@ describe.skipIf(!listo)("VistaConciliacion", () => {
     expect(within(dialogo()).getByText(Array.from({ length: 8 }, (_, i) => `fila ${i + 2}: fecha no válida`).join(" · "))).toBeTruthy();
     fireEvent.click(within(dialogo()).getByRole("button", { name: "Cancelar" }));
 
+    // One line stored is said in the singular.
+    await subir(archivo_temporal("una.csv", "Fecha;Descripción;Monto\n2026-03-02;Pan;-5,00\n"));
+    fireEvent.click(within(dialogo()).getByRole("button", { name: "Guardar las líneas" }));
+    await aviso("Listo: se guardó 1 línea.");
+
     // A ticked duplicate stays ticked when a column is changed, and is stored.
     await subir("f8_repetidas.csv");
+    // The second coffee repeats the first in this file: it is not said to be stored already.
+    expect(within(dialogo()).getByText("Aparece dos veces en este archivo: guardarla igual")).toBeTruthy();
+    expect(within(dialogo()).queryByText("Ya estaba: guardarla igual")).toBeNull();
     const casilla = () => dialogo().querySelector<HTMLInputElement>("input[name=duplicada-3]")!;
     fireEvent.click(casilla());
     expect(casilla().checked).toBe(true);
@@ -170,6 +178,7 @@ describe.skipIf(!listo)("VistaConciliacion", () => {
     expect(await leer_filas("SELECT huella FROM cuenzo_lineas_banco WHERE cuenta_banco_id = ? ORDER BY huella", [cuenta])).toEqual([
       { huella: "2026-03-01|-150000|cafe|" },
       { huella: "2026-03-01|-150000|cafe||f8_repetidas.csv|3" },
+      { huella: "2026-03-02|-500|pan|" },
     ]);
   });
 
@@ -284,7 +293,11 @@ describe.skipIf(!listo)("VistaConciliacion", () => {
     expect(select("orden-fechas").value).toBe("mes");
     expect(d.getByText(/traen el mes antes del día/)).toBeTruthy();
     expect(d.getByText("1 fila no se pudo leer")).toBeTruthy();
-    expect(d.getByText("fila 3: monto vacío o no válido")).toBeTruthy();
+    // The dollar purchase has no amount in colones: it says so, never read as colones.
+    expect(d.getByText("fila 3: esta fila está en USD y la cuenta en CRC")).toBeTruthy();
+    // The payment line is negative, so the charges are the positive amounts, and the notice says why.
+    expect(d.getByText("Leímos los montos positivos como cargos (salidas) y los negativos como pagos (entradas), porque los pagos del archivo " +
+      "traen el signo contrario al de los cargos. Si no es así, cambiá la casilla.")).toBeTruthy();
     expect(d.getByText("-12500.00")).toBeTruthy();
     expect(d.getByText("43430.00")).toBeTruthy();
 

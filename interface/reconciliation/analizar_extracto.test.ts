@@ -17,7 +17,7 @@ type Esperado = {
 
 const CASOS: Array<[archivo: string, esperado: Esperado]> = [
   ["f1_debitos_creditos.csv", {
-    mapa: { fecha: 0, descripcion: 1, debito: 2, credito: 3 },
+    mapa: { fecha: 0, descripcion: 1, debito: 2, credito: 3, saldo: 4 },
     lineas: [[2, "2026-03-05", 15000000, "Depósito"], [3, "2026-03-06", -4500000, "Pago de luz"]],
   }],
   ["f2_comillas_ingles.csv", {

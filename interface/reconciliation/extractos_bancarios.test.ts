@@ -50,7 +50,7 @@ const CASOS: Array<[archivo: string, bytes: Buffer, esperado: Esperado]> = [
     ].join("\r\n") + "\r\n"),
     {
       encabezado: 3,
-      mapa: { fecha: 0, referencia: 1, descripcion: 2, debito: 3, credito: 4 },
+      mapa: { fecha: 0, referencia: 1, descripcion: 2, debito: 3, credito: 4, saldo: 5 },
       lineas: [[4, "2026-03-05", -3_500_000, "Café Britt"], [5, "2026-03-06", 10_000_050, "SINPE recibido"]],
       errores: [[6, "monto"]],
     },
@@ -67,7 +67,7 @@ const CASOS: Array<[archivo: string, bytes: Buffer, esperado: Esperado]> = [
     ].join("\n"))]),
     {
       encabezado: 3,
-      mapa: { fecha: 0, referencia: 1, descripcion: 2, debito: 3, credito: 4 },
+      mapa: { fecha: 0, referencia: 1, descripcion: 2, debito: 3, credito: 4, saldo: 5 },
       lineas: [[4, "2026-03-05", -3_500_000, "Pago de luz"], [5, "2026-03-06", 10_000_050, "Depósito"]],
     },
   ],
@@ -80,7 +80,7 @@ const CASOS: Array<[archivo: string, bytes: Buffer, esperado: Esperado]> = [
     ].join("\n")),
     {
       encabezado: 1,
-      mapa: { fecha: 0, descripcion: 1, monto: 4 },
+      mapa: { fecha: 0, descripcion: 1, monto: 4, saldo: 3 },
       lineas: [[2, "2026-03-05", -2_500_000, "Compra en dólares"], [3, "2026-03-06", 10_000_000, "Abono de planilla"]],
     },
   ],
@@ -167,7 +167,7 @@ describe("mapa_por_encabezado", () => {
     [["Fecha", "Monto débito", "Monto crédito"], { fecha: 0, debito: 1, credito: 2 }],
     [["Date", "Debit amount", "Credit amount"], { fecha: 0, debito: 1, credito: 2 }],
     // Blocking words: no type, no amount.
-    [["Fecha", "Tipo de cambio", "Saldo", "Tasa de interés", "Balance amount"], { fecha: 0 }],
+    [["Fecha", "Tipo de cambio", "Saldo", "Tasa de interés", "Balance amount"], { fecha: 0, saldo: 2 }],
     // A name a synonym spells whole never serves another field by one of its words.
     [["Fecha", "Fecha valor", "Débito", "Crédito"], { fecha: 0, debito: 2, credito: 3 }],
     // A whole name wins over a word, whatever the order of the columns.
@@ -176,7 +176,7 @@ describe("mapa_por_encabezado", () => {
     [["Fecha", "Detalle", "Monto", "Tipo de movimiento"], { fecha: 0, descripcion: 1, monto: 2, tipo: 3 }],
     [["Fecha", "Monto", "Tipo de movimiento"], { fecha: 0, monto: 1, descripcion: 2 }],
     // The names a synonym spells whole read as before.
-    [["Fecha", "Descripción", "Débito", "Crédito", "Saldo"], { fecha: 0, descripcion: 1, debito: 2, credito: 3 }],
+    [["Fecha", "Descripción", "Débito", "Crédito", "Saldo"], { fecha: 0, descripcion: 1, debito: 2, credito: 3, saldo: 4 }],
     [["fecha_valor", "detalle", "importe", "comprobante"], { fecha: 0, descripcion: 1, monto: 2, referencia: 3 }],
   ])("%j", (columnas, mapa) => {
     expect(mapa_por_encabezado(columnas)).toEqual(mapa);
@@ -217,11 +217,11 @@ describe.skipIf(!listo)("statement files as banks export them", () => {
     const texto = await leer("resumen.csv", CASOS[1]![1]);
     const r = await analizar_extracto(cuenta, texto, { referencia: -1 }, 3);
     expect(r.encabezado).toBe(3);
-    expect(r.mapa).toEqual({ fecha: 0, descripcion: 2, debito: 3, credito: 4 });
+    expect(r.mapa).toEqual({ fecha: 0, descripcion: 2, debito: 3, credito: 4, saldo: 5 });
     expect(r.lineas.map((l) => l.referencia)).toEqual(["", ""]);
     const sin_fecha = await analizar_extracto(cuenta, texto, { fecha: -1 }, 3);
     expect(sin_fecha.columnas[0]).toBe("Fecha de la transacción");
-    expect(resumen(sin_fecha)).toEqual({ encabezado: 3, mapa: { referencia: 1, descripcion: 2, debito: 3, credito: 4 }, lineas: [],
+    expect(resumen(sin_fecha)).toEqual({ encabezado: 3, mapa: { referencia: 1, descripcion: 2, debito: 3, credito: 4, saldo: 5 }, lineas: [],
       errores: [[3, "columnas"]] });
   });
 

@@ -2,20 +2,16 @@
 // test and read as the program reads them (the host's dialog and decoding, then the parse) against a
 // real database: quoted fields holding line breaks, stray quotes, comma decimals in a comma-separated
 // file, amounts whose grouping does not read, month-first dates, card exports, UTF-16 and UTF-32 text,
-// Windows-1252, control characters, a file half in UTF-8 and half in Latin-1. For each: the mapping
+// Windows-1252, control characters, files mixing UTF-8 and Windows-1252 lines. For each: the mapping
 // found, the lines (by the file's line where each starts) with their dates, signs and cents, the row
 // errors, and the date order and card convention read.
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
-import { crear_cuenta_banco } from "../accounts";
-import { abrir_libros_prueba, libros_disponibles, type LibrosPrueba } from "../ledger/prueba_libros";
+import { libros_disponibles } from "../ledger/prueba_libros";
 import { analizar_extracto, type ExtractoLeido, type LineaLeida, type MapaColumnas, type OpcionesLectura, type OrdenFechas } from "./analizar_extracto";
 import { huella_linea } from "./huellas";
 import { importar_lineas } from "./lineas_banco";
-import { crear_cuenta_prueba, leer_por_dialogo } from "./prueba_conciliacion";
+import { abrir_banco_de_extractos, crear_cuenta_prueba, type BancoDeExtractos, type CuentaDeExtracto } from "./prueba_conciliacion";
 
 const listo = await libros_disponibles();
 
@@ -37,7 +33,7 @@ const utf32le = (texto: string) => {
 };
 
 /** Who reads the file: a current account in colones, or a card account in colones or dollars. */
-type Cuenta = "banco" | "tarjeta_crc" | "tarjeta_usd";
+type Cuenta = CuentaDeExtracto;
 
 interface Caso {
   cuenta?: Cuenta;
@@ -82,15 +78,16 @@ const CASOS: Array<[archivo: string, bytes: Buffer, caso: Caso]> = [
   [
     "comas_decimales.csv",
     utf8("Fecha,Descripción,Monto\n01/03/2026,Pago,-1234,56\n02/03/2026,Café,12,5\n03/03/2026,Entero,-1234\n04/03/2026,Relleno,7,,\n"),
-    { mapa: { fecha: 0, descripcion: 1, monto: 2 }, lineas: [[4, "2026-03-03", -123_400, "Entero"], [5, "2026-03-04", 700, "Relleno"]], errores: [[2, "campos"], [3, "campos"]], orden: "dia" },
+    // Two rows with a field more than the titles; the last has two more, empty or not: it is neither.
+    { mapa: { fecha: 0, descripcion: 1, monto: 2 }, lineas: [[4, "2026-03-03", -123_400, "Entero"]], errores: [[2, "campos"], [3, "campos"], [5, "cuenta_campos"]], orden: "dia" },
   ],
   [
     "agrupaciones.csv",
     utf8(["Fecha;Monto", ...["1.5.5", "12,34,56", "1,2.3", "1.234,567", "0,001", "12.500", "12,500", "1,2345", "1.234.567,89", "(0,50)"].map((m) => `2026-03-01;${m}`)].join("\n")),
     {
       mapa: { fecha: 0, monto: 1 },
-      lineas: [[7, "2026-03-01", 1_250_000], [8, "2026-03-01", 1_250_000], [9, "2026-03-01", 1_234_500], [10, "2026-03-01", 123_456_789], [11, "2026-03-01", -50]],
-      errores: [[2, "monto"], [3, "monto"], [4, "monto"], [5, "monto"], [6, "monto"]],
+      lineas: [[7, "2026-03-01", 1_250_000], [8, "2026-03-01", 1_250_000], [10, "2026-03-01", 123_456_789], [11, "2026-03-01", -50]],
+      errores: [[2, "monto"], [3, "monto"], [4, "monto"], [5, "monto"], [6, "monto"], [9, "monto"]],
     },
   ],
   [
@@ -120,7 +117,7 @@ const CASOS: Array<[archivo: string, bytes: Buffer, caso: Caso]> = [
       cuenta: "tarjeta_crc",
       mapa: { fecha: 0, descripcion: 1, monto: 2 },
       lineas: [[2, "2026-03-02", -1_250_000, "Supermercado"], [4, "2026-03-15", 4_343_000, "Pago recibido, gracias"], [5, "2026-03-20", 150_000, "Reembolso"]],
-      errores: [[3, "monto"], [6, "monto"]],
+      errores: [[3, "moneda"], [6, "moneda"]],
       orden: "mes",
       cargos: true,
     },
@@ -132,7 +129,7 @@ const CASOS: Array<[archivo: string, bytes: Buffer, caso: Caso]> = [
       cuenta: "tarjeta_usd",
       mapa: { fecha: 0, descripcion: 1, monto: 3 },
       lineas: [[3, "2026-03-05", -2_500, "Tienda en línea"], [6, "2026-03-21", 550, "Devolución en dólares"]],
-      errores: [[2, "monto"], [4, "monto"], [5, "monto"]],
+      errores: [[2, "moneda"], [4, "moneda"], [5, "moneda"]],
       orden: "mes",
       cargos: true,
     },
@@ -145,7 +142,7 @@ const CASOS: Array<[archivo: string, bytes: Buffer, caso: Caso]> = [
       opciones: { cargos_positivos: false },
       mapa: { fecha: 0, descripcion: 1, monto: 2 },
       lineas: [[2, "2026-03-02", 1_250_000, "Supermercado"], [4, "2026-03-15", -4_343_000, "Pago recibido, gracias"], [5, "2026-03-20", -150_000, "Reembolso"]],
-      errores: [[3, "monto"], [6, "monto"]],
+      errores: [[3, "moneda"], [6, "moneda"]],
       orden: "mes",
       cargos: false,
     },
@@ -184,7 +181,12 @@ const CASOS: Array<[archivo: string, bytes: Buffer, caso: Caso]> = [
   [
     "mitad_y_mitad.csv",
     Buffer.concat([latin1("Fecha;Descripción;Monto\n"), utf8("05/03/2026;Café;-1,00\n06/03/2026;Depósito;2,00\n07/03/2026;Señal;3,00\n")]),
-    { mapa: { fecha: 0, monto: 2 }, lineas: [[2, "2026-03-05", -100, ""], [3, "2026-03-06", 200, ""], [4, "2026-03-07", 300, ""]], orden: "dia" },
+    { mapa: { fecha: 0, descripcion: 1, monto: 2 }, lineas: [[2, "2026-03-05", -100, "Café"], [3, "2026-03-06", 200, "Depósito"], [4, "2026-03-07", 300, "Señal"]], orden: "dia" },
+  ],
+  [
+    "linea_1252_en_utf8.csv",
+    Buffer.concat([utf8("Fecha;Descripción;Monto\n05/03/2026;Café;-1,00\n"), latin1("06/03/2026;Depósito en colón;2,00\n"), utf8("07/03/2026;Señal;3,00\n")]),
+    { mapa: { fecha: 0, descripcion: 1, monto: 2 }, lineas: [[2, "2026-03-05", -100, "Café"], [3, "2026-03-06", 200, "Depósito en colón"], [4, "2026-03-07", 300, "Señal"]], orden: "dia" },
   ],
   [
     "encabezado_en_la_linea_5.csv",
@@ -202,29 +204,14 @@ function resumen(r: ExtractoLeido) {
 }
 
 describe.skipIf(!listo)("statement files whose records, amounts, dates, signs or encoding read wrong once", () => {
-  let libros: LibrosPrueba;
+  let banco: BancoDeExtractos;
   let cuentas: Record<Cuenta, string>;
-  let carpeta: string;
-  const leer = async (nombre: string, bytes: Buffer) => {
-    const ruta = join(carpeta, nombre);
-    writeFileSync(ruta, bytes);
-    return (await leer_por_dialogo(libros.puente.puente, ruta))[1];
-  };
-  const tarjeta = (nombre: string, moneda: string) =>
-    crear_cuenta_banco({ nombre, tipo: "tarjeta", moneda, saldo_inicial_c: 0, fecha_inicial: "2026-01-01" });
+  const leer = (archivo: string, bytes: Buffer | string) => banco.leer(archivo, bytes);
   beforeAll(async () => {
-    libros = await abrir_libros_prueba();
-    cuentas = {
-      banco: await crear_cuenta_prueba("Banco de formas"),
-      tarjeta_crc: await tarjeta("Tarjeta en colones", "CRC"),
-      tarjeta_usd: await tarjeta("Tarjeta en dólares", "USD"),
-    };
-    carpeta = mkdtempSync(join(tmpdir(), "cuenzo-formas-"));
+    banco = await abrir_banco_de_extractos("formas");
+    cuentas = banco.cuentas;
   });
-  afterAll(async () => {
-    await libros?.cerrar();
-    if (carpeta) rmSync(carpeta, { recursive: true, force: true });
-  });
+  afterAll(async () => banco?.cerrar());
 
   it.each(CASOS)("%s", async (archivo, bytes, caso) => {
     const r = await analizar_extracto(cuentas[caso.cuenta ?? "banco"], await leer(archivo, bytes), undefined, undefined, caso.opciones);
@@ -248,6 +235,22 @@ describe.skipIf(!listo)("statement files whose records, amounts, dates, signs or
   it("says a header names no date or amount column by the header's line", async () => {
     const r = await analizar_extracto(cuentas.banco, await leer("sin_monto.csv", utf8("\n\nFecha;Detalle\n05/03/2026;Café\n")));
     expect(r).toMatchObject({ mapa: { fecha: 0, descripcion: 1 }, lineas: [], errores: [{ fila: 1, linea: 3, motivo: "columnas" }], linea_encabezado: 3 });
+  });
+
+  it("finds the lines of a mixed file stored when it was read whole in one encoding, so importing it again stores nothing twice", async () => {
+    const cuenta = await crear_cuenta_prueba("Banco de archivos mezclados");
+    // As the whole-file reading stored them: a Windows-1252 line of a mostly UTF-8 file with each letter
+    // above 0x7F replaced, and a UTF-8 line of a mostly Windows-1252 file read as Windows-1252.
+    const antes = (fila: number, fecha: string, monto_c: number, descripcion: string): LineaLeida =>
+      ({ fila, fecha, monto_c, descripcion, referencia: "", duplicada: false, huella: huella_linea(fecha, monto_c, descripcion, "") });
+    expect(await importar_lineas(cuenta, "antes.csv", [antes(3, "2026-03-06", 200, "Dep\ufffdsito en col\ufffdn"), antes(4, "2026-03-08", 400, "CafÃ©")])).toBe(2);
+
+    const casi_utf8 = Buffer.concat([utf8("Fecha;Descripción;Monto\n05/03/2026;Señal de café;-1,00\n"), latin1("06/03/2026;Depósito en colón;2,00\n")]);
+    const r = await analizar_extracto(cuenta, await leer("casi_utf8.csv", casi_utf8));
+    expect(r.lineas.map((l) => [l.descripcion, l.duplicada_por ?? null])).toEqual([["Señal de café", null], ["Depósito en colón", "guardada"]]);
+    const casi_1252 = Buffer.concat([latin1("Fecha;Descripción;Monto\n07/03/2026;Señal;-1,00\n"), utf8("08/03/2026;Café;4,00\n")]);
+    const s = await analizar_extracto(cuenta, await leer("casi_1252.csv", casi_1252));
+    expect(s.lineas.map((l) => [l.descripcion, l.duplicada_por ?? null])).toEqual([["Señal", null], ["Café", "guardada"]]);
   });
 
   it("finds a line stored when files were read as Latin-1 with their quotes and controls, so importing it again stores nothing twice", async () => {

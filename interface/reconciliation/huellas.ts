@@ -39,12 +39,37 @@ const DE_WINDOWS_A_C1 = new Map<string, string>(
   [...WINDOWS_1252_ALTOS].flatMap((c, i) => (c === "\u0000" ? [] : [[c, String.fromCharCode(0x80 + i)] as [string, string]])),
 );
 
+const FUERA_DE_ASCII = /[^\u0000-\u007f]/gu;
+const CON_FUERA_DE_ASCII = /[^\u0000-\u007f]/u;
+
+/** A text's UTF-8 bytes read as Windows-1252, as a file that mixed UTF-8 lines with Windows-1252 ones
+ * was read whole (the five bytes that code page leaves undefined dropped). */
+function como_windows_1252(texto: string): string {
+  let r = "";
+  for (const b of new TextEncoder().encode(texto)) {
+    if (b < 0x80 || b > 0x9f) r += String.fromCharCode(b);
+    else if (WINDOWS_1252_ALTOS[b - 0x80] !== "\u0000") r += WINDOWS_1252_ALTOS[b - 0x80];
+  }
+  return r;
+}
+
 /**
- * The fingerprint a line had when files were read with every byte above 0x7F as Latin-1 and control
- * characters kept: the cell as read before its controls are removed, each Windows-1252 character as
- * the control of its byte. A line stored then is still found as a duplicate of the same bank line.
+ * The fingerprints a line had under the earlier readings of the program, so a line stored then is
+ * still found as a duplicate of the same bank line: files read with every byte above 0x7F as Latin-1
+ * and control characters kept (the cells as read, each Windows-1252 character as the control of its
+ * byte); and files mixing UTF-8 and Windows-1252 lines read whole in one of them (a Windows-1252 line's
+ * letters above 0x7F each a replacement character; a UTF-8 line as Windows-1252). `descripcion` and
+ * `referencia` are the cells as read, `largos` their cuts.
  */
-export function huella_de_antes(fecha: string, monto_c: number, descripcion: string, referencia: string, largos: readonly [number, number]): string {
+export function huellas_de_antes(fecha: string, monto_c: number, descripcion: string, referencia: string, largos: readonly [number, number],
+  limpiar: (t: string) => string): string[] {
   const como_latin1 = (t: string): string => [...t].map((c) => DE_WINDOWS_A_C1.get(c) ?? c).join("");
-  return huella_linea(fecha, monto_c, cortar(como_latin1(descripcion), largos[0]), cortar(como_latin1(referencia), largos[1]));
+  const huellas = [huella_linea(fecha, monto_c, cortar(como_latin1(descripcion), largos[0]), cortar(como_latin1(referencia), largos[1]))];
+  const [d, r] = [limpiar(descripcion), limpiar(referencia)];
+  if (CON_FUERA_DE_ASCII.test(d + r)) {
+    const sin = (t: string, n: number) => cortar(t, n).replace(FUERA_DE_ASCII, "\ufffd");
+    huellas.push(huella_linea(fecha, monto_c, sin(d, largos[0]), sin(r, largos[1])));
+    huellas.push(huella_linea(fecha, monto_c, cortar(como_windows_1252(d), largos[0]), cortar(como_windows_1252(r), largos[1])));
+  }
+  return huellas;
 }

@@ -4,6 +4,7 @@ import { describe, expect, it } from "vitest";
 import { cortar, huella_linea, normalizar_texto } from "./huellas";
 import {
   elegir_separador,
+  registros_con_texto,
   leer_fecha_extracto,
   leer_monto_extracto,
   leer_registros,
@@ -55,9 +56,16 @@ describe("leer_registros", () => {
     ['a,b 5"\nc,"d""\ne"', [[1, 'a,b 5"'], [2, 'c,"d""\ne"']]],
     // A quote that never closes keeps its record to its own line.
     ['a,"b\nc,d\ne', [[1, 'a,"b'], [2, "c,d"], [3, "e"]]],
+    // A quote left open on every line: each line is its record (read in one pass, not one per line).
+    ['a,"b","c\nd,"e","f\ng', [[1, 'a,"b","c'], [2, 'd,"e","f'], [3, "g"]]],
     ["", [[1, ""]]],
   ])("%j", (texto, esperado) => {
     expect(registros(texto)).toEqual(esperado);
+  });
+
+  it("stops at the given number of records with text, passing over blank ones", () => {
+    expect(registros_con_texto("a\n\n  \nb\nc\nd", ",", 2).map((r) => [r.linea, r.texto])).toEqual([[1, "a"], [4, "b"]]);
+    expect(registros_con_texto("\n\n", ",", 5)).toEqual([]);
   });
 
   it("counts lines and offsets from where the text starts in the file", () => {
@@ -103,6 +111,12 @@ describe("leer_fecha_extracto", () => {
     ["2026-03/05", "2026-03-05"],
     ["29/02/2024", "2024-02-29"],
     ["5/3/2026 10:22", null],
+    ["2026-03-05T10:22:00", "2026-03-05"],
+    // A date with more characters than its form is no date: never 9 March 2022 nor 5 March 2202.
+    ["09/03/20226", null],
+    ["05/03/22026", null],
+    ["2026-03-055", null],
+    ["2026-03-05x", null],
     ["31/04/2026", null],
     ["2026-02-30", null],
     ["29/02/2026", null],
@@ -153,6 +167,17 @@ describe("leer_monto_extracto", () => {
     ["1\u202f234,56", 123456],
     ["1\u2009234,56", null],
     ["1\t234,56", null],
+    // Currency signs stand before or after the figures, never among them; blanks group as marks do.
+    ["-₡1.000,00", -100000],
+    ["₡-1.000,00", -100000],
+    ["(₡1.000,00)", -100000],
+    ["15£.000,00", null],
+    ["1.5$00,00", null],
+    ["1 USD 000", null],
+    ["1 234 567,89", 123456789],
+    ["12500 00", null],
+    ["1 2345,00", null],
+    ["0 500", null],
   ])("%j reads as %j", (texto, esperado) => {
     expect(leer_monto_extracto(texto)).toBe(esperado);
   });

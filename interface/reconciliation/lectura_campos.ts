@@ -64,51 +64,79 @@ export interface Registro {
 export const TODOS_LOS_SEPARADORES = ",;\t|";
 
 /**
- * The text as CSV records: a line feed (with a carriage return before it) ends a record unless it is
- * inside a quoted part, which opens at the start of a field (after any of `separadores` or the record's
- * start, and blanks). A quoted part that never closes does not swallow the rest of the file: its record
- * is its own line. `linea` and `desde` give the line and offset of the text's start in the file.
+ * The text's CSV records, one at a time: a line feed (with a carriage return before it) ends a record
+ * unless it is inside a quoted part, which opens at the start of a field (after any of `separadores` or
+ * the record's start, and blanks). A quoted part that never closes does not swallow the rest of the
+ * file: its record is its own line, and from there on every line is a record (a quote that ran to the
+ * end once closes nothing later, so a quote left open on every line costs one pass, not one per line).
+ * `linea` and `desde` give the line and offset of the text's start in the file.
  */
-export function leer_registros(texto: string, separadores: string, linea = 1, desde = 0): Registro[] {
-  const registros: Registro[] = [];
+export function* recorrer_registros(texto: string, separadores: string, linea = 1, desde = 0): Generator<Registro> {
   let i = 0;
+  let sin_cierre = false;
   for (;;) {
     let al_inicio_de_campo = true;
     let entre_comillas = false;
     let saltos = 0;
     let j = i;
-    for (; j < texto.length; j++) {
-      const c = texto[j]!;
-      if (entre_comillas) {
-        if (c === '"') {
-          if (texto[j + 1] === '"') j++;
-          else entre_comillas = false;
-        } else if (c === "\n") {
-          saltos++;
-        }
-      } else if (c === "\n") {
-        break;
-      } else if (separadores.includes(c)) {
-        al_inicio_de_campo = true;
-      } else if (c === '"' && al_inicio_de_campo) {
-        entre_comillas = true;
-        al_inicio_de_campo = false;
-      } else if (!es_blanco(c, separadores)) {
-        al_inicio_de_campo = false;
-      }
-    }
-    if (entre_comillas) {
+    if (sin_cierre) {
       const fin = texto.indexOf("\n", i);
       j = fin < 0 ? texto.length : fin;
-      saltos = 0;
+    } else {
+      for (; j < texto.length; j++) {
+        const c = texto[j]!;
+        if (entre_comillas) {
+          if (c === '"') {
+            if (texto[j + 1] === '"') j++;
+            else entre_comillas = false;
+          } else if (c === "\n") {
+            saltos++;
+          }
+        } else if (c === "\n") {
+          break;
+        } else if (separadores.includes(c)) {
+          al_inicio_de_campo = true;
+        } else if (c === '"' && al_inicio_de_campo) {
+          entre_comillas = true;
+          al_inicio_de_campo = false;
+        } else if (!es_blanco(c, separadores)) {
+          al_inicio_de_campo = false;
+        }
+      }
+      if (entre_comillas) {
+        sin_cierre = true;
+        const fin = texto.indexOf("\n", i);
+        j = fin < 0 ? texto.length : fin;
+        saltos = 0;
+      }
     }
     const cuerpo = texto.slice(i, j);
-    registros.push({ linea, desde: desde + i, texto: cuerpo.endsWith("\r") ? cuerpo.slice(0, -1) : cuerpo });
+    yield { linea, desde: desde + i, texto: cuerpo.endsWith("\r") ? cuerpo.slice(0, -1) : cuerpo };
     linea += saltos + 1;
-    if (j >= texto.length) return registros;
+    if (j >= texto.length) return;
     i = j + 1;
   }
 }
+
+/** Every record of the text (`recorrer_registros`), blank ones included. */
+export function leer_registros(texto: string, separadores: string, linea = 1, desde = 0): Registro[] {
+  return Array.from(recorrer_registros(texto, separadores, linea, desde));
+}
+
+/** The text's records that are not blank, at most `maximo` of them: the reading stops there. */
+export function registros_con_texto(texto: string, separadores: string, maximo: number, linea = 1, desde = 0): Registro[] {
+  const registros: Registro[] = [];
+  if (maximo <= 0) return registros;
+  for (const r of recorrer_registros(texto, separadores, linea, desde)) {
+    if (!CON_TEXTO.test(r.texto)) continue;
+    registros.push(r);
+    if (registros.length >= maximo) break;
+  }
+  return registros;
+}
+
+/** A text holding something but white space. */
+const CON_TEXTO = /\S/u;
 
 /** Splits one record into trimmed fields (quotes as `recorrer_linea` reads them). An empty record gives
  * one empty field. */
@@ -147,15 +175,21 @@ export type OrdenFechas = "dia" | "mes";
 /** A statement date as YYYY-MM-DD, or null. The trimmed text's first ten characters must be the whole
  * date: year-month-day (separators "-" or "/") or, with the year last, day and month in `orden`
  * (separators "/", "." or "-"), and a day the books can keep (`es_fecha`). A time after a full-width
- * date is ignored ("2026-03-05 10:22"); after a short one it is not ("5/3/2026 10:22" is null). */
+ * date, past a blank or a "T", is ignored ("2026-03-05 10:22"); after a short one it is not ("5/3/2026
+ * 10:22" is null), and neither is anything else: "09/03/20226" is no 9 March 2022. */
 export function leer_fecha_extracto(texto: string, orden: OrdenFechas = "dia"): string | null {
-  const diez = texto.trim().slice(0, 10);
+  const limpio = texto.trim();
+  if (limpio.length > 10 && !DESPUES_DE_FECHA.test(limpio[10]!)) return null;
+  const diez = limpio.slice(0, 10);
   const a = ANIO_PRIMERO.exec(diez);
   if (a) return fecha_existente(a[1]!, a[2]!, a[3]!);
   const d = DIA_PRIMERO.exec(diez);
   if (d) return orden === "dia" ? fecha_existente(d[3]!, d[2]!, d[1]!) : fecha_existente(d[3]!, d[1]!, d[2]!);
   return null;
 }
+
+/** What may follow a date of ten characters: a blank or the "T" before a time. */
+const DESPUES_DE_FECHA = /^[\sT]$/u;
 
 /** What a date cell with the year last proves about the file's order: "dia" or "mes" when only that
  * order reads it as a day, "ninguno" when it is in that form and proves neither (both or none read),
@@ -181,18 +215,53 @@ export function sin_controles(texto: string): string {
 /** What may stand beside the digits of an amount and is dropped: the currency codes and signs banks write
  * ("US$" is the dollar sign as local banks print it) and the grouping blanks (space, no-break space,
  * narrow no-break space). Any other letter or character is left in and makes the text unreadable. */
-const ADORNOS_MONTO = /CRC|USD|EUR|GBP|US\$|[₡$€£\u0020\u00a0\u202f]/giu;
+const MONEDA_AL_INICIO = /^([(\-\u2212]*)\s*(?:CRC|USD|EUR|GBP|US\$|[₡$€£])/iu;
+const MONEDA_AL_FINAL = /(?:CRC|USD|EUR|GBP|US\$|[₡$€£])\s*(\)?)$/iu;
+const BLANCOS_MONTO = /[\u0020\u00a0\u202f]/gu;
+/** A run of grouping blanks between two digits, marked so the groups can be told apart. */
+const BLANCOS_ENTRE_CIFRAS = /(\d)[\u0020\u00a0\u202f]+(?=\d)/gu;
+const MARCA_DE_GRUPO = "\u0001";
+const PRIMER_GRUPO_CON_BLANCO = /(?:^|\D)[1-9]\d{0,2}$/u;
+const GRUPO_CON_BLANCO = /^\d{3}$/u;
+const ULTIMO_GRUPO_CON_BLANCO = /^\d{3}(?!\d)/u;
 const SIGNO_MENOS = /\u2212/gu;
-const ENTRE_PARENTESIS = /^\((.*)\)$/s;
+const ENTRE_PARENTESIS = /^\((.*)\)$/su;
 /** After the above, only digits, the marks and the minus sign may remain. */
 const FUERA_DE_MONTO = /[^0-9.,-]/u;
 
-/** A statement amount in integer cents, or null. Currency codes and signs and grouping blanks are
- * dropped, the minus sign U+2212 reads as "-", a text wholly in parentheses is negative; then both
- * 1.234,56 and 1,234.56 read. "(1.234,56)" gives -123456, "₡ 1 234,56" 123456, "USD 50.00" 5000;
- * "CR", "1e5" and "0x10" are null: a letter that is not a currency code is never dropped. */
+/** Whether the blanks between digits group them as a grouping mark does: one to three digits before the
+ * first, exactly three between two, three after the last ("1 234 567,89" groups; "12500 00" does not). */
+function blancos_agrupan(texto: string): boolean {
+  const grupos = texto.replace(BLANCOS_ENTRE_CIFRAS, `$1${MARCA_DE_GRUPO}`).split(MARCA_DE_GRUPO);
+  if (grupos.length === 1) return true;
+  return (
+    PRIMER_GRUPO_CON_BLANCO.test(grupos[0]!) &&
+    grupos.slice(1, -1).every((g) => GRUPO_CON_BLANCO.test(g)) &&
+    ULTIMO_GRUPO_CON_BLANCO.test(grupos.at(-1)!)
+  );
+}
+
+/** The text without the currency codes and signs before and after its figures (one inside them stays,
+ * and makes it unreadable). */
+function sin_monedas(texto: string): string {
+  let t = texto.trim();
+  for (let antes = ""; antes !== t; ) {
+    antes = t;
+    t = t.replace(MONEDA_AL_INICIO, "$1").replace(MONEDA_AL_FINAL, "$1").trim();
+  }
+  return t;
+}
+
+/** A statement amount in integer cents, or null. Currency codes and signs before or after the figures
+ * and grouping blanks are dropped, the minus sign U+2212 reads as "-", a text wholly in parentheses is
+ * negative; then both 1.234,56 and 1,234.56 read, and marks and blanks only where they group.
+ * "(1.234,56)" gives -123456, "₡ 1 234,56" 123456, "USD 50.00" 5000; "CR", "1e5", "0x10", "15£.000,00"
+ * and "12500 00" are null: a letter that is not a currency code, or a sign among the figures, is never
+ * dropped. */
 export function leer_monto_extracto(texto: string): number | null {
-  let limpio = texto.replace(ADORNOS_MONTO, "").replace(SIGNO_MENOS, "-");
+  const figuras = sin_monedas(texto);
+  if (!blancos_agrupan(figuras)) return null;
+  let limpio = figuras.replace(BLANCOS_MONTO, "").replace(SIGNO_MENOS, "-");
   const p = ENTRE_PARENTESIS.exec(limpio);
   if (p) limpio = `-${p[1]!}`;
   if (limpio === "" || limpio === "-" || FUERA_DE_MONTO.test(limpio)) return null;

@@ -1,6 +1,8 @@
 // For tests in Node: the accounts, movements, open documents and files that the reconciliation tests
 // start from. Only tests import this file.
-import { readFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 
 import { crear_cuenta_banco, registrar_movimiento } from "../accounts";
@@ -11,6 +13,7 @@ import { guardar_cliente } from "../sales/clientes";
 import { registrar_cobro } from "../sales/cobros";
 import { emitir_factura, guardar_documento } from "../sales/documentos";
 import { escribir_lote, leer_fila } from "../ledger/datos";
+import { abrir_libros_prueba, type LibrosPrueba } from "../ledger/prueba_libros";
 import { nuevo_id } from "../ledger/ids";
 import { invocar } from "../shell/puente";
 import type { PuenteNodo } from "../shell/transporte_puente";
@@ -31,6 +34,45 @@ export function texto_extracto(nombre: string): string {
 export async function leer_por_dialogo(puente: PuenteNodo, nombre: string): Promise<[string, string]> {
   await puente.dialogo(nombre.startsWith("/") ? nombre : ruta_extracto(nombre));
   return invocar<[string, string]>("cuenzo_leer_texto");
+}
+
+/** Who reads a statement file in a test: a current account in colones, or a card account in colones or
+ * dollars. */
+export type CuentaDeExtracto = "banco" | "tarjeta_crc" | "tarjeta_usd";
+
+/** Books of their own with the three accounts, and a folder where a test writes statement files byte
+ * by byte and reads them back through the host's dialog and decoding. */
+export interface BancoDeExtractos {
+  libros: LibrosPrueba;
+  cuentas: Record<CuentaDeExtracto, string>;
+  /** The text of a file written with these bytes, as the host reads it. */
+  leer(nombre: string, bytes: Buffer | string): Promise<string>;
+  cerrar(): Promise<void>;
+}
+
+export async function abrir_banco_de_extractos(nombre: string): Promise<BancoDeExtractos> {
+  const libros = await abrir_libros_prueba();
+  const carpeta = mkdtempSync(join(tmpdir(), "cuenzo-extractos-"));
+  const tarjeta = (cuenta: string, moneda: string) =>
+    crear_cuenta_banco({ nombre: cuenta, tipo: "tarjeta", moneda, saldo_inicial_c: 0, fecha_inicial: "2026-01-01" });
+  const cuentas = {
+    banco: await crear_cuenta_prueba(`Banco de ${nombre}`),
+    tarjeta_crc: await tarjeta(`Tarjeta de ${nombre} en colones`, "CRC"),
+    tarjeta_usd: await tarjeta(`Tarjeta de ${nombre} en dólares`, "USD"),
+  };
+  return {
+    libros,
+    cuentas,
+    async leer(archivo, bytes) {
+      const ruta = join(carpeta, archivo);
+      writeFileSync(ruta, bytes);
+      return (await leer_por_dialogo(libros.puente.puente, ruta))[1];
+    },
+    async cerrar() {
+      await libros.cerrar();
+      rmSync(carpeta, { recursive: true, force: true });
+    },
+  };
 }
 
 /** A current account without opening balance. */

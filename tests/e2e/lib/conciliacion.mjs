@@ -4,6 +4,7 @@
 // accepted, a line turned into the invoice's receipt, one into the expense's payment, one into a
 // movement with a category, and one ignored. Then a bank's export (an account summary above a header of
 // English phrases, in Windows-1252) imported with no column chosen by hand and one of its lines reconciled;
+// a file whose review shows a row whose balance does not follow, rows of totals set apart and a repeat;
 // then a credit card's export (one amount column per currency, charges positive, month-first dates) on
 // a card account and a month-first file on the bank account, each read with no column chosen by hand
 // and one line of each reconciled with a category the user chooses. Screenshots of the tab, the review
@@ -37,7 +38,7 @@ const tarjeta = (texto) => `${LINEA}[ .//*[contains(normalize-space(),'${texto}'
 const renglon = (n, etiqueta, control) => renglon_documento(DIALOGO, n, etiqueta, control);
 
 const w = new SesionWebDriver(puerto);
-const { sin_dialogo, aviso, fila_que, temas, rotas, pulsar_js, elegir_texto } = ayudas_pantalla(w, {
+const { sin_dialogo, aviso, fila_que, captura, temas, rotas, pulsar_js, elegir_texto } = ayudas_pantalla(w, {
   capturas,
   prefijo: "conciliacion",
   fila_de: fila_con,
@@ -47,25 +48,65 @@ const temas_sin_avisos = async (nombre) => {
   await sin_avisos(w);
   await temas(nombre);
 };
+/** Screenshots in both themes of the dialog's body scrolled to its end (a change of theme moves the
+ * scroll, so it is scrolled again before each). */
+const temas_abajo = async (nombre) => {
+  for (const tema of ["light", "dark"]) {
+    if ((await w.ejecutar("return document.documentElement.getAttribute('data-theme');")) !== tema) {
+      await w.ejecutar("document.querySelector('button.boton-tema').click();");
+      await hasta(`tema ${tema}`, async () => (await w.ejecutar("return document.documentElement.getAttribute('data-theme');")) === tema);
+    }
+    await w.ejecutar("const c = document.querySelector('[role=dialog] .modal-cuerpo'); c.scrollTop = c.scrollHeight;");
+    await captura(`${nombre}-${tema === "light" ? "claro" : "oscuro"}`);
+  }
+};
 const cuantas_tarjetas = (n) => hasta(`${n} líneas`, async () => (await w.todos(LINEA)).length === n, 10000);
 
 // Today's date, so the movement recorded with the dialog's default date lies within the window.
 const hoy = new Date();
 const fecha_hoy = `${String(hoy.getDate()).padStart(2, "0")}/${String(hoy.getMonth() + 1).padStart(2, "0")}/${hoy.getFullYear()}`;
 const extracto = join(carpeta_prueba, "marzo.csv");
+/** The cents of an amount as the lists show it ("₡5 650,00"). */
+const centavos_de = (texto) => Number(texto.replace(/[^0-9]/g, ""));
+/** Cents as the bank writes them: "1.039.150,00". */
+const como_banco = (c) => `${Math.trunc(c / 100).toString().replace(/\B(?=(\d{3})+$)/g, ".")},${String(c % 100).padStart(2, "0")}`;
 /** The statement, with the invoice's total as the credit of the customer's transfer and the expense's
- * total as the debit of its charge. */
-const escribir_extracto = (total_factura, total_gasto) =>
+ * total as the debit of its charge, each row's balance following from the one before. */
+const escribir_extracto = (total_factura, total_gasto) => {
+  const filas = [
+    ["Pago de luz CNFL", -4_500_000],
+    ["Comisión SINPE", -150_000],
+    ["Transferencia recibida de un cliente con un nombre largo, S.A.", 10_000_000],
+    ["SINPE ANA MORA", centavos_de(total_factura)],
+    ["CARGO HOSTING NUBE", -centavos_de(total_gasto)],
+  ];
+  let saldo = 98_000_000;
   writeFileSync(
     extracto,
     [
       "Fecha;Descripción;Débito;Crédito;Saldo",
-      `${fecha_hoy};Pago de luz CNFL;45.000,00;;935.000,00`,
-      `${fecha_hoy};Comisión SINPE;1.500,00;;933.500,00`,
-      `${fecha_hoy};Transferencia recibida de un cliente con un nombre largo, S.A.;;100.000,00;1.033.500,00`,
-      `${fecha_hoy};SINPE ANA MORA;;${total_factura};1.040.000,00`,
-      `${fecha_hoy};CARGO HOSTING NUBE;${total_gasto};;1.028.700,00`,
+      ...filas.map(([descripcion, c]) => {
+        saldo += c;
+        return `${fecha_hoy};${descripcion};${c < 0 ? como_banco(-c) : ""};${c > 0 ? como_banco(c) : ""};${como_banco(saldo)}`;
+      }),
       "31/02/2026;Fila rota;10,00;;0",
+    ].join("\n") + "\n",
+  );
+};
+/** A statement that shows what the review says of a file: a row whose balance does not follow from
+ * the one before, rows of totals and balances set apart, and a coffee that appears twice. */
+const revisada = join(carpeta_prueba, "comprobada.csv");
+const escribir_revisada = () =>
+  writeFileSync(
+    revisada,
+    [
+      "Fecha;Descripción;Débito;Crédito;Saldo",
+      "01/03/2026;SALDO ANTERIOR;;;500.000,00",
+      "02/03/2026;Café La Esquina;2.500,00;;497.500,00",
+      "02/03/2026;Café La Esquina;2.500,00;;495.000,00",
+      "03/03/2026;Pago de agua AyA;12.000,00;;480.000,00",
+      "04/03/2026;Depósito de un cliente con un nombre largo, S.A.;;50.000,00;530.000,00",
+      "31/03/2026;TOTALES DEL PERIODO;17.000,00;50.000,00;530.000,00",
     ].join("\n") + "\n",
   );
 /** The next answer of the scripted open dialog. */
@@ -340,6 +381,33 @@ try {
   await cuantas_tarjetas(1);
   bien("una línea de la exportación queda conciliada con un gasto");
 
+  // A file the review checks: a balance that does not follow, rows of totals set apart, a repeat.
+  escribir_revisada();
+  await subir(revisada, "comprobada.csv");
+  await w.uno(`${DIALOGO}//*[normalize-space()='1 fila no se pudo leer']`);
+  await w.uno(`${DIALOGO}//*[normalize-space()='fila 5: el saldo de esta fila no cuadra con el de la anterior']`);
+  bien("la fila cuyo saldo no sigue del anterior se lista con su motivo");
+  await w.uno(`${DIALOGO}//*[normalize-space()='Cada fila se comprobó con la columna de saldo «Saldo»: cuadran 2 de 3.']`);
+  await w.uno(`${DIALOGO}//*[normalize-space()='2 filas de totales o saldos, apartadas']`);
+  await w.uno(`${DIALOGO}//*[normalize-space()='No son movimientos y no se guardan: fila 2 (SALDO ANTERIOR) · fila 7 (TOTALES DEL PERIODO).']`);
+  bien("el saldo anterior y los totales se apartan, sin volverse líneas");
+  comprobar("el segundo café se dice repetido en el archivo, no ya guardado",
+    (await w.todos(`${DIALOGO}//label[normalize-space()='Aparece dos veces en este archivo: guardarla igual']`)).length === 1 &&
+      (await w.todos(`${DIALOGO}//label[normalize-space()='Ya estaba: guardarla igual']`)).length === 0);
+  comprobar("la revisión comprobada lista tres líneas", (await w.todos(`${DIALOGO}//tbody/tr`)).length === 3);
+  await temas("revision-comprobada");
+  await temas_abajo("revision-comprobada-abajo");
+  await w.de_sesion("POST", "/window/rect", { width: 900, height: 600 });
+  await hasta("ventana chica", async () => (await w.ejecutar("return innerWidth;")) <= 900);
+  comprobar("a 900×600 la revisión comprobada no se corta", (await cortadas()).length === 0, JSON.stringify(await cortadas()));
+  comprobar("a 900×600 montos y fechas de la revisión comprobada caben en una línea", (await rotas()).length === 0, JSON.stringify(await rotas()));
+  await temas("revision-comprobada-900");
+  await temas_abajo("revision-comprobada-900-abajo");
+  await w.de_sesion("POST", "/window/rect", { width: 1240, height: 820 });
+  await hasta("ventana grande", async () => (await w.ejecutar("return innerWidth;")) > 1000);
+  await pulsar_js(boton("Cancelar", DIALOGO));
+  await sin_dialogo();
+
   // A month-first file on the bank account, read with no column chosen by hand.
   escribir_mes_primero();
   await subir(mes_primero, "abril.csv");
@@ -400,7 +468,9 @@ try {
   comprobar("«Los cargos vienen en positivo» viene marcado en una tarjeta",
     await w.ejecutar("return document.querySelector('input[name=cargos-positivos]').checked;"));
   await w.uno(`${DIALOGO}//*[normalize-space()='1 fila no se pudo leer']`);
-  await w.uno(`${DIALOGO}//*[normalize-space()='fila 3: monto vacío o no válido']`);
+  await w.uno(`${DIALOGO}//*[normalize-space()='fila 3: esta fila está en USD y la cuenta en CRC']`);
+  await w.uno(`${DIALOGO}//*[starts-with(normalize-space(),'Leímos los montos positivos como cargos (salidas)') and contains(normalize-space(),'porque los pagos del archivo traen el signo contrario')]`);
+  bien("la compra en dólares de la tarjeta en colones se dice en dólares, y el aviso dice cómo se leyeron los signos");
   await fila_que("Supermercado La Colonia", /2026-03-02 .*-12500\.00/).then(([si, fila]) => comprobar("la compra sale de la tarjeta", si, fila));
   await fila_que("Pago recibido, gracias", /2026-03-15 .*43430\.00/).then(([si, fila]) =>
     comprobar("el pago entra a la tarjeta", si && !fila.includes("-43430"), fila));
