@@ -214,7 +214,8 @@ TEST_F(Esquema, ElCensoVeLoQueSePierde) {
 
 TEST_F(Esquema, Semillas) {
   EXPECT_EQ(filas(db, "SELECT version, nombre FROM cuenzo_migraciones"),
-            "1|inicial\n2|informes\n3|busquedas\n4|lineas\n5|asientos_por_numero\n6|lineas_origen\n7|vencidas_e_iva\n8|lineas_numero");
+            "1|inicial\n2|informes\n3|busquedas\n4|lineas\n5|asientos_por_numero\n6|lineas_origen\n7|vencidas_e_iva\n8|lineas_numero\n"
+            "9|reservada\n10|reservada\n11|reservada");
   EXPECT_EQ(escalar(db, "SELECT aplicada GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:"
                         "[0-9][0-9].[0-9][0-9][0-9]Z' FROM cuenzo_migraciones"),
             "1");
@@ -531,7 +532,7 @@ TEST(Migraciones, LasDosFormasDeLaVersion4) {
       ASSERT_EQ(ejecutar_script(vieja, "DROP INDEX cuenzo_asientos_id_numero").error(), "");
     }
     ASSERT_EQ(aplicar_migraciones(vieja).error(), "");
-    EXPECT_EQ(escalar(vieja, "SELECT max(version) FROM cuenzo_migraciones"), "8");
+    EXPECT_EQ(escalar(vieja, "SELECT max(version) FROM cuenzo_migraciones"), "11");
     EXPECT_EQ(filas(vieja, esquema), filas(nueva, esquema));
     sqlite3_close_v2(vieja);
   }
@@ -556,7 +557,8 @@ TEST(Migraciones, DeLasVersionesAnteriores) {
               "");
     ASSERT_EQ(aplicar_migraciones(vieja).error(), "");
     EXPECT_EQ(filas(vieja, "SELECT version, nombre FROM cuenzo_migraciones ORDER BY version"),
-              "1|inicial\n2|informes\n3|busquedas\n4|lineas\n5|asientos_por_numero\n6|lineas_origen\n7|vencidas_e_iva\n8|lineas_numero");
+              "1|inicial\n2|informes\n3|busquedas\n4|lineas\n5|asientos_por_numero\n6|lineas_origen\n7|vencidas_e_iva\n8|lineas_numero\n"
+              "9|reservada\n10|reservada\n11|reservada");
     EXPECT_EQ(filas(vieja, "SELECT id, cuenta_id, debe_c, haber_c, asiento_moneda, asiento_fecha "
                            "FROM cuenzo_asiento_lineas ORDER BY id"),
               "l1|cc-1.1.01|5|0|CRC|2024-05-01\nl2|cc-3.1|0|5|CRC|2024-05-01");
