@@ -38,6 +38,7 @@ const std::vector<Migracion>& migraciones_incorporadas() {
       {"reservada", script("0009_reservada.sql"), script("0009_reservada_vuelta.sql"), 9},
       {"reservada", script("0010_reservada.sql"), script("0010_reservada_vuelta.sql"), 10},
       {"reservada", script("0011_reservada.sql"), script("0011_reservada_vuelta.sql"), 11},
+      {"notas_referencia", script("0012_notas_referencia.sql"), script("0012_notas_referencia_vuelta.sql"), 12},
   };
   return lista;
 }

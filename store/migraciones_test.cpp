@@ -44,6 +44,8 @@ TEST(MigracionesPublicadas, CadaScriptConservaSuHuella) {
       {"0010_reservada_vuelta.sql", "c8131b8d338d97101836ad9e84cbb380901a1272c80be2a0aa5375d988fc7877"},
       {"0011_reservada.sql", "55d0bd6bac691cb2b31429800f86f84396031136a72966f07ef5e82f5c3269e9"},
       {"0011_reservada_vuelta.sql", "0683d70e89ecf111fe709f977b3522109647919c57b32e7c53864aac9bf497dc"},
+      {"0012_notas_referencia.sql", "7ab1e3ecd305861d5cc17447c91a170b5e15419fe2abce02468972fa933fa36c"},
+      {"0012_notas_referencia_vuelta.sql", "148ac132c02b5a46368cfb44ac70ffb0e0cba35c2713f297e29143b5b9ba35b0"},
   };
   const auto& embebidos = scripts_sql();
   for (const auto& [nombre, huella] : publicadas) {

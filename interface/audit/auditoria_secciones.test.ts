@@ -284,9 +284,11 @@ const CASOS_REPORTES: Caso[] = [
     async () => [sql("DROP TRIGGER cuenzo_lineas_cambio_inmutable"), sql("UPDATE cuenzo_asiento_lineas SET cuenta_id = 'cc-5.4.02' WHERE cuenta_id = 'cc-1.1.07' " +
       "AND asiento_id = (SELECT asiento_id FROM cuenzo_gastos WHERE descripcion = 'Alquiler')")],
     [regla("expense's entry matches its row"), regla("IVA crédito equals")]],
-  ["a credit note that names an invoice smaller than itself",
-    async () => [sql("UPDATE cuenzo_documentos SET referencia_id = (SELECT id FROM cuenzo_documentos WHERE tipo = 'factura' " +
-      "AND total_c = 5000) WHERE id = ?", l.nota)],
+  // An issued note keeps the invoice it names (its trigger refuses the write); books written before
+  // it kept it could hold a note pointed elsewhere, which the drift writes behind the trigger.
+  ["a credit note re-pointed to an invoice smaller than itself",
+    async () => [sql("DROP TRIGGER cuenzo_documento_inmutable"), sql("UPDATE cuenzo_documentos SET referencia_id = " +
+      "(SELECT id FROM cuenzo_documentos WHERE tipo = 'factura' AND total_c = 5000) WHERE id = ?", l.nota)],
     [regla("take back at most")]],
 ];
 
