@@ -197,11 +197,13 @@ export async function armar_pago(
 }
 
 /**
- * The most tax an expense may carry: its rate of the amount, rounded up to the next whole colón (a
- * supplier's invoice may round its tax up), so a typed tax never exceeds what the rate gives.
+ * The most tax an expense may carry, in its own currency: its rate of the amount, which a supplier's
+ * invoice may round up, in colones to the next whole colón and in any other currency by one cent; so a
+ * typed tax never exceeds what the rate gives (a USD 10.00 expense at 13 % takes at most USD 1.31).
  */
-export function tope_impuesto_gasto(subtotal_c: number, tasa: number): number {
-  return Math.ceil(porcentaje_de(subtotal_c, tasa) / 100) * 100;
+export function tope_impuesto_gasto(subtotal_c: number, tasa: number, moneda: string): number {
+  const impuesto = porcentaje_de(subtotal_c, tasa);
+  return moneda === "CRC" ? Math.ceil(impuesto / 100) * 100 : impuesto + 1;
 }
 
 /** Registers an expense, posted; with `pagado`, its full payment goes in the same batch. Gives its id. */
@@ -221,7 +223,7 @@ export async function registrar_gasto(datos: DatosGasto): Promise<string> {
   const tasa = datos.tasa ?? 0;
   if (typeof tasa !== "number" || !Number.isFinite(tasa) || tasa < 0 || tasa > 100) throw new ErrorGasto("tasa_invalida");
   const impuesto = datos.impuesto_c ?? porcentaje_de(datos.subtotal_c, tasa);
-  if (!Number.isSafeInteger(impuesto) || impuesto < 0 || impuesto > tope_impuesto_gasto(datos.subtotal_c, tasa)) {
+  if (!Number.isSafeInteger(impuesto) || impuesto < 0 || impuesto > tope_impuesto_gasto(datos.subtotal_c, tasa, moneda)) {
     throw new ErrorGasto("monto_invalido");
   }
   const total = datos.subtotal_c + impuesto;
