@@ -16,6 +16,7 @@ import { escribir_lote, leer_fila, leer_filas, type SentenciaIn, type ValorSql }
 import { ErrorGasto } from "../ledger/errores";
 import { nuevo_id } from "../ledger/ids";
 import { moneda_requerida } from "../ledger/monedas";
+import { exigir_existentes } from "../ledger/referencias";
 import { fecha_opcional, fecha_requerida, porcentaje_de, texto_o_nulo, tipo_cambio_de } from "../ledger/valores";
 import { saldo_gasto } from "./saldo_gasto";
 
@@ -220,6 +221,9 @@ export async function registrar_gasto(datos: DatosGasto): Promise<string> {
     [datos.categoria_id],
   );
   if (!categoria || categoria.tipo !== "egreso") throw new ErrorGasto("categoria_requerida");
+  await exigir_existentes("proveedor", [datos.proveedor_id], ErrorGasto);
+  await exigir_existentes("proyecto", [datos.proyecto_id], ErrorGasto);
+  await exigir_existentes("cliente", [datos.cliente_id], ErrorGasto);
   const tasa = datos.tasa ?? 0;
   if (typeof tasa !== "number" || !Number.isFinite(tasa) || tasa < 0 || tasa > 100) throw new ErrorGasto("tasa_invalida");
   const impuesto = datos.impuesto_c ?? porcentaje_de(datos.subtotal_c, tasa);
@@ -304,6 +308,8 @@ export interface CambiosGasto {
 export async function editar_gasto(id: string, cambios: CambiosGasto): Promise<void> {
   const dado = (campo: keyof CambiosGasto) => (Object.prototype.hasOwnProperty.call(cambios, campo) && cambios[campo] !== undefined ? 1 : 0);
   const vence = fecha_opcional(cambios.vence);
+  await exigir_existentes("proyecto", [cambios.proyecto_id], ErrorGasto);
+  await exigir_existentes("cliente", [cambios.cliente_id], ErrorGasto);
   const referencia = (valor: string | null | undefined) => (valor === null || valor === undefined || valor === "" ? null : valor);
   await escribir_lote([
     {

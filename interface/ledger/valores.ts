@@ -3,7 +3,7 @@
 // Every function here returns a safe integer (never -0, never a number that JSON would write with an
 // exponent, which the host would bind as REAL). Dates: every date a writer keeps passes `es_fecha`.
 
-import { ErrorFecha } from "./errores";
+import { ErrorContable, ErrorFecha } from "./errores";
 import { fecha_local, texto_fecha } from "./fechas";
 
 import { idiomas, locales_idioma } from "../shell/idioma";
@@ -130,6 +130,24 @@ export function a_centavos(valor: string | number | null | undefined, moneda?: s
   const centavos = centavos_de_cifras(cifras!);
   if (centavos === null) return null;
   return sin_cero_negativo(menos_antes || menos_despues ? -centavos : centavos);
+}
+
+const FORMA_MONEDA = /^[A-Z]{3}$/;
+
+/** Three capital letters A–Z: the shape of every stored currency (the audit checks it). */
+export function es_codigo_moneda(valor: unknown): valor is string {
+  return typeof valor === "string" && FORMA_MONEDA.test(valor);
+}
+
+/**
+ * A currency code written where the settings' list does not apply (the settings themselves, an exchange
+ * rate, a fiscal record): upper-cased, it must be three letters A–Z; else `moneda_invalida`. Gives the
+ * upper-cased code.
+ */
+export function codigo_moneda_de(valor: unknown): string {
+  const codigo = typeof valor === "string" ? valor.trim().toUpperCase() : null;
+  if (!es_codigo_moneda(codigo)) throw new ErrorContable("moneda_invalida");
+  return codigo;
 }
 
 /** Rounds half away from zero: 2.5 gives 3, -2.5 gives -3, 0.49 gives 0 (never -0). */

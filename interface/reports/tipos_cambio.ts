@@ -5,6 +5,7 @@
 import { escribir_lote, leer_filas } from "../ledger/datos";
 import { nuevo_id } from "../ledger/ids";
 import { cociente_redondeado, decimal_exacto, fecha_requerida } from "../ledger/valores";
+import { codigo_moneda_de } from "../ledger/monedas";
 import { ErrorImpuesto } from "./errores";
 
 export interface TipoCambio {
@@ -85,17 +86,16 @@ export function listar_tipos_cambio(): Promise<TipoCambioGuardado[]> {
 
 /**
  * Keeps a rate: one per pair and date, so a second save of the same pair and date replaces its rate.
- * A date that is not a day is refused with `fecha_invalida`; a rate that is not a finite number above 0
- * or a currency to itself with `tasa_invalida`. Nothing is written then.
+ * A code that upper-cased is not three letters A–Z (null among them) is refused with `moneda_invalida`,
+ * a date that is not a day with `fecha_invalida`, a rate that is not a finite number above 0 or a
+ * currency to itself with `tasa_invalida`. Nothing is written then.
  */
 export async function guardar_tipo_cambio(de: string, a: string, tasa: number, fecha: string): Promise<void> {
-  const desde = String(de).trim().toUpperCase();
-  const hacia = String(a).trim().toUpperCase();
+  const desde = codigo_moneda_de(de);
+  const hacia = codigo_moneda_de(a);
   fecha_requerida(fecha);
   const tasa_buena = typeof tasa === "number" && Number.isFinite(tasa) && tasa > 0;
-  if (!tasa_buena || desde === "" || hacia === "" || desde === hacia) {
-    throw new ErrorImpuesto("tasa_invalida");
-  }
+  if (!tasa_buena || desde === hacia) throw new ErrorImpuesto("tasa_invalida");
   await escribir_lote([
     {
       sql:

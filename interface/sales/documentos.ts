@@ -18,6 +18,7 @@ import { ErrorVenta } from "../ledger/errores";
 import { hoy, sumar_dias } from "../ledger/fechas";
 import { nuevo_id } from "../ledger/ids";
 import { moneda_requerida } from "../ledger/monedas";
+import { exigir_existentes } from "../ledger/referencias";
 import { fecha_opcional, fecha_requerida, formato_dinero, texto_o_nulo, tipo_cambio_de } from "../ledger/valores";
 import { leer_documento, leer_lineas_documento, type FilaDocumento, type TipoDocumento } from "./documento_fila";
 import { linea_para_guardar, sumar_lineas, validar_lineas, type LineaDocumento } from "./lineas";
@@ -68,13 +69,39 @@ function guarda_documento(d: FilaDocumento): SentenciaIn {
 // Drafts
 
 /** The statements of a save, and the document's id. */
-async function armar_documento(datos: DatosDocumento): Promise<{ id: string; sentencias: SentenciaIn[] }> {
+async function armar_documento(
+  datos: DatosDocumento,
+  moneda_de_origen: string | null = null,
+): Promise<{ id: string; sentencias: SentenciaIn[] }> {
   if (!datos.cliente_id) throw new ErrorVenta("cliente_requerido");
   const fecha = fecha_requerida(datos.fecha);
   const vence = fecha_opcional(datos.vence);
-  const moneda = await moneda_requerida(datos.moneda);
+  // An edit may keep the currency the document is stored with, even one since taken out of the
+  // settings; so may an invoice made from a quote, which takes the quote's.
+  const actual = datos.id
+    ? await leer_fila<{ estado: string; tipo: string; moneda: string }>("SELECT estado, tipo, moneda FROM cuenzo_documentos WHERE id = ?", [
+        datos.id,
+      ])
+    : null;
+  if (datos.id && !actual) throw new ErrorVenta("no_existe");
+  const moneda = await moneda_requerida(datos.moneda, actual?.moneda ?? moneda_de_origen);
   const tipo_cambio = tipo_cambio_de(datos.tipo_cambio, ErrorVenta);
   const lineas = validar_lineas(datos.lineas);
+  await exigir_existentes("cliente", [datos.cliente_id], ErrorVenta);
+  await exigir_existentes("proyecto", [datos.proyecto_id], ErrorVenta);
+  await exigir_existentes("producto", lineas.map((l) => l.producto_id), ErrorVenta);
+  await exigir_existentes("impuesto", lineas.map((l) => l.impuesto_id), ErrorVenta);
+  if (datos.referencia_id) {
+    // A credit note names the issued invoice it reduces (so no draft invoice is ever named, and none
+    // fails its delete); an invoice, the quote it was made from.
+    const referida = await leer_fila<{ tipo: string; estado: string }>("SELECT tipo, estado FROM cuenzo_documentos WHERE id = ?", [
+      datos.referencia_id,
+    ]);
+    if (datos.tipo === "nota_credito" && (referida?.tipo !== "factura" || !["emitida", "pagada"].includes(referida.estado))) {
+      throw new ErrorVenta("factura_no_valida");
+    }
+    if (!referida) throw new ErrorVenta("no_existe");
+  }
   const t = sumar_lineas(lineas);
   const campos: ValorSql[] = [
     datos.cliente_id,
@@ -94,13 +121,8 @@ async function armar_documento(datos: DatosDocumento): Promise<{ id: string; sen
   ];
   const sentencias: SentenciaIn[] = [];
   let id: string;
-  if (datos.id) {
+  if (datos.id && actual) {
     id = datos.id;
-    const actual = await leer_fila<{ estado: string; tipo: string }>(
-      "SELECT estado, tipo FROM cuenzo_documentos WHERE id = ?",
-      [id],
-    );
-    if (!actual) throw new ErrorVenta("no_existe");
     const editable =
       actual.estado === "borrador" ||
       (actual.tipo === "cotizacion" && ["enviada", "aceptada", "rechazada"].includes(actual.estado));
@@ -440,7 +462,7 @@ export async function convertir_cotizacion(id: string, fecha: string = hoy()): P
     notas: q.notas,
     terminos: q.terminos,
     lineas: lineas.map(linea_para_guardar),
-  });
+  }, q.moneda);
   await escribir_lote([
     guarda("id = ? AND tipo = 'cotizacion' AND estado IN ('borrador','enviada','aceptada')", [id]),
     ...factura.sentencias,
