@@ -1206,6 +1206,7 @@ export default {
     fecha_invalida: "Check the date: it must be a calendar day between 1900 and 2999.",
     moneda_invalida: "Check the currency: it must be one of the currencies in Settings, written as three capital letters (CRC, USD).",
     tipo_cambio_invalido: "Check the exchange rate: it must be a number greater than zero.",
+    factura_con_nota: "That invoice has a standing credit note: void the credit note first.",
     monedas_vacias: "Keep at least one currency.",
     moneda_principal_fuera: "The main currency ({{moneda}}) must stay among the currencies: change the main currency first.",
     dia_vence_invalido: "Check the day IVA is due: it must be a whole number from 1 to 28.",

@@ -1211,6 +1211,7 @@ export default {
     fecha_invalida: "Revisa la fecha: tiene que ser un día del calendario entre 1900 y 2999.",
     moneda_invalida: "Revisa la moneda: tiene que ser una de las monedas de Ajustes, escrita con tres letras mayúsculas (CRC, USD).",
     tipo_cambio_invalido: "Revisa el tipo de cambio: tiene que ser un número mayor que cero.",
+    factura_con_nota: "Esa factura tiene una nota de crédito vigente: anula primero la nota de crédito.",
     monedas_vacias: "Deja al menos una moneda.",
     moneda_principal_fuera: "La moneda principal ({{moneda}}) tiene que quedar entre las monedas: cambia primero la moneda principal.",
     dia_vence_invalido: "Revisa el día en que vence el IVA: tiene que ser un número entero del 1 al 28.",

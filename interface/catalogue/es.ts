@@ -1210,6 +1210,7 @@ export default {
     fecha_invalida: "Revisá la fecha: tiene que ser un día del calendario entre 1900 y 2999.",
     moneda_invalida: "Revisá la moneda: tiene que ser una de las monedas de Ajustes, escrita con tres letras mayúsculas (CRC, USD).",
     tipo_cambio_invalido: "Revisá el tipo de cambio: tiene que ser un número mayor que cero.",
+    factura_con_nota: "Esa factura tiene una nota de crédito vigente: anulá primero la nota de crédito.",
     monedas_vacias: "Dejá al menos una moneda.",
     moneda_principal_fuera: "La moneda principal ({{moneda}}) tiene que quedar entre las monedas: cambiá primero la moneda principal.",
     dia_vence_invalido: "Revisá el día en que vence el IVA: tiene que ser un número entero del 1 al 28.",

@@ -1213,6 +1213,7 @@ export default {
     fecha_invalida: "Vérifiez la date : ce doit être un jour du calendrier entre 1900 et 2999.",
     moneda_invalida: "Vérifiez la devise : ce doit être une des devises des Réglages, écrite en trois lettres majuscules (CRC, USD).",
     tipo_cambio_invalido: "Vérifiez le taux de change : ce doit être un nombre supérieur à zéro.",
+    factura_con_nota: "Cette facture a un avoir en vigueur : annulez d'abord l'avoir.",
     monedas_vacias: "Gardez au moins une devise.",
     moneda_principal_fuera: "La devise principale ({{moneda}}) doit rester parmi les devises : changez d'abord la devise principale.",
     dia_vence_invalido: "Vérifiez le jour d'échéance de l'IVA : ce doit être un nombre entier de 1 à 28.",

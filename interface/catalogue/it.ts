@@ -1211,6 +1211,7 @@ export default {
     fecha_invalida: "Controlla la data: deve essere un giorno del calendario tra il 1900 e il 2999.",
     moneda_invalida: "Controlla la valuta: deve essere una delle valute delle Impostazioni, scritta con tre lettere maiuscole (CRC, USD).",
     tipo_cambio_invalido: "Controlla il tasso di cambio: deve essere un numero maggiore di zero.",
+    factura_con_nota: "Questa fattura ha una nota di credito in vigore: annulla prima la nota di credito.",
     monedas_vacias: "Lascia almeno una valuta.",
     moneda_principal_fuera: "La valuta principale ({{moneda}}) deve restare tra le valute: cambia prima la valuta principale.",
     dia_vence_invalido: "Controlla il giorno di scadenza dell'IVA: deve essere un numero intero da 1 a 28.",

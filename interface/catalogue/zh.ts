@@ -1198,6 +1198,7 @@ export default {
     fecha_invalida: "请检查日期：必须是 1900 年至 2999 年之间的一个日历日。",
     moneda_invalida: "请检查币种：必须是“设置”中的币种之一，用三个大写字母书写（CRC、USD）。",
     tipo_cambio_invalido: "请检查汇率：必须是大于零的数字。",
+    factura_con_nota: "该发票有一张有效的贷项通知单：请先作废该贷项通知单。",
     monedas_vacias: "请至少保留一种币种。",
     moneda_principal_fuera: "主币种（{{moneda}}）必须保留在币种之中：请先更改主币种。",
     dia_vence_invalido: "请检查 IVA 的到期日：必须是 1 到 28 之间的整数。",

@@ -1,8 +1,8 @@
 // The checks of the books that concern the tax figures, run by `auditar_libros` beside those of the
 // other sections: the monthly IVA, read from the documents and expenses (and their voids, each in the
 // month it happened), must equal what the ledger's IVA accounts carry from the entries of those same
-// documents and expenses, month by month and currency by currency; and a credit note never takes back
-// more than the invoice it names.
+// documents and expenses, month by month and currency by currency; and a credit note never takes back more
+// than the invoice it names or was applied to.
 // Like every check of the audit, these spell out the rules they test on their own (see comprobacion.ts).
 
 import type { Comprobacion } from "../ledger/comprobacion";
@@ -39,6 +39,17 @@ const DEBITO_MENOS_NOTAS =
 const CREDITO =
   `SELECT moneda, cuenta_el, signo * impuesto_c AS monto_c FROM (${sql_gastos_fiscales(...SIEMPRE, "acreditables")})`;
 
+/**
+ * Each standing credit note with each invoice it takes from: the one it names and the one its issue
+ * applied part of it to (the application that shares its entry), so a note re-pointed by a direct write
+ * still counts against the invoice it was issued on.
+ */
+const NOTAS_POR_FACTURA =
+  `SELECT n.id AS nota_id, n.referencia_id AS factura_id, n.total_c, n.impuesto_c FROM cuenzo_documentos n WHERE ${NOTA_EN_PIE} ` +
+  "AND n.referencia_id IS NOT NULL UNION SELECT n.id, ap.documento_id, n.total_c, n.impuesto_c FROM cuenzo_documentos n " +
+  "JOIN cuenzo_aplicaciones ap ON ap.origen = 'nota_credito' AND ap.origen_id = n.id AND ap.asiento_id = n.asiento_id " +
+  `WHERE ${NOTA_EN_PIE}`;
+
 export const COMPROBACIONES_REPORTES: readonly Comprobacion[] = [
   {
     regla:
@@ -56,10 +67,15 @@ export const COMPROBACIONES_REPORTES: readonly Comprobacion[] = [
     sql: informe_contra_libro(CREDITO, "iva_credito", "('gasto', 'gasto_anulado')", "debe"),
   },
   {
-    regla: "the standing credit notes that name an invoice take back at most its total and its tax",
+    regla:
+      "the standing credit notes take back at most the total and the tax of each invoice they name or were applied to at " +
+      "issue, and a note's issue applies only to the invoice it names",
     sql:
-      "SELECT f.numero, sum(n.total_c) AS notas_c, f.total_c, sum(n.impuesto_c) AS impuesto_notas_c, f.impuesto_c " +
-      `FROM cuenzo_documentos n JOIN cuenzo_documentos f ON f.id = n.referencia_id WHERE ${NOTA_EN_PIE} ` +
-      "GROUP BY f.id HAVING sum(n.total_c) > f.total_c OR sum(n.impuesto_c) > f.impuesto_c",
+      "SELECT f.numero, sum(x.total_c) AS notas_c, f.total_c, sum(x.impuesto_c) AS impuesto_notas_c, f.impuesto_c " +
+      `FROM (${NOTAS_POR_FACTURA}) x JOIN cuenzo_documentos f ON f.id = x.factura_id ` +
+      "GROUP BY f.id HAVING sum(x.total_c) > f.total_c OR sum(x.impuesto_c) > f.impuesto_c " +
+      "UNION ALL SELECT n.numero, NULL, NULL, NULL, NULL FROM cuenzo_documentos n JOIN cuenzo_aplicaciones ap " +
+      "ON ap.origen = 'nota_credito' AND ap.origen_id = n.id AND ap.asiento_id = n.asiento_id " +
+      `WHERE ${NOTA_EN_PIE} AND ap.documento_id IS NOT n.referencia_id`,
   },
 ];

@@ -22,7 +22,7 @@ import { exigir_existentes } from "../ledger/referencias";
 import { fecha_opcional, fecha_requerida, formato_dinero, texto_o_nulo, tipo_cambio_de } from "../ledger/valores";
 import { leer_documento, leer_lineas_documento, type FilaDocumento, type TipoDocumento } from "./documento_fila";
 import { linea_para_guardar, sumar_lineas, validar_lineas, type LineaDocumento } from "./lineas";
-import { guarda_tope, tope_nota_credito, type TopeNota } from "./tope_nota_credito";
+import { guarda_tope, NOTA_EN_PIE, tope_nota_credito, type TopeNota } from "./tope_nota_credito";
 import { saldo_factura } from "./saldo_factura";
 
 export interface DatosDocumento {
@@ -251,8 +251,14 @@ export async function emitir_factura(id: string): Promise<void> {
   ]);
 }
 
-/** Voids an issued invoice with nothing applied, dated `fecha` (when absent: today, or the invoice's date
- * when later); a draft is deleted. */
+/** A standing credit note names the invoice `?`. */
+const SQL_NOTA_EN_PIE_SOBRE = `SELECT 1 FROM cuenzo_documentos n WHERE n.referencia_id = ? AND ${NOTA_EN_PIE}`;
+
+/**
+ * Voids an issued invoice with nothing applied and no standing credit note naming it
+ * (`factura_con_nota`: the note is voided first), dated `fecha` (when absent: today, or the invoice's
+ * date when later). A draft is deleted.
+ */
 export async function anular_factura(id: string, motivo: string, fecha?: string): Promise<void> {
   if (fecha !== undefined) fecha_requerida(fecha);
   const d = await leer_fila<{ estado: string; tipo: string; fecha: string; aplicado_c: number; asiento_id: string | null }>(
@@ -261,6 +267,8 @@ export async function anular_factura(id: string, motivo: string, fecha?: string)
   );
   if (!d || d.tipo !== "factura") throw new ErrorVenta("no_existe");
   if (d.estado === "borrador") return borrar_documento(id);
+  if (d.estado !== "emitida" && d.estado !== "pagada") throw new ErrorVenta("no_se_puede_anular");
+  if (await leer_fila(SQL_NOTA_EN_PIE_SOBRE, [id])) throw new ErrorVenta("factura_con_nota");
   if (d.estado !== "emitida") throw new ErrorVenta("no_se_puede_anular");
   if (d.aplicado_c > 0) throw new ErrorVenta("tiene_cobros");
   fecha = exigir_orden(fecha ?? fecha_del_acto(d.fecha), d.fecha);
@@ -270,6 +278,8 @@ export async function anular_factura(id: string, motivo: string, fecha?: string)
     : null;
   await escribir_lote([
     guarda("id = ? AND tipo = 'factura' AND estado = 'emitida' AND aplicado_c = 0", [id]),
+    // A note issued on the invoice since the read fails the void whole.
+    { sql: `SELECT 'factura_con_nota' WHERE EXISTS (${SQL_NOTA_EN_PIE_SOBRE})`, params: [id] },
     ...(reversion?.sentencias ?? []),
     {
       sql:
