@@ -1,5 +1,8 @@
-// The void of an invoice against a real database: an invoice that a standing credit note names is not
-// voided until the note is. The whole books audit runs after each test.
+// The void of an invoice, a credit note or an expense against a real database: dated on or after its
+// document and every receipt, payment, credit application and credit note that acted on it, those voided
+// since included (and their voids); those that reconciliation made from statement lines too. An invoice
+// that a standing credit note names is not voided until the note is. The whole books audit runs after
+// each test.
 import { describe, expect, it } from "vitest";
 
 import { crear_cuenta_banco } from "../accounts/cuentas_banco";
@@ -94,5 +97,86 @@ describe.skipIf(!listo)("voids against what acted on their documents", () => {
     await nota("2025-03-03", 5_000, null);
     await anular_factura(f, "Se facturó por error", "2025-03-04");
     expect((await fila_documento(f))!.estado).toBe("anulada");
+  });
+
+  // Each case: what acted on the document, voided on 5 March; the document's void on the 4th is refused
+  // naming the 5th, and on the 5th it is kept.
+  it.each([
+    ["an invoice after its receipt's void", async () => {
+      const f = await factura("2025-03-01", 10_000);
+      await anular_cobro(await cobro(f, "2025-03-02", 10_000), "2025-03-05");
+      return (fecha: string) => anular_factura(f, "Se facturó por error", fecha);
+    }],
+    ["an invoice after the void of the credit note applied to it at issue", async () => {
+      const f = await factura("2025-03-01", 10_000);
+      const n = await nota("2025-03-02", 4_000, f);
+      await anular_nota_credito(n, "Devolución anulada", "2025-03-05");
+      return (fecha: string) => anular_factura(f, "Se facturó por error", fecha);
+    }],
+    ["an invoice after the void of a credit balance applied to it", async () => {
+      const f = await factura("2025-03-01", 10_000);
+      const n = await nota("2025-03-01", 4_000, null);
+      await aplicar_saldo_a_favor(n, f, "2025-03-03");
+      await anular_nota_credito(n, "Devolución anulada", "2025-03-05");
+      return (fecha: string) => anular_factura(f, "Se facturó por error", fecha);
+    }],
+    ["an expense after its payment's void", async () => {
+      const g = await gasto("2025-03-01", 10_000);
+      await anular_pago(await pago(g, "2025-03-02", 10_000), "2025-03-05");
+      return (fecha: string) => anular_gasto(g, "Registrado dos veces", fecha);
+    }],
+    ["an invoice after the void of the receipt a statement line made", async () => {
+      const f = await factura("2025-03-01", 10_000);
+      const linea = await linea_prueba((await cuenta()).banco, "2025-03-02", 10_000, "SINPE");
+      await conciliar_con_documento(linea, "factura", f);
+      await deshacer_conciliacion(linea.id);
+      const c = (await leer_fila<{ origen_id: string }>(
+        "SELECT origen_id FROM cuenzo_aplicaciones WHERE documento_id = ? AND origen = 'cobro'", [f]))!.origen_id;
+      await anular_cobro(c, "2025-03-05");
+      return (fecha: string) => anular_factura(f, "Se facturó por error", fecha);
+    }],
+    ["an expense after the void of the payment a statement line made", async () => {
+      const g = await gasto("2025-03-01", 10_000);
+      const linea = await linea_prueba((await cuenta()).banco, "2025-03-02", -10_000, "PAPELERIA");
+      await conciliar_con_documento(linea, "gasto", g);
+      await deshacer_conciliacion(linea.id);
+      const p = (await leer_fila<{ id: string }>("SELECT id FROM cuenzo_pagos WHERE gasto_id = ?", [g]))!.id;
+      await anular_pago(p, "2025-03-05");
+      return (fecha: string) => anular_gasto(g, "Registrado dos veces", fecha);
+    }],
+    ["a movement a statement line made, after its own day", async () => {
+      const linea = await linea_prueba((await cuenta()).banco, "2025-03-05", -2_000, "COMISION");
+      await conciliar_con_categoria(linea, "cat-comisiones");
+      await deshacer_conciliacion(linea.id);
+      const m = (await leer_fila<{ id: string }>(
+        "SELECT id FROM cuenzo_movimientos WHERE fecha = '2025-03-05' AND descripcion = 'COMISION'"))!.id;
+      return (fecha: string) => anular_movimiento(m, fecha);
+    }],
+  ])("voids %s on or after that day", async (_caso, preparar) => {
+    const anular = await preparar();
+    const antes = await huella();
+    expect(await rechazo(anular("2025-03-04"))).toEqual(["fecha_anterior", "2025-03-05"]);
+    expect(await huella()).toEqual(antes);
+    await anular("2025-03-05");
+  });
+
+  it("dates an undated void on the latest day of what acted on its document, when that is after today", async () => {
+    const f = await factura("2999-01-01", 10_000);
+    await anular_cobro(await cobro(f, "2999-01-02", 10_000), "2999-01-09");
+    await anular_factura(f, "Se facturó por error");
+    const d = await leer_fila<{ fecha: string }>(
+      "SELECT a.fecha FROM cuenzo_documentos d JOIN cuenzo_asientos a ON a.id = d.asiento_anulacion_id WHERE d.id = ?", [f]);
+    expect(d).toEqual({ fecha: "2999-01-09" });
+  });
+
+  it("refuses a void built before a later act on the document was written", async () => {
+    const g = await gasto("2025-04-01", 10_000);
+    await anular_pago(await pago(g, "2025-04-02", 10_000), "2025-04-03");
+    const anulacion = await lote_de(() => anular_gasto(g, "Registrado dos veces", "2025-04-03"));
+    // Meanwhile the expense is paid again and that payment voided on the 9th: the expense stands as it
+    // was read, and only the date of what acted on it moved.
+    await anular_pago(await pago(g, "2025-04-04", 10_000), "2025-04-09");
+    await expect(escribir_lote(anulacion)).rejects.toThrow(/fecha_anterior 2025-04-09/);
+    expect((await leer_fila<{ estado: string }>("SELECT estado FROM cuenzo_gastos WHERE id = ?", [g]))!.estado).toBe("pendiente");
   });
 });

@@ -326,6 +326,16 @@ const CASOS_REPORTES: Caso[] = [
     async () => [sql("DROP TRIGGER cuenzo_documento_inmutable"), sql("UPDATE cuenzo_documentos SET referencia_id = ? WHERE id = ?",
       l.factura_a, l.nota)],
     [regla("take back at most")]],
+  // A void an earlier release dated before what acted on the document: the entry's date (and its lines'
+  // copies) is moved behind the triggers that keep posted entries.
+  ...([
+    ["an invoice's void dated before its receipt's void", "cuenzo_documentos", () => l.factura_anulada, "2026-03-19"],
+    ["an expense's void dated before its payment's void", "cuenzo_gastos", () => l.gasto_anulado, "2026-03-19"],
+  ] as const).map(([nombre, tabla, id, fecha]): Caso => [nombre, async () => [
+    sql("DROP TRIGGER cuenzo_asiento_inmutable"),
+    sql("DROP TRIGGER cuenzo_lineas_cambio_inmutable"),
+    sql(`UPDATE cuenzo_asientos SET fecha = ? WHERE id = (SELECT asiento_anulacion_id FROM ${tabla} WHERE id = ?)`, fecha, id()),
+  ], [regla("counts on or after every receipt")]]),
 ];
 
 /** Drifts between a record and its own entry, acts out of time order, currencies and opening movements. */

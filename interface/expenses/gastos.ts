@@ -10,6 +10,7 @@ import {
   cuenta_por_rol,
   exigir_orden,
   fecha_del_acto,
+  guarda_orden,
   type LotePreparado,
 } from "../ledger/asientos";
 import { escribir_lote, leer_fila, leer_filas, type SentenciaIn, type ValorSql } from "../ledger/datos";
@@ -407,12 +408,18 @@ export async function anular_pago(id: string, fecha?: string): Promise<void> {
   ]);
 }
 
+/** The latest day of the payments of the expense `?1` and of their voids (null when none), as `fecha`:
+ * what the expense's void may not come before. */
+const SQL_ULTIMO_PAGO =
+  "SELECT max(f) AS fecha FROM (SELECT p.fecha AS f FROM cuenzo_pagos p WHERE p.gasto_id = ?1 UNION ALL " +
+  "SELECT r.fecha FROM cuenzo_pagos p JOIN cuenzo_asientos r ON r.id = p.asiento_anulacion_id WHERE p.gasto_id = ?1)";
+
 /** The letters of a text, counted as code points. */
 const largo = (texto: string) => [...texto].length;
 
 /**
- * Voids an expense with nothing paid, dated `fecha` (when absent: today, or the expense's date when
- * later): its entry reversed, the row stamped with the reason. The reason
+ * Voids an expense with nothing paid, dated `fecha` (when absent: today, or the latest day of the expense,
+ * its payments and their voids when later): its entry reversed, the row stamped with the reason. The reason
  * is checked before anything is read; a missing or void expense changes nothing.
  */
 export async function anular_gasto(id: string, motivo: string, fecha?: string): Promise<void> {
@@ -425,11 +432,13 @@ export async function anular_gasto(id: string, motivo: string, fecha?: string): 
   );
   if (!g || g.estado === "anulado") return;
   if (g.pagado_c > 0) throw new ErrorGasto("tiene_pagos");
-  fecha = exigir_orden(fecha ?? fecha_del_acto(g.fecha), g.fecha);
+  const ultimo = (await leer_fila<{ fecha: string | null }>(SQL_ULTIMO_PAGO, [id]))?.fecha ?? null;
+  fecha = exigir_orden(fecha ?? fecha_del_acto(g.fecha, ultimo), g.fecha, ultimo);
   const reversion = g.asiento_id
     ? armar_reversion(g.asiento_id, fecha, "Gasto anulado: " + razon, "gasto_anulado", id)
     : null;
   await escribir_lote([
+    guarda_orden(SQL_ULTIMO_PAGO, id, fecha),
     ...(reversion?.sentencias ?? []),
     {
       sql:

@@ -1,8 +1,8 @@
 // The checks of the books that concern the tax figures, run by `auditar_libros` beside those of the
 // other sections: the monthly IVA, read from the documents and expenses (and their voids, each in the
 // month it happened), must equal what the ledger's IVA accounts carry from the entries of those same
-// documents and expenses, month by month and currency by currency; and a credit note never takes back more
-// than the invoice it names or was applied to.
+// documents and expenses, month by month and currency by currency; a credit note never takes back more
+// than the invoice it names or was applied to; and a void comes after what acted on its document.
 // Like every check of the audit, these spell out the rules they test on their own (see comprobacion.ts).
 
 import type { Comprobacion } from "../ledger/comprobacion";
@@ -50,7 +50,41 @@ const NOTAS_POR_FACTURA =
   "JOIN cuenzo_aplicaciones ap ON ap.origen = 'nota_credito' AND ap.origen_id = n.id AND ap.asiento_id = n.asiento_id " +
   `WHERE ${NOTA_EN_PIE}`;
 
+/**
+ * Per voided document (invoice, credit note, expense): the document, the day of its void, and
+ * the date of each act on the document that the void must not come before: the receipts and credit
+ * applications of an invoice and their voids, the credit notes that name it and their voids; a credit
+ * note's applications; an expense's payments and their voids.
+ */
+const ACTOS_ANTES_DE_LA_ANULACION = (() => {
+  const anulada = (documento: string, tabla: string) =>
+    `FROM ${tabla} ${documento} JOIN cuenzo_asientos v ON v.id = ${documento}.asiento_anulacion_id ` +
+    `AND ${documento}.estado = '${tabla === "cuenzo_gastos" ? "anulado" : "anulada"}'`;
+  const factura = `SELECT d.tipo, d.numero, v.fecha AS dia, x.fecha AS acto ${anulada("d", "cuenzo_documentos")} JOIN (`;
+  return [
+    `${factura}SELECT ap.documento_id AS id, ap.fecha FROM cuenzo_aplicaciones ap UNION ALL ` +
+      "SELECT ap.documento_id, r.fecha FROM cuenzo_aplicaciones ap JOIN cuenzo_cobros c ON ap.origen = 'cobro' AND c.id = ap.origen_id " +
+      "JOIN cuenzo_asientos r ON r.id = c.asiento_anulacion_id UNION ALL " +
+      "SELECT ap.documento_id, r.fecha FROM cuenzo_aplicaciones ap JOIN cuenzo_documentos n ON ap.origen = 'nota_credito' " +
+      "AND n.id = ap.origen_id JOIN cuenzo_asientos r ON r.id = n.asiento_anulacion_id UNION ALL " +
+      "SELECT n.referencia_id, n.fecha FROM cuenzo_documentos n WHERE n.tipo = 'nota_credito' AND n.estado <> 'borrador' UNION ALL " +
+      "SELECT n.referencia_id, r.fecha FROM cuenzo_documentos n JOIN cuenzo_asientos r ON r.id = n.asiento_anulacion_id " +
+      "WHERE n.tipo = 'nota_credito') x ON x.id = d.id WHERE d.tipo = 'factura'",
+    `SELECT d.tipo, d.numero, v.fecha, ap.fecha ${anulada("d", "cuenzo_documentos")} ` +
+      "JOIN cuenzo_aplicaciones ap ON ap.origen = 'nota_credito' AND ap.origen_id = d.id WHERE d.tipo = 'nota_credito'",
+    `SELECT 'gasto', g.descripcion, v.fecha, p.fecha ${anulada("g", "cuenzo_gastos")} JOIN cuenzo_pagos p ON p.gasto_id = g.id`,
+    `SELECT 'gasto', g.descripcion, v.fecha, r.fecha ${anulada("g", "cuenzo_gastos")} JOIN cuenzo_pagos p ON p.gasto_id = g.id ` +
+      "JOIN cuenzo_asientos r ON r.id = p.asiento_anulacion_id",
+  ].join(" UNION ALL ");
+})();
+
 export const COMPROBACIONES_REPORTES: readonly Comprobacion[] = [
+  {
+    regla:
+      "a void of an invoice, credit note or expense counts on or after every receipt, payment, credit application and " +
+      "credit note that acted on it, and their voids",
+    sql: `SELECT tipo, numero, dia, acto FROM (${ACTOS_ANTES_DE_LA_ANULACION}) WHERE dia < acto`,
+  },
   {
     regla:
       "each month's IVA débito less its credit notes' tax equals the net credit of the IVA débito account " +

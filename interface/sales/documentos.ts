@@ -10,6 +10,7 @@ import {
   exigir_orden,
   fecha_del_acto,
   GUARDA_SIN_CAMBIOS,
+  guarda_orden,
   siguiente_numero,
   type LineaAsiento,
 } from "../ledger/asientos";
@@ -23,6 +24,7 @@ import { fecha_opcional, fecha_requerida, formato_dinero, texto_o_nulo, tipo_cam
 import { leer_documento, leer_lineas_documento, type FilaDocumento, type TipoDocumento } from "./documento_fila";
 import { linea_para_guardar, sumar_lineas, validar_lineas, type LineaDocumento } from "./lineas";
 import { guarda_tope, NOTA_EN_PIE, tope_nota_credito, type TopeNota } from "./tope_nota_credito";
+import { SQL_ULTIMO_ACTO_FACTURA, SQL_ULTIMO_ACTO_NOTA } from "./actos_sobre_documento";
 import { saldo_factura } from "./saldo_factura";
 
 export interface DatosDocumento {
@@ -256,8 +258,9 @@ const SQL_NOTA_EN_PIE_SOBRE = `SELECT 1 FROM cuenzo_documentos n WHERE n.referen
 
 /**
  * Voids an issued invoice with nothing applied and no standing credit note naming it
- * (`factura_con_nota`: the note is voided first), dated `fecha` (when absent: today, or the invoice's
- * date when later). A draft is deleted.
+ * (`factura_con_nota`: the note is voided first), dated `fecha`; when absent: today, or the latest day
+ * of the invoice and of what acted on it (its receipts and applications, the notes that name it, and
+ * the voids of all these) when later. A draft is deleted.
  */
 export async function anular_factura(id: string, motivo: string, fecha?: string): Promise<void> {
   if (fecha !== undefined) fecha_requerida(fecha);
@@ -271,15 +274,17 @@ export async function anular_factura(id: string, motivo: string, fecha?: string)
   if (await leer_fila(SQL_NOTA_EN_PIE_SOBRE, [id])) throw new ErrorVenta("factura_con_nota");
   if (d.estado !== "emitida") throw new ErrorVenta("no_se_puede_anular");
   if (d.aplicado_c > 0) throw new ErrorVenta("tiene_cobros");
-  fecha = exigir_orden(fecha ?? fecha_del_acto(d.fecha), d.fecha);
+  const ultimo = (await leer_fila<{ fecha: string | null }>(SQL_ULTIMO_ACTO_FACTURA, [id]))?.fecha ?? null;
+  fecha = exigir_orden(fecha ?? fecha_del_acto(d.fecha, ultimo), d.fecha, ultimo);
   const razon = texto_o_nulo(motivo);
   const reversion = d.asiento_id
     ? armar_reversion(d.asiento_id, fecha, "Anulación: " + (razon ?? "factura anulada"), "factura_anulada", id)
     : null;
   await escribir_lote([
     guarda("id = ? AND tipo = 'factura' AND estado = 'emitida' AND aplicado_c = 0", [id]),
-    // A note issued on the invoice since the read fails the void whole.
+    // A note issued on the invoice, or an act dated later, since the reads fails the void whole.
     { sql: `SELECT 'factura_con_nota' WHERE EXISTS (${SQL_NOTA_EN_PIE_SOBRE})`, params: [id] },
+    guarda_orden(SQL_ULTIMO_ACTO_FACTURA, id, fecha),
     ...(reversion?.sentencias ?? []),
     {
       sql:
@@ -373,7 +378,7 @@ export async function emitir_nota_credito(id: string): Promise<void> {
 }
 
 /** Voids an issued credit note with its applications, dated `fecha` (when absent: today, or the latest
- * date of the note and its applications when later); a draft is deleted. */
+ * date of the note and its applications, any ever made, when later); a draft is deleted. */
 export async function anular_nota_credito(id: string, motivo: string, fecha?: string): Promise<void> {
   if (fecha !== undefined) fecha_requerida(fecha);
   const n = await leer_fila<{ estado: string; tipo: string; fecha: string; asiento_id: string | null }>(
@@ -388,9 +393,12 @@ export async function anular_nota_credito(id: string, motivo: string, fecha?: st
       "WHERE origen = 'nota_credito' AND origen_id = ? AND anulado IS NULL ORDER BY creado, id",
     [id],
   );
-  const actos = [n.fecha, ...aplicaciones.map((a) => a.fecha)];
-  fecha = exigir_orden(fecha ?? fecha_del_acto(...actos), ...actos);
-  const lote: SentenciaIn[] = [guarda("id = ? AND tipo = 'nota_credito' AND estado = 'emitida'", [id])];
+  const ultimo = (await leer_fila<{ fecha: string | null }>(SQL_ULTIMO_ACTO_NOTA, [id]))?.fecha ?? null;
+  fecha = exigir_orden(fecha ?? fecha_del_acto(n.fecha, ultimo), n.fecha, ultimo);
+  const lote: SentenciaIn[] = [
+    guarda("id = ? AND tipo = 'nota_credito' AND estado = 'emitida'", [id]),
+    guarda_orden(SQL_ULTIMO_ACTO_NOTA, id, fecha),
+  ];
   const revertidos = new Set<string>();
   for (const a of aplicaciones) {
     lote.push(
