@@ -330,6 +330,7 @@ const CASOS_REPORTES: Caso[] = [
   // copies) is moved behind the triggers that keep posted entries.
   ...([
     ["an invoice's void dated before its receipt's void", "cuenzo_documentos", () => l.factura_anulada, "2026-03-19"],
+    ["an invoice's void dated before its document and its receipt", "cuenzo_documentos", () => l.factura_anulada, "2026-03-01"],
     ["an expense's void dated before its payment's void", "cuenzo_gastos", () => l.gasto_anulado, "2026-03-19"],
   ] as const).map(([nombre, tabla, id, fecha]): Caso => [nombre, async () => [
     sql("DROP TRIGGER cuenzo_asiento_inmutable"),
