@@ -52,7 +52,8 @@ TEST_F(Esquema, Censo) {
             "cuenzo_documentos_por_cobrar\ncuenzo_gastos_por_pagar\ncuenzo_lineas_banco_movimiento\n"
             "cuenzo_lineas_banco_cuenta\ncuenzo_asientos_borradores\n"
             "cuenzo_gastos_categoria\ncuenzo_documentos_vencidas\ncuenzo_documentos_fiscales\n"
-            "cuenzo_gastos_acreditables\ncuenzo_asiento_lineas_cuenta");
+            "cuenzo_gastos_acreditables\ncuenzo_asiento_lineas_cuenta\ncuenzo_documentos_referencia\n"
+            "cuenzo_pagos_gasto");
   // The covering indexes of the reads, with their columns in order.
   EXPECT_EQ(filas(db, "SELECT m.name, group_concat(i.name, ',') FROM sqlite_master m, pragma_index_info(m.name) i "
                       "WHERE m.name IN ('cuenzo_asientos_moneda_fecha', 'cuenzo_asientos_borradores', "
@@ -69,8 +70,8 @@ TEST_F(Esquema, Censo) {
   // rows the IVA counts.
   EXPECT_EQ(filas(db, "SELECT name FROM sqlite_master m WHERE type = 'index' AND sql LIKE '% WHERE %' ORDER BY name"),
             "cuenzo_asientos_borradores\ncuenzo_documentos_fiscales\ncuenzo_documentos_por_cobrar\n"
-            "cuenzo_documentos_vencidas\ncuenzo_gastos_acreditables\ncuenzo_gastos_por_pagar\n"
-            "cuenzo_lineas_banco_movimiento\ncuenzo_movimientos_abiertos");
+            "cuenzo_documentos_referencia\ncuenzo_documentos_vencidas\ncuenzo_gastos_acreditables\n"
+            "cuenzo_gastos_por_pagar\ncuenzo_lineas_banco_movimiento\ncuenzo_movimientos_abiertos");
   EXPECT_EQ(escalar(db, "SELECT count(*) FROM sqlite_master m, pragma_index_list(m.name) i "
                         "WHERE m.type = 'table' AND i.origin = 'c' AND i.[unique] = 1"),
             "0");
@@ -78,13 +79,15 @@ TEST_F(Esquema, Censo) {
             "cuenzo_asiento_cuadrado:cuenzo_asientos\ncuenzo_asiento_inmutable:cuenzo_asientos\n"
             "cuenzo_asiento_no_se_borra:cuenzo_asientos\ncuenzo_lineas_alta_inmutable:cuenzo_asiento_lineas\n"
             "cuenzo_lineas_baja_inmutable:cuenzo_asiento_lineas\n"
-            "cuenzo_documento_inmutable:cuenzo_documentos\ncuenzo_documento_no_se_borra:cuenzo_documentos\n"
+            "cuenzo_documento_no_se_borra:cuenzo_documentos\n"
             "cuenzo_doc_lineas_alta:cuenzo_documento_lineas\ncuenzo_doc_lineas_cambio:cuenzo_documento_lineas\n"
             "cuenzo_doc_lineas_baja:cuenzo_documento_lineas\n"
             // Made again by migrations 4, 6 and 8, after the lines were given their entries' copies.
             "cuenzo_lineas_cambio_inmutable:cuenzo_asiento_lineas\n"
             "cuenzo_lineas_copia_alta:cuenzo_asiento_lineas\ncuenzo_lineas_copia_completa:cuenzo_asiento_lineas\n"
-            "cuenzo_lineas_copia_cambio:cuenzo_asiento_lineas\ncuenzo_asiento_copia_lineas:cuenzo_asientos");
+            "cuenzo_lineas_copia_cambio:cuenzo_asiento_lineas\ncuenzo_asiento_copia_lineas:cuenzo_asientos\n"
+            // Made again by migration 12, with an issued credit note's reference among what it keeps.
+            "cuenzo_documento_inmutable:cuenzo_documentos");
   EXPECT_EQ(escalar(db, "SELECT count(*) FROM sqlite_master WHERE type = 'view'"), "0");
   EXPECT_EQ(escalar(db, "SELECT count(*) FROM sqlite_master WHERE name NOT LIKE 'cuenzo_%' AND name NOT LIKE 'sqlite_%'"),
             "0");
@@ -214,7 +217,8 @@ TEST_F(Esquema, ElCensoVeLoQueSePierde) {
 
 TEST_F(Esquema, Semillas) {
   EXPECT_EQ(filas(db, "SELECT version, nombre FROM cuenzo_migraciones"),
-            "1|inicial\n2|informes\n3|busquedas\n4|lineas\n5|asientos_por_numero\n6|lineas_origen\n7|vencidas_e_iva\n8|lineas_numero");
+            "1|inicial\n2|informes\n3|busquedas\n4|lineas\n5|asientos_por_numero\n6|lineas_origen\n7|vencidas_e_iva\n8|lineas_numero\n"
+            "9|reservada\n10|reservada\n11|reservada\n12|notas_referencia");
   EXPECT_EQ(escalar(db, "SELECT aplicada GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:"
                         "[0-9][0-9].[0-9][0-9][0-9]Z' FROM cuenzo_migraciones"),
             "1");
@@ -401,6 +405,8 @@ TEST_F(Esquema, DisparadoresDeDocumentos) {
                    "('f', 'factura', 'c1', '2024-05-01', 'CRC', 'borrador', 1000),"
                    "('n', 'nota_credito', 'c1', '2024-05-01', 'CRC', 'borrador', 100),"
                    "('q', 'cotizacion', 'c1', '2024-05-01', 'CRC', 'borrador', 100);"
+                   "INSERT INTO cuenzo_documentos (id, tipo, cliente_id, fecha, moneda, estado, total_c, referencia_id) VALUES "
+                   "('n2', 'nota_credito', 'c1', '2024-05-01', 'CRC', 'borrador', 100, 'f');"
                    "INSERT INTO cuenzo_documento_lineas (id, documento_id, descripcion, cantidad, precio_c, subtotal_c, "
                    "total_c) VALUES ('fl', 'f', 'x', 1, 1000, 1000, 1000), ('ql', 'q', 'x', 1, 100, 100, 100)"),
             "");
@@ -414,6 +420,16 @@ TEST_F(Esquema, DisparadoresDeDocumentos) {
       {"DELETE FROM cuenzo_documentos WHERE id = 'f'", "documento_emitido"},
       {"UPDATE cuenzo_documentos SET estado = 'emitida' WHERE id = 'n'", ""},
       {"UPDATE cuenzo_documentos SET numero = 'NC-00001' WHERE id = 'n'", "documento_emitido"},
+      // An issued credit note keeps the invoice it names, and a note issued without one keeps none.
+      {"UPDATE cuenzo_documentos SET referencia_id = 'f' WHERE id = 'n'", "documento_emitido"},
+      {"UPDATE cuenzo_documentos SET referencia_id = NULL WHERE id = 'n'", ""},
+      {"UPDATE cuenzo_documentos SET referencia_id = NULL WHERE id = 'n2'", ""},
+      {"UPDATE cuenzo_documentos SET referencia_id = 'f' WHERE id = 'n2'", ""},
+      {"UPDATE cuenzo_documentos SET estado = 'emitida', numero = 'NC-00002' WHERE id = 'n2'", ""},
+      {"UPDATE cuenzo_documentos SET referencia_id = NULL WHERE id = 'n2'", "documento_emitido"},
+      {"UPDATE cuenzo_documentos SET referencia_id = 'n' WHERE id = 'n2'", "documento_emitido"},
+      {"UPDATE cuenzo_documentos SET estado = 'anulada' WHERE id = 'n2'", ""},
+      {"UPDATE cuenzo_documentos SET referencia_id = NULL WHERE id = 'n2'", "documento_emitido"},
       {"INSERT INTO cuenzo_documentos (id, tipo, numero, cliente_id, fecha, moneda, estado) VALUES "
        "('f2', 'factura', 'FAC-00001', 'c1', '2024-05-01', 'CRC', 'emitida')",
        "UNIQUE constraint failed: cuenzo_documentos.tipo, cuenzo_documentos.numero"},
@@ -531,7 +547,7 @@ TEST(Migraciones, LasDosFormasDeLaVersion4) {
       ASSERT_EQ(ejecutar_script(vieja, "DROP INDEX cuenzo_asientos_id_numero").error(), "");
     }
     ASSERT_EQ(aplicar_migraciones(vieja).error(), "");
-    EXPECT_EQ(escalar(vieja, "SELECT max(version) FROM cuenzo_migraciones"), "8");
+    EXPECT_EQ(escalar(vieja, "SELECT max(version) FROM cuenzo_migraciones"), "12");
     EXPECT_EQ(filas(vieja, esquema), filas(nueva, esquema));
     sqlite3_close_v2(vieja);
   }
@@ -556,7 +572,8 @@ TEST(Migraciones, DeLasVersionesAnteriores) {
               "");
     ASSERT_EQ(aplicar_migraciones(vieja).error(), "");
     EXPECT_EQ(filas(vieja, "SELECT version, nombre FROM cuenzo_migraciones ORDER BY version"),
-              "1|inicial\n2|informes\n3|busquedas\n4|lineas\n5|asientos_por_numero\n6|lineas_origen\n7|vencidas_e_iva\n8|lineas_numero");
+              "1|inicial\n2|informes\n3|busquedas\n4|lineas\n5|asientos_por_numero\n6|lineas_origen\n7|vencidas_e_iva\n8|lineas_numero\n"
+              "9|reservada\n10|reservada\n11|reservada\n12|notas_referencia");
     EXPECT_EQ(filas(vieja, "SELECT id, cuenta_id, debe_c, haber_c, asiento_moneda, asiento_fecha "
                            "FROM cuenzo_asiento_lineas ORDER BY id"),
               "l1|cc-1.1.01|5|0|CRC|2024-05-01\nl2|cc-3.1|0|5|CRC|2024-05-01");

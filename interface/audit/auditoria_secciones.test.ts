@@ -6,11 +6,11 @@
 import { beforeAll, describe, expect, it } from "vitest";
 
 import { crear_cuenta_banco } from "../accounts/cuentas_banco";
-import { pagar_gasto, registrar_gasto } from "../expenses/gastos";
+import { anular_gasto, anular_pago, pagar_gasto, registrar_gasto } from "../expenses/gastos";
 import { conciliar, conciliar_con_categoria } from "../reconciliation/acciones";
 import { linea_prueba, movimiento_prueba } from "../reconciliation/prueba_conciliacion";
-import { aplicar_saldo_a_favor, registrar_cobro } from "../sales/cobros";
-import { emitir_factura, emitir_nota_credito, guardar_documento } from "../sales/documentos";
+import { anular_cobro, aplicar_saldo_a_favor, registrar_cobro } from "../sales/cobros";
+import { anular_factura, emitir_factura, emitir_nota_credito, guardar_documento } from "../sales/documentos";
 import { fixtura_ventas, renglon } from "../sales/prueba_ventas";
 import { armar_asiento, armar_reversion, cuenta_por_rol, type Origen } from "../ledger/asientos";
 import { COMPROBACIONES, SECCIONES_AUDITORIA } from "./auditoria_libros";
@@ -64,6 +64,12 @@ interface Libros {
   linea_pagado: string;
   linea_pendiente: string;
   linea_gemela: string;
+  /** Voided on 21 March, after its receipt of 6 March was voided on 20 March. */
+  factura_anulada: string;
+  /** Voided on 21 March, after its payment of 10 March was voided on 20 March. */
+  gasto_anulado: string;
+  /** Issued without naming an invoice, all to the customer's credit. */
+  nota_libre: string;
 }
 
 let l: Libros;
@@ -109,7 +115,25 @@ async function armar_libros(): Promise<Libros> {
   const linea_pagado = (await linea_prueba(banco, "2026-03-09", -11_300, "ALQUILER")).id;
   await conciliar(linea_pagado, mov_pagado);
   await conciliar_con_categoria(await linea_prueba(banco, "2026-03-11", -2_000, "COMISION"), "cat-comisiones");
+
+  const factura_anulada = await factura([renglon(null, 1_000, { tasa: 0, impuesto_id: "imp-0" })]);
+  const cobro_anulado = await registrar_cobro({ documento_id: factura_anulada, fecha: "2026-03-06", monto_c: 1_000,
+    cuenta_banco_id: caja, metodo: "Efectivo", confirmado: true });
+  await anular_cobro(cobro_anulado, "2026-03-20");
+  await anular_factura(factura_anulada, "Vendida por error", "2026-03-21");
+  const gasto_anulado = await registrar_gasto({ descripcion: "Papelería", categoria_id: "cat-otros-gastos", fecha: "2026-03-09",
+    moneda: "CRC", subtotal_c: 1_000, tasa: 0 });
+  const pago_anulado = await pagar_gasto(gasto_anulado, { fecha: "2026-03-10", monto_c: 1_000, cuenta_banco_id: caja,
+    metodo: "Efectivo" });
+  await anular_pago(pago_anulado, "2026-03-20");
+  await anular_gasto(gasto_anulado, "Registrado dos veces", "2026-03-21");
+  const nota_libre = await guardar_documento({ tipo: "nota_credito", cliente_id: cliente, fecha: "2026-03-12", moneda: "CRC",
+    lineas: [renglon(null, 500, { tasa: 0, impuesto_id: "imp-0" })] });
+  await emitir_nota_credito(nota_libre);
   return {
+    factura_anulada,
+    gasto_anulado,
+    nota_libre,
     banco,
     caja,
     factura_a,
@@ -223,6 +247,14 @@ const CASOS: Caso[] = [
   ["a paid invoice put back to issued",
     async () => [sql("UPDATE cuenzo_documentos SET estado = 'emitida' WHERE id = ?", l.factura_b)],
     [regla("state follows its type")]],
+  ["a standing credit note that names a voided invoice",
+    async () => [sql("DROP TRIGGER cuenzo_documento_inmutable"), sql("UPDATE cuenzo_documentos SET referencia_id = ? WHERE id = ?",
+      l.factura_anulada, l.nota_libre)],
+    [regla("standing credit note names no invoice")]],
+  ["a standing credit note that names a quote",
+    async () => [sql("DROP TRIGGER cuenzo_documento_inmutable"), sql("UPDATE cuenzo_documentos SET referencia_id = ? WHERE id = ?",
+      l.cotizacion, l.nota_libre)],
+    [regla("standing credit note names no invoice")]],
   ["a receipt voided while its application and movement stand",
     async () => [sql(`UPDATE cuenzo_cobros SET anulado = ${AHORA} WHERE id = ?`, l.cobro_a)],
     [regla("standing application pays"), regla("standing receipt has")]],
@@ -284,10 +316,27 @@ const CASOS_REPORTES: Caso[] = [
     async () => [sql("DROP TRIGGER cuenzo_lineas_cambio_inmutable"), sql("UPDATE cuenzo_asiento_lineas SET cuenta_id = 'cc-5.4.02' WHERE cuenta_id = 'cc-1.1.07' " +
       "AND asiento_id = (SELECT asiento_id FROM cuenzo_gastos WHERE descripcion = 'Alquiler')")],
     [regla("expense's entry matches its row"), regla("IVA crédito equals")]],
-  ["a credit note that names an invoice smaller than itself",
-    async () => [sql("UPDATE cuenzo_documentos SET referencia_id = (SELECT id FROM cuenzo_documentos WHERE tipo = 'factura' " +
-      "AND total_c = 5000) WHERE id = ?", l.nota)],
+  // An issued note keeps the invoice it names (its trigger refuses the write); books written before
+  // it kept it could hold a note pointed elsewhere, which the drift writes behind the trigger.
+  ["a credit note re-pointed to an invoice smaller than itself",
+    async () => [sql("DROP TRIGGER cuenzo_documento_inmutable"), sql("UPDATE cuenzo_documentos SET referencia_id = " +
+      "(SELECT id FROM cuenzo_documentos WHERE tipo = 'factura' AND total_c = 5000) WHERE id = ?", l.nota)],
     [regla("take back at most")]],
+  ["a credit note re-pointed to a larger invoice than the one its issue paid",
+    async () => [sql("DROP TRIGGER cuenzo_documento_inmutable"), sql("UPDATE cuenzo_documentos SET referencia_id = ? WHERE id = ?",
+      l.factura_a, l.nota)],
+    [regla("take back at most")]],
+  // A void an earlier release dated before what acted on the document: the entry's date (and its lines'
+  // copies) is moved behind the triggers that keep posted entries.
+  ...([
+    ["an invoice's void dated before its receipt's void", "cuenzo_documentos", () => l.factura_anulada, "2026-03-19"],
+    ["an invoice's void dated before its document and its receipt", "cuenzo_documentos", () => l.factura_anulada, "2026-03-01"],
+    ["an expense's void dated before its payment's void", "cuenzo_gastos", () => l.gasto_anulado, "2026-03-19"],
+  ] as const).map(([nombre, tabla, id, fecha]): Caso => [nombre, async () => [
+    sql("DROP TRIGGER cuenzo_asiento_inmutable"),
+    sql("DROP TRIGGER cuenzo_lineas_cambio_inmutable"),
+    sql(`UPDATE cuenzo_asientos SET fecha = ? WHERE id = (SELECT asiento_anulacion_id FROM ${tabla} WHERE id = ?)`, fecha, id()),
+  ], [regla("counts on or after every receipt")]]),
 ];
 
 /** Drifts between a record and its own entry, acts out of time order, currencies and opening movements. */

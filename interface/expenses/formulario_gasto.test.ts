@@ -28,6 +28,8 @@ describe("the new-expense form", () => {
     expect(cifras_gasto("100", 13, "x").total_c).toBe(10_000);
     expect(cifras_gasto("₡10 000,00", 13, "₡1 300,00", "CRC")).toEqual({ monto_c: 1_000_000, impuesto_c: 130_000, total_c: 1_130_000, tope_c: 130_000 });
     expect(cifras_gasto("USD 100", 13, null, "CRC").monto_c).toBeNull();
+    // In another currency the ceiling is the computed tax and one cent.
+    expect(cifras_gasto("10.00", 13, null, "USD")).toEqual({ monto_c: 1_000, impuesto_c: 130, total_c: 1_130, tope_c: 131 });
   });
 
   it("takes the due date from a supplier's days to pay, only when above 0", () => {

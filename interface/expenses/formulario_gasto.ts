@@ -31,11 +31,11 @@ export interface CifrasGasto {
 }
 
 /** The figures of the form: `impuesto_texto` is the tax typed by hand, or null when none is; both
- * read as amounts of `moneda` when it is given. */
+ * read as amounts of `moneda` when it is given (the ceiling is that currency's, colones' when none). */
 export function cifras_gasto(monto_texto: string, tasa: number, impuesto_texto: string | null, moneda?: string): CifrasGasto {
   const monto_c = a_centavos(monto_texto, moneda);
   const impuesto_c = impuesto_texto !== null ? a_centavos(impuesto_texto, moneda) : porcentaje_de(monto_c ?? 0, tasa);
-  return { monto_c, impuesto_c, total_c: (monto_c ?? 0) + (impuesto_c ?? 0), tope_c: tope_impuesto_gasto(monto_c ?? 0, tasa) };
+  return { monto_c, impuesto_c, total_c: (monto_c ?? 0) + (impuesto_c ?? 0), tope_c: tope_impuesto_gasto(monto_c ?? 0, tasa, moneda ?? "CRC") };
 }
 
 /** A supplier with days to pay above 0 sets the due date to the expense's date plus those days. */

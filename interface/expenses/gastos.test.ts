@@ -17,6 +17,7 @@ import {
   pagar_gasto,
   pago_desde_conciliacion,
   registrar_gasto,
+  tope_impuesto_gasto,
   type DatosGasto,
 } from "./gastos";
 import { guardar_proveedor } from "./proveedores";
@@ -146,6 +147,18 @@ describe.skipIf(!listo)("expenses and payments", () => {
       const id = await registrar_gasto(luz(datos));
       expect((await gasto(id))!.impuesto_c).toBe(impuesto);
     }
+  });
+
+  it("caps a typed tax in another currency at the rate's amount plus one cent", async () => {
+    // USD 10.00 at 13 % computes USD 1.30: a supplier's rounding takes USD 1.31, never USD 2.00.
+    const dolares_luz = (impuesto_c: number) => luz({ moneda: "USD", tipo_cambio: 530, subtotal_c: 1_000, tasa: 13, impuesto_c });
+    expect(await falla_de(registrar_gasto(dolares_luz(200)))).toBe("monto_invalido");
+    expect(await falla_de(registrar_gasto(dolares_luz(132)))).toBe("monto_invalido");
+    expect((await gasto(await registrar_gasto(dolares_luz(131))))!.impuesto_c).toBe(131);
+    expect(tope_impuesto_gasto(1_000, 13, "USD")).toBe(131);
+    expect(tope_impuesto_gasto(1_000, 13, "CRC")).toBe(200);
+    expect(tope_impuesto_gasto(1_000_000, 13, "EUR")).toBe(130_001);
+    expect(tope_impuesto_gasto(1_000_000, 13, "CRC")).toBe(130_000);
   });
 
   it("pays in parts, voids a payment and then the expense", async () => {

@@ -10,12 +10,14 @@ import {
   cuenta_por_rol,
   exigir_orden,
   fecha_del_acto,
+  guarda_orden,
   type LotePreparado,
 } from "../ledger/asientos";
 import { escribir_lote, leer_fila, leer_filas, type SentenciaIn, type ValorSql } from "../ledger/datos";
 import { ErrorGasto } from "../ledger/errores";
 import { nuevo_id } from "../ledger/ids";
 import { moneda_requerida } from "../ledger/monedas";
+import { exigir_existentes } from "../ledger/referencias";
 import { fecha_opcional, fecha_requerida, porcentaje_de, texto_o_nulo, tipo_cambio_de } from "../ledger/valores";
 import { saldo_gasto } from "./saldo_gasto";
 
@@ -197,11 +199,13 @@ export async function armar_pago(
 }
 
 /**
- * The most tax an expense may carry: its rate of the amount, rounded up to the next whole colón (a
- * supplier's invoice may round its tax up), so a typed tax never exceeds what the rate gives.
+ * The most tax an expense may carry, in its own currency: its rate of the amount, which a supplier's
+ * invoice may round up, in colones to the next whole colón and in any other currency by one cent; so a
+ * typed tax never exceeds what the rate gives (a USD 10.00 expense at 13 % takes at most USD 1.31).
  */
-export function tope_impuesto_gasto(subtotal_c: number, tasa: number): number {
-  return Math.ceil(porcentaje_de(subtotal_c, tasa) / 100) * 100;
+export function tope_impuesto_gasto(subtotal_c: number, tasa: number, moneda: string): number {
+  const impuesto = porcentaje_de(subtotal_c, tasa);
+  return moneda === "CRC" ? Math.ceil(impuesto / 100) * 100 : impuesto + 1;
 }
 
 /** Registers an expense, posted; with `pagado`, its full payment goes in the same batch. Gives its id. */
@@ -218,10 +222,13 @@ export async function registrar_gasto(datos: DatosGasto): Promise<string> {
     [datos.categoria_id],
   );
   if (!categoria || categoria.tipo !== "egreso") throw new ErrorGasto("categoria_requerida");
+  await exigir_existentes("proveedor", [datos.proveedor_id], ErrorGasto);
+  await exigir_existentes("proyecto", [datos.proyecto_id], ErrorGasto);
+  await exigir_existentes("cliente", [datos.cliente_id], ErrorGasto);
   const tasa = datos.tasa ?? 0;
   if (typeof tasa !== "number" || !Number.isFinite(tasa) || tasa < 0 || tasa > 100) throw new ErrorGasto("tasa_invalida");
   const impuesto = datos.impuesto_c ?? porcentaje_de(datos.subtotal_c, tasa);
-  if (!Number.isSafeInteger(impuesto) || impuesto < 0 || impuesto > tope_impuesto_gasto(datos.subtotal_c, tasa)) {
+  if (!Number.isSafeInteger(impuesto) || impuesto < 0 || impuesto > tope_impuesto_gasto(datos.subtotal_c, tasa, moneda)) {
     throw new ErrorGasto("monto_invalido");
   }
   const total = datos.subtotal_c + impuesto;
@@ -302,6 +309,8 @@ export interface CambiosGasto {
 export async function editar_gasto(id: string, cambios: CambiosGasto): Promise<void> {
   const dado = (campo: keyof CambiosGasto) => (Object.prototype.hasOwnProperty.call(cambios, campo) && cambios[campo] !== undefined ? 1 : 0);
   const vence = fecha_opcional(cambios.vence);
+  await exigir_existentes("proyecto", [cambios.proyecto_id], ErrorGasto);
+  await exigir_existentes("cliente", [cambios.cliente_id], ErrorGasto);
   const referencia = (valor: string | null | undefined) => (valor === null || valor === undefined || valor === "" ? null : valor);
   await escribir_lote([
     {
@@ -399,12 +408,18 @@ export async function anular_pago(id: string, fecha?: string): Promise<void> {
   ]);
 }
 
+/** The latest day of the payments of the expense `?1` and of their voids (null when none), as `fecha`:
+ * what the expense's void may not come before. */
+const SQL_ULTIMO_PAGO =
+  "SELECT max(f) AS fecha FROM (SELECT p.fecha AS f FROM cuenzo_pagos p WHERE p.gasto_id = ?1 UNION ALL " +
+  "SELECT r.fecha FROM cuenzo_pagos p JOIN cuenzo_asientos r ON r.id = p.asiento_anulacion_id WHERE p.gasto_id = ?1)";
+
 /** The letters of a text, counted as code points. */
 const largo = (texto: string) => [...texto].length;
 
 /**
- * Voids an expense with nothing paid, dated `fecha` (when absent: today, or the expense's date when
- * later): its entry reversed, the row stamped with the reason. The reason
+ * Voids an expense with nothing paid, dated `fecha` (when absent: today, or the latest day of the expense,
+ * its payments and their voids when later): its entry reversed, the row stamped with the reason. The reason
  * is checked before anything is read; a missing or void expense changes nothing.
  */
 export async function anular_gasto(id: string, motivo: string, fecha?: string): Promise<void> {
@@ -417,11 +432,13 @@ export async function anular_gasto(id: string, motivo: string, fecha?: string): 
   );
   if (!g || g.estado === "anulado") return;
   if (g.pagado_c > 0) throw new ErrorGasto("tiene_pagos");
-  fecha = exigir_orden(fecha ?? fecha_del_acto(g.fecha), g.fecha);
+  const ultimo = (await leer_fila<{ fecha: string | null }>(SQL_ULTIMO_PAGO, [id]))?.fecha ?? null;
+  fecha = exigir_orden(fecha ?? fecha_del_acto(g.fecha, ultimo), g.fecha, ultimo);
   const reversion = g.asiento_id
     ? armar_reversion(g.asiento_id, fecha, "Gasto anulado: " + razon, "gasto_anulado", id)
     : null;
   await escribir_lote([
+    guarda_orden(SQL_ULTIMO_PAGO, id, fecha),
     ...(reversion?.sentencias ?? []),
     {
       sql:

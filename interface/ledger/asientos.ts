@@ -115,6 +115,15 @@ export function exigir_orden(fecha: string, ...objetos: readonly (string | null 
   return fecha;
 }
 
+/**
+ * The guard of an act dated `fecha` on the row `id`, for its batch: `sql_ultimo` reads (with the row's id
+ * as `?1`) the latest day of what the act must follow, as `fecha`; when that day is after `fecha` the
+ * batch fails with `fecha_anterior` and that day, so an act dated meanwhile on the row is never passed.
+ */
+export function guarda_orden(sql_ultimo: string, id: string, fecha: string): SentenciaIn {
+  return { sql: `SELECT 'fecha_anterior ' || fecha FROM (${sql_ultimo}) WHERE fecha > ?2`, params: [id, fecha] };
+}
+
 /** The date of an act that its caller left undated: today, or the latest date it acts on when later. */
 export function fecha_del_acto(...objetos: readonly (string | null | undefined)[]): string {
   const ultima = ultima_fecha(objetos);

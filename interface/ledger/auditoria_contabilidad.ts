@@ -91,10 +91,15 @@ export const COMPROBACIONES_LIBROS: readonly Comprobacion[] = [
       "WHERE c.tipo <> p.tipo OR substr(c.codigo, 1, length(p.codigo) + 1) <> p.codigo || '.'",
   },
   {
-    regla: "every reversal, void, receipt, payment and credit application is dated on or after what it acts on",
+    // The void of an invoice, a credit note or an expense is held to its document, and to the receipts,
+    // payments, applications and notes that acted on it, by the reports' check of voids (which month a
+    // void counts in is theirs to say).
+    regla: "every reversal, receipt, payment and credit application is dated on or after what it acts on",
     sql:
       "SELECT 'reversion' AS acto, m.numero AS cual FROM cuenzo_asientos m JOIN cuenzo_asientos r ON r.id = m.revierte_id " +
-      "WHERE m.fecha < r.fecha UNION ALL SELECT 'aplicacion', ap.id FROM cuenzo_aplicaciones ap " +
+      "WHERE m.fecha < r.fecha AND NOT EXISTS (SELECT 1 FROM cuenzo_documentos d WHERE d.asiento_anulacion_id = m.id) " +
+      "AND NOT EXISTS (SELECT 1 FROM cuenzo_gastos g WHERE g.asiento_anulacion_id = m.id) " +
+      "UNION ALL SELECT 'aplicacion', ap.id FROM cuenzo_aplicaciones ap " +
       "JOIN cuenzo_documentos d ON d.id = ap.documento_id WHERE ap.fecha < d.fecha UNION ALL " +
       "SELECT 'aplicacion de nota', ap.id FROM cuenzo_aplicaciones ap JOIN cuenzo_documentos n ON n.id = ap.origen_id " +
       "WHERE ap.origen = 'nota_credito' AND ap.fecha < n.fecha UNION ALL SELECT 'pago', p.id FROM cuenzo_pagos p " +

@@ -1,16 +1,23 @@
 // What the writers refuse rather than change, through the real bridge: currencies that are not the
-// program's, values that are not numbers, accounts that cannot take a line; and what they keep (the
-// clamps, the fields a change leaves out, each date's opening balance). Each refusal writes nothing.
+// program's, values that are not numbers, accounts that cannot take a line, rows named that do not
+// exist (each with the code naming its field, never the store's bare refusal of the reference); and
+// what they keep (the clamps, the fields a change leaves out, each date's opening balance). Each refusal
+// writes nothing.
 import { beforeAll, describe, expect, it } from "vitest";
 
 import { crear_cuenta_banco } from "../accounts/cuentas_banco";
 import { editar_gasto, registrar_gasto } from "../expenses/gastos";
 import { guardar_presupuesto } from "../planning/presupuestos";
+import { importar_lineas } from "../reconciliation/lineas_banco";
+import { guardar_registro_fiscal } from "../reports/registros_fiscales";
+import { guardar_tipo_cambio } from "../reports/tipos_cambio";
 import { guardar_cliente } from "../sales/clientes";
-import { guardar_documento, type DatosDocumento } from "../sales/documentos";
+import { crear_proyecto } from "../sales/proyectos";
+import { cambiar_estado_cotizacion, convertir_cotizacion, guardar_documento, type DatosDocumento } from "../sales/documentos";
 import type { LineaDocumento } from "../sales/lineas";
 import { guardar_producto } from "../sales/productos";
 import { fixtura_ventas, renglon } from "../sales/prueba_ventas";
+import { guardar_ajuste } from "../shell/ajustes";
 import { codigo_de_error, texto_codigo } from "../shell/errores";
 import { leer_fila, leer_filas } from "./datos";
 import { guardar_asiento_manual, guardar_saldos_iniciales, mayorizar_borrador, revertir_asiento } from "./libro";
@@ -36,7 +43,8 @@ async function codigo_de(operacion: () => Promise<unknown>): Promise<string | nu
 /** How many rows each table a writer here fills holds: equal counts show that nothing was written. */
 async function filas(): Promise<Record<string, number>> {
   const tablas = ["cuenzo_documentos", "cuenzo_gastos", "cuenzo_cuentas_banco", "cuenzo_asientos", "cuenzo_presupuestos",
-    "cuenzo_productos", "cuenzo_clientes"];
+    "cuenzo_productos", "cuenzo_clientes", "cuenzo_proyectos", "cuenzo_cuentas_contables", "cuenzo_lineas_banco",
+    "cuenzo_tipos_cambio", "cuenzo_registros_fiscales"];
   const f = await leer_fila<Record<string, number>>(`SELECT ${tablas.map((t) => `(SELECT count(*) FROM ${t}) AS ${t}`).join(", ")}`);
   return f!;
 }
@@ -103,6 +111,44 @@ describe.skipIf(!listo)("what the writers refuse", () => {
       () => guardar_asiento_manual({ fecha: DIA, descripcion: "Ajuste", moneda: "CRC", lineas: lineas_manual("cc-1") }), "cuenta_no_imputable"],
     ["a manual draft on a heading",
       () => guardar_asiento_manual({ fecha: DIA, descripcion: "Ajuste", moneda: "CRC", mayorizar: false, lineas: lineas_manual("cc-1.1") }), "cuenta_no_imputable"],
+    // An amount given as text is not taken as cents.
+    ...["1250", 12.5, Number.NaN, null].map((monto_c): [string, () => Promise<unknown>, string] =>
+      [`an opening balance of ${JSON.stringify(monto_c)}`, () => guardar_saldos_iniciales(DIA, "CRC",
+        [{ cuenta_id: DOCUMENTOS, monto_c: monto_c as never, tipo: "activo" }]), "saldo_inicial_invalido"]),
+    ["a sub-account with a blank name", () => crear_subcuenta("cc-5.4.02", "   "), "nombre_requerido"],
+    ["a sub-account with no name", () => crear_subcuenta("cc-5.4.02", null as never), "nombre_requerido"],
+    ["a sub-account under a parent that does not exist", () => crear_subcuenta("cc-9.9", "Detalle"), "cuenta_padre_no_existe"],
+    ["a budget on an income category",
+      () => guardar_presupuesto({ nombre: "Ventas", periodo: "mensual", desde: "2026-03-01", hasta: "2026-03-31", monto_c: 1_000,
+        moneda: "CRC", categoria_id: "cat-ventas" }), "categoria_requerida"],
+    ["a budget on a category that does not exist",
+      () => guardar_presupuesto({ nombre: "Luz", periodo: "mensual", desde: "2026-03-01", hasta: "2026-03-31", monto_c: 1_000,
+        moneda: "CRC", categoria_id: "cat-no-existe" }), "categoria_requerida"],
+    // Rows named that do not exist.
+    ["a document for a customer that does not exist", () => documento({ cliente_id: "cli-no-existe" }), "cliente_no_existe"],
+    ["a document on a project that does not exist", () => documento({ proyecto_id: "pro-no-existe" }), "proyecto_no_existe"],
+    ["a line of a product that does not exist", () => documento({ lineas: [linea({ producto_id: "prod-no-existe" })] }), "producto_no_existe"],
+    ["a line of a tax that does not exist", () => documento({ lineas: [linea({ impuesto_id: "imp-no-existe" })] }), "impuesto_no_existe"],
+    ["a credit note naming a document that does not exist",
+      () => documento({ tipo: "nota_credito", referencia_id: "doc-no-existe" }), "factura_no_valida"],
+    ["an expense of a supplier that does not exist", () => gasto({ proveedor_id: "prov-no-existe" }), "proveedor_no_existe"],
+    ["an expense on a project that does not exist", () => gasto({ proyecto_id: "pro-no-existe" }), "proyecto_no_existe"],
+    ["an expense for a customer that does not exist", () => gasto({ cliente_id: "cli-no-existe" }), "cliente_no_existe"],
+    ["an expense of a category that does not exist", () => gasto({ categoria_id: "cat-no-existe" }), "categoria_requerida"],
+    ["a product of a tax that does not exist",
+      () => guardar_producto({ tipo: "servicio", nombre: "Asesoría", precio_c: 1_000, moneda: "CRC", impuesto_id: "imp-no-existe" }),
+      "impuesto_no_existe"],
+    ["a project for a customer that does not exist", () => crear_proyecto("Remodelación", "cli-no-existe"), "cliente_no_existe"],
+    ["statement lines of an account that does not exist",
+      () => importar_lineas("banco-no-existe", "x.csv", [{ fila: 1, fecha: DIA, descripcion: "X", monto_c: 100, referencia: null } as never]),
+      "cuenta_requerida"],
+    // Exchange rates and fiscal records in a currency that is not three letters.
+    ...[null, "", "US", "U$D", 840].map((moneda): [string, () => Promise<unknown>, string] =>
+      [`an exchange rate from ${JSON.stringify(moneda)}`, () => guardar_tipo_cambio(moneda as never, "CRC", 530, DIA), "moneda_invalida"]),
+    ["an exchange rate to null", () => guardar_tipo_cambio("USD", null as never, 530, DIA), "moneda_invalida"],
+    ...[null, "", "CR", 188].map((moneda): [string, () => Promise<unknown>, string] =>
+      [`a fiscal record in ${JSON.stringify(moneda)}`, () => guardar_registro_fiscal("iva", "saldo_favor", "2026-02-01", "2026-02-28",
+        1_000, moneda as never, null, null, null), "moneda_invalida"]),
     ["a budget whose id matches none",
       () => guardar_presupuesto({ id: "no-existe", nombre: "Luz", periodo: "mensual", desde: "2026-03-01", hasta: "2026-03-31",
         monto_c: 1_000, moneda: "CRC", categoria_id: null }), "dato_cambiado"],
@@ -112,6 +158,20 @@ describe.skipIf(!listo)("what the writers refuse", () => {
     const antes = await filas();
     expect(await codigo_de(escribir)).toBe(codigo);
     expect(await filas()).toEqual(antes);
+  });
+
+  it("refuses an expense's change naming a project or customer that does not exist", async () => {
+    const id = await gasto();
+    expect(await codigo_de(() => editar_gasto(id, { proyecto_id: "pro-no-existe" }))).toBe("proyecto_no_existe");
+    expect(await codigo_de(() => editar_gasto(id, { cliente_id: "cli-no-existe" }))).toBe("cliente_no_existe");
+    expect(await leer_fila("SELECT proyecto_id, cliente_id FROM cuenzo_gastos WHERE id = ?", [id])).toEqual({ proyecto_id: null, cliente_id: null });
+  });
+
+  it("stores the currencies of rates and fiscal records upper-cased", async () => {
+    await guardar_tipo_cambio(" usd ", "crc", 530.05, "2026-03-01");
+    await guardar_registro_fiscal("iva", "saldo_favor", "2026-01-01", "2026-01-31", 1_000, "crc", null, null, null);
+    expect(await leer_filas("SELECT de, a FROM cuenzo_tipos_cambio WHERE fecha = '2026-03-01'")).toEqual([{ de: "USD", a: "CRC" }]);
+    expect(await leer_filas("SELECT moneda FROM cuenzo_registros_fiscales WHERE desde = '2026-01-01'")).toEqual([{ moneda: "CRC" }]);
   });
 
   it("refuses to post a draft whose account became a heading after it was saved", async () => {
@@ -148,6 +208,59 @@ describe.skipIf(!listo)("what the writers refuse", () => {
     expect(await leer()).toEqual({ numero: "A-1", notas: "abril", cliente_id: cliente, proyecto_id: null, vence: "2026-04-10", descripcion: "Luz" });
     await editar_gasto(id, { numero: "", cliente_id: null, vence: null });
     expect(await leer()).toEqual({ numero: null, notas: "abril", cliente_id: null, proyecto_id: null, vence: null, descripcion: "Luz" });
+  });
+});
+
+describe.skipIf(!listo)("a currency taken out of the settings", () => {
+  usar_libros_prueba();
+
+  it("lets the records stored in it be saved again, takes no new one in it, and takes them all once it is back", async () => {
+    const { cliente } = await fixtura_ventas("Cliente en euros");
+    const eur = { moneda: "EUR" };
+    const cliente_eur = await guardar_cliente({ nombre: "Éric", ...eur });
+    const linea = renglon(null, 1_000, { tasa: 0, impuesto_id: "imp-0" });
+    const borrador = await guardar_documento({ tipo: "factura", cliente_id: cliente, fecha: DIA, lineas: [linea], ...eur });
+    const cotizacion = await guardar_documento({ tipo: "cotizacion", cliente_id: cliente, fecha: DIA, lineas: [linea], ...eur });
+    const producto = await guardar_producto({ tipo: "servicio", nombre: "Consulta", precio_c: 1_000, ...eur });
+    const presupuesto = { nombre: "Viajes", periodo: "mensual" as const, desde: "2026-03-01", hasta: "2026-03-31", monto_c: 1_000,
+      categoria_id: null, ...eur };
+    const presupuesto_id = await guardar_presupuesto(presupuesto);
+    const gasto_eur = await registrar_gasto({ descripcion: "Hotel", categoria_id: "cat-otros-gastos", fecha: DIA, subtotal_c: 1_000,
+      tasa: 0, ...eur });
+
+    await guardar_ajuste("monedas", ["CRC", "USD"]);
+    try {
+      // Saved again in the currency they are stored with.
+      await guardar_cliente({ id: cliente_eur, nombre: "Éric Dupont", ...eur });
+      await guardar_documento({ id: borrador, tipo: "factura", cliente_id: cliente, fecha: DIA, lineas: [linea, linea], ...eur });
+      await guardar_documento({ id: cotizacion, tipo: "cotizacion", cliente_id: cliente, fecha: DIA, lineas: [linea, linea], ...eur });
+      await guardar_producto({ id: producto, tipo: "servicio", nombre: "Consulta larga", precio_c: 2_000, ...eur });
+      await guardar_presupuesto({ ...presupuesto, id: presupuesto_id, monto_c: 2_000 });
+      await editar_gasto(gasto_eur, { notas: "Reserva" });
+      expect(await leer_fila("SELECT total_c, moneda FROM cuenzo_documentos WHERE id = ?", [borrador])).toEqual({ total_c: 2_000, moneda: "EUR" });
+      // An edit does not move a record into a currency out of the list, nor a new record take one.
+      const antes = await filas();
+      for (const [nombre, escribir] of [
+        ["a customer moved to JPY", () => guardar_cliente({ id: cliente_eur, nombre: "Éric", moneda: "JPY" })],
+        ["a new customer", () => guardar_cliente({ nombre: "Otro", ...eur })],
+        ["a new document", () => guardar_documento({ tipo: "factura", cliente_id: cliente, fecha: DIA, lineas: [linea], ...eur })],
+        ["a new product", () => guardar_producto({ tipo: "servicio", nombre: "Otra", precio_c: 1_000, ...eur })],
+        ["a new budget", () => guardar_presupuesto(presupuesto)],
+        ["a new expense", () => registrar_gasto({ descripcion: "Taxi", categoria_id: "cat-otros-gastos", fecha: DIA, subtotal_c: 1_000,
+          tasa: 0, ...eur })],
+      ] as [string, () => Promise<unknown>][]) {
+        expect(await codigo_de(escribir), nombre).toBe("moneda_invalida");
+      }
+      expect(await filas()).toEqual(antes);
+      // The invoice a quote becomes takes the quote's currency.
+      await cambiar_estado_cotizacion(cotizacion, "aceptada");
+      const convertida = await convertir_cotizacion(cotizacion, DIA);
+      expect(await leer_fila("SELECT moneda, total_c FROM cuenzo_documentos WHERE id = ?", [convertida])).toEqual({ moneda: "EUR", total_c: 2_000 });
+    } finally {
+      await guardar_ajuste("monedas", ["CRC", "USD", "EUR"]);
+    }
+    // Put back, it is taken by new records again.
+    await guardar_cliente({ nombre: "Otro", ...eur });
   });
 });
 

@@ -407,15 +407,24 @@ describe.skipIf(!listo)("document counters", () => {
 
     await guardar_contador("factura", "FAC-", 100000);
     expect(await numero()).toBe("FAC-100000");
-    await guardar_contador("factura", "  ABCDEFGHIJKLMNO ", 0);
-    await guardar_contador("factura", "ABCDEFGHIJKL", 0.7);
-    await guardar_contador("factura", "ABCDEFGHIJKL", Number.NaN);
+    // A lower next number keeps the stored one.
+    await guardar_contador("factura", "  ABCDEFGHIJKLMNO ", 1);
     expect(await leer_fila("SELECT prefijo, siguiente FROM cuenzo_contadores WHERE clave = 'factura'")).toEqual({
       prefijo: "ABCDEFGHIJKL",
       siguiente: 100000,
     });
-    await guardar_contador("nota_credito", "NC-", 2.9);
-    expect(await leer_fila("SELECT siguiente FROM cuenzo_contadores WHERE clave = 'nota_credito'")).toEqual({ siguiente: 2 });
+    // A next number that is not a whole number from 1 to 2^53, or a prefix that is not text, is refused
+    // with its own code, and nothing changes.
+    for (const malo of [0, 0.7, Number.NaN, 2.9, -3, 2 ** 53 + 2, Number.POSITIVE_INFINITY, "12" as unknown as number]) {
+      await expect(guardar_contador("nota_credito", "NC-", malo), String(malo)).rejects.toMatchObject({ codigo: "siguiente_invalido" });
+    }
+    await expect(guardar_contador("nota_credito", null as unknown as string, 5)).rejects.toMatchObject({ codigo: "prefijo_invalido" });
+    expect(await leer_fila("SELECT prefijo, siguiente FROM cuenzo_contadores WHERE clave = 'nota_credito'")).toEqual({
+      prefijo: "NC-",
+      siguiente: 1,
+    });
+    await guardar_contador("nota_credito", "NC-", 2 ** 53);
+    expect(await leer_fila("SELECT siguiente FROM cuenzo_contadores WHERE clave = 'nota_credito'")).toEqual({ siguiente: 2 ** 53 });
 
     const asiento_antes = await leer_fila("SELECT prefijo, siguiente FROM cuenzo_contadores WHERE clave = 'asiento'");
     await guardar_contador("asiento", "X", 99);
@@ -434,6 +443,34 @@ describe.skipIf(!listo)("document counters", () => {
     expect(await leer_fila("SELECT prefijo, siguiente FROM cuenzo_contadores WHERE clave = 'cotizacion'")).toEqual({
       prefijo: "COT-",
       siguiente: 1,
+    });
+  });
+
+  it("refuse a prefix and next number that would give a number already issued", async () => {
+    await escribir_lote([
+      { sql: "INSERT INTO cuenzo_clientes (id, nombre) VALUES ('cli-contador', 'Cliente')" },
+      {
+        sql:
+          "INSERT INTO cuenzo_documentos (id, tipo, numero, cliente_id, fecha, moneda, estado) VALUES " +
+          "('doc-c1', 'cotizacion', 'Q-00007', 'cli-contador', '2026-01-05', 'CRC', 'enviada'), " +
+          "('doc-c2', 'cotizacion', 'Q-00009', 'cli-contador', '2026-01-05', 'CRC', 'enviada'), " +
+          "('doc-c3', 'cotizacion', 'Q-7', 'cli-contador', '2026-01-05', 'CRC', 'enviada')",
+      },
+    ]);
+    const antes = await leer_fila("SELECT prefijo, siguiente FROM cuenzo_contadores WHERE clave = 'cotizacion'");
+    // From 5 on, Q- would give Q-00007 again: the first number it would repeat is named.
+    await expect(guardar_contador("cotizacion", " Q- ", 5)).rejects.toMatchObject({
+      codigo: "numero_ya_emitido",
+      valores: { numero: "Q-00007" },
+    });
+    await expect(guardar_contador("cotizacion", "Q-", 8)).rejects.toMatchObject({ valores: { numero: "Q-00009" } });
+    expect(await leer_fila("SELECT prefijo, siguiente FROM cuenzo_contadores WHERE clave = 'cotizacion'")).toEqual(antes);
+    // Past the last issued number, or with another prefix, it is kept; Q-7 is not a number the width gives.
+    await guardar_contador("cotizacion", "Q-", 10);
+    await guardar_contador("cotizacion", "QQ-", 10);
+    expect(await leer_fila("SELECT prefijo, siguiente FROM cuenzo_contadores WHERE clave = 'cotizacion'")).toEqual({
+      prefijo: "QQ-",
+      siguiente: 10,
     });
   });
 });

@@ -230,6 +230,8 @@ export async function guardar_saldos_iniciales(
   // Each account's type is the chart's, never the caller's: a liability sent as an asset would flip sign.
   const imputables = await imputables_entre(filas.map((f) => f.cuenta_id));
   for (const f of filas) {
+    // An amount is whole cents of either sign; text ("1250") or a fraction is refused, never read as cents.
+    if (!Number.isSafeInteger(f.monto_c)) throw new ErrorContable("saldo_inicial_invalido");
     const tipo = imputables.get(f.cuenta_id);
     if (tipo === undefined) throw new ErrorContable("cuenta_no_imputable");
     if (tipo !== f.tipo || !TIPOS_CON_SALDO_INICIAL.has(tipo)) throw new ErrorContable("cuenta_sin_saldo_inicial");

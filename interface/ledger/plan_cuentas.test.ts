@@ -63,8 +63,8 @@ describe.skipIf(!listo)("the chart of accounts", () => {
     const banco = await armar_subcuenta("cc-1.1.02", "Banco Uno", "bank");
     expect(banco.sentencias[0]!.params).toEqual([banco.id, "1.1.02.01", "Banco Uno", "activo", "bank", "cc-1.1.02"]);
 
-    await expect(codigo_subcuenta("cc-no-existe")).rejects.toThrow("padre");
-    await expect(armar_subcuenta("cc-no-existe", "x")).rejects.toThrow("padre");
+    await expect(codigo_subcuenta("cc-no-existe")).rejects.toThrow("cuenta_padre_no_existe");
+    await expect(armar_subcuenta("cc-no-existe", "x")).rejects.toThrow("cuenta_padre_no_existe");
   });
 
   it("refuses, as a whole batch, a second sub-account built on the same read", async () => {

@@ -68,7 +68,7 @@ export async function codigo_subcuenta(padre_id: string): Promise<string> {
   const padre = await leer_fila<{ codigo: string }>("SELECT codigo FROM cuenzo_cuentas_contables WHERE id = ?", [
     padre_id,
   ]);
-  if (!padre) throw new Error("padre");
+  if (!padre) throw new ErrorContable("cuenta_padre_no_existe");
   const hijos = await leer_filas<{ codigo: string }>("SELECT codigo FROM cuenzo_cuentas_contables WHERE padre_id = ?", [
     padre_id,
   ]);
@@ -81,16 +81,18 @@ export async function codigo_subcuenta(padre_id: string): Promise<string> {
 }
 
 /**
- * The insert of a new sub-account under `padre_id`, with its parent's type. The code is computed now,
- * outside the batch: the uniqueness of codes makes a batch built on a stale read fail as a whole.
+ * The insert of a new sub-account under `padre_id`, with its parent's type: a blank name is refused with
+ * `nombre_requerido`, a parent that does not exist with `cuenta_padre_no_existe`. The code is computed
+ * now, outside the batch: the uniqueness of codes makes a batch built on a stale read fail as a whole.
  */
 export async function armar_subcuenta(
   padre_id: string,
   nombre: string,
   subtipo: string | null = null,
 ): Promise<LotePreparado> {
-  const padre = await leer_fila<{ tipo: string }>("SELECT tipo FROM cuenzo_cuentas_contables WHERE id = ?", [padre_id]);
-  if (!padre) throw new Error("padre");
+  if (typeof nombre !== "string" || nombre.trim() === "") throw new ErrorContable("nombre_requerido");
+  const padre = await leer_fila<{ tipo: string }>("SELECT tipo FROM cuenzo_cuentas_contables WHERE id = ?", [padre_id ?? null]);
+  if (!padre) throw new ErrorContable("cuenta_padre_no_existe");
   const id = nuevo_id();
   const codigo = await codigo_subcuenta(padre_id);
   return {

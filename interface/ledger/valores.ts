@@ -3,7 +3,7 @@
 // Every function here returns a safe integer (never -0, never a number that JSON would write with an
 // exponent, which the host would bind as REAL). Dates: every date a writer keeps passes `es_fecha`.
 
-import { ErrorFecha } from "./errores";
+import { ErrorContable, ErrorFecha } from "./errores";
 import { fecha_local, texto_fecha } from "./fechas";
 
 import { idiomas, locales_idioma } from "../shell/idioma";
@@ -132,9 +132,71 @@ export function a_centavos(valor: string | number | null | undefined, moneda?: s
   return sin_cero_negativo(menos_antes || menos_despues ? -centavos : centavos);
 }
 
+const FORMA_MONEDA = /^[A-Z]{3}$/;
+
+/** Three capital letters A–Z: the shape of every stored currency (the audit checks it). */
+export function es_codigo_moneda(valor: unknown): valor is string {
+  return typeof valor === "string" && FORMA_MONEDA.test(valor);
+}
+
+/**
+ * A currency code written where the settings' list does not apply (the settings themselves, an exchange
+ * rate, a fiscal record): upper-cased, it must be three letters A–Z; else `moneda_invalida`. Gives the
+ * upper-cased code.
+ */
+export function codigo_moneda_de(valor: unknown): string {
+  const codigo = typeof valor === "string" ? valor.trim().toUpperCase() : null;
+  if (!es_codigo_moneda(codigo)) throw new ErrorContable("moneda_invalida");
+  return codigo;
+}
+
 /** Rounds half away from zero: 2.5 gives 3, -2.5 gives -3, 0.49 gives 0 (never -0). */
 export function redondear(x: number): number {
   return sin_cero_negativo(Math.sign(x) * Math.round(Math.abs(x)));
+}
+
+/**
+ * The exact value of a number as the shortest decimal text that reads back as it (what `String` writes:
+ * 530.05 is "530.05", not the binary fraction below it): its digits as an integer and the power of ten
+ * they are divided by. A rate typed as 530.05 is thus taken as 53005 / 100, exactly.
+ */
+export function decimal_exacto(x: number): { cifras: bigint; escala: bigint } {
+  if (!Number.isFinite(x)) throw new RangeError(`decimal_exacto: ${x}`);
+  const partes = /^(-?)([0-9]+)(?:\.([0-9]+))?(?:e([+-][0-9]+))?$/.exec(String(x));
+  if (!partes) throw new RangeError(`decimal_exacto: ${x}`);
+  const [, menos, enteros, decimales = "", exponente = "0"] = partes as unknown as [string, string, string, string?, string?];
+  const potencia = Number(exponente) - decimales.length;
+  const digitos = BigInt(menos + enteros + decimales);
+  return potencia >= 0
+    ? { cifras: digitos * 10n ** BigInt(potencia), escala: 1n }
+    : { cifras: digitos, escala: 10n ** BigInt(-potencia) };
+}
+
+/**
+ * n ÷ d rounded once, half away from zero, on the exact fraction (d ≠ 0). Safe integers are divided as
+ * numbers (their remainder is exact), anything larger as big integers: the same rule, exact either way.
+ */
+export function cociente_redondeado(n: number | bigint, d: number | bigint): number {
+  if (typeof n === "number" && typeof d === "number" && Number.isSafeInteger(n) && Number.isSafeInteger(d)) {
+    if (d === 0) throw new RangeError("cociente_redondeado: ÷ 0");
+    const signo = Math.sign(n) * Math.sign(d);
+    const absoluto = Math.abs(n);
+    const divisor = Math.abs(d);
+    const resto = absoluto % divisor;
+    const q = (absoluto - resto) / divisor + (2 * resto >= divisor ? 1 : 0);
+    return sin_cero_negativo(signo * q);
+  }
+  let a = BigInt(n);
+  let b = BigInt(d);
+  if (b === 0n) throw new RangeError("cociente_redondeado: ÷ 0");
+  if (b < 0n) {
+    a = -a;
+    b = -b;
+  }
+  const absoluto = a < 0n ? -a : a;
+  let q = absoluto / b;
+  if (2n * (absoluto % b) >= b) q += 1n;
+  return sin_cero_negativo(Number(a < 0n ? -q : q));
 }
 
 /** `pct` per cent of an amount in cents, rounded half away from zero (the multiplication first). */

@@ -3,7 +3,7 @@
 // not voided) in that period.
 
 import { GUARDA_SIN_CAMBIOS } from "../ledger/asientos";
-import { escribir_lote, leer_filas } from "../ledger/datos";
+import { escribir_lote, leer_fila, leer_filas } from "../ledger/datos";
 import { fin_mes, hoy, inicio_mes } from "../ledger/fechas";
 import { nuevo_id } from "../ledger/ids";
 import { moneda_requerida } from "../ledger/monedas";
@@ -62,7 +62,14 @@ export async function guardar_presupuesto(p: DatosPresupuesto): Promise<string> 
   const desde = fecha_requerida(p.desde);
   const hasta = fecha_requerida(p.hasta);
   if (hasta < desde) throw new ErrorPlanificacion("fechas_invalidas");
-  const moneda = await moneda_requerida(p.moneda);
+  // An edit may keep the currency the budget is stored with, even one since taken out of the settings.
+  const guardado = p.id ? await leer_fila<{ moneda: string }>("SELECT moneda FROM cuenzo_presupuestos WHERE id = ?", [p.id]) : null;
+  const moneda = await moneda_requerida(p.moneda, guardado?.moneda);
+  // A budget plans expenses: its category, when it has one, is an expense category that exists.
+  if (p.categoria_id !== null && p.categoria_id !== undefined) {
+    const categoria = await leer_fila<{ tipo: string }>("SELECT tipo FROM cuenzo_categorias WHERE id = ?", [p.categoria_id]);
+    if (categoria?.tipo !== "egreso") throw new ErrorPlanificacion("categoria_requerida");
+  }
   const valores = [nombre, p.periodo, desde, hasta, p.monto_c, moneda, p.categoria_id ?? null];
   if (p.id) {
     // A budget deleted meanwhile (or an id that never was one) changes no row: the batch fails.

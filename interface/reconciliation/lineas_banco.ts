@@ -1,7 +1,7 @@
 // The statement lines stored per bank account: storing the lines of one import (the database keeps an
 // account's fingerprints unique, so a line already stored is skipped) and reading them back.
 
-import { escribir_lote, leer_filas, type SentenciaIn } from "../ledger/datos";
+import { escribir_lote, leer_fila, leer_filas, type SentenciaIn } from "../ledger/datos";
 import { ErrorBanco } from "../ledger/errores";
 import { nuevo_id } from "../ledger/ids";
 import { fecha_requerida } from "../ledger/valores";
@@ -43,6 +43,10 @@ export async function importar_lineas(
   lineas: readonly LineaLeida[],
   marcadas: ReadonlySet<number> = new Set(),
 ): Promise<number> {
+  // The lines belong to an account that exists (`cuenta_requerida`, not the store's bare refusal).
+  if (!(await leer_fila("SELECT 1 FROM cuenzo_cuentas_banco WHERE id = ?", [cuenta_banco_id ?? null]))) {
+    throw new ErrorBanco("cuenta_requerida");
+  }
   const tomadas = new Set<string>();
   const lote: SentenciaIn[] = [];
   for (const l of lineas) {

@@ -1,8 +1,9 @@
 // What the tax computations count, each in the period it happened: an issued invoice, credit note or
-// expense counts on its own date, and its void counts again, with the opposite sign, on the date of the
-// void's entry. A period once passed never changes from a later void. The amounts are the document's
-// own: converted at the document's date, a document and its void net to exactly 0 in colones. A
-// document voided in the month of its own date counts in neither row.
+// expense counts on its own date, and its void counts again, with the opposite sign, in the month the
+// void counts in (mes_de_anulacion.ts: the month of the void's entry, or the document's own when an
+// earlier release dated the void before it). A period once passed never changes from a later void. The
+// amounts are the document's own: converted at the document's date, a document and its void net to
+// exactly 0 in colones. A document voided in the month of its own date counts in neither row.
 //
 // The computations read these rows summed in the store, per month, kind, sign and currency: colones
 // need no conversion, so their rows add up whole; rows of another currency are converted each by itself
@@ -11,6 +12,7 @@
 // row, without each row carried to the page.
 
 import { leer_filas } from "../ledger/datos";
+import { sql_anulacion_en_otro_mes, sql_dia_que_cuenta_la_anulacion } from "./mes_de_anulacion";
 
 // Each row counted by the tax computations (the reads below) is an act (signo 1) or its void (signo −1),
 // with `fecha`, the act's own date (the date its amounts are converted at), and `cuenta_el`, the date
@@ -23,8 +25,8 @@ const CAMPOS_DOCUMENTO =
   "(SELECT coalesce(sum(CASE WHEN l.tasa > 0 THEN 0 ELSE l.subtotal_c END), 0) FROM cuenzo_documento_lineas l " +
   "WHERE l.documento_id = d.id) AS exentas_c";
 
-// A voided document whose void has no entry, or whose void falls in its own month, counts in neither row.
-const VOID_EN_OTRO_MES = "substr(a.fecha, 1, 7) <> substr(d.fecha, 1, 7)";
+// A voided document whose void has no entry, or whose void counts in its own month, counts in neither row.
+const VOID_EN_OTRO_MES = sql_anulacion_en_otro_mes("a.fecha", "d.fecha");
 
 /** The two kinds of rows of the invoices and credit notes dated from `desde` to `hasta` (the acts, from
  * the index of the documents the tax computations count, which holds what they take of each) and of
@@ -35,7 +37,7 @@ function ramas_documentos(desde: string, hasta: string): [string, string] {
       "LEFT JOIN cuenzo_asientos a ON a.id = d.asiento_anulacion_id " +
       `WHERE d.tipo IN ('factura', 'nota_credito') AND d.fecha >= ${desde} AND d.fecha <= ${hasta} ` +
       `AND (d.estado IN ('emitida', 'pagada') OR (d.estado = 'anulada' AND ${VOID_EN_OTRO_MES}))`,
-    `SELECT ${CAMPOS_DOCUMENTO}, a.fecha AS cuenta_el, -1 AS signo FROM cuenzo_asientos a ` +
+    `SELECT ${CAMPOS_DOCUMENTO}, ${sql_dia_que_cuenta_la_anulacion("a.fecha", "d.fecha")} AS cuenta_el, -1 AS signo FROM cuenzo_asientos a ` +
       "JOIN cuenzo_documentos d ON d.id = a.origen_id AND d.asiento_anulacion_id = a.id " +
       `WHERE a.origen IN ('factura_anulada', 'nota_credito_anulada') AND a.fecha >= ${desde} AND a.fecha <= ${hasta} ` +
       `AND d.tipo IN ('factura', 'nota_credito') AND d.estado = 'anulada' AND ${VOID_EN_OTRO_MES}`,
@@ -108,7 +110,7 @@ export function documentos_fiscales(desde: string, hasta: string): Promise<SumaD
 const CAMPOS_GASTO =
   "g.id AS id, g.fecha AS fecha, g.moneda AS moneda, g.subtotal_c AS subtotal_c, g.impuesto_c AS impuesto_c, " +
   "g.iva_acreditable AS iva_acreditable";
-const GASTO_VOID_EN_OTRO_MES = "substr(a.fecha, 1, 7) <> substr(g.fecha, 1, 7)";
+const GASTO_VOID_EN_OTRO_MES = sql_anulacion_en_otro_mes("a.fecha", "g.fecha");
 
 /** Which expenses a computation reads: those whose IVA gives credit, or the deductible ones. */
 export type GastosQueCuentan = "acreditables" | "deducibles";
@@ -124,7 +126,7 @@ function ramas_gastos(desde: string, hasta: string, cuales: GastosQueCuentan): [
       "LEFT JOIN cuenzo_asientos a ON a.id = g.asiento_anulacion_id " +
       `WHERE ${condicion} AND g.fecha >= ${desde} AND g.fecha <= ${hasta} ` +
       `AND (g.estado <> 'anulado' OR ${GASTO_VOID_EN_OTRO_MES})`,
-    `SELECT ${CAMPOS_GASTO}, a.fecha AS cuenta_el, -1 AS signo FROM cuenzo_asientos a ` +
+    `SELECT ${CAMPOS_GASTO}, ${sql_dia_que_cuenta_la_anulacion("a.fecha", "g.fecha")} AS cuenta_el, -1 AS signo FROM cuenzo_asientos a ` +
       "JOIN cuenzo_gastos g ON g.id = a.origen_id AND g.asiento_anulacion_id = a.id " +
       `WHERE a.origen = 'gasto_anulado' AND a.fecha >= ${desde} AND a.fecha <= ${hasta} AND ${condicion} ` +
       `AND g.estado = 'anulado' AND ${GASTO_VOID_EN_OTRO_MES}`,

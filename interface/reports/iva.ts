@@ -1,7 +1,7 @@
 // The monthly IVA in colones: the tax of the month's invoices, less that of its credit notes, less the
 // creditable tax of its expenses, less the balance in favour carried from the month before. The figures
 // come from the documents and expenses themselves (not the ledger), each in the month it happened, and
-// its void in the month of the void; nothing is stored.
+// its void in the month the void counts in (mes_de_anulacion.ts); nothing is stored.
 
 import { leer_filas } from "../ledger/datos";
 import { dia_habil, fin_mes, inicio_mes, mes_anterior, mes_siguiente } from "../ledger/fechas";

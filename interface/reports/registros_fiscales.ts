@@ -5,6 +5,7 @@ import { escribir_lote, leer_filas } from "../ledger/datos";
 import { fin_mes, inicio_mes } from "../ledger/fechas";
 import { nuevo_id } from "../ledger/ids";
 import { fecha_opcional, fecha_requerida } from "../ledger/valores";
+import { codigo_moneda_de } from "../ledger/monedas";
 import { ErrorImpuesto } from "./errores";
 
 export const IMPUESTOS_FISCALES = ["iva", "renta"] as const;
@@ -46,7 +47,7 @@ async function saldo_favor_del_mes(fecha: string): Promise<boolean> {
 
 /**
  * Keeps a record. Refused, writing nothing, with `fecha_invalida` when a date is not a day (the filing
- * and payment dates may be absent), with `datos_invalidos` when the period ends before it starts, the amount is not whole cents of 0 or more, or the tax or kind is unknown, and with `saldo_favor_repetido` for an IVA balance in favour in colones whose month already has one.
+ * and payment dates may be absent), with `datos_invalidos` when the period ends before it starts, the amount is not whole cents of 0 or more, or the tax or kind is unknown, with `moneda_invalida` for a code that upper-cased is not three letters A–Z, and with `saldo_favor_repetido` for an IVA balance in favour in colones whose month already has one.
  */
 export async function guardar_registro_fiscal(
   impuesto: ImpuestoFiscal,
@@ -68,11 +69,9 @@ export async function guardar_registro_fiscal(
     (TIPOS_REGISTRO as readonly string[]).includes(tipo) &&
     fin >= inicio &&
     Number.isSafeInteger(monto_c) &&
-    monto_c >= 0 &&
-    typeof moneda === "string" &&
-    moneda.trim() !== "";
+    monto_c >= 0;
   if (!valido) throw new ErrorImpuesto("datos_invalidos");
-  const codigo_moneda = moneda.trim().toUpperCase();
+  const codigo_moneda = codigo_moneda_de(moneda);
   // An IVA balance in favour states a month's carry: a second one for the same month would be ignored
   // by the computation (the first stored is read), so a correction replaces the first, never sits beside it.
   const saldo_del_mes = impuesto === "iva" && tipo === "saldo_favor" && codigo_moneda === "CRC";

@@ -121,7 +121,8 @@ export async function renta_del_anio(anio: number, ajustes: AjustesRenta): Promi
   const siguiente = String(anio + 1).padStart(4, "0");
   const desde = `${a}-01-01`;
   const hasta = `${a}-12-31`;
-  // Each document and expense in the year of its date, and its void in the year of the void.
+  // Each document and expense in the year of its date, and its void in the year it counts in (the void's,
+  // or the document's own for a void dated before it: mes_de_anulacion.ts).
   const documentos = await documentos_fiscales(desde, hasta);
   const gastos = await gastos_fiscales(desde, hasta, "deducibles");
   // A record whose period ends in the following year counts for both years, as recorded.

@@ -59,6 +59,13 @@ export const COMPROBACIONES_VENTAS: readonly Comprobacion[] = [
     sql: asientos_sin_su_fila([["cobro", "cuenzo_cobros"]]),
   },
   {
+    regla: "a standing credit note names no invoice, or an issued invoice (never a voided or draft one)",
+    sql:
+      "SELECT n.numero, f.numero AS factura, f.estado FROM cuenzo_documentos n LEFT JOIN cuenzo_documentos f " +
+      "ON f.id = n.referencia_id WHERE n.tipo = 'nota_credito' AND n.estado IN ('emitida', 'pagada') " +
+      "AND n.referencia_id IS NOT NULL AND (f.id IS NULL OR f.tipo <> 'factura' OR f.estado NOT IN ('emitida', 'pagada'))",
+  },
+  {
     regla: "a document's applied amount equals its standing receipts and credit applications",
     sql:
       "SELECT d.tipo, d.numero, d.id, d.aplicado_c, coalesce(x.monto_c, 0) AS aplicaciones_c FROM cuenzo_documentos d " +

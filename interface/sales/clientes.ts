@@ -24,7 +24,9 @@ export async function hay_clientes_archivados(): Promise<boolean> {
 
 /** Saves the ten contact fields (never `archivado`); answers the id, also when no row has it. */
 export async function guardar_cliente(datos: DatosContacto): Promise<string> {
-  const moneda = await moneda_opcional(datos.moneda);
+  // An edit may keep the currency the customer is stored with, even one since taken out of the settings.
+  const guardado = datos.id ? await leer_fila<{ moneda: string | null }>("SELECT moneda FROM cuenzo_clientes WHERE id = ?", [datos.id]) : null;
+  const moneda = await moneda_opcional(datos.moneda, guardado?.moneda);
   const c = limpiar_contacto(datos, ErrorVenta);
   const valores = [
     c.nombre,

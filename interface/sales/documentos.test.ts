@@ -232,19 +232,28 @@ describe.skipIf(!listo)("sales documents in a real database", () => {
     expect((await facturas_pendientes()).map((d) => d.id)).toContain(fac);
   });
 
-  it("refuses a credit note against another customer's, another currency's or a draft invoice", async () => {
+  it("refuses a credit note against another customer's, another currency's, a draft or a voided invoice", async () => {
     const fac = await factura_emitida();
+    const anulada = await factura_emitida();
     const otro = await guardar_cliente({ nombre: "Otro" });
     const casos: [Partial<DatosDocumento>, string][] = [
       [{ cliente_id: otro }, "cliente_distinto"],
       [{ moneda: "USD" }, "moneda_distinta"],
-      [{ referencia_id: await borrador("factura") }, "factura_no_valida"],
+      [{ referencia_id: anulada }, "factura_no_valida"],
     ];
     for (const [extra, codigo] of casos) {
       const nc = await borrador("nota_credito", [renglon(null, 100)], { referencia_id: fac, ...extra });
+      // A note saved on an invoice that was voided after.
+      if (extra.referencia_id === anulada) await anular_factura(anulada, "Se facturó por error", "2026-03-02");
       const antes = await huella();
       expect(await falla_de(emitir_nota_credito(nc))).toBe(codigo);
       expect(await huella()).toEqual(antes);
+    }
+    // A note is not even saved on a draft or a voided invoice: a draft it named could not be deleted.
+    for (const referencia_id of [await borrador("factura"), anulada]) {
+      const previa = await huella();
+      expect(await falla_de(borrador("nota_credito", [renglon(null, 100)], { referencia_id }))).toBe("factura_no_valida");
+      expect(await huella()).toEqual(previa);
     }
   });
 

@@ -10,6 +10,7 @@ import {
   exigir_orden,
   fecha_del_acto,
   GUARDA_SIN_CAMBIOS,
+  guarda_orden,
   siguiente_numero,
   type LineaAsiento,
 } from "../ledger/asientos";
@@ -18,10 +19,12 @@ import { ErrorVenta } from "../ledger/errores";
 import { hoy, sumar_dias } from "../ledger/fechas";
 import { nuevo_id } from "../ledger/ids";
 import { moneda_requerida } from "../ledger/monedas";
+import { exigir_existentes } from "../ledger/referencias";
 import { fecha_opcional, fecha_requerida, formato_dinero, texto_o_nulo, tipo_cambio_de } from "../ledger/valores";
 import { leer_documento, leer_lineas_documento, type FilaDocumento, type TipoDocumento } from "./documento_fila";
 import { linea_para_guardar, sumar_lineas, validar_lineas, type LineaDocumento } from "./lineas";
-import { guarda_tope, tope_nota_credito, type TopeNota } from "./tope_nota_credito";
+import { guarda_tope, NOTA_EN_PIE, tope_nota_credito, type TopeNota } from "./tope_nota_credito";
+import { SQL_ULTIMO_ACTO_FACTURA, SQL_ULTIMO_ACTO_NOTA } from "./actos_sobre_documento";
 import { saldo_factura } from "./saldo_factura";
 
 export interface DatosDocumento {
@@ -68,13 +71,39 @@ function guarda_documento(d: FilaDocumento): SentenciaIn {
 // Drafts
 
 /** The statements of a save, and the document's id. */
-async function armar_documento(datos: DatosDocumento): Promise<{ id: string; sentencias: SentenciaIn[] }> {
+async function armar_documento(
+  datos: DatosDocumento,
+  moneda_de_origen: string | null = null,
+): Promise<{ id: string; sentencias: SentenciaIn[] }> {
   if (!datos.cliente_id) throw new ErrorVenta("cliente_requerido");
   const fecha = fecha_requerida(datos.fecha);
   const vence = fecha_opcional(datos.vence);
-  const moneda = await moneda_requerida(datos.moneda);
+  // An edit may keep the currency the document is stored with, even one since taken out of the
+  // settings; so may an invoice made from a quote, which takes the quote's.
+  const actual = datos.id
+    ? await leer_fila<{ estado: string; tipo: string; moneda: string }>("SELECT estado, tipo, moneda FROM cuenzo_documentos WHERE id = ?", [
+        datos.id,
+      ])
+    : null;
+  if (datos.id && !actual) throw new ErrorVenta("no_existe");
+  const moneda = await moneda_requerida(datos.moneda, actual?.moneda ?? moneda_de_origen);
   const tipo_cambio = tipo_cambio_de(datos.tipo_cambio, ErrorVenta);
   const lineas = validar_lineas(datos.lineas);
+  await exigir_existentes("cliente", [datos.cliente_id], ErrorVenta);
+  await exigir_existentes("proyecto", [datos.proyecto_id], ErrorVenta);
+  await exigir_existentes("producto", lineas.map((l) => l.producto_id), ErrorVenta);
+  await exigir_existentes("impuesto", lineas.map((l) => l.impuesto_id), ErrorVenta);
+  if (datos.referencia_id) {
+    // A credit note names the issued invoice it reduces (so no draft invoice is ever named, and none
+    // fails its delete); an invoice, the quote it was made from.
+    const referida = await leer_fila<{ tipo: string; estado: string }>("SELECT tipo, estado FROM cuenzo_documentos WHERE id = ?", [
+      datos.referencia_id,
+    ]);
+    if (datos.tipo === "nota_credito" && (referida?.tipo !== "factura" || !["emitida", "pagada"].includes(referida.estado))) {
+      throw new ErrorVenta("factura_no_valida");
+    }
+    if (!referida) throw new ErrorVenta("no_existe");
+  }
   const t = sumar_lineas(lineas);
   const campos: ValorSql[] = [
     datos.cliente_id,
@@ -94,13 +123,8 @@ async function armar_documento(datos: DatosDocumento): Promise<{ id: string; sen
   ];
   const sentencias: SentenciaIn[] = [];
   let id: string;
-  if (datos.id) {
+  if (datos.id && actual) {
     id = datos.id;
-    const actual = await leer_fila<{ estado: string; tipo: string }>(
-      "SELECT estado, tipo FROM cuenzo_documentos WHERE id = ?",
-      [id],
-    );
-    if (!actual) throw new ErrorVenta("no_existe");
     const editable =
       actual.estado === "borrador" ||
       (actual.tipo === "cotizacion" && ["enviada", "aceptada", "rechazada"].includes(actual.estado));
@@ -229,8 +253,15 @@ export async function emitir_factura(id: string): Promise<void> {
   ]);
 }
 
-/** Voids an issued invoice with nothing applied, dated `fecha` (when absent: today, or the invoice's date
- * when later); a draft is deleted. */
+/** A standing credit note names the invoice `?`. */
+const SQL_NOTA_EN_PIE_SOBRE = `SELECT 1 FROM cuenzo_documentos n WHERE n.referencia_id = ? AND ${NOTA_EN_PIE}`;
+
+/**
+ * Voids an issued invoice with nothing applied and no standing credit note naming it
+ * (`factura_con_nota`: the note is voided first), dated `fecha`; when absent: today, or the latest day
+ * of the invoice and of what acted on it (its receipts and applications, the notes that name it, and
+ * the voids of all these) when later. A draft is deleted.
+ */
 export async function anular_factura(id: string, motivo: string, fecha?: string): Promise<void> {
   if (fecha !== undefined) fecha_requerida(fecha);
   const d = await leer_fila<{ estado: string; tipo: string; fecha: string; aplicado_c: number; asiento_id: string | null }>(
@@ -239,15 +270,21 @@ export async function anular_factura(id: string, motivo: string, fecha?: string)
   );
   if (!d || d.tipo !== "factura") throw new ErrorVenta("no_existe");
   if (d.estado === "borrador") return borrar_documento(id);
+  if (d.estado !== "emitida" && d.estado !== "pagada") throw new ErrorVenta("no_se_puede_anular");
+  if (await leer_fila(SQL_NOTA_EN_PIE_SOBRE, [id])) throw new ErrorVenta("factura_con_nota");
   if (d.estado !== "emitida") throw new ErrorVenta("no_se_puede_anular");
   if (d.aplicado_c > 0) throw new ErrorVenta("tiene_cobros");
-  fecha = exigir_orden(fecha ?? fecha_del_acto(d.fecha), d.fecha);
+  const ultimo = (await leer_fila<{ fecha: string | null }>(SQL_ULTIMO_ACTO_FACTURA, [id]))?.fecha ?? null;
+  fecha = exigir_orden(fecha ?? fecha_del_acto(d.fecha, ultimo), d.fecha, ultimo);
   const razon = texto_o_nulo(motivo);
   const reversion = d.asiento_id
     ? armar_reversion(d.asiento_id, fecha, "Anulación: " + (razon ?? "factura anulada"), "factura_anulada", id)
     : null;
   await escribir_lote([
     guarda("id = ? AND tipo = 'factura' AND estado = 'emitida' AND aplicado_c = 0", [id]),
+    // A note issued on the invoice, or an act dated later, since the reads fails the void whole.
+    { sql: `SELECT 'factura_con_nota' WHERE EXISTS (${SQL_NOTA_EN_PIE_SOBRE})`, params: [id] },
+    guarda_orden(SQL_ULTIMO_ACTO_FACTURA, id, fecha),
     ...(reversion?.sentencias ?? []),
     {
       sql:
@@ -341,7 +378,7 @@ export async function emitir_nota_credito(id: string): Promise<void> {
 }
 
 /** Voids an issued credit note with its applications, dated `fecha` (when absent: today, or the latest
- * date of the note and its applications when later); a draft is deleted. */
+ * date of the note and its applications, any ever made, when later); a draft is deleted. */
 export async function anular_nota_credito(id: string, motivo: string, fecha?: string): Promise<void> {
   if (fecha !== undefined) fecha_requerida(fecha);
   const n = await leer_fila<{ estado: string; tipo: string; fecha: string; asiento_id: string | null }>(
@@ -356,9 +393,12 @@ export async function anular_nota_credito(id: string, motivo: string, fecha?: st
       "WHERE origen = 'nota_credito' AND origen_id = ? AND anulado IS NULL ORDER BY creado, id",
     [id],
   );
-  const actos = [n.fecha, ...aplicaciones.map((a) => a.fecha)];
-  fecha = exigir_orden(fecha ?? fecha_del_acto(...actos), ...actos);
-  const lote: SentenciaIn[] = [guarda("id = ? AND tipo = 'nota_credito' AND estado = 'emitida'", [id])];
+  const ultimo = (await leer_fila<{ fecha: string | null }>(SQL_ULTIMO_ACTO_NOTA, [id]))?.fecha ?? null;
+  fecha = exigir_orden(fecha ?? fecha_del_acto(n.fecha, ultimo), n.fecha, ultimo);
+  const lote: SentenciaIn[] = [
+    guarda("id = ? AND tipo = 'nota_credito' AND estado = 'emitida'", [id]),
+    guarda_orden(SQL_ULTIMO_ACTO_NOTA, id, fecha),
+  ];
   const revertidos = new Set<string>();
   for (const a of aplicaciones) {
     lote.push(
@@ -440,7 +480,7 @@ export async function convertir_cotizacion(id: string, fecha: string = hoy()): P
     notas: q.notas,
     terminos: q.terminos,
     lineas: lineas.map(linea_para_guardar),
-  });
+  }, q.moneda);
   await escribir_lote([
     guarda("id = ? AND tipo = 'cotizacion' AND estado IN ('borrador','enviada','aceptada')", [id]),
     ...factura.sentencias,

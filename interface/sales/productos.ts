@@ -1,9 +1,10 @@
 // The catalogue of products and services. An item that a document line names is deactivated instead of
 // deleted, so the line keeps pointing at it.
-import { escribir_lote, leer_filas } from "../ledger/datos";
+import { escribir_lote, leer_fila, leer_filas } from "../ledger/datos";
 import { ErrorVenta } from "../ledger/errores";
 import { nuevo_id } from "../ledger/ids";
 import { moneda_requerida } from "../ledger/monedas";
+import { exigir_existentes } from "../ledger/referencias";
 import { texto_o_nulo } from "../ledger/valores";
 
 export type TipoProducto = "producto" | "servicio";
@@ -48,7 +49,10 @@ export async function guardar_producto(datos: DatosProducto): Promise<string> {
   const nombre = (datos.nombre ?? "").trim();
   if (nombre === "") throw new ErrorVenta("nombre_requerido");
   if (!Number.isSafeInteger(datos.precio_c) || datos.precio_c < 0) throw new ErrorVenta("monto_invalido");
-  const moneda = await moneda_requerida(datos.moneda);
+  await exigir_existentes("impuesto", [datos.impuesto_id], ErrorVenta);
+  // An edit may keep the currency the item is stored with, even one since taken out of the settings.
+  const guardado = datos.id ? await leer_fila<{ moneda: string }>("SELECT moneda FROM cuenzo_productos WHERE id = ?", [datos.id]) : null;
+  const moneda = await moneda_requerida(datos.moneda, guardado?.moneda);
   const valores = [
     datos.tipo === "producto" ? "producto" : "servicio",
     nombre,

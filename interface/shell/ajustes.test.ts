@@ -80,6 +80,32 @@ describe.skipIf(!listo)("settings in the database", () => {
     expect((await leer_ajustes()).moneda).toBe("EUR");
   });
 
+  it.each<[string, Parameters<typeof guardar_ajuste>, string, Record<string, string>?]>([
+    ["an empty list of currencies", ["monedas", []], "monedas_vacias"],
+    ["a list that is not a list", ["monedas", "CRC" as never], "monedas_vacias"],
+    ["a list with a code of two letters", ["monedas", ["CRC", "US"]], "moneda_invalida"],
+    ["a list with a code that is not text", ["monedas", ["CRC", null as never]], "moneda_invalida"],
+    ["a list with a code of letters outside A–Z", ["monedas", ["CRC", "ÉUR"]], "moneda_invalida"],
+    ["a list that leaves out the main currency", ["monedas", ["USD", "EUR"]], "moneda_principal_fuera", { moneda: "CRC" }],
+    ["a main currency of null", ["moneda", null as never], "moneda_invalida"],
+    ["a main currency of four letters", ["moneda", "CRCX"], "moneda_invalida"],
+    ...[0, 29, 15.5, Number.NaN, "15" as never].map((dia): [string, Parameters<typeof guardar_ajuste>, string] =>
+      [`an IVA due day of ${JSON.stringify(dia)}`, ["diaVenceIva", dia], "dia_vence_invalido"]),
+  ])("refuses %s, writing nothing", async (_nombre, [clave, valor], codigo, valores) => {
+    await expect(guardar_ajuste(clave, valor as never)).rejects.toMatchObject({ codigo, ...(valores ? { valores } : {}) });
+    expect(await leer_filas("SELECT clave FROM cuenzo_ajustes")).toEqual([]);
+    expect(await leer_ajustes()).toEqual(ajustes_por_defecto());
+  });
+
+  it("stores the currencies upper-cased, and a day from 1 to 28", async () => {
+    await guardar_ajuste("monedas", [" crc", "usd "]);
+    await guardar_ajuste("moneda", "usd");
+    await guardar_ajuste("diaVenceIva", 28);
+    olvidar_ajustes();
+    const a = await leer_ajustes();
+    expect([a.monedas, a.moneda, a.diaVenceIva]).toEqual([["CRC", "USD"], "USD", 28]);
+  });
+
   it("saving replaces a row that did not parse", async () => {
     await escribir_lote([{ sql: "INSERT INTO cuenzo_ajustes (clave, valor) VALUES ('perfil', '{mal')" }]);
     expect((await leer_ajustes()).perfil).toBeNull();

@@ -1,5 +1,7 @@
 // The user's settings: rows of cuenzo_ajustes merged over the defaults held here, cached per page.
 import { escribir_lote, leer_filas } from "../ledger/datos";
+import { ErrorContable } from "../ledger/errores";
+import { codigo_moneda_de } from "../ledger/valores";
 
 export type Perfil = "personal" | "individual" | "empresa";
 
@@ -124,15 +126,40 @@ export async function leer_ajustes(): Promise<Ajustes> {
   return cache;
 }
 
+/**
+ * The value a setting is stored with, or the refusal of one it cannot hold: the main currency and each
+ * code of the list of currencies upper-cased to three letters A–Z (`moneda_invalida`), a list that is
+ * not empty (`monedas_vacias`) and holds the main currency (`moneda_principal_fuera`), and an IVA due
+ * day that is a whole day from 1 to 28 (`dia_vence_invalido`). Other keys are stored as given.
+ */
+async function valor_de_ajuste<K extends keyof Ajustes>(clave: K, valor: Ajustes[K]): Promise<Ajustes[K]> {
+  if (clave === "moneda") return codigo_moneda_de(valor) as Ajustes[K];
+  if (clave === "monedas") {
+    if (!Array.isArray(valor) || valor.length === 0) throw new ErrorContable("monedas_vacias");
+    const lista = (valor as unknown[]).map(codigo_moneda_de);
+    const { moneda } = await leer_ajustes();
+    if (!lista.includes(moneda)) throw new ErrorContable("moneda_principal_fuera", { moneda });
+    return lista as Ajustes[K];
+  }
+  if (clave === "diaVenceIva") {
+    if (typeof valor !== "number" || !Number.isInteger(valor) || valor < 1 || valor > 28) {
+      throw new ErrorContable("dia_vence_invalido");
+    }
+  }
+  return valor;
+}
+
+/** Stores one setting, checked first (`valor_de_ajuste`); a refused value writes nothing. */
 export async function guardar_ajuste<K extends keyof Ajustes>(clave: K, valor: Ajustes[K]): Promise<void> {
+  const guardado = await valor_de_ajuste(clave, valor);
   await escribir_lote([
     {
       sql:
         "INSERT INTO cuenzo_ajustes (clave, valor) VALUES (?, ?) " +
         "ON CONFLICT(clave) DO UPDATE SET valor = excluded.valor, " +
         "cambiado = strftime('%Y-%m-%dT%H:%M:%fZ','now')",
-      params: [clave, JSON.stringify(valor)],
+      params: [clave, JSON.stringify(guardado)],
     },
   ]);
-  if (cache) cache = { ...cache, [clave]: valor };
+  if (cache) cache = { ...cache, [clave]: guardado };
 }

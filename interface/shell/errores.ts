@@ -43,6 +43,7 @@ const CODIGOS_INCRUSTADOS = [
   "documento_emitido",
   "dato_cambiado",
   "fecha_anterior",
+  "factura_con_nota",
   "conciliacion_distinta",
   "destino_no_archivo",
   "destino_inaccesible",

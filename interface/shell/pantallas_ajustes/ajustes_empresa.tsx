@@ -2,8 +2,10 @@
 import { useState } from "preact/hooks";
 
 import { guardar_contador, leer_contadores, type FilaContador } from "../../ledger/contadores";
+import { ErrorConCodigo } from "../../ledger/errores";
 import type { Empresa } from "../ajustes";
 import { usar_contexto } from "../contexto";
+import { texto_codigo } from "../errores";
 import { usar_accion, usar_carga } from "../ganchos";
 import { t } from "../idioma";
 import { Boton, CajaAviso, Campo } from "../kit";
@@ -91,6 +93,13 @@ interface Edicion {
   siguiente?: string;
 }
 
+/** The field of a counter's row that each refusal of its save names. */
+const CAMPO_DE_LA_FALLA: Record<string, "prefijo" | "siguiente"> = {
+  prefijo_invalido: "prefijo",
+  numero_ya_emitido: "prefijo",
+  siguiente_invalido: "siguiente",
+};
+
 function FilaNumeracion(props: { contador: FilaContador }) {
   const { ejecutar, ocupado } = usar_accion();
   const c = props.contador;
@@ -100,8 +109,23 @@ function FilaNumeracion(props: { contador: FilaContador }) {
   const siguiente = siguiente_de_texto(texto_siguiente, c.siguiente);
   const nombre = t("ajustes.numeracion." + c.clave, { defaultValue: c.clave });
 
+  // A refusal of the data side marks the field it names and is written under the row (the row's
+  // columns are too narrow for it), as well as in the notice.
+  const id_falla = `numeracion-falla-${c.clave}`;
+  const [falla, poner_falla] = useState<{ campo: "prefijo" | "siguiente"; texto: string } | null>(null);
   const guardar = async () => {
-    const ok = await ejecutar(() => guardar_contador(c.clave, prefijo, siguiente), t("comun.guardado"));
+    poner_falla(null);
+    const ok = await ejecutar(async () => {
+      try {
+        await guardar_contador(c.clave, prefijo, siguiente);
+      } catch (e) {
+        const codigo = texto_codigo(e);
+        const campo = CAMPO_DE_LA_FALLA[codigo];
+        const valores = e instanceof ErrorConCodigo ? e.valores : undefined;
+        if (campo) poner_falla({ campo, texto: t("errores." + codigo, { ...valores }) });
+        throw e;
+      }
+    }, t("comun.guardado"));
     if (ok) poner_edicion({});
   };
 
@@ -112,10 +136,13 @@ function FilaNumeracion(props: { contador: FilaContador }) {
         <input
           type="text"
           aria-label={nombre + " · " + t("ajustes.numeracion.prefijo")}
+          aria-invalid={falla?.campo === "prefijo" ? true : undefined}
+          aria-describedby={falla?.campo === "prefijo" ? id_falla : undefined}
           value={prefijo}
           onInput={(e) => {
             const v = valor_de(e);
             poner_edicion((previa) => ({ ...previa, prefijo: v }));
+            poner_falla(null);
           }}
         />
       </Campo>
@@ -125,10 +152,13 @@ function FilaNumeracion(props: { contador: FilaContador }) {
           min={c.siguiente}
           step={1}
           aria-label={nombre + " · " + t("ajustes.numeracion.siguiente")}
+          aria-invalid={falla?.campo === "siguiente" ? true : undefined}
+          aria-describedby={falla?.campo === "siguiente" ? id_falla : undefined}
           value={texto_siguiente}
           onInput={(e) => {
             const v = valor_de(e);
             poner_edicion((previa) => ({ ...previa, siguiente: v }));
+            poner_falla(null);
           }}
         />
       </Campo>
@@ -138,6 +168,11 @@ function FilaNumeracion(props: { contador: FilaContador }) {
       <Boton chico deshabilitado={ocupado} accion={() => void guardar()}>
         {t("comun.guardar")}
       </Boton>
+      {falla ? (
+        <small id={id_falla} class="campo-error numeracion-falla" role="alert">
+          {falla.texto}
+        </small>
+      ) : null}
     </div>
   );
 }

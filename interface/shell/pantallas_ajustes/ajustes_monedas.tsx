@@ -17,8 +17,10 @@ export function AjustesMonedas() {
   const enviar = () =>
     void ejecutar(async () => {
       const lista = monedas_de_texto(texto, principal);
-      await guardar("monedas", lista);
+      // The main currency first: the list is refused unless it holds the main currency, so a new main
+      // currency must be in place before a list that leaves the old one out.
       await guardar("moneda", principal);
+      await guardar("monedas", lista);
       poner_texto(lista.join(", "));
     }, t("comun.guardado"));
 

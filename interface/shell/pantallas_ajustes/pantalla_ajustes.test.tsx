@@ -81,9 +81,10 @@ describe("PantallaAjustes", () => {
     expect(entrada("Monedas que usás").value).toBe("USD, EUR; CRC  USD");
     fireEvent.click(boton("Guardar"));
     await screen.findByText("Listo, quedó guardado.");
+    // The main currency first: the list is then checked to hold it.
     expect(lotes(b).map((l) => l[0]!.params)).toEqual([
-      ["monedas", JSON.stringify(["USD", "EUR", "CRC"])],
       ["moneda", JSON.stringify("CRC")],
+      ["monedas", JSON.stringify(["USD", "EUR", "CRC"])],
     ]);
   });
 
@@ -110,7 +111,7 @@ describe("PantallaAjustes", () => {
   it("shows each counter with its preview and saves its prefix and next number", async () => {
     const a = anfitrion_falso({
       cuenzo_consultar: (args: { sql: string }) =>
-        args.sql.includes("cuenzo_contadores")
+        args.sql.startsWith("SELECT clave")
           ? [
               { clave: "cotizacion", prefijo: "COT-", siguiente: 3, ancho: 5 },
               { clave: "factura", prefijo: "FAC-", siguiente: 41, ancho: 5 },
@@ -130,6 +131,32 @@ describe("PantallaAjustes", () => {
     fireEvent.click(guardar[1]!);
     await screen.findByText("Listo, quedó guardado.");
     expect(lotes(a).at(-1)![0]!.params).toEqual(["F2026-", 120, "factura"]);
+  });
+
+  it("shows a counter's refusal at the field it names", async () => {
+    const a = anfitrion_falso({
+      cuenzo_consultar: (args: { sql: string }) =>
+        args.sql.startsWith("SELECT clave")
+          ? [{ clave: "factura", prefijo: "F2026-", siguiente: 41, ancho: 5 }]
+          : args.sql.includes("FROM cuenzo_documentos")
+            ? [{ numero: "FAC-00041" }]
+            : [],
+      cuenzo_ejecutar: [],
+    });
+    abrir("empresa");
+    await screen.findByText("Así se verá: F2026-00041");
+    escribir("Facturas · Prefijo", "FAC-");
+    fireEvent.click(screen.getAllByRole("button", { name: "Guardar" }).filter((b) => b.classList.contains("chico"))[0]!);
+    const texto =
+      "Con ese prefijo y ese próximo número saldría el FAC-00041, que ya se emitió: elegí un número mayor u otro prefijo.";
+    const alerta = (await screen.findAllByText(texto)).find((n) => n.classList.contains("campo-error"))!;
+    const prefijo = entrada("Facturas · Prefijo");
+    expect([prefijo.getAttribute("aria-invalid"), prefijo.getAttribute("aria-describedby")]).toEqual(["true", alerta.id]);
+    expect(entrada("Facturas · Próximo número").getAttribute("aria-invalid")).toBeNull();
+    expect(lotes(a)).toEqual([]);
+    escribir("Facturas · Prefijo", "FAC2-");
+    expect(screen.queryAllByText(texto).filter((n) => n.classList.contains("campo-error"))).toEqual([]);
+    expect(entrada("Facturas · Prefijo").getAttribute("aria-invalid")).toBeNull();
   });
 });
 

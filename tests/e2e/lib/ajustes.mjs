@@ -7,7 +7,7 @@ import { existsSync, readdirSync, statSync, writeFileSync } from "node:fs";
 import { dirname } from "node:path";
 
 import { ELEMENTO, hasta, informe, SesionWebDriver } from "./cliente_webdriver.mjs";
-import { boton, campo, DIALOGO } from "./pantallas.mjs";
+import { ayudas_pantalla, boton, campo, DIALOGO } from "./pantallas.mjs";
 
 const [puerto, programa, carpeta, copia, captura] = process.argv.slice(2);
 const { bien, mal, comprobar, fallos } = informe();
@@ -16,6 +16,7 @@ const tarjeta = (titulo) => `//section[h2[normalize-space()='${titulo}']]`;
 const CLAVE = "clave de prueba 1";
 
 const w = new SesionWebDriver(puerto);
+const { temas } = ayudas_pantalla(w, { capturas: dirname(captura), prefijo: "ajustes" });
 
 const aviso = (texto, ms = 15000) =>
   hasta(
@@ -68,6 +69,24 @@ try {
   await guardar_empresa("Antes de la copia");
   bien("el nombre de la empresa se guarda desde Ajustes");
   writeFileSync(captura.replace(/\.png$/, "-empresa.png"), await w.captura());
+
+  // A next number past what the counter can take: refused at its field, in both sizes and themes.
+  const siguiente = "//input[@aria-label='Facturas · Próximo número']";
+  await poner(siguiente, "99999999999999999999");
+  await pulsar(`//div[contains(@class,'numeracion-fila')][.${siguiente}]` + boton("Guardar"));
+  const fila_facturas = `//div[contains(@class,'numeracion-fila')][.${siguiente}]`;
+  const alerta = `${fila_facturas}//small[@role='alert']`;
+  await w.uno(alerta, 15000);
+  comprobar("un próximo número fuera de rango se rechaza en su campo",
+    (await w.texto(await w.uno(alerta))) === "Revisá el próximo número: tiene que ser un número entero del 1 al 9007199254740992." &&
+      (await w.ejecutar("return arguments[0].getAttribute('aria-invalid');", { [ELEMENTO]: await w.uno(siguiente) })) === "true");
+  for (const [ancho, alto] of [[1240, 820], [900, 600]]) {
+    await w.de_sesion("POST", "/window/rect", { width: ancho, height: alto });
+    await w.ejecutar("arguments[0].scrollIntoView({ block: 'center' }); return true;", { [ELEMENTO]: await w.uno(alerta) });
+    await temas(`numeracion-${ancho}`);
+  }
+  await w.de_sesion("POST", "/window/rect", { width: 1240, height: 820 });
+  await poner(siguiente, "1");
 
   // A cancelled save dialog: the fields are emptied, no notice, no file.
   await ir_a("Copia de mis datos");

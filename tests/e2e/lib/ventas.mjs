@@ -264,7 +264,7 @@ try {
   await w.pulsar(await w.uno(pestana("Facturas")));
   comprobar("la factura queda con el saldo rebajado", ...(await fila_que("FAC-00001", /Parcial \|.*₡158,20 \| ₡45,20 \|/)));
 
-  // The converted draft issued and voided; the invoice with a credit applied cannot be voided.
+  // The converted draft issued and voided; the invoice a standing note names cannot be voided.
   await w.pulsar(await w.uno(en_fila("Borrador", "button[normalize-space()='Emitir']")));
   comprobar("el borrador convertido se emite como FAC-00002", ...(await fila_que("FAC-00002", /^FAC-00002 \| Ana Mora \| Enviada \|/)));
   await w.pulsar(await w.uno(en_fila("FAC-00002", "button[normalize-space()='Anular']")));
@@ -277,8 +277,9 @@ try {
   await w.uno(`${ARRIBA}//*[contains(normalize-space(),'Esta factura tiene cobros.')]`);
   await w.escribir(await w.uno(campo("Motivo")), "Probar el rechazo");
   await pulsar_js(boton("Anular", ARRIBA));
-  await aviso("La factura tiene cobros: anulá primero los cobros.");
-  comprobar("una factura con algo aplicado no se anula", ...(await fila_que("FAC-00001", /Parcial \|.*₡45,20 \|/)));
+  // Its credit applied is the note's, which stands: the note is voided first.
+  await aviso("Esa factura tiene una nota de crédito vigente: anulá primero la nota de crédito.");
+  comprobar("una factura que una nota vigente nombra no se anula", ...(await fila_que("FAC-00001", /Parcial \|.*₡45,20 \|/)));
 
   await w.pulsar(await w.uno(pestana("Tasas de impuesto")));
   comprobar("las tasas muestran la predeterminada", ...(await fila_que("IVA general 13 %", /Predeterminada \| 13 % \| Activo/)));

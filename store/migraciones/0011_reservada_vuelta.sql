@@ -1,0 +1,1 @@
+-- Undoes migration 11, which changes nothing. Kept with the migration and never run.
