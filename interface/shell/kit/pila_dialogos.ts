@@ -34,7 +34,7 @@ function es_de(d: DialogoAbierto, nodo: EventTarget | null): boolean {
 /** Makes inert every element of the page but the top dialog's veil, the notices and their ancestors. */
 function aislar(): void {
   const d = dialogo_arriba();
-  const quedan = new Set<Element>();
+  const detras = new Set<Element>();
   if (d && d.velo.isConnected) {
     const vivos = [d.velo, ...Array.from(document.querySelectorAll(AVISOS))];
     const caminos = new Set<Element>();
@@ -43,15 +43,15 @@ function aislar(): void {
     }
     for (const e of caminos) {
       if (vivos.includes(e)) continue;
-      for (const hijo of Array.from(e.children)) if (!caminos.has(hijo)) quedan.add(hijo);
+      for (const hijo of Array.from(e.children)) if (!caminos.has(hijo)) detras.add(hijo);
     }
   }
   for (const e of Array.from(inertes)) {
-    if (quedan.has(e)) continue;
+    if (detras.has(e)) continue;
     e.removeAttribute("inert");
     inertes.delete(e);
   }
-  for (const e of quedan) {
+  for (const e of detras) {
     if (inertes.has(e) || e.hasAttribute("inert")) continue;
     e.setAttribute("inert", "");
     inertes.add(e);
