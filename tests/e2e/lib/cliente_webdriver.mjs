@@ -90,6 +90,8 @@ export class SesionWebDriver {
   constructor(puerto) {
     this.base = `http://127.0.0.1:${puerto}`;
     this.id = null;
+    /** Whether each screenshot first checks the page's accessibility (see captura). */
+    this.con_accesibilidad = true;
   }
 
   async pedir(metodo, ruta, cuerpo) {
@@ -239,7 +241,7 @@ export class SesionWebDriver {
   async captura({ tal_cual = false } = {}) {
     if (!tal_cual) {
       await this.asentada();
-      await revisar_accesibilidad(this);
+      if (this.con_accesibilidad) await revisar_accesibilidad(this);
     }
     return Buffer.from(await this.de_sesion("GET", "/screenshot"), "base64");
   }
