@@ -145,19 +145,27 @@ export function NuevoGasto(props: { alCerrar: () => void }) {
           <Campo etiqueta={t("gastos.descripcion")} ancho error={intentado && faltas.descripcion ? t("gastos.faltaDescripcion") : null}>
             <input type="text" name="descripcion" maxLength={200} value={descripcion} onInput={(e) => poner_descripcion(valor(e))} />
           </Campo>
-          <Campo etiqueta={t("gastos.proveedor")}>
-            <div class="fila" style={{ flexWrap: "nowrap" }}>
-              <select name="proveedor" style={{ flex: 1, minWidth: 0 }} value={proveedor} onChange={(e) => elegir_proveedor(valor(e))}>
-                <option value="">{t("gastos.sinProveedor")}</option>
-                {proveedores.map((p) => (
-                  <option key={p.id} value={p.id}>
-                    {p.nombre}
-                  </option>
-                ))}
-              </select>
-              <Boton chico icono="plus-lg" etiqueta={t("contactos.proveedor.nuevo")} accion={() => poner_ficha(true)} />
-            </div>
-          </Campo>
+          <div class="doble">
+            <Campo etiqueta={t("gastos.proveedor")}>
+              <div class="fila" style={{ flexWrap: "nowrap" }}>
+                <select
+                  name="proveedor"
+                  style={{ flex: 1, minWidth: 0 }}
+                  title={proveedores.find((p) => p.id === proveedor)?.nombre}
+                  value={proveedor}
+                  onChange={(e) => elegir_proveedor(valor(e))}
+                >
+                  <option value="">{t("gastos.sinProveedor")}</option>
+                  {proveedores.map((p) => (
+                    <option key={p.id} value={p.id}>
+                      {p.nombre}
+                    </option>
+                  ))}
+                </select>
+                <Boton chico icono="plus-lg" etiqueta={t("contactos.proveedor.nuevo")} accion={() => poner_ficha(true)} />
+              </div>
+            </Campo>
+          </div>
           <div class="doble">
             <Campo etiqueta={t("gastos.categoria")}>
               <select name="categoria" value={categoria} onChange={(e) => poner_categoria(valor(e))}>

@@ -1,8 +1,8 @@
 #!/bin/bash
 # Every section and tab of the frame at 1240x820 and 900x600, in the real window over the books of a
 # first day of work (lib/secciones.mjs): each section and Help reachable from the frame, nothing
-# scrolling sideways, notices clear of a dialog's buttons; screenshots of both themes in
-# build/e2e/secciones/.
+# scrolling sideways, notices clear of a dialog's buttons, each "Nuevo…" dialog closed at once by Escape
+# while untouched and asking first once typed in; screenshots of both themes in build/e2e/secciones/.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/comun.sh"
 envolver "$0" "$@"

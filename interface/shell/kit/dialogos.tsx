@@ -1,128 +1,127 @@
-// Dialogs: the modal box that holds the focus and closes on Escape, its usual foot, and the confirmation
-// that may ask for a reason.
+// Dialogs: the modal box that holds the focus, closes on Escape and asks before it throws away a changed
+// form, its usual foot, and the confirmation that may ask for a reason.
 import type { ComponentChildren } from "preact";
-import { useEffect, useRef, useState } from "preact/hooks";
+import { useId, useLayoutEffect, useRef, useState } from "preact/hooks";
 
 import { t } from "../idioma";
 import { Boton } from "./botones";
+import { seguir_cambios, type CambiosFormulario } from "./cambios_formulario";
 import { Campo } from "./campos";
 import { Icono } from "./iconos";
-
-// The stack of open dialogs: only the top one hears Escape and Tab. A dialog opened inside another
-// stands above it even when both open in the same drawing (inner effects run first).
-const pila_dialogos: { caja: HTMLElement | null }[] = [];
-
-function apilar(yo: { caja: HTMLElement | null }): void {
-  const i = pila_dialogos.findIndex((otro) => !!yo.caja && !!otro.caja && yo.caja.parentElement?.contains(otro.caja));
-  if (i >= 0) pila_dialogos.splice(i, 0, yo);
-  else pila_dialogos.push(yo);
-}
-
-const ENFOCABLES =
-  "button, a[href], input, select, textarea, [tabindex]:not([tabindex='-1'])";
-
-function enfocables(raiz: HTMLElement): HTMLElement[] {
-  return Array.from(raiz.querySelectorAll<HTMLElement>(ENFOCABLES)).filter(
-    (el) => !(el as HTMLButtonElement).disabled && el.getAttribute("tabindex") !== "-1",
-  );
-}
+import { apilar, desapilar, dialogo_arriba, enfocar_borde, GUARDIA, puede_volver_el_foco, type DialogoAbierto } from "./pila_dialogos";
 
 /** The fields a dialog gives the focus to when it opens. */
 const CAMPO_ENFOCABLE = "input:not([disabled]), select:not([disabled]), textarea:not([disabled])";
 
+/**
+ * A modal dialog over a veil. While it is open it is the only live part of the page (see
+ * pila_dialogos.ts): the focus stays inside it and nothing behind it hears a key or a press. Escape, a
+ * press on the veil and the close button close it, except when the user has changed its form (see
+ * cambios_formulario.ts): then they ask first whether to throw away what was typed. `guardaLoEscrito`
+ * false closes at once (a confirmation, whose reason is no work to keep). The dialog is named by its
+ * title for assistive technology.
+ */
 export function Dialogo(props: {
   titulo: ComponentChildren;
   tam?: "angosto" | "ancho";
   pie?: ComponentChildren;
   alCerrar: () => void;
+  guardaLoEscrito?: boolean;
   children?: ComponentChildren;
 }) {
+  const velo = useRef<HTMLDivElement>(null);
   const caja = useRef<HTMLDivElement>(null);
+  const cambios = useRef<CambiosFormulario | null>(null);
+  const id_titulo = useId();
+  const [preguntando, poner_preguntando] = useState(false);
   const al_cerrar = useRef(props.alCerrar);
   al_cerrar.current = props.alCerrar;
+  const guarda = props.guardaLoEscrito !== false;
+  /** Escape, the veil and the close button. */
+  const pedir_cierre = useRef(() => {});
+  pedir_cierre.current = () => {
+    if (guarda && cambios.current?.cambiado()) poner_preguntando(true);
+    else al_cerrar.current();
+  };
 
-  useEffect(() => {
-    const yo = { caja: caja.current };
-    apilar(yo);
-    const previo = document.activeElement as HTMLElement | null;
-    const raiz = caja.current;
+  useLayoutEffect(() => {
+    const raiz = caja.current!;
+    const abierto: DialogoAbierto = { velo: velo.current!, caja: raiz, escape: () => pedir_cierre.current() };
+    const previo = document.activeElement;
+    apilar(abierto);
+    cambios.current = seguir_cambios(raiz);
     let espera: MutationObserver | null = null;
-    if (raiz) {
-      const campo = () => raiz.querySelector<HTMLElement>(CAMPO_ENFOCABLE);
-      const primero = campo() ?? raiz.querySelector<HTMLElement>("button:not([disabled]):not(.modal-cerrar)");
-      primero?.focus();
-      // A form drawn once its data has loaded: its first field takes the focus when it appears, unless
-      // the user has moved the focus meanwhile (else Enter would press the footer's first button).
-      if (!campo() && typeof MutationObserver !== "undefined") {
-        const provisional = document.activeElement;
-        espera = new MutationObserver(() => {
-          if (document.activeElement !== provisional) {
-            espera?.disconnect();
-            return;
-          }
-          const aparecido = campo();
-          if (!aparecido) return;
+    const campo = () => raiz.querySelector<HTMLElement>(CAMPO_ENFOCABLE);
+    // A dialog that opens under another (both in one drawing) leaves the focus to the one on top.
+    const arriba = dialogo_arriba() === abierto;
+    const primero = campo() ?? raiz.querySelector<HTMLElement>("button:not([disabled]):not(.modal-cerrar)");
+    if (arriba) primero?.focus();
+    // A form drawn once its data has loaded: its first field takes the focus when it appears, unless
+    // the user has moved the focus meanwhile (else Enter would press the footer's first button).
+    if (arriba && !campo() && typeof MutationObserver !== "undefined") {
+      const provisional = document.activeElement;
+      espera = new MutationObserver(() => {
+        if (document.activeElement !== provisional) {
           espera?.disconnect();
-          aparecido.focus();
-        });
-        espera.observe(raiz, { childList: true, subtree: true });
-      }
+          return;
+        }
+        const aparecido = campo();
+        if (!aparecido) return;
+        espera?.disconnect();
+        aparecido.focus();
+      });
+      espera.observe(raiz, { childList: true, subtree: true });
     }
-    const tecla = (e: KeyboardEvent) => {
-      if (pila_dialogos[pila_dialogos.length - 1] !== yo) return;
-      if (e.key === "Escape") {
-        e.preventDefault();
-        al_cerrar.current();
-        return;
-      }
-      if (e.key !== "Tab" || !caja.current) return;
-      const lista = enfocables(caja.current);
-      if (lista.length === 0) return;
-      const primero = lista[0]!;
-      const ultimo = lista[lista.length - 1]!;
-      const activo = document.activeElement;
-      if (!e.shiftKey && activo === ultimo) {
-        e.preventDefault();
-        primero.focus();
-      } else if (e.shiftKey && activo === primero) {
-        e.preventDefault();
-        ultimo.focus();
-      }
-    };
-    document.addEventListener("keydown", tecla);
     return () => {
       espera?.disconnect();
-      document.removeEventListener("keydown", tecla);
-      const i = pila_dialogos.indexOf(yo);
-      if (i >= 0) pila_dialogos.splice(i, 1);
-      if (previo && typeof previo.focus === "function" && previo.isConnected) previo.focus();
+      cambios.current?.soltar();
+      desapilar(abierto);
+      if (puede_volver_el_foco(previo)) previo.focus();
     };
   }, []);
 
   const clases = ["modal"];
   if (props.tam) clases.push(props.tam);
+  // The guards at both ends of the box take a focus that Tab carries past its first or last element
+  // (a date's last part, an element the engine counts and the list does not) and hand it on.
+  const guardia = (atras: boolean) => (
+    <span class={GUARDIA} tabIndex={0} onFocus={() => caja.current && enfocar_borde(caja.current, atras)} />
+  );
   return (
     <div
       class="velo"
+      ref={velo}
       onMouseDown={(e) => {
-        if (e.target === e.currentTarget) props.alCerrar();
+        if (e.target === e.currentTarget) pedir_cierre.current();
       }}
     >
-      <div class={clases.join(" ")} role="dialog" aria-modal="true" ref={caja}>
+      <div class={clases.join(" ")} role="dialog" aria-modal="true" aria-labelledby={id_titulo} ref={caja}>
+        {guardia(true)}
         <div class="modal-cabecera">
-          <h2>{props.titulo}</h2>
+          <h2 id={id_titulo}>{props.titulo}</h2>
           <button
             type="button"
             class="boton fantasma boton-icono modal-cerrar"
             aria-label={t("comun.cerrar")}
             title={t("comun.cerrar")}
-            onClick={() => props.alCerrar()}
+            onClick={() => pedir_cierre.current()}
           >
             <Icono nombre="x-lg" />
           </button>
         </div>
         <div class="modal-cuerpo">{props.children}</div>
         {props.pie ? <div class="modal-pie">{props.pie}</div> : null}
+        {guardia(false)}
+        {preguntando ? (
+          <ConfirmarConMotivo
+            titulo={t("comun.descartarTitulo")}
+            boton={t("comun.descartar")}
+            cancelar={t("comun.seguirEditando")}
+            peligro
+            alConfirmar={() => al_cerrar.current()}
+            alCerrar={() => poner_preguntando(false)}
+          />
+        ) : null}
       </div>
     </div>
   );
@@ -135,6 +134,8 @@ export function Dialogo(props: {
 export function PieDialogo(props: {
   alCerrar: () => void;
   cerrar?: "cancelar" | "cerrar";
+  /** The closing button's own text, in place of "Cancelar" or "Cerrar". */
+  textoCerrar?: ComponentChildren;
   accion?: () => void;
   texto?: ComponentChildren;
   icono?: string;
@@ -144,7 +145,7 @@ export function PieDialogo(props: {
 }) {
   return (
     <>
-      <Boton accion={props.alCerrar}>{t(props.cerrar === "cerrar" ? "comun.cerrar" : "comun.cancelar")}</Boton>
+      <Boton accion={props.alCerrar}>{props.textoCerrar ?? t(props.cerrar === "cerrar" ? "comun.cerrar" : "comun.cancelar")}</Boton>
       {props.children}
       {props.accion ? (
         <Boton
@@ -166,6 +167,8 @@ export function ConfirmarConMotivo(props: {
   boton: ComponentChildren;
   peligro?: boolean;
   pideMotivo?: { etiqueta: ComponentChildren; minimo: number };
+  /** The text of the button that closes without confirming ("Cancelar" unless told). */
+  cancelar?: ComponentChildren;
   alConfirmar: (motivo: string) => void;
   alCerrar: () => void;
 }) {
@@ -178,9 +181,11 @@ export function ConfirmarConMotivo(props: {
       titulo={props.titulo}
       tam="angosto"
       alCerrar={props.alCerrar}
+      guardaLoEscrito={false}
       pie={
         <PieDialogo
           alCerrar={props.alCerrar}
+          textoCerrar={props.cancelar}
           tipo={props.peligro ? "peligro" : "primario"}
           deshabilitado={!listo}
           accion={() => {

@@ -13,6 +13,9 @@ import { DIALOGO, boton, campo } from "./pantallas.mjs";
 const [puerto, programa, carpeta] = process.argv.slice(2);
 const { bien, mal, comprobar, fallos } = informe();
 const w = new SesionWebDriver(puerto);
+// The screenshots are taken while a restore runs, which an accessibility check before each would
+// outlast; the same screen is checked by the walks through Ajustes and the sections.
+w.con_accesibilidad = false;
 const { tamano, capturas, sin_fallas } = disposicion(w, comprobar, carpeta);
 
 const tarjeta = (titulo) => `//section[h2[normalize-space()='${titulo}']]`;

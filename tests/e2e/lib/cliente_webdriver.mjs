@@ -1,6 +1,12 @@
 // A small WebDriver client for the end-to-end walks through the real program: a session on
-// build/ardel-cuenzo --automation and the few element commands the walks use.
+// build/ardel-cuenzo --automation, the few element commands the walks use, and screenshots checked for
+// accessibility.
+import { revisar_accesibilidad } from "./accesibilidad.mjs";
+
 export const ELEMENTO = "element-6066-11e4-a52e-4f735466cecf";
+
+/** The WebDriver values of the keys the walks press. */
+export const TECLAS = { tab: "\uE004", enter: "\uE007", escape: "\uE00C", mayus: "\uE008" };
 
 const esperar = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -84,6 +90,8 @@ export class SesionWebDriver {
   constructor(puerto) {
     this.base = `http://127.0.0.1:${puerto}`;
     this.id = null;
+    /** Whether each screenshot first checks the page's accessibility (see captura). */
+    this.con_accesibilidad = true;
   }
 
   async pedir(metodo, ruta, cuerpo) {
@@ -178,6 +186,21 @@ export class SesionWebDriver {
     return this.de_sesion("POST", `/element/${id}/value`, { text: texto });
   }
 
+  /** Presses keys on what has the focus, as the keyboard does: each of `teclas` down and up in turn,
+   * with Shift held when `mayus` (a key is a character or one of TECLAS). */
+  async teclear(teclas, { mayus = false } = {}) {
+    const acciones = teclas.flatMap((t) => [
+      { type: "keyDown", value: t },
+      { type: "keyUp", value: t },
+    ]);
+    if (mayus) {
+      acciones.unshift({ type: "keyDown", value: TECLAS.mayus });
+      acciones.push({ type: "keyUp", value: TECLAS.mayus });
+    }
+    await this.de_sesion("POST", "/actions", { actions: [{ type: "key", id: "teclado", actions: acciones }] });
+    await this.de_sesion("DELETE", "/actions");
+  }
+
   habilitado(id) {
     return this.de_sesion("GET", `/element/${id}/enabled`);
   }
@@ -212,9 +235,14 @@ export class SesionWebDriver {
     }, ms);
   }
 
-  /** A screenshot of the page once it has settled; `tal_cual` takes it as it is (the picture of a failure). */
+  /** A screenshot of the page once it has settled, after the accessibility check of what it shows
+   * (accesibilidad.mjs: a fault throws, and the walk fails); `tal_cual` takes it as it is, unchecked
+   * (the picture of a failure). */
   async captura({ tal_cual = false } = {}) {
-    if (!tal_cual) await this.asentada();
+    if (!tal_cual) {
+      await this.asentada();
+      if (this.con_accesibilidad) await revisar_accesibilidad(this);
+    }
     return Buffer.from(await this.de_sesion("GET", "/screenshot"), "base64");
   }
 }

@@ -1,13 +1,16 @@
-// A day in Contabilidad, clicked through the real program: an entry typed in the editor and posted, an
-// unbalanced draft refused at posting with the catalogue's text, the entry seen in the general ledger,
-// then reversed, with both entries listed under their numbers.
+// A day in Contabilidad, clicked through the real program: an entry typed in the editor and posted; the
+// editor worked with the keyboard over that list (the focus never leaves it, nothing behind it opens,
+// and what was typed is thrown away only once the user says so, the question seen in both themes at
+// 1240x820 and 900x600); an unbalanced draft refused at posting with the catalogue's text, the entry
+// seen in the general ledger, then reversed, with both entries listed under their numbers.
 //   node contabilidad.mjs PORT PROGRAM SCREENSHOT.png
 // Prints one "ok - ..." or "FALLO - ..." line per check; exits 1 when any failed.
 import { writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 
-import { informe, SesionWebDriver } from "./cliente_webdriver.mjs";
-import { ayudas_pantalla, boton, DIALOGO, etiqueta, fila, informar_fallo, pestana, seccion } from "./pantallas.mjs";
+import { hasta, informe, SesionWebDriver, TECLAS } from "./cliente_webdriver.mjs";
+import { disposicion } from "./disposicion.mjs";
+import { ARRIBA, ayudas_pantalla, boton, campo, DIALOGO, etiqueta, fila, informar_fallo, pestana, seccion } from "./pantallas.mjs";
 import { escribir_asiento as escribir_en } from "./editor_asiento.mjs";
 
 const [puerto, programa, captura] = process.argv.slice(2);
@@ -19,7 +22,15 @@ const w = new SesionWebDriver(puerto);
 const escribir_asiento = (descripcion, renglones) => escribir_en(w, descripcion, renglones);
 
 // A saved form closes its dialog; a list reloads after each action, so a row is read until it matches.
-const { sin_dialogo, aviso, fila_que } = ayudas_pantalla(w, { capturas: dirname(captura), prefijo: "contabilidad" });
+const { sin_dialogo, aviso, fila_que, temas, valor } = ayudas_pantalla(w, { capturas: dirname(captura), prefijo: "contabilidad" });
+const pantalla = disposicion(w, comprobar, dirname(captura));
+/** What has the focus: its name (its label's text for a labelled field) inside a dialog, else
+ * "fuera: " and what it is. */
+const foco = () =>
+  w.ejecutar(
+    "const a = document.activeElement; if (!a || !a.closest('[role=dialog]')) return 'fuera: ' + (a ? a.tagName.toLowerCase() + ' ' + a.textContent.trim().slice(0, 30) : 'nada');" +
+      "return (a.getAttribute('aria-label') || a.labels?.[0]?.querySelector('.campo-etiqueta')?.textContent || a.textContent || '').trim();",
+  );
 
 try {
   await w.abrir(programa);
@@ -46,6 +57,61 @@ try {
     "el asiento queda mayorizado con el número 1",
     ...(await fila_que("Compra de papelería", /^1 \| .* \| Compra de papelería \| Asientos manuales \| Mayorizado \| ₡1\s?234,50 \| Revertir$/)),
   );
+
+  // The keyboard in the editor open over that list, whose entry offers "Revertir": two Shift+Tabs
+  // from "Fecha" and Enter stay in the dialog (Enter presses its "Cancelar"), and nothing behind it
+  // opens; a round of Tab or Shift+Tab from anywhere never leaves it.
+  await w.pulsar(await w.uno(boton("Nuevo asiento")));
+  await hasta("las cuentas del editor", async () => (await w.todos(`${DIALOGO}//option[@value='cc-1.1.01']`)).length > 0);
+  await hasta("el foco en la fecha", async () => (await foco()) === "Fecha");
+  const pasos = [];
+  for (let i = 0; i < 2; i++) {
+    await w.teclear([TECLAS.tab], { mayus: true });
+    pasos.push(await foco());
+  }
+  comprobar("dos Shift+Tab desde la fecha quedan en el diálogo", pasos.join(" > ") === "Cerrar > Cancelar", pasos.join(" > "));
+  await w.teclear([TECLAS.enter]);
+  await sin_dialogo();
+  comprobar("Enter no abre nada detrás del diálogo", (await w.todos(DIALOGO)).length === 0 && (await foco()).startsWith("fuera: "), await foco());
+  comprobar(
+    "el asiento de detrás sigue como estaba",
+    ...(await fila_que("Compra de papelería", /^1 \| .* \| Mayorizado \| ₡1\s?234,50 \| Revertir$/)),
+  );
+  await w.pulsar(await w.uno(boton("Nuevo asiento")));
+  await hasta("el foco en la fecha", async () => (await foco()) === "Fecha");
+  for (const mayus of [false, true]) {
+    const vistos = [];
+    for (let i = 0; i < 24; i++) {
+      await w.teclear([TECLAS.tab], { mayus });
+      vistos.push(await foco());
+    }
+    const fuera = vistos.filter((v) => v.startsWith("fuera: "));
+    comprobar(`${mayus ? "Shift+Tab" : "Tab"} da vueltas dentro del diálogo`, fuera.length === 0 && vistos.includes("Fecha") && vistos.includes("Cancelar"), vistos.join(" > "));
+  }
+
+  // What was typed is not thrown away without asking: Escape and a press on the veil ask first.
+  await w.escribir(await w.uno(campo("Descripción", "input", DIALOGO)), "Pago de alquiler");
+  await w.teclear([TECLAS.escape]);
+  const pregunta = `${DIALOGO}[.//h2[normalize-space()='¿Descartar lo que escribiste?']]`;
+  await w.uno(pregunta);
+  comprobar("Escape sobre lo escrito pregunta antes de descartar", (await foco()) === "Seguir editando", await foco());
+  for (const [ancho, alto] of [[1240, 820], [900, 600]]) {
+    await pantalla.tamano(ancho, alto);
+    await temas(`descartar-${ancho}`);
+  }
+  await pantalla.tamano(1240, 820);
+  await w.teclear([TECLAS.enter]);
+  await hasta("la pregunta se cierra", async () => (await w.todos(pregunta)).length === 0);
+  comprobar("seguir editando conserva lo escrito", (await valor(campo("Descripción", "input", DIALOGO))) === "Pago de alquiler");
+  await w.de_sesion("POST", "/actions", {
+    actions: [{ type: "pointer", id: "raton", actions: [{ type: "pointerMove", x: 4, y: 4, origin: "viewport" }, { type: "pointerDown", button: 0 }, { type: "pointerUp", button: 0 }] }],
+  });
+  await w.de_sesion("DELETE", "/actions");
+  await w.uno(pregunta);
+  bien("una pulsación en el velo sobre lo escrito pregunta antes de descartar");
+  await w.pulsar(await w.uno(boton("Descartar", ARRIBA)));
+  await sin_dialogo();
+  comprobar("descartar cierra sin escribir nada", (await w.todos(fila("Pago de alquiler"))).length === 0);
 
   // An entry that does not balance cannot be posted from the editor, and a one-line draft is refused
   // by the database when it is posted from the list.

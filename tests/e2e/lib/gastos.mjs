@@ -53,10 +53,16 @@ const w = new SesionWebDriver(puerto);
 const { aviso, fila_que, captura, temas, rotas, elegir_texto } = ayudas_pantalla(w, { capturas, prefijo: "gastos", fila_de: fila_con });
 /** The category of longest name chosen in the open expense dialog: it reads whole, as every field there. */
 async function categoria_entera(tam) {
+  const PROVEEDOR = "Compañía de Fuerza y Luz";
   await elegir_texto(`${DIALOGO}//select[@name='categoria']`, "Mantenimiento y reparaciones");
+  await elegir_texto(`${DIALOGO}//select[@name='proveedor']`, PROVEEDOR);
   await w.asentada();
   const cortados = await w.ejecutar(CAMPOS_CORTADOS);
-  comprobar(`a ${tam} los campos del gasto nuevo se leen enteros`, cortados.length === 0, cortados.join("; "));
+  comprobar(`a ${tam} los campos del gasto nuevo se leen enteros, el proveedor elegido también`, cortados.length === 0, cortados.join("; "));
+  const ayuda = await w.ejecutar("return arguments[0].title;", { [ELEMENTO]: await w.uno(`${DIALOGO}//select[@name='proveedor']`) });
+  comprobar(`a ${tam} el proveedor elegido dice su nombre entero bajo el puntero`, ayuda === PROVEEDOR, ayuda);
+  await temas(`nuevo-gasto-proveedor${tam.startsWith("900") ? "-900" : ""}`);
+  await elegir_texto(`${DIALOGO}//select[@name='proveedor']`, "Sin proveedor");
   await elegir_texto(`${DIALOGO}//select[@name='categoria']`, "Otros gastos");
 }
 const dialogos = () => w.todos(DIALOGO);

@@ -105,6 +105,18 @@ export function ayudas_pantalla(w, { capturas, prefijo, fila_de = fila }) {
     const tapan = await avisos_sobre_dialogo();
     if (tapan.length > 0) throw new Error(`un aviso tapa el diálogo en «${nombre}»: ${tapan.join(" / ")}`);
     const tema = () => w.ejecutar("return document.documentElement.getAttribute('data-theme');");
+    // While a dialog is open the theme button lies behind its veil, out of reach as for a user: each
+    // theme is then applied as the button applies it, and the page's own is put back afterwards.
+    if (await w.ejecutar("return document.querySelector('[role=dialog]') !== null;")) {
+      const propio = await tema();
+      const poner = (t) => w.ejecutar("document.documentElement.setAttribute('data-theme', arguments[0]);", t);
+      await poner("light");
+      await captura(`${nombre}-claro`);
+      await poner("dark");
+      await captura(`${nombre}-oscuro`);
+      await poner(propio);
+      return;
+    }
     // Clicked from the page: a notice may lie over the button for a few seconds.
     const cambiar = () => w.ejecutar("document.querySelector('button.boton-tema').click();");
     if ((await tema()) !== "light") await cambiar();

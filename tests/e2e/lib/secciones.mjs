@@ -1,16 +1,17 @@
 // Every section and tab of the frame at the default size (1240x820) and the minimum (900x600), in the
 // real window over books with a first day of work: each section and Help reachable from the frame (a
 // cue where more sections lie past the menu's edge, the wheel scrolling the strip), no page or table
-// scrolling sideways, and a notice raised over each "Nuevo…" dialog kept clear of its buttons.
+// scrolling sideways, a notice raised over each "Nuevo…" dialog kept clear of its buttons, and each
+// such dialog closed at once by Escape while untouched, asking first once something is typed in it.
 // Screenshots of every section and tab in both themes.
 //   node secciones.mjs PORT PROGRAM SCREENSHOT_FOLDER
 // Prints one "ok - ..." or "FALLO - ..." line per check; exits 1 when any failed.
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 
-import { ELEMENTO, hasta, informe, SesionWebDriver } from "./cliente_webdriver.mjs";
+import { ELEMENTO, hasta, informe, SesionWebDriver, TECLAS } from "./cliente_webdriver.mjs";
 import { disposicion } from "./disposicion.mjs";
-import { DIALOGO, pestana } from "./pantallas.mjs";
+import { ARRIBA, boton, DIALOGO, pestana } from "./pantallas.mjs";
 
 const [puerto, programa, carpeta] = process.argv.slice(2);
 const { bien, mal, comprobar, fallos } = informe();
@@ -75,6 +76,7 @@ const boton_menu = (nombre) => `//nav[contains(@class,'menu')]//button[contains(
 /** The first tab of that name in the section shown (a section may hold tabs within a tab). */
 const pestana_del_contenido = (texto) => `(${pestana(texto, "//*[@id='contenido']")})[1]`;
 const hay_dialogo = async () => (await w.todos(DIALOGO)).length > 0;
+const PREGUNTA_DESCARTAR = `${DIALOGO}[.//h2[normalize-space()='¿Descartar lo que escribiste?']]`;
 const nombre_archivo = (texto) =>
   texto.normalize("NFD").replace(/[\u0300-\u036f]/g, "").toLowerCase().replace(/[^a-z0-9]+/g, "-").replace(/^-|-$/g, "");
 
@@ -119,6 +121,27 @@ async function aviso_sobre_dialogo(donde, tam) {
   });
   // The notice goes after its time; the next screenshots are taken without it.
   await hasta("el aviso se va", () => w.ejecutar("return document.querySelectorAll('.avisos .aviso').length === 0;"), 8000).catch(() => {});
+  if (tam === "1240x820") await descartar_lo_escrito(donde, texto);
+}
+
+/** The same dialog again with its first text field typed in: Escape asks before throwing that away,
+ * and "Descartar" closes it. */
+async function descartar_lo_escrito(donde, texto) {
+  await w.pulsar(await w.uno(`//*[@id='contenido']//button[not(@disabled) and normalize-space()='${texto}']`));
+  if (!(await hasta("el diálogo", hay_dialogo, 5000).catch(() => false))) return;
+  await w.asentada();
+  const [escrito] = await w.todos(`${DIALOGO}//input[@type='text' and not(@disabled)] | ${DIALOGO}//textarea[not(@disabled)]`);
+  if (escrito) {
+    await w.escribir(escrito, "x");
+    await w.teclear([TECLAS.escape]);
+    const pregunta = await hasta("la pregunta", async () => (await w.todos(PREGUNTA_DESCARTAR)).length > 0, 5000).catch(() => false);
+    comprobar(`${donde} «${texto}»: Escape sobre lo escrito pregunta antes de descartarlo`, pregunta === true);
+    if (pregunta) await w.pulsar(await w.uno(boton("Descartar", ARRIBA)));
+  } else {
+    await w.teclear([TECLAS.escape]);
+  }
+  const cerrado = await hasta("el diálogo se cierra", async () => !(await hay_dialogo()), 5000).catch(() => false);
+  comprobar(`${donde} «${texto}»: ${escrito ? "Descartar" : "Escape"} cierra el diálogo`, cerrado === true);
 }
 
 /** Checks the screen shown, takes its screenshots and tries its dialog notice. */

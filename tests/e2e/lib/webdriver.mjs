@@ -1,11 +1,13 @@
 // Drives the real program through WebKitWebDriver: opens a session on build/ardel-cuenzo
 // --automation, waits for the page, clicks through it and reads the text it shows.
 //   node webdriver.mjs PORT PROGRAM SCREENSHOT.png
-// With the real interface it waits for the shell's menu, opens a section and checks that it is shown;
+// With the real interface it waits for the shell's menu, opens a section and checks that it is shown,
+// and that the walks' accessibility check passes it and fails a dialog without a name;
 // with the minimal page of a host-only build it presses "Probar la conexión" and reads the answer.
 // Prints one "ok - ..." or "FALLO - ..." line per check; exits 1 when any failed.
 import { spawnSync } from "node:child_process";
 
+import { revisar_accesibilidad } from "./accesibilidad.mjs";
 import { SesionWebDriver, hasta, informe } from "./cliente_webdriver.mjs";
 
 const [puerto, programa, captura] = process.argv.slice(2);
@@ -57,6 +59,21 @@ try {
       (await w.texto(await w.uno("//*[@id='contenido']"))).trim(),
     );
     bien(`la sección muestra texto: «${contenido.split("\n")[0]}»`);
+
+    // The walks' accessibility check passes the screen as it is, and fails, naming each, a dialog
+    // without a name and a field without a label drawn into the page.
+    await w.asentada();
+    await revisar_accesibilidad(w);
+    bien("la revisión de accesibilidad pasa la sección");
+    await w.ejecutar(
+      "const d = document.createElement('div'); d.id = 'prueba-sin-nombre'; d.setAttribute('role', 'dialog'); d.setAttribute('aria-modal', 'true');" +
+        "d.innerHTML = '<p>Sin nombre</p><input type=\"text\">'; document.body.append(d);",
+    );
+    const falla = await revisar_accesibilidad(w).then(() => "", (e) => e.message);
+    await w.ejecutar("document.getElementById('prueba-sin-nombre').remove();");
+    /aria-dialog-name: #prueba-sin-nombre/.test(falla) && /label: #prueba-sin-nombre > input/.test(falla)
+      ? bien("la revisión de accesibilidad falla con un diálogo sin nombre y un campo sin etiqueta")
+      : mal("la revisión de accesibilidad falla con un diálogo sin nombre y un campo sin etiqueta", falla || "no falló");
   }
 
   // What a person sees: the X screen, with the window as the session left it (WebKitWebDriver's own
