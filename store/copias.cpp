@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -166,15 +167,24 @@ void leer_copia(const std::filesystem::path& ruta, const std::string& contrasena
   }
 }
 
+std::atomic<bool> hilos_fallan{false};
+
+// A new thread running `cuerpo`; throws std::system_error when none can be made.
+std::thread hilo_con(std::function<void()> cuerpo) {
+  if (hilos_fallan) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  return std::thread(std::move(cuerpo));
+}
+
 // One step of the restore run in a thread of its own (in the calling one where no thread can be
-// made); its outcome is waited for before it leaves scope.
+// made); its outcome is waited for before it leaves scope. The step stays here, not in the thread's
+// closure, so that the fallback still has it when the thread could not be made.
 class EnParalelo {
  public:
-  explicit EnParalelo(std::function<Hecho()> cuerpo) {
+  explicit EnParalelo(std::function<Hecho()> cuerpo) : cuerpo_(std::move(cuerpo)) {
     try {
-      hilo_ = std::thread([this, cuerpo = std::move(cuerpo)] { resultado_ = cuerpo(); });
+      hilo_ = hilo_con([this] { resultado_ = cuerpo_(); });
     } catch (const std::system_error&) {
-      resultado_ = cuerpo();
+      resultado_ = cuerpo_();
     }
   }
   ~EnParalelo() { esperar(); }
@@ -187,6 +197,7 @@ class EnParalelo {
   }
 
  private:
+  std::function<Hecho()> cuerpo_;
   Hecho resultado_;
   std::thread hilo_;
 };
@@ -362,6 +373,8 @@ Hecho revisar_filas_nuevas(const std::filesystem::path& ruta, const std::string&
 }
 
 }  // namespace
+
+void fallar_hilos_de_restauracion_para_pruebas(bool fallan) { hilos_fallan = fallan; }
 
 std::string nombre_de_copia(const std::string& nombre) {
   const std::string fin = std::string(".") + kExtensionCopia;

@@ -352,6 +352,26 @@ TEST_F(Copias, LaBaseRestauradaEsUnArchivoNuevo) {
   }
 }
 
+// Where no thread can be made, each step the restore runs beside another runs in the calling thread:
+// a good copy is restored as it is with threads, and a copy that does not serve is still refused.
+TEST_F(Copias, SinHilosLaRestauracionCorreEnUnoSolo) {
+  const auto ruta = copia_valida();
+  const auto mala = carpeta.ruta / "mala.ardelcuenzo";
+  std::filesystem::copy_file(ruta, mala);
+  sin_disparadores(mala, "UPDATE cuenzo_asiento_lineas SET debe_c = 7 WHERE id = 'l1'");
+  const std::string antes = libros();
+  ASSERT_EQ(ejecutar_script(db, "INSERT INTO cuenzo_clientes (id, nombre) VALUES ('c2', 'Luis')").error(), "");
+  const std::string con_luis = libros();
+  fallar_hilos_de_restauracion_para_pruebas(true);
+  struct Volver {
+    ~Volver() { fallar_hilos_de_restauracion_para_pruebas(false); }
+  } volver;
+  EXPECT_EQ(restaurar(kContrasena, mala).error(), "copia_invalida");
+  EXPECT_EQ(libros(), con_luis);
+  EXPECT_EQ(restaurar(kContrasena, ruta).error(), "");
+  EXPECT_EQ(libros(), antes);
+}
+
 // What the copy's indexes say never comes in: the restored books' indexes are built from the rows.
 // A copy whose index holds one entry per row but of another column (built on it, its text then put
 // back as the migrations write it) is restored with an index that says what the rows say; one whose
