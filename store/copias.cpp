@@ -16,6 +16,7 @@
 #include <thread>
 #include <functional>
 
+#include "copia_a_medias.h"
 #include "esquema_copia.h"
 #include "nucleo/archivos_seguros.h"
 #include "nucleo/avance.h"
@@ -383,8 +384,12 @@ std::string nombre_de_copia(const std::string& nombre) {
 }
 
 Hecho guardar_copia(BaseAbierta& base, const std::string& contrasena, const std::filesystem::path& ruta) {
-  if (puntos_de_codigo(contrasena) < 8) return Fallo{kClaveCorta};
   std::lock_guard<std::mutex> candado(base.candado);
+  // What an earlier backup cut short left beside its target goes first, whatever this one answers
+  // (under the lock: no other backup is under way).
+  const std::filesystem::path carpeta_datos = base.ruta_base.parent_path();
+  quitar_copia_a_medias(carpeta_datos);
+  if (puntos_de_codigo(contrasena) < 8) return Fallo{kClaveCorta};
   sqlite3* db = base.conexion;
   if (db == nullptr) return Fallo{kBaseNoAbierta};
   // Where the copy lands: a link chosen as the target is written through, never replaced.
@@ -399,9 +404,11 @@ Hecho guardar_copia(BaseAbierta& base, const std::string& contrasena, const std:
   // The copy is written beside the chosen file and put in place only once complete, so a save that
   // fails leaves an earlier copy at that path as it was, and no partial file behind. The new file is
   // private from its first byte on.
+  // This backup's own partial file is noted until it is in place or removed.
   const auto creado = ArchivoParcial::crear(destino.parent_path(), true);
   if (!creado) return Fallo{"no se pudo crear la copia: " + creado.error()};
   ArchivoParcial& parcial = **creado;
+  const NotaCopiaAMedias nota(carpeta_datos, parcial.ruta(), parcial.descriptor());
   std::string error;
   TrabajoConAvance avance("guardar", "exportando");
   if (auto e = adjuntar(db, parcial.ruta(), contrasena); !e) {

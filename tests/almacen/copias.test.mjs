@@ -1,7 +1,7 @@
 // Backups and restore through the bridge, with the dialog answered from its queue.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { MIGRACIONES, Puente, abrir, dialogo, leer, llamar, ok, shell, exigirLlavero } from './comun.mjs';
 
@@ -257,4 +257,37 @@ test('a refused restore leaves no progress behind', async (t) => {
   writeFileSync(join(carpeta, 'nada.ardelcuenzo'), 'no es una base');
   assert.equal((await restaurar(puente, join(carpeta, 'nada.ardelcuenzo'))).error, 'copia_invalida');
   assert.equal((await llamar(puente, 'cuenzo_sistema')).ok.trabajo, undefined);
+});
+
+// A backup killed while it writes leaves its partial file beside the chosen name. The next backup
+// removes it before anything else, also when that backup is itself refused; a good one then leaves
+// the copy alone in the folder. A file of the same pattern that the killed backup did not make stays.
+test('a backup cut short by a crash leaves nothing behind once the next backup has run', async (t) => {
+  exigirLlavero();
+  const { puente, carpeta } = await conLibros(t);
+  const destino = join(carpeta, 'copias');
+  mkdirSync(destino);
+  const ajeno = join(destino, '.parcial-Ajeno1');
+  writeFileSync(ajeno, 'de otro programa');
+  const copia = join(destino, 'libros.ardelcuenzo');
+  await dialogo(puente, copia);
+  puente.enviar({ id: 'cortada', comando: 'cuenzo_copia_guardar', args: { contrasena, nombre: 'libros' } });
+  const parciales = () => readdirSync(destino).filter((n) => n.startsWith('.parcial-') && n !== '.parcial-Ajeno1');
+  // Killed once the backup is under way: its partial file made, and noted.
+  const nota = join(carpeta, 'datos', 'copia-a-medias.json');
+  const hasta = Date.now() + 20000;
+  while (!(parciales().length && existsSync(nota)) && Date.now() < hasta) await new Promise((listo) => setTimeout(listo, 1));
+  puente.proceso.kill('SIGKILL');
+  await puente.salida;
+  assert.ok(parciales().length > 0, 'the backup was killed while its partial file was there');
+
+  const otra = await abrir(t, carpeta);
+  assert.equal((await guardar(otra.puente, copia, '1234567')).error, 'copia_clave_corta');
+  assert.deepEqual(readdirSync(destino), ['.parcial-Ajeno1']);
+  assert.deepEqual(readdirSync(join(carpeta, 'datos')).filter((n) => n.includes('copia-a-medias')), []);
+  assert.equal((await guardar(otra.puente, copia)).ok, true);
+  assert.deepEqual(readdirSync(destino).sort(), ['.parcial-Ajeno1', 'libros.ardelcuenzo']);
+  assert.equal(readFileSync(ajeno, 'utf8'), 'de otro programa');
+  assert.equal((await restaurar(otra.puente, copia)).ok, true);
+  assert.deepEqual(await clientes(otra.puente), [{ id: 'c1' }]);
 });
