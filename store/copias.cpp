@@ -20,8 +20,10 @@
 #include "esquema_copia.h"
 #include "nucleo/archivos_seguros.h"
 #include "nucleo/avance.h"
+#include "nucleo/bitacora.h"
 #include "nucleo/destino.h"
 #include "filtro.h"
+#include "lecturas.h"
 #include "migraciones.h"
 
 namespace cuenzo {
@@ -287,17 +289,25 @@ Hecho abrir_libro_nuevo(const std::filesystem::path& ruta, const std::string& cl
   if (auto e = ejecutar_script(libro.db, ajustes); !e) return Fallo{"no se pudo crear la base restaurada: " + e.error()};
   sqlite3_busy_timeout(libro.db, kEsperaEntreConexionesMs);
   sqlite3_db_config(libro.db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  // No row comes in larger than the largest the books take from their one writer, the interface's
+  // batches (each value, and each row as the engine stores it, at most kLargoLimiteValor): one
+  // larger could only have been crafted, and the books' reads would answer "string or blob too big"
+  // wherever it is listed. The engine refuses it as it is read from the copy (SQLITE_TOOBIG).
+  if (escribir) sqlite3_limit(libro.db, SQLITE_LIMIT_LENGTH, kLargoLimiteValor);
   return {};
 }
 
 // A failure of the engine while rows of the copy come in: a row that breaks a constraint of the new
-// books, or a page of the copy that cannot be read, means the copy does not serve; anything else
-// (a full disk, say) is the engine's message.
+// books or is larger than any they take, or a page of the copy that cannot be read, means the copy
+// does not serve (the engine's message goes to the log); anything else (a full disk, say) is the
+// engine's message.
 Fallo fallo_al_traer(sqlite3* db, const std::string& mensaje) {
   const int codigo = sqlite3_errcode(db);
   const bool de_la_copia = codigo == SQLITE_CONSTRAINT || codigo == SQLITE_CORRUPT || codigo == SQLITE_NOTADB ||
                            codigo == SQLITE_MISMATCH || codigo == SQLITE_TOOBIG;
-  return Fallo{de_la_copia ? std::string(kInvalida) : mensaje};
+  if (!de_la_copia) return Fallo{mensaje};
+  anotar("copias", "la copia no sirve: una fila no entra en los libros (" + mensaje + ")");
+  return Fallo{kInvalida};
 }
 
 // The restored books are built in `db` (the new file, with the copy attached as `copia`) in two
