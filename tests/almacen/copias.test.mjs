@@ -195,7 +195,8 @@ test('a second program started during a restore is refused and the restore succe
 });
 
 // The host's status read polled as the backup screen polls it, as often as the bridge answers, while
-// `trabajo` runs; the phases seen, each once, in the order they came.
+// `trabajo` runs; the phases seen, each once, in the order they came, each with its last report and
+// every count read in it ({hechos, total}).
 async function fasesDurante(puente, trabajo) {
   const vistas = [];
   let fin = false;
@@ -205,11 +206,24 @@ async function fasesDurante(puente, trabajo) {
     const t = r.ok?.trabajo;
     if (t) {
       const clave = `${t.operacion}:${t.fase}`;
-      if (vistas.at(-1)?.clave !== clave) vistas.push({ clave, ...t });
-      else vistas[vistas.length - 1] = { clave, ...t };
+      const cuenta = { hechos: t.hechos, total: t.total };
+      if (vistas.at(-1)?.clave !== clave) vistas.push({ clave, ...t, cuentas: [cuenta] });
+      else vistas[vistas.length - 1] = { clave, ...t, cuentas: [...vistas.at(-1).cuentas, cuenta] };
     }
   }
   return { respuesta: await hecho, vistas };
+}
+
+// A phase's counts as a bar fills: a total is given, what is done never goes back nor past it, and
+// the bar was seen part-way and at its end.
+function seLlena(vista) {
+  const { cuentas } = vista;
+  const medidas = cuentas.filter((c) => c.total > 0);
+  assert.ok(medidas.length > 0, `${vista.clave}: ${JSON.stringify(cuentas)}`);
+  assert.ok(medidas.every((c) => c.total === medidas[0].total && c.hechos <= c.total), JSON.stringify(medidas));
+  assert.ok(cuentas.every((c, i) => i === 0 || c.hechos >= cuentas[i - 1].hechos), JSON.stringify(cuentas));
+  assert.ok(medidas.some((c) => c.hechos > 0 && c.hechos < c.total), `${vista.clave}: ${JSON.stringify(medidas)}`);
+  assert.equal(medidas.at(-1).hechos, medidas[0].total, `${vista.clave}: ${JSON.stringify(medidas.slice(-5))}`);
 }
 
 test('a long backup and a long restore report their phases in order through the status read, and nothing once done', async (t) => {
@@ -228,6 +242,8 @@ test('a long backup and a long restore report their phases in order through the 
   const guardada = await fasesDurante(puente, llamar(puente, 'cuenzo_copia_guardar', { contrasena, nombre: 'grande' }, 300000));
   assert.equal(guardada.respuesta.ok, true, JSON.stringify(guardada.respuesta));
   assert.deepEqual(guardada.vistas.map((v) => v.clave), ['guardar:exportando']);
+  // Exporting the books counts the pages written of the book's pages.
+  seLlena(guardada.vistas[0]);
 
   await ok(puente, 'cuenzo_ejecutar', { lote: [["INSERT INTO cuenzo_clientes (id, nombre) VALUES ('c9', 'Eva')"]] });
   await dialogo(puente, copia);
@@ -244,6 +260,8 @@ test('a long backup and a long restore report their phases in order through the 
     assert.equal(leyendo.total, statSync(copia).size);
     assert.ok(leyendo.hechos <= leyendo.total);
   }
+  // Building the restored books counts the rows that come in and the indexes built from them.
+  seLlena(restaurada.vistas.find((v) => v.fase === 'reemplazando'));
   assert.equal((await llamar(puente, 'cuenzo_sistema')).ok.trabajo, undefined);
   assert.deepEqual(await clientes(puente), []);
   assert.deepEqual(await leer(puente, "SELECT count(*) AS n FROM cuenzo_asientos WHERE id GLOB 'p*' AND estado = 'mayorizado'"), [{ n: 60000 }]);
