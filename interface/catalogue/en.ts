@@ -62,6 +62,11 @@ export default {
         titulo: "The disk is full",
         texto: "Updating your data needs about {{espacio}} of free disk space. Free up some space and try again; your data did not change.",
       },
+      enlazada: {
+        titulo: "Your data has a second name on the disk",
+        texto:
+          "Your data file also appears under another name on the disk (a hard link), so Ardel Cuenzo won't open it: it would write to that other file too. Remove the other name and try again.",
+      },
       llavero: {
         titulo: "We could not open your data securely",
         texto:
@@ -1110,6 +1115,7 @@ export default {
   errores: {
     inesperado:
       "Something did not go as expected. No information was lost. Try again; if it keeps happening, write to us from Help with the diagnostics.",
+    adjunto_enlazado: "That attachment also appears under another name on the disk (a hard link), so it won't be opened. Remove the other name and try again.",
     monto_invalido: "Check the amount: it must be a number greater than zero.",
     monto_ilegible: "Check the amount: type it in figures, like {{ejemplo}}.",
     monto_mayor_que_saldo: "The amount is greater than the outstanding balance.",

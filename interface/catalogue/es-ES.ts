@@ -62,6 +62,11 @@ export default {
         titulo: "El disco está lleno",
         texto: "Para actualizar tus datos hacen falta unos {{espacio}} libres en el disco. Libera espacio y vuelve a intentarlo; tus datos no han cambiado.",
       },
+      enlazada: {
+        titulo: "Tus datos tienen otro nombre en el disco",
+        texto:
+          "El archivo de tus datos también aparece con otro nombre en el disco (un enlace duro), así que Ardel Cuenzo no lo abre: escribiría también en ese otro archivo. Quita ese otro nombre y vuelve a intentarlo.",
+      },
       llavero: {
         titulo: "No hemos podido abrir tus datos de forma segura",
         texto:
@@ -1114,6 +1119,7 @@ export default {
   errores: {
     inesperado:
       "Algo no ha salido como esperábamos. No se ha perdido información. Vuelve a intentarlo; si continúa, escríbenos desde Ayuda con el diagnóstico.",
+    adjunto_enlazado: "Ese adjunto también aparece con otro nombre en el disco (un enlace duro), así que no se abre. Quita ese otro nombre y vuelve a intentarlo.",
     monto_invalido: "Revisa el importe: tiene que ser un número mayor que cero.",
     monto_ilegible: "Revisa el importe: escríbelo en cifras, como {{ejemplo}}.",
     monto_mayor_que_saldo: "El importe es mayor que el saldo pendiente.",

@@ -63,6 +63,11 @@ export default {
         titulo: "El disco está lleno",
         texto: "Para actualizar tus datos hacen falta unos {{espacio}} libres en el disco. Liberá espacio y volvé a intentarlo; tus datos no cambiaron.",
       },
+      enlazada: {
+        titulo: "Tus datos tienen otro nombre en el disco",
+        texto:
+          "El archivo de tus datos también aparece con otro nombre en el disco (un enlace duro), así que Ardel Cuenzo no lo abre: escribiría también en ese otro archivo. Quitá ese otro nombre y volvé a intentarlo.",
+      },
       llavero: {
         titulo: "No pudimos abrir tus datos de forma segura",
         texto:
@@ -1114,6 +1119,7 @@ export default {
   errores: {
     inesperado:
       "Algo no salió como esperábamos. No se perdió información. Volvé a intentarlo; si continúa, escribinos desde Ayuda con el diagnóstico.",
+    adjunto_enlazado: "Ese adjunto también aparece con otro nombre en el disco (un enlace duro), así que no se abre. Quitá ese otro nombre y volvé a intentarlo.",
     monto_invalido: "Revisá el monto: tiene que ser un número mayor que cero.",
     monto_ilegible: "Revisá el monto: escribilo en cifras, como {{ejemplo}}.",
     monto_mayor_que_saldo: "El monto es mayor que el saldo pendiente.",

@@ -63,6 +63,11 @@ export default {
         titulo: "Le disque est plein",
         texto: "La mise à jour de vos données demande environ {{espacio}} d'espace libre sur le disque. Libérez de l'espace et réessayez ; vos données n'ont pas changé.",
       },
+      enlazada: {
+        titulo: "Vos données portent un autre nom sur le disque",
+        texto:
+          "Le fichier de vos données apparaît aussi sous un autre nom sur le disque (un lien physique) ; Ardel Cuenzo ne l’ouvre donc pas, car il écrirait aussi dans cet autre fichier. Supprimez cet autre nom et réessayez.",
+      },
       llavero: {
         titulo: "Nous n'avons pas pu ouvrir vos données de façon sécurisée",
         texto:
@@ -1116,6 +1121,7 @@ export default {
   errores: {
     inesperado:
       "Quelque chose ne s'est pas passé comme prévu. Aucune information n'a été perdue. Réessayez ; si cela continue, écrivez-nous depuis Aide avec le diagnostic.",
+    adjunto_enlazado: "Cette pièce jointe apparaît aussi sous un autre nom sur le disque (un lien physique) ; elle n’est donc pas ouverte. Supprimez cet autre nom et réessayez.",
     monto_invalido: "Vérifiez le montant : il doit être un nombre supérieur à zéro.",
     monto_ilegible: "Vérifiez le montant : saisissez-le en chiffres, par exemple {{ejemplo}}.",
     monto_mayor_que_saldo: "Le montant dépasse le solde restant.",

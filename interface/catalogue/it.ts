@@ -62,6 +62,11 @@ export default {
         titulo: "Il disco è pieno",
         texto: "Per aggiornare i tuoi dati servono circa {{espacio}} di spazio libero sul disco. Libera spazio e riprova; i tuoi dati non sono cambiati.",
       },
+      enlazada: {
+        titulo: "I tuoi dati hanno un altro nome sul disco",
+        texto:
+          "Il file dei tuoi dati compare anche con un altro nome sul disco (un collegamento fisico), quindi Ardel Cuenzo non lo apre: scriverebbe anche in quell'altro file. Rimuovi l'altro nome e riprova.",
+      },
       llavero: {
         titulo: "Non siamo riusciti ad aprire i tuoi dati in modo sicuro",
         texto:
@@ -1114,6 +1119,7 @@ export default {
   errores: {
     inesperado:
       "Qualcosa non è andato come previsto. Nessuna informazione è andata persa. Riprova; se continua, scrivici da Aiuto con la diagnostica.",
+    adjunto_enlazado: "Questo allegato compare anche con un altro nome sul disco (un collegamento fisico), quindi non viene aperto. Rimuovi l'altro nome e riprova.",
     monto_invalido: "Controlla l'importo: deve essere un numero maggiore di zero.",
     monto_ilegible: "Controlla l'importo: scrivilo in cifre, come {{ejemplo}}.",
     monto_mayor_que_saldo: "L'importo è maggiore del saldo residuo.",

@@ -62,6 +62,11 @@ export default {
         titulo: "磁盘已满",
         texto: "更新你的数据需要磁盘上约 {{espacio}} 的可用空间。请释放一些空间后重试；你的数据没有变化。",
       },
+      enlazada: {
+        titulo: "你的数据在磁盘上还有另一个名称",
+        texto:
+          "你的数据文件在磁盘上还以另一个名称出现（硬链接），因此 Ardel Cuenzo 不会打开它：否则也会写入那个文件。请删除那个名称后重试。",
+      },
       llavero: {
         titulo: "无法安全地打开你的数据",
         texto: "保护你数据的密钥没有响应。请重试；如果问题仍然存在，请重启电脑后再打开应用。",
@@ -1105,6 +1110,7 @@ export default {
   },
   errores: {
     inesperado: "出现了意外情况。没有丢失任何信息。请重试；如果问题仍然存在，请通过“帮助”附上诊断信息联系我们。",
+    adjunto_enlazado: "该附件在磁盘上还以另一个名称出现（硬链接），因此不会打开。请删除那个名称后重试。",
     monto_invalido: "请检查金额：必须是大于零的数字。",
     monto_ilegible: "请检查金额：请用数字填写，例如 {{ejemplo}}。",
     monto_mayor_que_saldo: "金额大于未结余额。",

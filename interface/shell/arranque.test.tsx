@@ -59,6 +59,7 @@ describe("PantallaArranque", () => {
     ["llavero_sin_clave", "La llave de tus datos no está en el llavero"],
     ["disco_lleno", "El disco está lleno"],
     ["base_mas_nueva", "Tus datos son de una versión más nueva"],
+    ["base_enlazada", "Tus datos tienen otro nombre en el disco"],
     ["base", "No pudimos abrir tus datos"],
     ["otro_codigo", "No pudimos abrir tus datos"],
     [null, "No pudimos abrir tus datos"],

@@ -43,6 +43,7 @@ const CLAVES_ERROR: Record<string, string> = {
   llavero_sin_clave: "sinClave",
   base_mas_nueva: "masNueva",
   disco_lleno: "discoLleno",
+  base_enlazada: "enlazada",
   sin_nativo: "sinNativo",
 };
 

@@ -88,6 +88,11 @@ describe("texto_de_error", () => {
       new Error("copia_grande"),
       "Ese archivo es más grande que cualquier copia que Ardel Cuenzo pueda hacer, así que no es una copia. Tus datos actuales no cambiaron.",
     ],
+    [
+      "an attachment file with a second name on disk",
+      new Error("adjunto_enlazado"),
+      "Ese adjunto también aparece con otro nombre en el disco (un enlace duro), así que no se abre. Quitá ese otro nombre y volvé a intentarlo.",
+    ],
     ["a host sentence", new Error("la base no abre con esta clave"), INESPERADO],
     ["a host code without a text (candado)", "candado", INESPERADO],
     ["a host code without a text (sin_prueba)", "sin_prueba", INESPERADO],
