@@ -105,6 +105,9 @@ export default {
     noReemplazable: "This copy of Ardel Cuenzo cannot update itself. Download the Linux package, unpack it and put the new program in place of the one you have installed; your data does not change.",
     reintentar: "Try again",
     descargarInstalador: "Download the Linux package",
+    otraVersion:
+      "The package for version {{version}} does not hold that version of Ardel Cuenzo, so it was not installed and will not be offered again. Your program and your data are as they were.",
+    seguir: "Continue with this version",
   },
   documentos: {
     factura: {

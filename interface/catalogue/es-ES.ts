@@ -109,6 +109,9 @@ export default {
     noReemplazable: "Esta copia de Ardel Cuenzo no puede actualizarse sola. Descarga el paquete para Linux, descomprímelo y pon el programa nuevo en lugar del que tienes instalado; tus datos no cambian.",
     reintentar: "Reintentar",
     descargarInstalador: "Descargar el paquete para Linux",
+    otraVersion:
+      "El paquete de la versión {{version}} no contiene esa versión de Ardel Cuenzo, así que no se ha instalado y no se volverá a ofrecer. Tu programa y tus datos siguen como estaban.",
+    seguir: "Seguir con esta versión",
   },
   documentos: {
     factura: {

@@ -109,6 +109,9 @@ export default {
     noReemplazable: "Esta copia de Ardel Cuenzo no puede actualizarse sola. Descargá el paquete para Linux, descomprimilo y poné el programa nuevo en lugar del que tenés instalado; tus datos no cambian.",
     reintentar: "Reintentar",
     descargarInstalador: "Descargar el paquete para Linux",
+    otraVersion:
+      "El paquete de la versión {{version}} no trae esa versión de Ardel Cuenzo, así que no se instaló y no se va a volver a ofrecer. Tu programa y tus datos siguen como estaban.",
+    seguir: "Seguir con esta versión",
   },
   documentos: {
     factura: {

@@ -110,6 +110,9 @@ export default {
     noReemplazable: "Cette copie d'Ardel Cuenzo ne peut pas se mettre à jour seule. Téléchargez le paquet pour Linux, décompressez-le et mettez le nouveau programme à la place de celui qui est installé ; vos données ne changent pas.",
     reintentar: "Réessayer",
     descargarInstalador: "Télécharger le paquet pour Linux",
+    otraVersion:
+      "Le paquet de la version {{version}} ne contient pas cette version d'Ardel Cuenzo : il n'a pas été installé et ne sera plus proposé. Votre programme et vos données n'ont pas changé.",
+    seguir: "Continuer avec cette version",
   },
   documentos: {
     factura: {

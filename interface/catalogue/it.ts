@@ -108,6 +108,9 @@ export default {
     noReemplazable: "Questa copia di Ardel Cuenzo non può aggiornarsi da sola. Scarica il pacchetto per Linux, estrailo e metti il nuovo programma al posto di quello installato; i tuoi dati non cambiano.",
     reintentar: "Riprova",
     descargarInstalador: "Scarica il pacchetto per Linux",
+    otraVersion:
+      "Il pacchetto della versione {{version}} non contiene quella versione di Ardel Cuenzo, quindi non è stato installato e non verrà più proposto. Il programma e i tuoi dati sono come prima.",
+    seguir: "Continua con questa versione",
   },
   documentos: {
     factura: {

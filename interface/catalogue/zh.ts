@@ -104,6 +104,9 @@ export default {
     noReemplazable: "这份 Ardel Cuenzo 无法自行更新。请下载 Linux 版安装包，解压后用新程序替换已安装的程序；你的数据不会改变。",
     reintentar: "重试",
     descargarInstalador: "下载 Linux 版安装包",
+    otraVersion:
+      "版本 {{version}} 的安装包里并不是该版本的 Ardel Cuenzo，因此没有安装，以后也不会再提供。你的程序和数据都没有改变。",
+    seguir: "继续使用当前版本",
   },
   documentos: {
     factura: {

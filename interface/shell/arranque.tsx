@@ -171,7 +171,7 @@ export function PantallaArranque() {
     case "actualizar":
       return (
         <main class="portada">
-          <PantallaActualizacion actualizacion={estado.actualizacion} />
+          <PantallaActualizacion actualizacion={estado.actualizacion} alSeguir={() => void correr_base()} />
         </main>
       );
     case "error_base":
