@@ -51,7 +51,7 @@ describe("catalogue", () => {
       arranque: cuenta("arranque"),
       actualizacion: cuenta("actualizacion"),
       errores: cuenta("errores"),
-    }).toEqual({ app: 2, secciones: 14, comun: 25, barra: 3, arranque: 17, actualizacion: 16, errores: 71 });
+    }).toEqual({ app: 2, secciones: 14, comun: 25, barra: 3, arranque: 17, actualizacion: 16, errores: 70 });
   });
 
   it("simplified Chinese uses no traditional-only characters of the shell texts", () => {

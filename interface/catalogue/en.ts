@@ -1183,7 +1183,6 @@ export default {
     sin_nativo: "This works inside the installed app.",
     dato_cambiado: "This changed while you had it open. Check the list and try again.",
     conciliacion_distinta: "That movement is not the line's: it must be on the same account, in the same direction and for the same amount.",
-    configuracion_codex_enlazada: "Your codex configuration (config.toml or .env in ~/.codex) is a link to another file, which a question could replace. Put the file itself in place of the link and ask again.",
     cuenta_no_imputable: "That account is a heading or is inactive: choose one of its active sub-accounts.",
     cuenta_sin_saldo_inicial: "That account takes no opening balance: opening balances are for asset, liability or equity accounts.",
     dias_invalidos: "Check the days of credit: they must be a number of days.",

@@ -1188,7 +1188,6 @@ export default {
     sin_nativo: "Esto funciona dentro de la aplicación instalada.",
     dato_cambiado: "Esto ha cambiado mientras lo tenías abierto. Revisa la lista y vuelve a intentarlo.",
     conciliacion_distinta: "Ese movimiento no es el de la línea: tiene que ser de la misma cuenta, en el mismo sentido y por el mismo importe.",
-    configuracion_codex_enlazada: "Tu configuración de codex (config.toml o .env en ~/.codex) es un enlace a otro archivo, y una pregunta podría sustituirlo. Pon el archivo mismo en lugar del enlace y vuelve a preguntar.",
     cuenta_no_imputable: "Esa cuenta es un encabezado o está desactivada: elige una de sus subcuentas activas.",
     cuenta_sin_saldo_inicial: "Esa cuenta no lleva saldo inicial: los saldos iniciales son de cuentas de activo, pasivo o patrimonio.",
     dias_invalidos: "Revisa los días de crédito: tienen que ser un número de días.",

@@ -1187,7 +1187,6 @@ export default {
     sin_nativo: "Esto funciona dentro de la app instalada.",
     dato_cambiado: "Esto cambió mientras lo tenías abierto. Revisá la lista y volvé a intentarlo.",
     conciliacion_distinta: "Ese movimiento no es el de la línea: tiene que ser de la misma cuenta, en el mismo sentido y por el mismo monto.",
-    configuracion_codex_enlazada: "Tu configuración de codex (config.toml o .env en ~/.codex) es un enlace a otro archivo, y una pregunta podría reemplazarlo. Poné el archivo mismo en lugar del enlace y volvé a preguntar.",
     cuenta_no_imputable: "Esa cuenta es un encabezado o está desactivada: elegí una de sus subcuentas activas.",
     cuenta_sin_saldo_inicial: "Esa cuenta no lleva saldo inicial: los saldos iniciales son de cuentas de activo, pasivo o patrimonio.",
     dias_invalidos: "Revisá los días de crédito: tienen que ser un número de días.",

@@ -1190,7 +1190,6 @@ export default {
     sin_nativo: "Cela fonctionne dans l'application installée.",
     dato_cambiado: "Ceci a changé pendant que vous l'aviez ouvert. Vérifiez la liste et réessayez.",
     conciliacion_distinta: "Ce mouvement n'est pas celui de la ligne : il doit être sur le même compte, dans le même sens et du même montant.",
-    configuracion_codex_enlazada: "Votre configuration de codex (config.toml ou .env dans ~/.codex) est un lien vers un autre fichier, qu'une question pourrait remplacer. Mettez le fichier lui-même à la place du lien et reposez la question.",
     cuenta_no_imputable: "Ce compte est un titre ou est désactivé : choisissez un de ses sous-comptes actifs.",
     cuenta_sin_saldo_inicial: "Ce compte ne prend pas de solde d’ouverture : les soldes d’ouverture sont ceux des comptes d’actif, de passif ou de capitaux propres.",
     dias_invalidos: "Vérifiez les jours de crédit : ce doit être un nombre de jours.",

@@ -1188,7 +1188,6 @@ export default {
     sin_nativo: "Funziona solo dentro l'app installata.",
     dato_cambiado: "Questo è cambiato mentre lo avevi aperto. Controlla l'elenco e riprova.",
     conciliacion_distinta: "Quel movimento non è quello della riga: deve essere dello stesso conto, nella stessa direzione e dello stesso importo.",
-    configuracion_codex_enlazada: "La tua configurazione di codex (config.toml o .env in ~/.codex) è un collegamento a un altro file, che una domanda potrebbe sostituire. Metti il file stesso al posto del collegamento e chiedi di nuovo.",
     cuenta_no_imputable: "Quel conto è un titolo o è disattivato: scegli uno dei suoi sottoconti attivi.",
     cuenta_sin_saldo_inicial: "Quel conto non ha saldo iniziale: i saldi iniziali sono dei conti di attivo, passivo o patrimonio netto.",
     dias_invalidos: "Controlla i giorni di credito: devono essere un numero di giorni.",

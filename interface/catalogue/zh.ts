@@ -1175,7 +1175,6 @@ export default {
     sin_nativo: "此功能只能在已安装的应用中使用。",
     dato_cambiado: "在你打开期间，此内容已发生变化。请检查列表后重试。",
     conciliacion_distinta: "该流水与这一行不符：必须是同一账户、同一方向、同一金额。",
-    configuracion_codex_enlazada: "你的 codex 配置（~/.codex 中的 config.toml 或 .env）是指向另一个文件的链接，提问可能会替换它。请用文件本身替换该链接，然后再提问。",
     cuenta_no_imputable: "该科目是标题科目或已停用：请选择其下一个启用的子科目。",
     cuenta_sin_saldo_inicial: "该科目没有期初余额：期初余额只属于资产、负债或权益科目。",
     dias_invalidos: "请检查信用天数：必须是一个天数。",
