@@ -55,13 +55,33 @@ async function ir_a_copia() {
 /** Whether the bar's readings fill: each at least the one before it, and one of them part-way. */
 const se_llena = (valores) => valores.some((v) => v > 0 && v < 100) && valores.every((v, i) => i === 0 || v >= valores[i - 1]);
 
-/** The bar of `titulo`'s card read until `terminado` holds; the readings with a value, in order, per phase. */
-async function lecturas_hasta(titulo, terminado, descripcion) {
-  const vistas = [];
+/**
+ * Starts noting, in the page, every value the bar of `titulo`'s card shows with its phase, as each is
+ * drawn: the steps between two looks from here would miss a phase that the screenshots outlast.
+ */
+async function observar(titulo) {
+  await w.ejecutar(`
+    const titulo = arguments[0];
+    const leer = () => {
+      const t = Array.from(document.querySelectorAll('section'))
+        .find((s) => s.querySelector('h2')?.textContent.replace(/\\s+/g, ' ').trim() === titulo);
+      const barra = t?.querySelector('.avance-copia [role="progressbar"]');
+      if (!barra || !barra.hasAttribute('aria-valuenow')) return;
+      const p = t.querySelector('.avance-copia p');
+      const m = { texto: p ? p.textContent : '', valor: Number(barra.getAttribute('aria-valuenow')) };
+      const u = window.__lecturas[window.__lecturas.length - 1];
+      if (!u || u.texto !== m.texto || u.valor !== m.valor) window.__lecturas.push(m);
+    };
+    window.__lecturas = [];
+    new MutationObserver(leer).observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
+    return true;`, titulo);
+}
+
+/** The readings noted since `observar` once `terminado` holds, in order. */
+async function lecturas_hasta(terminado, descripcion) {
+  let vistas = [];
   await hasta(descripcion, async () => {
-    const [id] = await w.todos(tarjeta(titulo));
-    const a = id ? await w.ejecutar(AVANCE, { [ELEMENTO]: id }).catch(() => null) : null;
-    if (a && a.valor !== null) vistas.push(a);
+    vistas = (await w.ejecutar("return window.__lecturas || null;").catch(() => null)) ?? vistas;
     return terminado();
   }, 120000);
   return vistas;
@@ -91,8 +111,9 @@ try {
   const guardar = tarjeta("Guardar una copia de mis datos");
   await poner(campo("Contraseña de la copia", "input", guardar), CLAVE);
   await poner(campo("Repetila", "input", guardar), CLAVE);
+  await observar("Guardar una copia de mis datos");
   await w.pulsar_donde(boton("Guardar copia", guardar));
-  const al_guardar = await lecturas_hasta("Guardar una copia de mis datos", aviso("la copia quedó guardada"), "la copia guardada");
+  const al_guardar = await lecturas_hasta(aviso("la copia quedó guardada"), "la copia guardada");
   bien("la copia de un libro grande se guarda desde la ventana");
   // The save may end before its bar shows (it shows after a second); where it shows, it counts pages.
   comprobar("la barra de la copia, donde se ve, dice cuánto lleva escrito",
@@ -108,6 +129,7 @@ try {
     await w.pulsar_donde(boton("Restaurar copia", restaurar));
     // Marks this page: it is gone once the page has reloaded on the restored books.
     await w.ejecutar("window.__antes_de_recargar = true; return true;");
+    await observar("Restaurar una copia");
     await w.pulsar_donde(boton("Restaurar copia", DIALOGO));
     // The card is looked for anew on every try: the screen may draw it again while the work starts.
     let id = null;
@@ -124,7 +146,7 @@ try {
     comprobar(`${ancho}x${alto}: la fase en una línea, dentro de la tarjeta, sin cortarse`, visto.lineas === 1 && visto.dentro && !visto.cortado, JSON.stringify(visto));
     await sin_fallas(`${ancho}x${alto}: la pantalla con el avance sin fallas de disposición`);
     comprobar(`${ancho}x${alto}: el avance sigue a la vista tras las capturas`, (await w.ejecutar(AVANCE, { [ELEMENTO]: id })) !== null);
-    const leidas = await lecturas_hasta("Restaurar una copia", aviso("tus datos se restauraron"), "la restauración terminada");
+    const leidas = await lecturas_hasta(aviso("tus datos se restauraron"), "la restauración terminada");
     const poniendo = leidas.filter((a) => a.texto === FASES[2]).map((a) => a.valor);
     comprobar(`${ancho}x${alto}: la barra se llena mientras pone los datos en su lugar`, se_llena(poniendo), JSON.stringify(poniendo));
     comprobar(`${ancho}x${alto}: al terminar la barra se quita`, await hasta("la barra quitada", async () =>
