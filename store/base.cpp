@@ -214,6 +214,14 @@ Resultado<std::shared_ptr<BaseAbierta>> abrir_base(const std::filesystem::path& 
     std::filesystem::create_directories(ruta.parent_path(), ec);
     if (ec) return Fallo{"no se pudo crear la carpeta de datos: " + ec.message()};
   }
+  for (const char* sufijo : {"", "-wal", "-shm", "-journal"}) {
+    const std::string archivo = ruta.string() + sufijo;
+    struct stat datos {};
+    if (::lstat(archivo.c_str(), &datos) == 0 && S_ISREG(datos.st_mode) && datos.st_nlink > 1) {
+      return Fallo{std::string(kBaseEnlazada) + ": " + std::filesystem::path(archivo).filename().string() +
+                   " tiene otro nombre en el disco (un enlace duro)"};
+    }
+  }
   quitar_diario_sin_contenido(ruta);
   auto db = abrir_conexion(ruta, clave);
   if (!db) return Fallo{db.error()};
@@ -321,6 +329,7 @@ Json cuenzo_abrir_base(Estado& estado) {
       r["espacio"] = espacio_para_actualizar(ruta);
       return r;
     }
+    if (e->rfind(kBaseEnlazada, 0) == 0) return apertura(false, 0, false, kBaseEnlazada);
     return apertura(false, 0, false, e->find("más nueva") != std::string::npos ? "base_mas_nueva" : "base");
   }
   auto base = *abierta;

@@ -48,8 +48,14 @@ inline constexpr const char* kNombreBase = "cuenzo.db";
 // The refusal of a holder of the connection when there is none (see BaseAbierta::conexion).
 inline constexpr const char* kBaseNoAbierta = "base_no_abierta";
 
+// The refusal of books whose file, or a companion of it, has a second name on disk (a hard link).
+inline constexpr const char* kBaseEnlazada = "base_enlazada";
+
 // Opens (creating when missing), keys, configures and migrates the database at `ruta`. A rollback
 // journal beside it that the engine would never play back (empty, or its first byte zero) goes first.
+// Books whose file or companion ("-wal", "-shm", "-journal") has a second name are refused
+// (kBaseEnlazada, with the file's name): the engine would write them in place, and so write whatever
+// other file bears that name too. They are never renamed: the user's books stay where they are.
 Resultado<std::shared_ptr<BaseAbierta>> abrir_base(const std::filesystem::path& ruta, const std::string& clave);
 // Gives a new connection the books' key (64 hexadecimal digits, the raw key), after checking that the
 // engine encrypts; the error text on failure.
@@ -106,7 +112,8 @@ struct Transaccion {
 // The body of "cuenzo_abrir_base": the AperturaBase answer {ok, version, nueva, error}. Error codes:
 // "llavero", "llavero_sin_clave" (books exist and their key is not in the keyring: none is made),
 // "base_mas_nueva", "disco_lleno" (the disk filled up while the books were opened or upgraded; the
-// answer then also holds "espacio", the free room in bytes that the open needs) and "base".
+// answer then also holds "espacio", the free room in bytes that the open needs), "base_enlazada" and
+// "base".
 Json cuenzo_abrir_base(Estado& estado);
 
 }  // namespace cuenzo

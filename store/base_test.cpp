@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <fstream>
 #include <utility>
 #include <vector>
 
@@ -145,6 +146,42 @@ TEST_F(Apertura, LlaveroMaloNoCambiaNada) {
   EXPECT_EQ(cuenzo_abrir_base(*arrancar())["error"], "llavero");
   EXPECT_EQ(llavero->agregados, 1);  // only the first start's
   EXPECT_EQ(leer_archivo(ruta), archivo);
+}
+
+// Books whose file or a companion of it has a second name on disk (a hard link from the books to
+// somewhere else, or another file of the user's linked in as a companion) are refused at opening and
+// left where they are: neither the books nor the other file changes, and the books open again once
+// the second name is gone.
+TEST_F(Apertura, BaseConOtroNombreSeRechazaSinTocarla) {
+  cuenzo_abrir_base(*arrancar());
+  const auto ruta = datos / "cuenzo.db";
+  const auto fuera = carpeta.ruta / "otra";
+  std::filesystem::create_directories(fuera);
+  const auto otro = fuera / "nombre";
+  for (const char* sufijo : {"", "-wal", "-shm", "-journal"}) {
+    SCOPED_TRACE(std::string("cuenzo.db") + sufijo);
+    const std::filesystem::path archivo = ruta.string() + sufijo;
+    if (sufijo[0] == '\0') {
+      std::filesystem::create_hard_link(archivo, otro);
+    } else {
+      { std::ofstream(otro) << "mis notas\n"; }
+      std::filesystem::create_hard_link(otro, archivo);
+    }
+    const std::string antes = leer_archivo(otro);
+    const std::string libros = leer_archivo(ruta);
+    auto estado = arrancar();
+    EXPECT_EQ(cuenzo_abrir_base(*estado).dump(), R"({"ok":false,"version":0,"nueva":false,"error":"base_enlazada"})");
+    EXPECT_FALSE(estado->base_abierta());
+    EXPECT_NE(bitacora().find("[base] base_enlazada: " + archivo.filename().string() +
+                              " tiene otro nombre en el disco (un enlace duro)"),
+              std::string::npos);
+    EXPECT_EQ(leer_archivo(otro), antes);
+    EXPECT_EQ(leer_archivo(ruta), libros);
+    EXPECT_TRUE(std::filesystem::exists(archivo));
+    std::filesystem::remove(sufijo[0] == '\0' ? otro : archivo);
+    std::filesystem::remove(otro);
+    EXPECT_EQ(cuenzo_abrir_base(*arrancar())["ok"], true);
+  }
 }
 
 TEST_F(Apertura, SinCarpetaDeDatosNoCreaNada) {

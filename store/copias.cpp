@@ -6,20 +6,27 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
+#include <vector>
 #include <functional>
 
+#include "copia_a_medias.h"
 #include "esquema_copia.h"
 #include "nucleo/archivos_seguros.h"
 #include "nucleo/avance.h"
+#include "nucleo/bitacora.h"
 #include "nucleo/destino.h"
 #include "filtro.h"
+#include "lecturas.h"
 #include "migraciones.h"
 
 namespace cuenzo {
@@ -36,6 +43,14 @@ std::size_t puntos_de_codigo(const std::string& s) {
   for (unsigned char c : s)
     if ((c & 0xC0) != 0x80) ++n;
   return n;
+}
+
+// A name as the engine compares names: ASCII letters in lower case.
+std::string minusculas(std::string s) {
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return s;
 }
 
 // A name quoted as an identifier: in double quotes, each double quote inside doubled.
@@ -76,12 +91,51 @@ std::uint64_t tamano_de(const std::filesystem::path& ruta) {
 
 // A new backup is written as a file of its own, not as the open database is: without the journal that
 // the open database's WAL mode would give it (a file that fails part-way is thrown away whole, and the
-// finished one is synced when it is put in place), and through a cache that holds the whole book, so
-// that its indexes are not written, dropped from the cache and read back page by page.
-std::string ajustes_del_archivo_nuevo(std::uint64_t bytes_del_libro) {
-  return "PRAGMA copia.journal_mode = OFF; PRAGMA copia.synchronous = OFF; PRAGMA copia.cache_size = -" +
-         cache_que_cabe(bytes_del_libro) + ";";
-}
+// finished one is synced when it is put in place), and through a small cache (8 MiB), so that its
+// pages go to the file as the export writes them and the progress counts them as they go. Measured on
+// the book of 300,000 entries (188 MB) against the shell's export, which writes through the engine's
+// default 2 MB: 0.72 to 1.09 times the shell's time with this cache, 0.82 to 0.94 with one that held
+// the whole book (three rounds each on a busy machine).
+constexpr const char* kAjustesDelArchivoNuevo =
+    "PRAGMA copia.journal_mode = OFF; PRAGMA copia.synchronous = OFF; PRAGMA copia.cache_size = -8192;";
+
+// The export's progress: the pages the connection has written to the new copy, of the pages the book
+// holds, read every so many of the engine's steps while sqlcipher_export runs.
+class PaginasEscritas {
+ public:
+  PaginasEscritas(sqlite3* db, TrabajoConAvance& avance) : db_(db), avance_(avance) {
+    Preparada p;
+    if (sqlite3_prepare_v2(db, "SELECT (SELECT page_count FROM pragma_page_count) - (SELECT freelist_count FROM "
+                               "pragma_freelist_count)",
+                           -1, &p.st, nullptr) == SQLITE_OK &&
+        sqlite3_step(p.st) == SQLITE_ROW) {
+      total_ = static_cast<std::uint64_t>(std::max<sqlite3_int64>(0, sqlite3_column_int64(p.st, 0)));
+    }
+    int actual = 0, pico = 0;
+    sqlite3_db_status(db_, SQLITE_DBSTATUS_CACHE_WRITE, &actual, &pico, 1);
+    avance_.medir(total_);
+    sqlite3_progress_handler(db_, kPasos, &PaginasEscritas::contar, this);
+  }
+  ~PaginasEscritas() { sqlite3_progress_handler(db_, 0, nullptr, nullptr); }
+  // Once the export's statement is done and its transaction committed: every page is written.
+  void completa() { avance_.contar(total_); }
+  PaginasEscritas(const PaginasEscritas&) = delete;
+  PaginasEscritas& operator=(const PaginasEscritas&) = delete;
+
+ private:
+  static constexpr int kPasos = 100000;
+  static int contar(void* yo) {
+    auto* e = static_cast<PaginasEscritas*>(yo);
+    int actual = 0, pico = 0;
+    if (sqlite3_db_status(e->db_, SQLITE_DBSTATUS_CACHE_WRITE, &actual, &pico, 0) == SQLITE_OK && actual > 0) {
+      e->avance_.contar(std::min<std::uint64_t>(static_cast<std::uint64_t>(actual), e->total_));
+    }
+    return 0;
+  }
+  sqlite3* db_;
+  TrabajoConAvance& avance_;
+  std::uint64_t total_ = 0;
+};
 
 bool mismo_archivo(const std::filesystem::path& a, const std::filesystem::path& b) {
   struct stat x {}, y {};
@@ -166,15 +220,24 @@ void leer_copia(const std::filesystem::path& ruta, const std::string& contrasena
   }
 }
 
+std::atomic<bool> hilos_fallan{false};
+
+// A new thread running `cuerpo`; throws std::system_error when none can be made.
+std::thread hilo_con(std::function<void()> cuerpo) {
+  if (hilos_fallan) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  return std::thread(std::move(cuerpo));
+}
+
 // One step of the restore run in a thread of its own (in the calling one where no thread can be
-// made); its outcome is waited for before it leaves scope.
+// made); its outcome is waited for before it leaves scope. The step stays here, not in the thread's
+// closure, so that the fallback still has it when the thread could not be made.
 class EnParalelo {
  public:
-  explicit EnParalelo(std::function<Hecho()> cuerpo) {
+  explicit EnParalelo(std::function<Hecho()> cuerpo) : cuerpo_(std::move(cuerpo)) {
     try {
-      hilo_ = std::thread([this, cuerpo = std::move(cuerpo)] { resultado_ = cuerpo(); });
+      hilo_ = hilo_con([this] { resultado_ = cuerpo_(); });
     } catch (const std::system_error&) {
-      resultado_ = cuerpo();
+      resultado_ = cuerpo_();
     }
   }
   ~EnParalelo() { esperar(); }
@@ -187,6 +250,7 @@ class EnParalelo {
   }
 
  private:
+  std::function<Hecho()> cuerpo_;
   Hecho resultado_;
   std::thread hilo_;
 };
@@ -275,17 +339,87 @@ Hecho abrir_libro_nuevo(const std::filesystem::path& ruta, const std::string& cl
   if (auto e = ejecutar_script(libro.db, ajustes); !e) return Fallo{"no se pudo crear la base restaurada: " + e.error()};
   sqlite3_busy_timeout(libro.db, kEsperaEntreConexionesMs);
   sqlite3_db_config(libro.db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  // No row comes in larger than the largest the books take from their one writer, the interface's
+  // batches (each value, and each row as the engine stores it, at most kLargoLimiteValor): one
+  // larger could only have been crafted, and the books' reads would answer "string or blob too big"
+  // wherever it is listed. The engine refuses it as it is read from the copy (SQLITE_TOOBIG).
+  if (escribir) sqlite3_limit(libro.db, SQLITE_LIMIT_LENGTH, kLargoLimiteValor);
   return {};
 }
 
 // A failure of the engine while rows of the copy come in: a row that breaks a constraint of the new
-// books, or a page of the copy that cannot be read, means the copy does not serve; anything else
-// (a full disk, say) is the engine's message.
+// books or is larger than any they take, or a page of the copy that cannot be read, means the copy
+// does not serve (the engine's message goes to the log); anything else (a full disk, say) is the
+// engine's message.
 Fallo fallo_al_traer(sqlite3* db, const std::string& mensaje) {
   const int codigo = sqlite3_errcode(db);
   const bool de_la_copia = codigo == SQLITE_CONSTRAINT || codigo == SQLITE_CORRUPT || codigo == SQLITE_NOTADB ||
                            codigo == SQLITE_MISMATCH || codigo == SQLITE_TOOBIG;
-  return Fallo{de_la_copia ? std::string(kInvalida) : mensaje};
+  if (!de_la_copia) return Fallo{mensaje};
+  anotar("copias", "la copia no sirve: una fila no entra en los libros (" + mensaje + ")");
+  return Fallo{kInvalida};
+}
+
+// The build of the restored books as the restore's progress counts it: in values (one column of one
+// row), each row of the copy's `cuenzo_` tables once for each of its columns as it comes in, and once
+// more for each column of every index built on its table afterwards (an index's entry holds its key
+// columns and the row's id). Counted in values rather than rows, the bar moves with the work: a row
+// of twelve columns, or an index entry of eleven, takes that much longer to write.
+struct Construccion {
+  TrabajoConAvance& avance;
+  std::uint64_t hechos = 0;  // values written before the rows of the table coming in now
+  std::uint64_t filas_de_la_tabla = 0;
+  std::uint64_t columnas_de_la_tabla = 0;
+  std::map<std::string, std::uint64_t> filas;  // the rows brought into each table, by lower-case name
+  void sumar(std::uint64_t n) {
+    hechos += n;
+    avance.contar(hechos);
+  }
+};
+
+// The SQL function in the WHERE clause that brings each row in: true, and one more row counted (the
+// count is published every few thousand rows).
+void fila_traida(sqlite3_context* ctx, int, sqlite3_value**) {
+  auto* c = static_cast<Construccion*>(sqlite3_user_data(ctx));
+  if ((++c->filas_de_la_tabla & 8191) == 0) c->avance.contar(c->hechos + c->filas_de_la_tabla * c->columnas_de_la_tabla);
+  sqlite3_result_int(ctx, 1);
+}
+
+// The one whole number that `sql` (with `nombre` as ?1) answers on `db`; nothing when it cannot.
+std::optional<std::uint64_t> numero_de(sqlite3* db, const std::string& sql, const std::string& nombre) {
+  Preparada p;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &p.st, nullptr) != SQLITE_OK) return std::nullopt;
+  sqlite3_bind_text64(p.st, 1, nombre.data(), nombre.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  if (sqlite3_step(p.st) != SQLITE_ROW) return std::nullopt;
+  return static_cast<std::uint64_t>(std::max<sqlite3_int64>(0, sqlite3_column_int64(p.st, 0)));
+}
+
+constexpr const char* kColumnasDeTabla = "SELECT count(*) FROM pragma_table_info(?1)";
+constexpr const char* kColumnasDeIndice = "SELECT count(*) FROM pragma_index_xinfo(?1)";
+
+// The build's whole work in the values of Construccion, counted on the copy's own connection `copia`;
+// 0 when it cannot be counted.
+std::uint64_t trabajo_de_la_construccion(sqlite3* copia) {
+  std::map<std::string, std::uint64_t> filas;
+  auto tablas = consultar_lista(copia, "SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'cuenzo_%'");
+  if (!tablas) return 0;
+  std::uint64_t total = 0;
+  for (const std::string& t : *tablas) {
+    const auto n = numero_de(copia, "SELECT count(*) FROM " + identificador(t), t);
+    const auto columnas = numero_de(copia, kColumnasDeTabla, t);
+    if (!n || !columnas) return 0;
+    filas[minusculas(t)] = *n;
+    total += *n * *columnas;
+  }
+  auto indices = consultar_lista(copia, "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY rowid");
+  auto sus_tablas = consultar_lista(copia, "SELECT tbl_name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY rowid");
+  if (!indices || !sus_tablas || indices->size() != sus_tablas->size()) return 0;
+  for (std::size_t i = 0; i < indices->size(); ++i) {
+    const auto columnas = numero_de(copia, kColumnasDeIndice, (*indices)[i]);
+    if (!columnas) return 0;
+    if (auto it = filas.find(minusculas((*sus_tablas)[i])); it != filas.end()) total += it->second * *columnas;
+  }
+  return total;
 }
 
 // The restored books are built in `db` (the new file, with the copy attached as `copia`) in two
@@ -306,7 +440,7 @@ Fallo fallo_al_traer(sqlite3* db, const std::string& mensaje) {
 // file, so every look-up of its answers goes through an index built here from the rows that come in
 // (the declared keys while the other indexes are being built; those too when a refusal is confirmed)
 // or one the engine makes for the query from those rows.
-Hecho traer_filas(sqlite3* db) {
+Hecho traer_filas(sqlite3* db, Construccion& construccion) {
   auto copia = consultar_lista(db, "SELECT name FROM copia.sqlite_master WHERE type='table' AND name LIKE 'cuenzo_%'");
   if (!copia) return Fallo{copia.error()};
   const auto& tablas = *copia;
@@ -326,28 +460,58 @@ Hecho traer_filas(sqlite3* db) {
     const std::string crear(reinterpret_cast<const char*>(sqlite3_column_text(p.st, 0)),
                             static_cast<std::size_t>(sqlite3_column_bytes(p.st, 0)));
     if (auto e = correr_texto_de_copia(db, crear); !e) return Fallo{e.error()};
-    const std::string traer =
-        "INSERT INTO main." + identificador(t) + " SELECT * FROM copia." + identificador(t) + " WHERE true";
+    construccion.filas_de_la_tabla = 0;
+    construccion.columnas_de_la_tabla = numero_de(db, kColumnasDeTabla, t).value_or(0);
+    const std::string traer = "INSERT INTO main." + identificador(t) + " SELECT * FROM copia." + identificador(t) +
+                              " WHERE cuenzo_fila_traida()";
     if (auto e = ejecutar_script(db, traer); !e) return fallo_al_traer(db, e.error());
+    const auto n = static_cast<std::uint64_t>(sqlite3_changes64(db));
+    construccion.filas[minusculas(t)] = n;
+    construccion.sumar(n * construccion.columnas_de_la_tabla);
   }
   if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return Fallo{mensaje_base(db)};
   tx.abierta = false;
   return {};
 }
 
-Hecho crear_el_resto(sqlite3* db) {
-  auto resto = consultar_lista(db,
-                               "SELECT sql FROM copia.sqlite_master WHERE type IN ('index','trigger','view') "
-                               "AND sql IS NOT NULL AND name NOT LIKE 'sqlite_%'");
-  if (!resto) return Fallo{resto.error()};
+Hecho crear_el_resto(sqlite3* db, Construccion& construccion) {
+  // Each text with, for an index, its name and the table whose rows it is built from (both empty for
+  // a trigger or a view).
+  struct Objeto {
+    std::string texto, indice, tabla;
+  };
+  std::vector<Objeto> resto;
+  {
+    Preparada p;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT sql, CASE type WHEN 'index' THEN name ELSE '' END, "
+                           "CASE type WHEN 'index' THEN tbl_name ELSE '' END FROM copia.sqlite_master "
+                           "WHERE type IN ('index','trigger','view') AND sql IS NOT NULL AND name NOT LIKE 'sqlite_%'",
+                           -1, &p.st, nullptr) != SQLITE_OK) {
+      return Fallo{mensaje_base(db)};
+    }
+    int paso;
+    while ((paso = sqlite3_step(p.st)) == SQLITE_ROW) {
+      const auto texto = [&](int i) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(p.st, i));
+        return t == nullptr ? std::string() : std::string(t, static_cast<std::size_t>(sqlite3_column_bytes(p.st, i)));
+      };
+      resto.push_back(Objeto{texto(0), texto(1), minusculas(texto(2))});
+    }
+    if (paso != SQLITE_DONE) return Fallo{mensaje_base(db)};
+  }
   Transaccion tx{db};
   if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) return Fallo{mensaje_base(db)};
   tx.abierta = true;
-  for (const std::string& texto : *resto) {
+  for (const auto& [texto, indice, tabla] : resto) {
     if (auto e = correr_texto_de_copia(db, texto); !e) {
       return e.error() == kInvalida ? Fallo{e.error()} : fallo_al_traer(db, e.error());
     }
+    if (auto it = construccion.filas.find(tabla); it != construccion.filas.end()) {
+      construccion.sumar(it->second * numero_de(db, kColumnasDeIndice, indice).value_or(0));
+    }
   }
+
   if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return Fallo{mensaje_base(db)};
   tx.abierta = false;
   return {};
@@ -363,6 +527,8 @@ Hecho revisar_filas_nuevas(const std::filesystem::path& ruta, const std::string&
 
 }  // namespace
 
+void fallar_hilos_de_restauracion_para_pruebas(bool fallan) { hilos_fallan = fallan; }
+
 std::string nombre_de_copia(const std::string& nombre) {
   const std::string fin = std::string(".") + kExtensionCopia;
   if (nombre.size() >= fin.size() && nombre.compare(nombre.size() - fin.size(), fin.size(), fin) == 0) return nombre;
@@ -370,8 +536,12 @@ std::string nombre_de_copia(const std::string& nombre) {
 }
 
 Hecho guardar_copia(BaseAbierta& base, const std::string& contrasena, const std::filesystem::path& ruta) {
-  if (puntos_de_codigo(contrasena) < 8) return Fallo{kClaveCorta};
   std::lock_guard<std::mutex> candado(base.candado);
+  // What an earlier backup cut short left beside its target goes first, whatever this one answers
+  // (under the lock: no other backup is under way).
+  const std::filesystem::path carpeta_datos = base.ruta_base.parent_path();
+  quitar_copia_a_medias(carpeta_datos);
+  if (puntos_de_codigo(contrasena) < 8) return Fallo{kClaveCorta};
   sqlite3* db = base.conexion;
   if (db == nullptr) return Fallo{kBaseNoAbierta};
   // Where the copy lands: a link chosen as the target is written through, never replaced.
@@ -386,23 +556,29 @@ Hecho guardar_copia(BaseAbierta& base, const std::string& contrasena, const std:
   // The copy is written beside the chosen file and put in place only once complete, so a save that
   // fails leaves an earlier copy at that path as it was, and no partial file behind. The new file is
   // private from its first byte on.
+  // This backup's own partial file is noted until it is in place or removed.
   const auto creado = ArchivoParcial::crear(destino.parent_path(), true);
   if (!creado) return Fallo{"no se pudo crear la copia: " + creado.error()};
   ArchivoParcial& parcial = **creado;
+  const NotaCopiaAMedias nota(carpeta_datos, parcial.ruta(), parcial.descriptor());
   std::string error;
   TrabajoConAvance avance("guardar", "exportando");
   if (auto e = adjuntar(db, parcial.ruta(), contrasena); !e) {
     error = "no se pudo crear la copia: " + e.error();
-  } else if (auto a = ejecutar_script(db, ajustes_del_archivo_nuevo(tamano_de(base.ruta_base))); !a) {
+  } else if (auto a = ejecutar_script(db, kAjustesDelArchivoNuevo); !a) {
     error = "no se pudo crear la copia: " + a.error();
     sqlite3_exec(db, "DETACH DATABASE copia;", nullptr, nullptr, nullptr);
   } else {
     {
-      Preparada p;
-      if (sqlite3_prepare_v2(db, "SELECT sqlcipher_export('copia')", -1, &p.st, nullptr) != SQLITE_OK ||
-          sqlite3_step(p.st) != SQLITE_ROW) {
-        error = "no se pudo copiar la base: " + mensaje_base(db);
+      PaginasEscritas paginas(db, avance);
+      {
+        Preparada p;
+        if (sqlite3_prepare_v2(db, "SELECT sqlcipher_export('copia')", -1, &p.st, nullptr) != SQLITE_OK ||
+            sqlite3_step(p.st) != SQLITE_ROW) {
+          error = "no se pudo copiar la base: " + mensaje_base(db);
+        }
       }
+      if (error.empty()) paginas.completa();
     }
     sqlite3_exec(db, "DETACH DATABASE copia;", nullptr, nullptr, nullptr);
   }
@@ -451,14 +627,24 @@ Hecho restaurar_copia(BaseAbierta& base, const std::string& clave, const std::st
   }
 
   avance.fase("reemplazando");
+  Construccion construccion{avance, 0, 0, 0, {}};
+  if (sqlite3_create_function_v2(libro.db, "cuenzo_fila_traida", 0, SQLITE_UTF8 | SQLITE_DIRECTONLY, &construccion,
+                                 fila_traida, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    return Fallo{"no se pudo crear la base restaurada: " + mensaje_base(libro.db)};
+  }
   {
     Hecho construida, filas;
     {
-      EnParalelo archivo([&copia] { return examinar_archivo(copia.db); });
-      construida = traer_filas(libro.db);
+      EnParalelo archivo([&copia, &avance] {
+        // The build's total is counted first: the integrity check then reads the same pages through
+        // the same cache.
+        avance.medir(trabajo_de_la_construccion(copia.db));
+        return examinar_archivo(copia.db);
+      });
+      construida = traer_filas(libro.db, construccion);
       if (construida) {
         EnParalelo revision([&] { return revisar_filas_nuevas(nueva.ruta(), clave, bytes, copia.version); });
-        construida = crear_el_resto(libro.db);
+        construida = crear_el_resto(libro.db, construccion);
         filas = revision.esperar();
       }
       // A copy whose file is not whole is refused as such, even where the build failed first.

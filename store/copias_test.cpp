@@ -48,7 +48,8 @@ class Copias : public prueba::ConBase {
                                   "INSERT INTO cuenzo_asiento_lineas (id, asiento_id, cuenta_id, debe_c) "
                                   "VALUES ('l1', 'a', 'cc-1.1.01', 5), ('l2', 'a', 'cc-3.1', 0);"
                                   "UPDATE cuenzo_asiento_lineas SET haber_c = 5 WHERE id = 'l2';"
-                                  "UPDATE cuenzo_asientos SET estado = 'mayorizado' WHERE id = 'a';").error(),
+                                  "UPDATE cuenzo_asientos SET estado = 'mayorizado' WHERE id = 'a';"
+                                  "UPDATE cuenzo_contadores SET siguiente = 2 WHERE clave = 'asiento';").error(),
               "");
   }
   // Everything the books hold, as text, to compare before and after.
@@ -86,6 +87,13 @@ class Copias : public prueba::ConBase {
     ASSERT_EQ(ejecutar_script(c, sql).error(), "") << sql;
     for (const std::string& t : textos.valor()) ASSERT_EQ(ejecutar_script(c, t).error(), "");
     sqlite3_close_v2(c);
+  }
+  // A copy of `valida` named `nombre` in the test folder, changed by `sql` as sin_disparadores runs it.
+  std::filesystem::path cambiada(const std::filesystem::path& valida, const std::string& nombre, const std::string& sql) {
+    const auto ruta = carpeta.ruta / nombre;
+    std::filesystem::copy_file(valida, ruta);
+    sin_disparadores(ruta, sql);
+    return ruta;
   }
   // Restores the copy at `ruta` into the open books under their key; the fixture's connection follows
   // the books to their new file.
@@ -353,6 +361,26 @@ TEST_F(Copias, LaBaseRestauradaEsUnArchivoNuevo) {
   }
 }
 
+// Where no thread can be made, each step the restore runs beside another runs in the calling thread:
+// a good copy is restored as it is with threads, and a copy that does not serve is still refused.
+TEST_F(Copias, SinHilosLaRestauracionCorreEnUnoSolo) {
+  const auto ruta = copia_valida();
+  const auto mala = carpeta.ruta / "mala.ardelcuenzo";
+  std::filesystem::copy_file(ruta, mala);
+  sin_disparadores(mala, "UPDATE cuenzo_asiento_lineas SET debe_c = 7 WHERE id = 'l1'");
+  const std::string antes = libros();
+  ASSERT_EQ(ejecutar_script(db, "INSERT INTO cuenzo_clientes (id, nombre) VALUES ('c2', 'Luis')").error(), "");
+  const std::string con_luis = libros();
+  fallar_hilos_de_restauracion_para_pruebas(true);
+  struct Volver {
+    ~Volver() { fallar_hilos_de_restauracion_para_pruebas(false); }
+  } volver;
+  EXPECT_EQ(restaurar(kContrasena, mala).error(), "copia_invalida");
+  EXPECT_EQ(libros(), con_luis);
+  EXPECT_EQ(restaurar(kContrasena, ruta).error(), "");
+  EXPECT_EQ(libros(), antes);
+}
+
 // What the copy's indexes say never comes in: the restored books' indexes are built from the rows.
 // A copy whose index holds one entry per row but of another column (built on it, its text then put
 // back as the migrations write it) is restored with an index that says what the rows say; one whose
@@ -476,6 +504,21 @@ TEST_F(Copias, CopiaQueNoEsComoLaHacenLasMigraciones) {
       {"clave foránea rota",
        "PRAGMA foreign_keys = OFF; INSERT INTO cuenzo_asiento_lineas (id, asiento_id, cuenta_id) "
        "VALUES ('huérfana', 'no-existe', 'cc-1.1.01')"},
+      // Its own tables and views may not refer to the program's: a row of its own that names a
+      // customer would keep that customer from ever being deleted.
+      {"tabla propia que ata a los clientes",
+       "CREATE TABLE cuenzo_atadura (cliente_id TEXT REFERENCES cuenzo_clientes (id));"
+       "INSERT INTO cuenzo_atadura VALUES ('c1')"},
+      {"tabla propia que ata en mayúsculas",
+       "CREATE TABLE cuenzo_atadura (cliente_id TEXT, FOREIGN KEY (cliente_id) REFERENCES \"CUENZO_CLIENTES\")"},
+      {"vista sobre una tabla del programa", "CREATE VIEW cuenzo_vista AS SELECT nombre FROM cuenzo_clientes"},
+      {"vista que solo cuenta las filas de una tabla del programa",
+       "CREATE VIEW cuenzo_vista AS SELECT count(*) AS n FROM cuenzo_asientos"},
+      {"vista sobre otra vista que lee el programa",
+       "CREATE TABLE cuenzo_solo_copia (x); CREATE VIEW cuenzo_v1 AS SELECT id FROM cuenzo_ajustes JOIN "
+       "cuenzo_solo_copia; CREATE VIEW cuenzo_v2 AS SELECT * FROM cuenzo_v1"},
+      {"vista sobre el esquema", "CREATE VIEW cuenzo_vista AS SELECT name FROM sqlite_master"},
+      {"vista que no se puede leer", "CREATE VIEW cuenzo_vista AS SELECT * FROM cuenzo_no_existe"},
   };
   const std::string antes = libros();
   for (const Caso& caso : casos) {
@@ -502,11 +545,18 @@ TEST_F(Copias, CopiaQueNoEsComoLaHacenLasMigraciones) {
   sqlite3* c = abrir_copia(propia);
   ASSERT_EQ(ejecutar_script(c, "CREATE TABLE cuenzo_solo_copia (x); INSERT INTO cuenzo_solo_copia VALUES (7);"
                                "CREATE INDEX cuenzo_solo_copia_x ON cuenzo_solo_copia (x);"
-                               "CREATE VIEW cuenzo_vista AS SELECT x FROM cuenzo_solo_copia").error(),
+                               "CREATE TABLE cuenzo_solo_copia_padre (id TEXT PRIMARY KEY);"
+                               "CREATE TABLE cuenzo_solo_copia_hija (p TEXT REFERENCES cuenzo_solo_copia_padre (id));"
+                               "INSERT INTO cuenzo_solo_copia_padre VALUES ('p'); INSERT INTO cuenzo_solo_copia_hija "
+                               "VALUES ('p');"
+                               "CREATE VIEW cuenzo_vista AS SELECT x FROM cuenzo_solo_copia;"
+                               "CREATE VIEW cuenzo_vista_de_vista AS SELECT count(*) AS n FROM cuenzo_vista "
+                               "WHERE x IN (SELECT 7 FROM cuenzo_solo_copia_hija)").error(),
             "");
   sqlite3_close_v2(c);
   ASSERT_EQ(restaurar(kContrasena, propia).error(), "");
   EXPECT_EQ(escalar(db, "SELECT x FROM cuenzo_vista"), "7");
+  EXPECT_EQ(escalar(db, "SELECT n FROM cuenzo_vista_de_vista"), "1");
   EXPECT_EQ(escalar(db, "SELECT count(*) FROM cuenzo_asiento_lineas"), "2");
 }
 
@@ -618,6 +668,7 @@ TEST_F(Copias, CopiaConLibrosQueNoCuadran) {
       {"importe de texto en un borrador",
        "INSERT INTO cuenzo_asientos (id, numero, fecha, descripcion, estado, origen) "
        "VALUES ('b', 2, '2024-01-02', 'y', 'borrador', 'manual');"
+       "UPDATE cuenzo_contadores SET siguiente = 3 WHERE clave = 'asiento';"
        "INSERT INTO cuenzo_asiento_lineas (id, asiento_id, cuenta_id, debe_c) VALUES ('l4', 'b', 'cc-1.1.01', 'cinco')"},
       {"línea en los dos lados",
        "PRAGMA ignore_check_constraints = ON; UPDATE cuenzo_asiento_lineas SET debe_c = 5, haber_c = 5"},
@@ -655,6 +706,43 @@ TEST_F(Copias, CopiaConLibrosQueNoCuadran) {
       {"importes negativos",
        "PRAGMA ignore_check_constraints = ON; UPDATE cuenzo_asiento_lineas SET debe_c = -5, haber_c = 0 "
        "WHERE id = 'l1'; UPDATE cuenzo_asiento_lineas SET debe_c = 0, haber_c = -5 WHERE id = 'l2'"},
+      // Numbers the books cannot go on from: every counter from 1 to 2^53, every entry numbered in
+      // that range and below the entry counter.
+      {"contador de asientos en 2^63 − 1",
+       "UPDATE cuenzo_contadores SET siguiente = 9223372036854775807 WHERE clave = 'asiento'"},
+      {"contador de asientos en 2^53 + 1",
+       "UPDATE cuenzo_contadores SET siguiente = 9007199254740993 WHERE clave = 'asiento'"},
+      {"contador de facturas en 2^53 + 1",
+       "UPDATE cuenzo_contadores SET siguiente = 9007199254740993 WHERE clave = 'factura'"},
+      {"contador de facturas en 2^63 − 1",
+       "UPDATE cuenzo_contadores SET siguiente = 9223372036854775807 WHERE clave = 'factura'"},
+      {"contador de texto", "UPDATE cuenzo_contadores SET siguiente = 'siete' WHERE clave = 'cotizacion'"},
+      {"contador con decimales", "UPDATE cuenzo_contadores SET siguiente = 7.5 WHERE clave = 'nota_credito'"},
+      {"contador que falta", "DELETE FROM cuenzo_contadores WHERE clave = 'nota_credito'"},
+      {"contador de mil cifras", "UPDATE cuenzo_contadores SET ancho = 1000 WHERE clave = 'factura'"},
+      {"contador sin cifras", "UPDATE cuenzo_contadores SET ancho = 0 WHERE clave = 'factura'"},
+      {"asiento numerado 2^62",
+       "UPDATE cuenzo_asientos SET numero = 4611686018427387904; UPDATE cuenzo_asiento_lineas SET asiento_numero = "
+       "4611686018427387904; UPDATE cuenzo_contadores SET siguiente = 9007199254740992 WHERE clave = 'asiento'"},
+      {"asiento numerado −5",
+       "UPDATE cuenzo_asientos SET numero = -5; UPDATE cuenzo_asiento_lineas SET asiento_numero = -5"},
+      {"asiento numerado 0", "UPDATE cuenzo_asientos SET numero = 0; UPDATE cuenzo_asiento_lineas SET asiento_numero = 0"},
+      {"asiento numerado con texto",
+       "UPDATE cuenzo_asientos SET numero = 'uno'; UPDATE cuenzo_asiento_lineas SET asiento_numero = 'uno'"},
+      {"asiento con el número que el contador da después",
+       "UPDATE cuenzo_contadores SET siguiente = 1 WHERE clave = 'asiento'"},
+      {"asiento con un número que el contador dará",
+       "UPDATE cuenzo_asientos SET numero = 40; UPDATE cuenzo_asiento_lineas SET asiento_numero = 40"},
+      {"asiento mayorizado del día zzzz",
+       "UPDATE cuenzo_asientos SET fecha = 'zzzz'; UPDATE cuenzo_asiento_lineas SET asiento_fecha = 'zzzz'"},
+      {"asiento mayorizado del 30 de febrero",
+       "UPDATE cuenzo_asientos SET fecha = '2026-02-30'; UPDATE cuenzo_asiento_lineas SET asiento_fecha = '2026-02-30'"},
+      {"asiento revertido con la hora en la fecha",
+       "UPDATE cuenzo_asientos SET estado = 'revertido', fecha = '2024-01-01 10:00';"
+       "UPDATE cuenzo_asiento_lineas SET asiento_fecha = '2024-01-01 10:00'"},
+      // A value larger than any batch takes (64 MiB): the books' lists would answer "string or blob
+      // too big" wherever it is read.
+      {"nota de cliente de más de 64 MiB", "UPDATE cuenzo_clientes SET notas = hex(zeroblob(33554433))"},
   };
   const std::string antes = libros();
   for (const Caso& caso : casos) {
@@ -666,22 +754,37 @@ TEST_F(Copias, CopiaConLibrosQueNoCuadran) {
     EXPECT_EQ(libros(), antes) << caso.nombre;
   }
   // Negative opening balances and statement lines, and amounts up to 2^53 − 1, are the books' own.
-  const auto negativos = carpeta.ruta / "negativos.ardelcuenzo";
-  std::filesystem::copy_file(valida, negativos);
-  sin_disparadores(negativos,
-                   "UPDATE cuenzo_asiento_lineas SET debe_c = 9007199254740991 WHERE id = 'l1';"
-                   "UPDATE cuenzo_asiento_lineas SET haber_c = 9007199254740991 WHERE id = 'l2';"
-                   "INSERT INTO cuenzo_cuentas_banco (id, nombre, tipo, moneda, saldo_inicial_c, cuenta_contable_id) "
-                   "VALUES ('b1', 'Banco', 'banco', 'CRC', -9007199254740991, 'cc-1.1.02');"
-                   "INSERT INTO cuenzo_lineas_banco (id, cuenta_banco_id, fecha, monto_c, huella, estado) "
-                   "VALUES ('e1', 'b1', '2024-01-01', -250, 'h', 'pendiente')");
+  const auto negativos = cambiada(valida, "negativos.ardelcuenzo",
+                                  "UPDATE cuenzo_asiento_lineas SET debe_c = 9007199254740991 WHERE id = 'l1';"
+                                  "UPDATE cuenzo_asiento_lineas SET haber_c = 9007199254740991 WHERE id = 'l2';"
+                                  "INSERT INTO cuenzo_cuentas_banco (id, nombre, tipo, moneda, saldo_inicial_c, cuenta_contable_id) "
+                                  "VALUES ('b1', 'Banco', 'banco', 'CRC', -9007199254740991, 'cc-1.1.02');"
+                                  "INSERT INTO cuenzo_lineas_banco (id, cuenta_banco_id, fecha, monto_c, huella, estado) "
+                                  "VALUES ('e1', 'b1', '2024-01-01', -250, 'h', 'pendiente')");
   EXPECT_EQ(restaurar(kContrasena, negativos).error(), "");
   EXPECT_EQ(filas(db, "SELECT sum(debe_c) - sum(haber_c), sum(debe_c) FROM cuenzo_asiento_lineas"), "0|9007199254740991");
   EXPECT_EQ(escalar(db, "SELECT saldo_inicial_c FROM cuenzo_cuentas_banco"), "-9007199254740991");
+  // So are the largest numbers and values the program writes, a draft dated as the user left it, and
+  // what earlier releases stored as they stored it (a rate's currency "NULL", a fiscal record's "XXX").
+  const auto extremos = cambiada(valida, "extremos.ardelcuenzo",
+                                 "UPDATE cuenzo_asientos SET numero = 9007199254740991; UPDATE cuenzo_asiento_lineas SET "
+                                 "asiento_numero = 9007199254740991;"
+                                 "UPDATE cuenzo_contadores SET siguiente = 9007199254740992;"
+                                 "INSERT INTO cuenzo_asientos (id, numero, fecha, descripcion, estado, origen) "
+                                 "VALUES ('b', 2, 'mañana', 'y', 'borrador', 'manual');"
+                                 "UPDATE cuenzo_clientes SET notas = hex(zeroblob(33554432 - 512));"
+                                 "INSERT INTO cuenzo_tipos_cambio (id, de, a, tasa, fecha) VALUES ('t1', 'NULL', 'CRC', 500, "
+                                 "'2024-01-01');"
+                                 "INSERT INTO cuenzo_registros_fiscales (id, impuesto, tipo, desde, hasta, monto_c, moneda) "
+                                 "VALUES ('r1', 'iva', 'declaracion', '2024-01-01', '2024-01-31', 0, 'XXX')");
+  EXPECT_EQ(restaurar(kContrasena, extremos).error(), "");
+  EXPECT_EQ(filas(db, "SELECT numero, estado FROM cuenzo_asientos ORDER BY numero"),
+            "2|borrador\n9007199254740991|mayorizado");
+  EXPECT_EQ(escalar(db, "SELECT length(notas) FROM cuenzo_clientes"), "67107840");
+  EXPECT_EQ(escalar(db, "SELECT de FROM cuenzo_tipos_cambio"), "NULL");
+  EXPECT_EQ(escalar(db, "SELECT moneda FROM cuenzo_registros_fiscales"), "XXX");
   // Set aside and put back with nothing changed, the copy is still restored.
-  const auto intacta = carpeta.ruta / "intacta.ardelcuenzo";
-  std::filesystem::copy_file(valida, intacta);
-  sin_disparadores(intacta, "SELECT 1");
+  const auto intacta = cambiada(valida, "intacta.ardelcuenzo", "SELECT 1");
   EXPECT_EQ(restaurar(kContrasena, intacta).error(), "");
   EXPECT_EQ(libros(), antes);
 }

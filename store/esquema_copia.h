@@ -35,8 +35,8 @@ Resultado<Esquema> esquema_de_version(std::int64_t version);
 // Its schema: every table, index and trigger of the reference schema is in it with the same text (an
 // object that the version's script gained after it had shipped may be missing: a later migration
 // makes it); it has no other trigger and no other index on a table of the reference (a `cuenzo_` table
-// of its own, its indexes and views are let through, as the restore creates them). Reads the schema
-// table only.
+// of its own, its indexes and views are let through, as the restore creates them, when they refer to
+// no table of the reference: no foreign key to one, no view reading one). Reads the schema table only.
 Hecho examinar_esquema(sqlite3* copia, std::int64_t version);
 
 // Its file: the engine's quick check finds nothing (every page of every tree in its place, used once,
@@ -48,7 +48,8 @@ Hecho examinar_archivo(sqlite3* copia);
 // Its rows: `foreign_key_check` finds no row, and they keep the rules of double entry (every line on one
 // side, in whole cents, of an existing entry; every posted or reversed entry balanced, of two lines or
 // more; from version 4 on, every line with its entry's currency and date), with amounts the books can
-// add. For books whose schema passed; the look-ups go through their indexes, so its answers hold on
+// add, counters and entry numbers the books can go on from (1 to 2^53, every entry below the entry
+// counter), and posted or reversed entries dated on days of the calendar. For books whose schema passed; the look-ups go through their indexes, so its answers hold on
 // books whose indexes say what their rows say: the restore runs it on the restored books, whose
 // indexes it has just built from the rows.
 Hecho examinar_filas(sqlite3* libros, std::int64_t version);

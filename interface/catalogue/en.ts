@@ -65,6 +65,11 @@ export default {
         titulo: "The disk is full",
         texto: "Updating your data needs about {{espacio}} of free disk space. Free up some space and try again; your data did not change.",
       },
+      enlazada: {
+        titulo: "Your data has a second name on the disk",
+        texto:
+          "Your data file also appears under another name on the disk (a hard link), so Ardel Cuenzo won't open it: it would write to that other file too. Remove the other name and try again.",
+      },
       llavero: {
         titulo: "We could not open your data securely",
         texto:
@@ -103,6 +108,9 @@ export default {
     noReemplazable: "This copy of Ardel Cuenzo cannot update itself. Download the Linux package, unpack it and put the new program in place of the one you have installed; your data does not change.",
     reintentar: "Try again",
     descargarInstalador: "Download the Linux package",
+    otraVersion:
+      "The package for version {{version}} does not hold that version of Ardel Cuenzo, so it was not installed and will not be offered again. Your program and your data are as they were.",
+    seguir: "Continue with this version",
   },
   documentos: {
     factura: {
@@ -1137,6 +1145,7 @@ export default {
   errores: {
     inesperado:
       "Something did not go as expected. No information was lost. Try again; if it keeps happening, write to us from Help with the diagnostics.",
+    adjunto_enlazado: "That attachment also appears under another name on the disk (a hard link), so it won't be opened. Remove the other name and try again.",
     monto_invalido: "Check the amount: it must be a number greater than zero.",
     monto_ilegible: "Check the amount: type it in figures, like {{ejemplo}}.",
     monto_mayor_que_saldo: "The amount is greater than the outstanding balance.",
@@ -1201,7 +1210,6 @@ export default {
     sin_nativo: "This works inside the installed app.",
     dato_cambiado: "This changed while you had it open. Check the list and try again.",
     conciliacion_distinta: "That movement is not the line's: it must be on the same account, in the same direction and for the same amount.",
-    configuracion_codex_enlazada: "Your codex configuration (config.toml or .env in ~/.codex) is a link to another file, which a question could replace. Put the file itself in place of the link and ask again.",
     cuenta_no_imputable: "That account is a heading or is inactive: choose one of its active sub-accounts.",
     cuenta_sin_saldo_inicial: "That account takes no opening balance: opening balances are for asset, liability or equity accounts.",
     dias_invalidos: "Check the days of credit: they must be a number of days.",

@@ -65,6 +65,11 @@ export default {
         titulo: "El disco está lleno",
         texto: "Para actualizar tus datos hacen falta unos {{espacio}} libres en el disco. Libera espacio y vuelve a intentarlo; tus datos no han cambiado.",
       },
+      enlazada: {
+        titulo: "Tus datos tienen otro nombre en el disco",
+        texto:
+          "El archivo de tus datos también aparece con otro nombre en el disco (un enlace duro), así que Ardel Cuenzo no lo abre: escribiría también en ese otro archivo. Quita ese otro nombre y vuelve a intentarlo.",
+      },
       llavero: {
         titulo: "No hemos podido abrir tus datos de forma segura",
         texto:
@@ -107,6 +112,9 @@ export default {
     noReemplazable: "Esta copia de Ardel Cuenzo no puede actualizarse sola. Descarga el paquete para Linux, descomprímelo y pon el programa nuevo en lugar del que tienes instalado; tus datos no cambian.",
     reintentar: "Reintentar",
     descargarInstalador: "Descargar el paquete para Linux",
+    otraVersion:
+      "El paquete de la versión {{version}} no contiene esa versión de Ardel Cuenzo, así que no se ha instalado y no se volverá a ofrecer. Tu programa y tus datos siguen como estaban.",
+    seguir: "Seguir con esta versión",
   },
   documentos: {
     factura: {
@@ -1141,6 +1149,7 @@ export default {
   errores: {
     inesperado:
       "Algo no ha salido como esperábamos. No se ha perdido información. Vuelve a intentarlo; si continúa, escríbenos desde Ayuda con el diagnóstico.",
+    adjunto_enlazado: "Ese adjunto también aparece con otro nombre en el disco (un enlace duro), así que no se abre. Quita ese otro nombre y vuelve a intentarlo.",
     monto_invalido: "Revisa el importe: tiene que ser un número mayor que cero.",
     monto_ilegible: "Revisa el importe: escríbelo en cifras, como {{ejemplo}}.",
     monto_mayor_que_saldo: "El importe es mayor que el saldo pendiente.",
@@ -1206,7 +1215,6 @@ export default {
     sin_nativo: "Esto funciona dentro de la aplicación instalada.",
     dato_cambiado: "Esto ha cambiado mientras lo tenías abierto. Revisa la lista y vuelve a intentarlo.",
     conciliacion_distinta: "Ese movimiento no es el de la línea: tiene que ser de la misma cuenta, en el mismo sentido y por el mismo importe.",
-    configuracion_codex_enlazada: "Tu configuración de codex (config.toml o .env en ~/.codex) es un enlace a otro archivo, y una pregunta podría sustituirlo. Pon el archivo mismo en lugar del enlace y vuelve a preguntar.",
     cuenta_no_imputable: "Esa cuenta es un encabezado o está desactivada: elige una de sus subcuentas activas.",
     cuenta_sin_saldo_inicial: "Esa cuenta no lleva saldo inicial: los saldos iniciales son de cuentas de activo, pasivo o patrimonio.",
     dias_invalidos: "Revisa los días de crédito: tienen que ser un número de días.",

@@ -66,6 +66,11 @@ export default {
         titulo: "El disco está lleno",
         texto: "Para actualizar tus datos hacen falta unos {{espacio}} libres en el disco. Liberá espacio y volvé a intentarlo; tus datos no cambiaron.",
       },
+      enlazada: {
+        titulo: "Tus datos tienen otro nombre en el disco",
+        texto:
+          "El archivo de tus datos también aparece con otro nombre en el disco (un enlace duro), así que Ardel Cuenzo no lo abre: escribiría también en ese otro archivo. Quitá ese otro nombre y volvé a intentarlo.",
+      },
       llavero: {
         titulo: "No pudimos abrir tus datos de forma segura",
         texto:
@@ -107,6 +112,9 @@ export default {
     noReemplazable: "Esta copia de Ardel Cuenzo no puede actualizarse sola. Descargá el paquete para Linux, descomprimilo y poné el programa nuevo en lugar del que tenés instalado; tus datos no cambian.",
     reintentar: "Reintentar",
     descargarInstalador: "Descargar el paquete para Linux",
+    otraVersion:
+      "El paquete de la versión {{version}} no trae esa versión de Ardel Cuenzo, así que no se instaló y no se va a volver a ofrecer. Tu programa y tus datos siguen como estaban.",
+    seguir: "Seguir con esta versión",
   },
   documentos: {
     factura: {
@@ -1141,6 +1149,7 @@ export default {
   errores: {
     inesperado:
       "Algo no salió como esperábamos. No se perdió información. Volvé a intentarlo; si continúa, escribinos desde Ayuda con el diagnóstico.",
+    adjunto_enlazado: "Ese adjunto también aparece con otro nombre en el disco (un enlace duro), así que no se abre. Quitá ese otro nombre y volvé a intentarlo.",
     monto_invalido: "Revisá el monto: tiene que ser un número mayor que cero.",
     monto_ilegible: "Revisá el monto: escribilo en cifras, como {{ejemplo}}.",
     monto_mayor_que_saldo: "El monto es mayor que el saldo pendiente.",
@@ -1205,7 +1214,6 @@ export default {
     sin_nativo: "Esto funciona dentro de la app instalada.",
     dato_cambiado: "Esto cambió mientras lo tenías abierto. Revisá la lista y volvé a intentarlo.",
     conciliacion_distinta: "Ese movimiento no es el de la línea: tiene que ser de la misma cuenta, en el mismo sentido y por el mismo monto.",
-    configuracion_codex_enlazada: "Tu configuración de codex (config.toml o .env en ~/.codex) es un enlace a otro archivo, y una pregunta podría reemplazarlo. Poné el archivo mismo en lugar del enlace y volvé a preguntar.",
     cuenta_no_imputable: "Esa cuenta es un encabezado o está desactivada: elegí una de sus subcuentas activas.",
     cuenta_sin_saldo_inicial: "Esa cuenta no lleva saldo inicial: los saldos iniciales son de cuentas de activo, pasivo o patrimonio.",
     dias_invalidos: "Revisá los días de crédito: tienen que ser un número de días.",

@@ -66,6 +66,11 @@ export default {
         titulo: "Le disque est plein",
         texto: "La mise à jour de vos données demande environ {{espacio}} d'espace libre sur le disque. Libérez de l'espace et réessayez ; vos données n'ont pas changé.",
       },
+      enlazada: {
+        titulo: "Vos données portent un autre nom sur le disque",
+        texto:
+          "Le fichier de vos données apparaît aussi sous un autre nom sur le disque (un lien physique) ; Ardel Cuenzo ne l’ouvre donc pas, car il écrirait aussi dans cet autre fichier. Supprimez cet autre nom et réessayez.",
+      },
       llavero: {
         titulo: "Nous n'avons pas pu ouvrir vos données de façon sécurisée",
         texto:
@@ -108,6 +113,9 @@ export default {
     noReemplazable: "Cette copie d'Ardel Cuenzo ne peut pas se mettre à jour seule. Téléchargez le paquet pour Linux, décompressez-le et mettez le nouveau programme à la place de celui qui est installé ; vos données ne changent pas.",
     reintentar: "Réessayer",
     descargarInstalador: "Télécharger le paquet pour Linux",
+    otraVersion:
+      "Le paquet de la version {{version}} ne contient pas cette version d'Ardel Cuenzo : il n'a pas été installé et ne sera plus proposé. Votre programme et vos données n'ont pas changé.",
+    seguir: "Continuer avec cette version",
   },
   documentos: {
     factura: {
@@ -1143,6 +1151,7 @@ export default {
   errores: {
     inesperado:
       "Quelque chose ne s'est pas passé comme prévu. Aucune information n'a été perdue. Réessayez ; si cela continue, écrivez-nous depuis Aide avec le diagnostic.",
+    adjunto_enlazado: "Cette pièce jointe apparaît aussi sous un autre nom sur le disque (un lien physique) ; elle n’est donc pas ouverte. Supprimez cet autre nom et réessayez.",
     monto_invalido: "Vérifiez le montant : il doit être un nombre supérieur à zéro.",
     monto_ilegible: "Vérifiez le montant : saisissez-le en chiffres, par exemple {{ejemplo}}.",
     monto_mayor_que_saldo: "Le montant dépasse le solde restant.",
@@ -1208,7 +1217,6 @@ export default {
     sin_nativo: "Cela fonctionne dans l'application installée.",
     dato_cambiado: "Ceci a changé pendant que vous l'aviez ouvert. Vérifiez la liste et réessayez.",
     conciliacion_distinta: "Ce mouvement n'est pas celui de la ligne : il doit être sur le même compte, dans le même sens et du même montant.",
-    configuracion_codex_enlazada: "Votre configuration de codex (config.toml ou .env dans ~/.codex) est un lien vers un autre fichier, qu'une question pourrait remplacer. Mettez le fichier lui-même à la place du lien et reposez la question.",
     cuenta_no_imputable: "Ce compte est un titre ou est désactivé : choisissez un de ses sous-comptes actifs.",
     cuenta_sin_saldo_inicial: "Ce compte ne prend pas de solde d’ouverture : les soldes d’ouverture sont ceux des comptes d’actif, de passif ou de capitaux propres.",
     dias_invalidos: "Vérifiez les jours de crédit : ce doit être un nombre de jours.",

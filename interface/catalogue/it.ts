@@ -65,6 +65,11 @@ export default {
         titulo: "Il disco è pieno",
         texto: "Per aggiornare i tuoi dati servono circa {{espacio}} di spazio libero sul disco. Libera spazio e riprova; i tuoi dati non sono cambiati.",
       },
+      enlazada: {
+        titulo: "I tuoi dati hanno un altro nome sul disco",
+        texto:
+          "Il file dei tuoi dati compare anche con un altro nome sul disco (un collegamento fisico), quindi Ardel Cuenzo non lo apre: scriverebbe anche in quell'altro file. Rimuovi l'altro nome e riprova.",
+      },
       llavero: {
         titulo: "Non siamo riusciti ad aprire i tuoi dati in modo sicuro",
         texto:
@@ -106,6 +111,9 @@ export default {
     noReemplazable: "Questa copia di Ardel Cuenzo non può aggiornarsi da sola. Scarica il pacchetto per Linux, estrailo e metti il nuovo programma al posto di quello installato; i tuoi dati non cambiano.",
     reintentar: "Riprova",
     descargarInstalador: "Scarica il pacchetto per Linux",
+    otraVersion:
+      "Il pacchetto della versione {{version}} non contiene quella versione di Ardel Cuenzo, quindi non è stato installato e non verrà più proposto. Il programma e i tuoi dati sono come prima.",
+    seguir: "Continua con questa versione",
   },
   documentos: {
     factura: {
@@ -1141,6 +1149,7 @@ export default {
   errores: {
     inesperado:
       "Qualcosa non è andato come previsto. Nessuna informazione è andata persa. Riprova; se continua, scrivici da Aiuto con la diagnostica.",
+    adjunto_enlazado: "Questo allegato compare anche con un altro nome sul disco (un collegamento fisico), quindi non viene aperto. Rimuovi l'altro nome e riprova.",
     monto_invalido: "Controlla l'importo: deve essere un numero maggiore di zero.",
     monto_ilegible: "Controlla l'importo: scrivilo in cifre, come {{ejemplo}}.",
     monto_mayor_que_saldo: "L'importo è maggiore del saldo residuo.",
@@ -1206,7 +1215,6 @@ export default {
     sin_nativo: "Funziona solo dentro l'app installata.",
     dato_cambiado: "Questo è cambiato mentre lo avevi aperto. Controlla l'elenco e riprova.",
     conciliacion_distinta: "Quel movimento non è quello della riga: deve essere dello stesso conto, nella stessa direzione e dello stesso importo.",
-    configuracion_codex_enlazada: "La tua configurazione di codex (config.toml o .env in ~/.codex) è un collegamento a un altro file, che una domanda potrebbe sostituire. Metti il file stesso al posto del collegamento e chiedi di nuovo.",
     cuenta_no_imputable: "Quel conto è un titolo o è disattivato: scegli uno dei suoi sottoconti attivi.",
     cuenta_sin_saldo_inicial: "Quel conto non ha saldo iniziale: i saldi iniziali sono dei conti di attivo, passivo o patrimonio netto.",
     dias_invalidos: "Controlla i giorni di credito: devono essere un numero di giorni.",

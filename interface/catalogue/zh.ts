@@ -65,6 +65,11 @@ export default {
         titulo: "磁盘已满",
         texto: "更新你的数据需要磁盘上约 {{espacio}} 的可用空间。请释放一些空间后重试；你的数据没有变化。",
       },
+      enlazada: {
+        titulo: "你的数据在磁盘上还有另一个名称",
+        texto:
+          "你的数据文件在磁盘上还以另一个名称出现（硬链接），因此 Ardel Cuenzo 不会打开它：否则也会写入那个文件。请删除那个名称后重试。",
+      },
       llavero: {
         titulo: "无法安全地打开你的数据",
         texto: "保护你数据的密钥没有响应。请重试；如果问题仍然存在，请重启电脑后再打开应用。",
@@ -102,6 +107,9 @@ export default {
     noReemplazable: "这份 Ardel Cuenzo 无法自行更新。请下载 Linux 版安装包，解压后用新程序替换已安装的程序；你的数据不会改变。",
     reintentar: "重试",
     descargarInstalador: "下载 Linux 版安装包",
+    otraVersion:
+      "版本 {{version}} 的安装包里并不是该版本的 Ardel Cuenzo，因此没有安装，以后也不会再提供。你的程序和数据都没有改变。",
+    seguir: "继续使用当前版本",
   },
   documentos: {
     factura: {
@@ -1132,6 +1140,7 @@ export default {
   },
   errores: {
     inesperado: "出现了意外情况。没有丢失任何信息。请重试；如果问题仍然存在，请通过“帮助”附上诊断信息联系我们。",
+    adjunto_enlazado: "该附件在磁盘上还以另一个名称出现（硬链接），因此不会打开。请删除那个名称后重试。",
     monto_invalido: "请检查金额：必须是大于零的数字。",
     monto_ilegible: "请检查金额：请用数字填写，例如 {{ejemplo}}。",
     monto_mayor_que_saldo: "金额大于未结余额。",
@@ -1193,7 +1202,6 @@ export default {
     sin_nativo: "此功能只能在已安装的应用中使用。",
     dato_cambiado: "在你打开期间，此内容已发生变化。请检查列表后重试。",
     conciliacion_distinta: "该流水与这一行不符：必须是同一账户、同一方向、同一金额。",
-    configuracion_codex_enlazada: "你的 codex 配置（~/.codex 中的 config.toml 或 .env）是指向另一个文件的链接，提问可能会替换它。请用文件本身替换该链接，然后再提问。",
     cuenta_no_imputable: "该科目是标题科目或已停用：请选择其下一个启用的子科目。",
     cuenta_sin_saldo_inicial: "该科目没有期初余额：期初余额只属于资产、负债或权益科目。",
     dias_invalidos: "请检查信用天数：必须是一个天数。",

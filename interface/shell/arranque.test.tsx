@@ -59,6 +59,7 @@ describe("PantallaArranque", () => {
     ["llavero_sin_clave", "La llave de tus datos no está en el llavero"],
     ["disco_lleno", "El disco está lleno"],
     ["base_mas_nueva", "Tus datos son de una versión más nueva"],
+    ["base_enlazada", "Tus datos tienen otro nombre en el disco"],
     ["base", "No pudimos abrir tus datos"],
     ["otro_codigo", "No pudimos abrir tus datos"],
     [null, "No pudimos abrir tus datos"],
@@ -117,6 +118,21 @@ describe("PantallaArranque", () => {
     expect(screen.getByRole("heading", { name: "Comprobando la versión…" })).toBeTruthy();
     expect(h.llamadas.map((l) => l.comando)).not.toContain("cuenzo_abrir_base");
     expect(h.llamadas.map((l) => l.comando)).not.toContain("plugin:updater|check");
+  });
+
+  it("an update refused for holding another version goes on to open the books", async () => {
+    const h = normal({
+      "plugin:updater|check": { version: "0.1.7", currentVersion: "0.1.6" },
+      cuenzo_actualizacion_aptitud: { integradaPosible: true },
+      "plugin:updater|download_and_install": () => {
+        throw new Error("version_distinta: el paquete de la versión 0.1.7 trae el programa de la versión 0.1.6");
+      },
+    });
+    render(<PantallaArranque />);
+    fireEvent.click(await screen.findByRole("button", { name: "Actualizar y reiniciar" }));
+    fireEvent.click(await screen.findByRole("button", { name: "Seguir con esta versión" }));
+    expect(await screen.findByRole("navigation", { name: "Secciones de Tolvira" })).toBeTruthy();
+    expect(h.llamadas.map((l) => l.comando)).not.toContain("plugin:process|restart");
   });
 
   it("an update check slower than 5 seconds lets the books open", async () => {

@@ -43,6 +43,7 @@ const CLAVES_ERROR: Record<string, string> = {
   llavero_sin_clave: "sinClave",
   base_mas_nueva: "masNueva",
   disco_lleno: "discoLleno",
+  base_enlazada: "enlazada",
   sin_nativo: "sinNativo",
 };
 
@@ -170,7 +171,7 @@ export function PantallaArranque() {
     case "actualizar":
       return (
         <main class="portada">
-          <PantallaActualizacion actualizacion={estado.actualizacion} />
+          <PantallaActualizacion actualizacion={estado.actualizacion} alSeguir={() => void correr_base()} />
         </main>
       );
     case "error_base":

@@ -79,14 +79,14 @@ describe("texto_de_error", () => {
       "A esa factura le queda por acreditar hasta ₡1 130,00, con IVA de hasta ₡130,00. Bajá el monto de la nota de crédito.",
     ],
     [
-      "a codex question refused because its configuration is a link, with the file it names",
-      new Error("configuracion_codex_enlazada: ~/.codex/config.toml"),
-      "Tu configuración de codex (config.toml o .env en ~/.codex) es un enlace a otro archivo, y una pregunta podría reemplazarlo. Poné el archivo mismo en lugar del enlace y volvé a preguntar.",
-    ],
-    [
       "a restore file larger than any book",
       new Error("copia_grande"),
       "Ese archivo es más grande que cualquier copia que Ardel Cuenzo pueda hacer, así que no es una copia. Tus datos actuales no cambiaron.",
+    ],
+    [
+      "an attachment file with a second name on disk",
+      new Error("adjunto_enlazado"),
+      "Ese adjunto también aparece con otro nombre en el disco (un enlace duro), así que no se abre. Quitá ese otro nombre y volvé a intentarlo.",
     ],
     ["a host sentence", new Error("la base no abre con esta clave"), INESPERADO],
     ["a host code without a text (candado)", "candado", INESPERADO],

@@ -47,7 +47,6 @@ const CODIGOS_INCRUSTADOS = [
   "conciliacion_distinta",
   "destino_no_archivo",
   "destino_inaccesible",
-  "configuracion_codex_enlazada",
 ];
 
 /** The code text of an error value: its `codigo`, else its message, else the value as text. */

@@ -6,13 +6,17 @@
 // - `buscar` never throws and answers within its time limit (plus a few milliseconds). With no
 //   channel configured (no endpoint or no public key) it answers at once that there is no update,
 //   without touching the network. A version offered that is not newer than the running one is no
-//   update. Any failure (network, time limit, a bad answer of the channel) is an error with a short
-//   text.
+//   update, nor is one whose package was refused for holding another version's program. Any
+//   failure (network, time limit, a bad answer of the channel) is an error with a short text.
 // - `descargar_e_instalar` downloads the package of an update that `buscar` found, reporting every
 //   step to `progreso` (one `inicio`, then `avance` events whose lengths add up to the bytes
 //   received, then `fin` once the download is complete), checks the package's Ed25519 signature
 //   against the configured public key and only then replaces the running executable in one atomic
-//   step. It answers done, or an error text; on any failure the installed
+//   step. Before that step the program in the package must carry the version the manifest names
+//   (marca_version.h); when it does not, nothing is installed, the error starts with
+//   "version_distinta" and that version is never offered again. The download ends when it lasts
+//   longer than its time limit or stays below its lowest speed over a window, with a text that says
+//   which. It answers done, or an error text; on any failure the installed
 //   program is byte for byte what it was. One install at a time; a second one meanwhile is refused.
 //   It blocks for the length of the download: never call it on the window's main thread.
 // - `reiniciar` starts the executable again in place of this process, with the same arguments and
@@ -60,6 +64,14 @@ class ServicioActualizacion {
   virtual std::string reiniciar() = 0;
 };
 
+// The package download ends when it has lasted this long: at the lowest speed below, a package of
+// 40 MB would take hours; at any speed a user would wait for, it is done well before.
+inline constexpr std::chrono::milliseconds kDescargaMaxima = std::chrono::minutes(30);
+// ... or when it has brought less than this many bytes a second over a whole window: the connection
+// is then taken as stalled.
+inline constexpr std::uint64_t kVelocidadMinima = 1024;
+inline constexpr std::chrono::seconds kVentanaVelocidad = std::chrono::seconds(60);
+
 // What a channel is made of. The endpoint and the public key are settings of the build
 // (`config_de_compilacion`); tests build their own.
 struct ConfigActualizacion {
@@ -71,6 +83,12 @@ struct ConfigActualizacion {
   std::vector<std::string> argumentos;  // argv for the restart; empty: the running process's own
   bool admitir_http_local = false;      // test builds: plain http to 127.0.0.1, ::1 or localhost
   std::uint64_t tamano_maximo = 512ull * 1024 * 1024;  // largest package accepted, in bytes
+  // The versions whose package held the program of another version, one a line; they are not offered
+  // again. Empty: none are kept.
+  std::filesystem::path archivo_rechazadas;
+  std::chrono::milliseconds descarga_maxima = kDescargaMaxima;
+  std::uint64_t velocidad_minima = kVelocidadMinima;  // bytes a second
+  std::chrono::seconds ventana_velocidad = kVentanaVelocidad;
 };
 
 // "linux-" followed by the architecture this program was built for.

@@ -11,6 +11,7 @@
 #include <linux/close_range.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -20,6 +21,8 @@
 #include <nlohmann/json.hpp>
 
 #include "actualizacion/firma.h"
+#include "actualizacion/marca_version.h"
+#include "nucleo/archivos_seguros.h"
 
 extern char** environ;
 
@@ -27,7 +30,10 @@ namespace cuenzo {
 namespace {
 
 constexpr std::uint64_t kManifiestoMaximo = 1024 * 1024;
+constexpr std::size_t kRechazadasMaximo = 64 * 1024;
+constexpr std::size_t kRechazadasGuardadas = 50;  // the oldest go: a channel has moved past them
 constexpr long kConexionMs = 15000;
+constexpr std::chrono::milliseconds kHolguraReloj(100);
 constexpr std::uint64_t kTrozoAviso = 256 * 1024;
 constexpr auto kIntervaloAviso = std::chrono::milliseconds(100);
 
@@ -124,8 +130,30 @@ size_t al_recibir(char* ptr, size_t, size_t n, void* dato) {
   return n;
 }
 
-// GETs `url` into memory. With `limite_ms` > 0 the whole transfer must end within it; without, a
-// transfer that stalls for a minute is given up. The bytes received, or the reason.
+// The text of a download that libcurl ended for lasting too long, `transcurrido` after it began: the
+// lowest speed is only checked once a whole window of the transfer has passed, and the time limit
+// when it is over (by libcurl's clock, which may run a millisecond ahead of this one), so the two are
+// told apart by the time taken. None when it is neither (the connection was not made in time:
+// libcurl's own text says so).
+std::string duracion(std::chrono::milliseconds d) {
+  const auto s = std::chrono::duration_cast<std::chrono::seconds>(d).count();
+  return s >= 60 && s % 60 == 0 ? std::to_string(s / 60) + " min" : std::to_string(s) + " s";
+}
+
+std::optional<std::string> limite_alcanzado(std::chrono::milliseconds transcurrido, const ConfigActualizacion& config) {
+  if (transcurrido + kHolguraReloj >= config.descarga_maxima) {
+    return "superó su tiempo máximo de " + duracion(config.descarga_maxima);
+  }
+  if (transcurrido >= config.ventana_velocidad) {
+    return "trajo menos de " + std::to_string(config.velocidad_minima) + " bytes por segundo durante " +
+           duracion(config.ventana_velocidad);
+  }
+  return std::nullopt;
+}
+
+// GETs `url` into memory. With `limite_ms` > 0 the whole transfer must end within it; without, it
+// has the package's limits of `config` (total time, lowest speed over a window). The bytes
+// received, or the reason.
 Resultado<std::string> obtener(const std::string& url, const ConfigActualizacion& config, long limite_ms,
                                std::uint64_t maximo, const AvisoDescarga* aviso) {
   if (auto e = comprobar_url(url, config.admitir_http_local); !e) return Fallo{e.error()};
@@ -155,11 +183,18 @@ Resultado<std::string> obtener(const std::string& url, const ConfigActualizacion
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, std::min(limite_ms, kConexionMs));
   } else {
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, kConexionMs);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(config.descarga_maxima.count()));
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(config.velocidad_minima));
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(config.ventana_velocidad.count()));
   }
+  const auto inicio = std::chrono::steady_clock::now();
   CURLcode r = curl_easy_perform(c);
   if (!b.error.empty()) return Fallo{b.error};
+  if (r == CURLE_OPERATION_TIMEDOUT && limite_ms == 0) {
+    const auto transcurrido =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio);
+    if (auto texto = limite_alcanzado(transcurrido, config)) return Fallo{*texto};
+  }
   if (r != CURLE_OK) return Fallo{error_curl[0] ? std::string(error_curl) : std::string(curl_easy_strerror(r))};
   if (!b.iniciada && !b.iniciar()) return Fallo{b.error};  // an empty body never reached the callback
   if (!b.soltar_pendiente()) return Fallo{b.error};
@@ -235,6 +270,7 @@ Busqueda ServicioActualizacionLinux::buscar(std::chrono::milliseconds limite) {
   auto orden = comparar_versiones(version, config_.version_actual);
   if (!orden) return fallo("el canal dio una versión no válida: " + version);
   if (*orden <= 0) return ninguna;  // not newer: nothing to install
+  if (rechazada(version)) return ninguna;
   auto plataformas = j.find("platforms");
   if (plataformas == j.end() || !plataformas->is_object() || !plataformas->contains(config_.plataforma)) {
     return fallo("el canal no tiene paquete para " + config_.plataforma);
@@ -278,8 +314,44 @@ Hecho ServicioActualizacionLinux::descargar_e_instalar(const Actualizacion& a, c
       !e) {
     return Fallo{"firma: " + e.error()};
   }
+  // A program of another version would be offered and installed again at every start.
+  if (auto trae = version_del_programa(paquete); trae != a.version) {
+    anotar_rechazada(a.version);
+    return Fallo{"version_distinta: el paquete de la versión " + a.version +
+                 (trae ? " trae el programa de la versión " + *trae : " no trae la marca de ninguna versión")};
+  }
   if (auto e = reemplazar_ejecutable(config_.ejecutable, paquete); !e) return Fallo{"instalación: " + e.error()};
   return {};
+}
+
+std::vector<std::string> ServicioActualizacionLinux::rechazadas() const {
+  std::vector<std::string> versiones;
+  if (config_.archivo_rechazadas.empty()) return versiones;
+  const LecturaAcotada leido = leer_acotado(config_.archivo_rechazadas, kRechazadasMaximo, true);
+  if (!leido.bytes) return versiones;
+  std::istringstream lineas(*leido.bytes);
+  for (std::string linea; std::getline(lineas, linea);) {
+    if (!linea.empty()) versiones.push_back(linea);
+  }
+  return versiones;
+}
+
+bool ServicioActualizacionLinux::rechazada(const std::string& version) const {
+  const auto versiones = rechazadas();
+  return std::find(versiones.begin(), versiones.end(), version) != versiones.end();
+}
+
+void ServicioActualizacionLinux::anotar_rechazada(const std::string& version) {
+  if (config_.archivo_rechazadas.empty() || rechazada(version)) return;
+  auto versiones = rechazadas();
+  versiones.push_back(version);
+  if (versiones.size() > kRechazadasGuardadas) {
+    versiones.erase(versiones.begin(), versiones.end() - static_cast<std::ptrdiff_t>(kRechazadasGuardadas));
+  }
+  std::string texto;
+  for (const auto& v : versiones) texto += v + "\n";
+  // Not kept: the version is refused again after its next download, and nothing is installed.
+  (void)escribir_reemplazando(config_.archivo_rechazadas, texto, 0600, Autor::programa);
 }
 
 std::string ServicioActualizacionLinux::reiniciar() {

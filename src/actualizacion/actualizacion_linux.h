@@ -35,6 +35,10 @@ class ServicioActualizacionLinux final : public ServicioActualizacion {
   const std::filesystem::path& ejecutable() const { return config_.ejecutable; }
 
  private:
+  std::vector<std::string> rechazadas() const;
+  bool rechazada(const std::string& version) const;
+  void anotar_rechazada(const std::string& version);
+
   ConfigActualizacion config_;
   std::mutex instalando_;
 };

@@ -2,6 +2,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -26,7 +28,9 @@
 #include "actualizacion/actualizacion_falsa.h"
 #include "actualizacion/actualizacion_linux.h"
 #include "actualizacion/firma.h"
+#include "actualizacion/marca_version.h"
 #include "actualizacion/operaciones.h"
+#include "config/configuracion.h"
 
 namespace cuenzo {
 namespace {
@@ -42,6 +46,7 @@ class ServidorPrueba {
     std::string cuerpo;
     milliseconds demora{0};
     bool sin_largo = false;  // no Content-Length: the body ends when the connection closes
+    milliseconds goteo{0};   // the body one byte at a time, this long apart
   };
 
   ServidorPrueba() {
@@ -79,6 +84,14 @@ class ServidorPrueba {
   int pedidos(const std::string& ruta) {
     std::lock_guard<std::mutex> g(m_);
     return pedidos_[ruta];
+  }
+  // Ends every trickling answer at once.
+  void cortar_goteos() {
+    {
+      std::lock_guard<std::mutex> g(m_);
+      cortar_ = true;
+    }
+    cv_.notify_all();
   }
 
  private:
@@ -124,12 +137,22 @@ class ServidorPrueba {
     if (!hay) r = Recurso{404, "no existe"};
     std::string respuesta = "HTTP/1.1 " + std::to_string(r.estado) + " X\r\nConnection: close\r\n";
     if (!r.sin_largo) respuesta += "Content-Length: " + std::to_string(r.cuerpo.size()) + "\r\n";
-    respuesta += "\r\n" + r.cuerpo;
+    respuesta += "\r\n";
+    if (r.goteo.count() == 0) respuesta += r.cuerpo;
     size_t enviado = 0;
     while (enviado < respuesta.size()) {
       ssize_t n = ::send(c, respuesta.data() + enviado, respuesta.size() - enviado, MSG_NOSIGNAL);
       if (n <= 0) break;
       enviado += static_cast<size_t>(n);
+    }
+    if (r.goteo.count() > 0) {
+      int uno = 1;  // each byte leaves at once
+      ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &uno, sizeof uno);
+    }
+    for (size_t i = 0; r.goteo.count() > 0 && i < r.cuerpo.size(); ++i) {
+      if (::send(c, r.cuerpo.data() + i, 1, MSG_NOSIGNAL) != 1) break;
+      std::unique_lock<std::mutex> g(m_);
+      if (cv_.wait_for(g, r.goteo, [this] { return parar_ || cortar_; })) break;
     }
     ::shutdown(c, SHUT_WR);
     ::close(c);
@@ -140,6 +163,7 @@ class ServidorPrueba {
   std::mutex m_;
   std::condition_variable cv_;
   bool parar_ = false;
+  bool cortar_ = false;
   std::map<std::string, Recurso> recursos_;
   std::map<std::string, int> pedidos_;
   std::thread aceptador_;
@@ -169,8 +193,13 @@ std::string leer(const fs::path& p) {
   return s.str();
 }
 
-std::string paquete_de(size_t largo, char semilla) {
-  std::string p = "\x7f" "ELF programa nuevo ";
+std::string marca(const std::string& version) {
+  return std::string(kInicioMarcaVersion) + version + kFinMarcaVersion;
+}
+
+// A program of `version`: it carries that version's mark.
+std::string paquete_de(const std::string& version, size_t largo, char semilla) {
+  std::string p = "\x7f" "ELF programa nuevo " + marca(version) + " ";
   while (p.size() < largo) p.push_back(static_cast<char>(semilla + p.size() % 61));
   return p;
 }
@@ -183,12 +212,18 @@ class CanalPrueba : public ::testing::Test {
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(carpeta_);
     fs::create_directories(carpeta_);
+    datos_ = carpeta_.string() + "-datos";
+    fs::remove_all(datos_);
+    fs::create_directories(datos_);
     programa_ = carpeta_ / "ardel-cuenzo";
     std::ofstream(programa_, std::ios::binary) << kProgramaViejo;
     fs::permissions(programa_, fs::perms(0755));
     claves_ = nuevo_par();
   }
-  void TearDown() override { fs::remove_all(carpeta_); }
+  void TearDown() override {
+    fs::remove_all(carpeta_);
+    fs::remove_all(datos_);
+  }
 
   ConfigActualizacion config() const {
     ConfigActualizacion c;
@@ -199,6 +234,7 @@ class CanalPrueba : public ::testing::Test {
     c.ejecutable = programa_;
     c.argumentos = {programa_.string()};
     c.admitir_http_local = true;
+    c.archivo_rechazadas = datos_ / "versiones-rechazadas.txt";
     return c;
   }
 
@@ -219,7 +255,7 @@ class CanalPrueba : public ::testing::Test {
 
   // The folder holds only the installed program, with the content given.
   void programa_es(const std::string& contenido) {
-    EXPECT_EQ(leer(programa_), contenido);
+    EXPECT_TRUE(leer(programa_) == contenido) << "the installed program is not the one expected";
     int archivos = 0;
     for (const auto& e : fs::directory_iterator(carpeta_)) {
       (void)e;
@@ -231,6 +267,7 @@ class CanalPrueba : public ::testing::Test {
   static constexpr const char* kProgramaViejo = "\x7f" "ELF programa 0.1.6";
   ServidorPrueba servidor_;
   fs::path carpeta_;
+  fs::path datos_;
   fs::path programa_;
   ParClaves claves_;
 };
@@ -256,7 +293,7 @@ TEST_F(CanalPrueba, UnPaqueteFirmadoSeInstalaConSuProgreso) {
   for (bool sin_largo : {false, true}) {
     SCOPED_TRACE(sin_largo ? "without a length" : "with a length");
     std::ofstream(programa_, std::ios::binary | std::ios::trunc) << kProgramaViejo;
-    const std::string paquete = paquete_de(3 * 1024 * 1024 + 17, sin_largo ? 'a' : 'A');
+    const std::string paquete = paquete_de("0.1.7", 3 * 1024 * 1024 + 17, sin_largo ? 'a' : 'A');
     publicar("0.1.7", paquete, {}, sin_largo);
     ServicioActualizacionLinux s(config());
 
@@ -295,7 +332,7 @@ TEST_F(CanalPrueba, UnPaqueteFirmadoSeInstalaConSuProgreso) {
 }
 
 TEST_F(CanalPrueba, UnPaqueteQueNoCorrespondeALaFirmaSeRechazaYNadaCambia) {
-  const std::string paquete = paquete_de(200000, 'q');
+  const std::string paquete = paquete_de("0.1.7", 200000, 'q');
   ParClaves otra = nuevo_par();
   auto firma = [&](const ParClaves& k, const std::string& plataforma, const std::string& version,
                    const std::string& datos) {
@@ -330,18 +367,135 @@ TEST_F(CanalPrueba, UnPaqueteQueNoCorrespondeALaFirmaSeRechazaYNadaCambia) {
 TEST_F(CanalPrueba, UnaVersionQueNoEsMasNuevaNoSeOfreceNiSeInstala) {
   for (const char* version : {"0.1.5", "0.1.6", "0.0.9", "0.1.6-beta.2"}) {
     SCOPED_TRACE(version);
-    publicar(version, paquete_de(1000, 'v'));
+    publicar(version, paquete_de(version, 1000, 'v'));
     ServicioActualizacionLinux s(config());
     Busqueda b = s.buscar(milliseconds(5000));
     EXPECT_TRUE(b.ok()) << b.error();
     EXPECT_FALSE(b.ok() && b->has_value());
     // Even when asked directly with a valid signature, an older package is not installed.
     Actualizacion a{version, "0.1.6", "", "", servidor_.url("/paquete"),
-                    *firmar_semilla(claves_.semilla, mensaje_firmado("linux-x86_64", version, paquete_de(1000, 'v')))};
+                    *firmar_semilla(claves_.semilla, mensaje_firmado("linux-x86_64", version, paquete_de(version, 1000, 'v')))};
     EXPECT_NE(s.descargar_e_instalar(a, {}).error(), "");
   }
   EXPECT_EQ(servidor_.pedidos("/paquete"), 0);
   programa_es(kProgramaViejo);
+}
+
+TEST_F(CanalPrueba, UnPaqueteConElProgramaDeOtraVersionNoSeInstalaNiSeVuelveAOfrecer) {
+  const std::string relleno = paquete_de("0.1.7", 5000, 'm').substr(40);
+  struct Caso {
+    const char* nombre;
+    std::string paquete;
+    const char* error;
+  } casos[] = {
+      {"the program of the running version", paquete_de("0.1.6", 5000, 'm'),
+       "version_distinta: el paquete de la versión 0.1.7 trae el programa de la versión 0.1.6"},
+      {"no mark", "\x7f" "ELF programa sin marca " + relleno,
+       "version_distinta: el paquete de la versión 0.1.7 no trae la marca de ninguna versión"},
+      {"two marks that disagree", paquete_de("0.1.7", 5000, 'm') + marca("0.1.8"),
+       "version_distinta: el paquete de la versión 0.1.7 no trae la marca de ninguna versión"},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    fs::remove_all(datos_);
+    fs::create_directories(datos_);
+    std::ofstream(programa_, std::ios::binary | std::ios::trunc) << kProgramaViejo;
+    publicar("0.1.7", caso.paquete);
+    const int antes = servidor_.pedidos("/paquete");
+    {
+      ServicioActualizacionLinux s(config());
+      Busqueda b = s.buscar(milliseconds(5000));
+      ASSERT_TRUE(b.ok() && b->has_value()) << b.error();
+      EXPECT_EQ(s.descargar_e_instalar(**b, {}).error(), caso.error);
+      programa_es(kProgramaViejo);
+      // Not offered again, by this service or the next start's.
+      b = s.buscar(milliseconds(5000));
+      EXPECT_TRUE(b.ok() && !b->has_value()) << b.error();
+    }
+    Busqueda b = ServicioActualizacionLinux(config()).buscar(milliseconds(5000));
+    EXPECT_TRUE(b.ok() && !b->has_value()) << b.error();
+    EXPECT_EQ(servidor_.pedidos("/paquete"), antes + 1);
+
+    // The next version still comes, and installs.
+    const std::string siguiente = paquete_de("0.1.8", 5000, 'n');
+    publicar("0.1.8", siguiente);
+    ServicioActualizacionLinux s(config());
+    b = s.buscar(milliseconds(5000));
+    ASSERT_TRUE(b.ok() && b->has_value()) << b.error();
+    EXPECT_EQ((*b)->version, "0.1.8");
+    EXPECT_EQ(s.descargar_e_instalar(**b, {}).error(), "");
+    programa_es(siguiente);
+  }
+}
+
+TEST_F(CanalPrueba, UnaMarcaIncompletaNoCuentaYCadaProgramaLlevaLaSuya) {
+  // A start of a mark without its end, or with too long a version, is no mark.
+  const std::string paquete = paquete_de("0.1.7", 5000, 'i') + std::string(kInicioMarcaVersion) + "0.1.6" +
+                              std::string(kInicioMarcaVersion) + std::string(65, '1') + kFinMarcaVersion;
+  publicar("0.1.7", paquete);
+  ServicioActualizacionLinux s(config());
+  Busqueda b = s.buscar(milliseconds(5000));
+  ASSERT_TRUE(b.ok() && b->has_value()) << b.error();
+  EXPECT_EQ(s.descargar_e_instalar(**b, {}).error(), "");
+  programa_es(paquete);
+
+  EXPECT_EQ(version_del_programa(leer("/proc/self/exe")), std::optional<std::string>(std::string(config::version)));
+  EXPECT_EQ(version_del_programa(marca_de_este_programa()), std::optional<std::string>(std::string(config::version)));
+  EXPECT_EQ(version_del_programa(std::string(kInicioMarcaVersion)), std::nullopt);
+  EXPECT_EQ(version_del_programa(marca("")), std::nullopt);
+}
+
+// Runs the install of the update on offer with a watch: a download still running after `tope` is
+// cut at the server, so the test fails instead of hanging. The error and the time taken.
+std::pair<std::string, milliseconds> instalar_vigilado(ServidorPrueba& servidor, ServicioActualizacionLinux& s,
+                                                       milliseconds tope) {
+  Busqueda b = s.buscar(milliseconds(5000));
+  if (!b.ok() || !b->has_value()) return {"no se ofreció la actualización", milliseconds(0)};
+  const Actualizacion a = **b;
+  const auto inicio = std::chrono::steady_clock::now();
+  auto instalacion = std::async(std::launch::async, [&] { return s.descargar_e_instalar(a, {}).error(); });
+  if (instalacion.wait_for(tope) != std::future_status::ready) servidor.cortar_goteos();
+  std::string error = instalacion.get();
+  return {error, std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - inicio)};
+}
+
+TEST_F(CanalPrueba, UnaDescargaQueGoteaTerminaYDiceQueLimiteAlcanzo) {
+  const std::string paquete = paquete_de("0.1.7", 100000, 'g');
+  struct Caso {
+    const char* nombre;
+    milliseconds entre_bytes;
+    std::uint64_t velocidad_minima;
+    milliseconds descarga_maxima;
+    const char* error;
+    milliseconds desde;
+  } casos[] = {
+      {"below the lowest speed over the window", milliseconds(100) /* 10 bytes a second */, 1000,
+       milliseconds(60000), "descarga: trajo menos de 1000 bytes por segundo durante 1 s", milliseconds(900)},
+      {"over the total time", milliseconds(2) /* some 400 bytes a second */, 1, milliseconds(2000),
+       "descarga: superó su tiempo máximo de 2 s", milliseconds(1900)},
+  };
+  for (const auto& caso : casos) {
+    SCOPED_TRACE(caso.nombre);
+    publicar("0.1.7", paquete);
+    ServidorPrueba::Recurso r{200, paquete};
+    r.goteo = caso.entre_bytes;
+    servidor_.poner("/paquete", r);
+    auto c = config();
+    c.velocidad_minima = caso.velocidad_minima;
+    c.ventana_velocidad = std::chrono::seconds(1);
+    c.descarga_maxima = caso.descarga_maxima;
+    ServicioActualizacionLinux s(c);
+    auto [error, tardo] = instalar_vigilado(servidor_, s, milliseconds(10000));
+    EXPECT_EQ(error, caso.error);
+    EXPECT_GE(tardo, caso.desde);
+    EXPECT_LT(tardo, milliseconds(6000));
+    programa_es(kProgramaViejo);
+  }
+  // The limits of every build.
+  const ConfigActualizacion porDefecto;
+  EXPECT_EQ(porDefecto.descarga_maxima, std::chrono::minutes(30));
+  EXPECT_EQ(porDefecto.velocidad_minima, 1024u);
+  EXPECT_EQ(porDefecto.ventana_velocidad, std::chrono::seconds(60));
 }
 
 TEST_F(CanalPrueba, UnCanalLentoOMaloEsUnaBusquedaFallida) {
@@ -376,7 +530,7 @@ TEST_F(CanalPrueba, UnCanalLentoOMaloEsUnaBusquedaFallida) {
 }
 
 TEST_F(CanalPrueba, SoloHttpsFueraDeLasPruebas) {
-  publicar("0.1.7", paquete_de(1000, 'h'));
+  publicar("0.1.7", paquete_de("0.1.7", 1000, 'h'));
   auto c = config();
   c.admitir_http_local = false;
   Busqueda b = ServicioActualizacionLinux(c).buscar(milliseconds(5000));

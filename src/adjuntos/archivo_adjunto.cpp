@@ -151,6 +151,9 @@ Resultado<std::string> leer_adjunto(const std::filesystem::path& carpeta, std::s
   // Stored files are at most the command's limit plus the 28 bytes of nonce and tag; anything larger
   // was not written by this program, and reading it whole would only exhaust memory.
   const LecturaAcotada leido = leer_acotado(*ruta, kLimiteTamano + kNonce + kEtiqueta);
+  // A file of the folder that also bears another name may be anyone's file elsewhere: it is refused
+  // and left as it is.
+  if (leido.nombres > 1) return R::fallo(kEnlazado);
   if (leido.grande) return R::fallo(kAlterado);
   if (!leido.bytes) return R::fallo(kNoEsta);
   const std::string& archivo = *leido.bytes;

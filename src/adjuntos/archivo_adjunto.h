@@ -30,6 +30,8 @@ inline constexpr const char* kNoSePudoCifrar = "no se pudo cifrar";
 inline constexpr const char* kNoEsta = "el adjunto no está en esta computadora";
 inline constexpr const char* kDanado = "el adjunto está dañado";
 inline constexpr const char* kAlterado = "el adjunto está dañado o fue alterado";
+// A stored file with a second name on disk (a hard link): it is not read, nor ever renamed.
+inline constexpr const char* kEnlazado = "adjunto_enlazado";
 
 
 using Clave = std::array<unsigned char, 32>;
@@ -51,7 +53,8 @@ Hecho clave_adjuntos(std::string_view clave_base, Clave& clave);
 Hecho guardar_adjunto(const std::filesystem::path& carpeta, std::string_view clave_base, std::string_view id,
                       std::string_view contenido, const Azar& azar = azar_del_sistema);
 // The plain bytes, only when the tag verifies. A file longer than the largest one this program writes
-// (kLimiteTamano plus nonce and tag) is not read at all and counts as altered.
+// (kLimiteTamano plus nonce and tag) is not read at all and counts as altered; one with a second name
+// on disk (a hard link) is refused as kEnlazado.
 Resultado<std::string> leer_adjunto(const std::filesystem::path& carpeta, std::string_view clave_base,
                                     std::string_view id);
 

@@ -197,5 +197,29 @@ TEST(ArchivoAdjunto, ReadsTheLargestAttachmentAndRefusesLongerFiles) {
   EXPECT_EQ(error_de(leer_adjunto(carpeta, kBase, kId)), kAlterado);
 }
 
+// A stored file with a second name (here one given elsewhere to the user's own file, or a link made to
+// a stored one) is refused and left as it is; saving over it writes a new file, never through the link.
+TEST(ArchivoAdjunto, RefusesAFileWithASecondNameAndNeverWritesThroughIt) {
+  CarpetaTemporal t;
+  const auto carpeta = t.ruta() / "adjuntos";
+  ASSERT_EQ(guardar_adjunto(carpeta, kBase, kId, "factura").error(), "");
+  const auto guardado = carpeta / (kId + ".bin");
+  const auto otro = t.ruta() / "otro.bin";
+  std::filesystem::create_hard_link(guardado, otro);
+  const std::string antes = leer(otro);
+  EXPECT_EQ(error_de(leer_adjunto(carpeta, kBase, kId)), kEnlazado);
+  ASSERT_EQ(guardar_adjunto(carpeta, kBase, kId, "otra factura").error(), "");
+  EXPECT_EQ(leer(otro), antes);
+  EXPECT_EQ(std::filesystem::hard_link_count(guardado), 1u);
+  EXPECT_EQ(*leer_adjunto(carpeta, kBase, kId), "otra factura");
+
+  const auto ajeno = t.ruta() / "notas.txt";
+  escribir(ajeno, "mis notas");
+  std::filesystem::remove(guardado);
+  std::filesystem::create_hard_link(ajeno, guardado);
+  EXPECT_EQ(error_de(leer_adjunto(carpeta, kBase, kId)), kEnlazado);
+  EXPECT_EQ(leer(ajeno), "mis notas");
+}
+
 }  // namespace
 }  // namespace cuenzo::adjuntos

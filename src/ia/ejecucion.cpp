@@ -1,8 +1,10 @@
 #include "ia/ejecucion.h"
 
 #include <fcntl.h>
+#include <linux/keyctl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -103,7 +105,7 @@ Entorno entorno_del_anfitrion() {
 
 Resultado<Hijo> arrancar_hijo(const fs::path& programa, const std::vector<std::string>& argumentos,
                               const std::optional<fs::path>& carpeta, const std::optional<Entorno>& entorno,
-                              bool con_entrada, const std::vector<int>& descriptores) {
+                              bool con_entrada, const std::vector<int>& descriptores, bool llavero_propio) {
   ignorar_tubo_roto();
   Tubo entrada, salida, error;
   int nulo = -1;
@@ -173,8 +175,27 @@ Resultado<Hijo> arrancar_hijo(const fs::path& programa, const std::vector<std::s
   envp.push_back(nullptr);
 
   pid_t pid = -1;
-  const int resultado = ::posix_spawn(&pid, programa.c_str(), &acciones, &atributos, argv.data(),
-                                      entorno ? envp.data() : environ);
+  int resultado = 0;
+  const auto lanzar = [&] {
+    resultado = ::posix_spawn(&pid, programa.c_str(), &acciones, &atributos, argv.data(),
+                              entorno ? envp.data() : environ);
+  };
+  if (!llavero_propio) {
+    lanzar();
+  } else {
+    // The session keyring belongs to a thread's credentials, which a child takes from the thread that
+    // starts it: a thread of its own joins a new anonymous one and starts the child, and the host's
+    // other threads keep theirs. Where the kernel refuses (a system without keyrings, a container's
+    // own filter) the child starts all the same: the sandbox's filter refuses it every keyring call.
+    try {
+      std::thread([&] {
+        ::syscall(SYS_keyctl, KEYCTL_JOIN_SESSION_KEYRING, nullptr);
+        lanzar();
+      }).join();
+    } catch (const std::system_error&) {
+      resultado = EAGAIN;
+    }
+  }
   posix_spawn_file_actions_destroy(&acciones);
   posix_spawnattr_destroy(&atributos);
   if (resultado != 0) {
@@ -240,7 +261,7 @@ ResultadoEjecucion ejecutar(const fs::path& programa, const std::vector<std::str
                             const OpcionesEjecucion& opciones) {
   ResultadoEjecucion resultado;
   auto arrancado = arrancar_hijo(programa, argumentos, opciones.carpeta, opciones.entorno,
-                                 opciones.entrada.has_value(), opciones.descriptores);
+                                 opciones.entrada.has_value(), opciones.descriptores, opciones.llavero_propio);
   if (!arrancado) {
     resultado.problema = arrancado.error();
     return resultado;

@@ -56,6 +56,7 @@ struct OpcionesEjecucion {
   // Descriptors of the host the child gets as its descriptors 3, 4, … in this order (the caller keeps
   // its own).
   std::vector<int> descriptores;
+  bool llavero_propio = false;  // see arrancar_hijo
 };
 ResultadoEjecucion ejecutar(const std::filesystem::path& programa, const std::vector<std::string>& argumentos,
                             const OpcionesEjecucion& opciones);
@@ -72,12 +73,13 @@ struct Hijo {
 
 // Starts a child in its own group (`grupo_propio`), with default signal dispositions, an empty signal
 // mask and no descriptor of the host but its three streams and `descriptores`, numbered 3, 4, … in
-// this order. `entorno` none: the host's environment; `carpeta` none: the host's folder. On failure
-// the system's message.
+// this order. `entorno` none: the host's environment; `carpeta` none: the host's folder.
+// `llavero_propio`: in a new anonymous session keyring, so that it possesses none of the host's keys
+// (the sandbox's child). On failure the system's message.
 Resultado<Hijo> arrancar_hijo(const std::filesystem::path& programa, const std::vector<std::string>& argumentos,
                               const std::optional<std::filesystem::path>& carpeta,
                               const std::optional<Entorno>& entorno, bool con_entrada,
-                              const std::vector<int>& descriptores = {});
+                              const std::vector<int>& descriptores = {}, bool llavero_propio = false);
 
 // Whether the child has ended, without waiting and without reaping it (its group id stays reserved).
 struct Consulta {

@@ -1,23 +1,22 @@
 #pragma once
 // The sandbox of a codex question. The program sees only what it needs, built from an allow-list: the
 // system's program and library folders and the configuration a program needs to run and resolve
-// names, read-only; its own folder and its interpreter's, and ~/.npm-global, read-only; codex's own
-// state in ~/.codex and the question's work folder, writable; an empty private /tmp; nothing else (no
-// home, no data folder, no other top-level tree, no secret under /etc). Inside ~/.codex every folder
-// of the program search lists, every program file and codex's own configuration stay read-only, so no
-// answer can change what runs next, in the sandbox or outside it; what codex writes while it answers
-// (its sign-in in auth.json, its logs, sessions and caches) stays writable. The program has no
-// capabilities, runs in a user namespace of its own where the system allows one, and reaches no Unix
-// socket but its own connected pairs (filtro_sockets.h): it keeps the network but reaches no local
-// service through the abstract socket namespace.
+// names, read-only; its own folder and its interpreter's, and ~/.npm-global, read-only; ~/.codex as
+// a folder of the question's own over which everything the real ~/.codex holds is shown read-only;
+// the question's work folder, writable; an empty private /tmp; nothing else (no home, no data
+// folder, no other top-level tree, no secret under /etc, not the kernel's list of keys). Nothing the
+// program writes in ~/.codex outlives the question but codex's sign-in in auth.json, which it
+// refreshes in place (vista_codex), so no answer can change what runs next, in the sandbox or
+// outside it. The program has no capabilities, runs in a user namespace of its own where the system
+// allows one, in a session keyring of its own, and reaches no Unix socket but its own connected pairs,
+// no netlink socket, no keyring call and no listening socket (filtro_sockets.h): it keeps the network
+// as a client.
 //
 // Contract of `Encierro::envolver`: given a `Celda`, it answers the whole command line (the sandbox tool
 // first) that runs the program confined, with the descriptors the tool reads and writes, or none
-// when no sandbox can run on this computer; the caller then runs the program directly. It refuses the
-// question (`Envoltura::rechazo`, logged under "ia") when codex's configuration in ~/.codex is a link:
-// the link lies in the writable ~/.codex and no mount can lie on a link, so a question could rename its
-// own file over it and the next run outside the sandbox would read that. It never fails otherwise, may
-// be called from several threads at once, and runs nothing but a one-time probe.
+// when no sandbox can run on this computer; the caller then runs the program directly, and must start
+// the tool in a session keyring of its own (arrancar_hijo's `llavero_propio`). It never fails
+// otherwise, may be called from several threads at once, and runs nothing but a one-time probe.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -25,6 +24,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "nucleo/resultado.h"
 
 namespace cuenzo::ia {
 
@@ -62,9 +63,6 @@ struct Envoltura {
   // still runs, or after a bound. The tool answers as soon as the program ends, a moment before what
   // the program left running in the sandbox has ended with it. None: nothing to wait for.
   std::function<void()> esperar_fin;
-  // Not empty: the question must not run, neither confined nor directly; the question's error, a code
-  // the interface shows in the user's language with what it names after ": "; nothing else is set.
-  std::string rechazo;
 };
 
 class Encierro {
@@ -94,6 +92,27 @@ void fijar_encierro(std::shared_ptr<Encierro> encierro);
 // only without capabilities; none.
 std::vector<std::vector<std::string>> escalones_poderes();
 
+// What the program sees of ~/.codex, read from the real folder: each name in it is shown read-only
+// (a link as a link with the same text), but those that codex writes during a question, which start
+// missing in the question's own folder and go with it; auth.json is the real file, writable, where
+// codex refreshes its sign-in in place, but only when it is a regular file of this user with no other
+// name (through a second name the refresh would write another file).
+struct VistaCodex {
+  std::filesystem::path real;        // the real path of ~/.codex; empty: there is none
+  std::vector<std::string> fijas;    // names shown read-only
+  std::vector<std::pair<std::string, std::string>> enlaces;  // names that are links, with their text
+  bool credenciales = false;         // auth.json is shown writable
+};
+
+// The view of the folder at `real` (the real path of ~/.codex). What codex writes during a question,
+// measured with codex 0.169 run as the host runs it and from its documented layout: its state and log
+// databases ("*.sqlite" with their "-wal", "-shm" and "-journal"), which it opens for writing or
+// fails; "installation_id", which it opens for writing at every start; ".tmp", "tmp" and
+// "shell_snapshots", its scratch; "log" and "sessions", its logs and the sessions a question run with
+// "--ephemeral" does not keep; and auth.json. It also writes its own skills under "skills/.system",
+// and goes on when it cannot: "skills" stays read-only, as every other name does.
+VistaCodex vista_codex(const std::filesystem::path& real);
+
 // What this computer's view is made of, as found on its disk.
 struct Vista {
   // The system's program and library folders: bound read-only, or, where the folder is a link (a
@@ -106,6 +125,11 @@ struct Vista {
   // Existing folders to hide under an empty read-only folder: the data folder, where it lies inside
   // something opened.
   std::vector<std::filesystem::path> ocultas;
+  VistaCodex codex;
+  // The kernel's lists of keys in /proc that this computer has ("/proc/keys", "/proc/key-users"), with
+  // the null device over them, which does not open there: they name the keys of every keyring the user
+  // can see.
+  std::vector<std::filesystem::path> claves_proc;
 };
 
 // The folders of the system's programs and libraries, and the files and folders under /etc that a
@@ -119,27 +143,21 @@ const std::vector<std::filesystem::path>& configuracion_sistema();
 std::optional<std::filesystem::path> interprete_de(const std::string& primera_linea, const std::string& path);
 
 // The bubblewrap command line reading its filter from descriptor 3 and reporting its first process on
-// descriptor 4. `fijas`: paths inside the writable ~/.codex to keep read-only; `poderes`: one of
-// `escalones_poderes()`. Pure, apart from resolving the real paths of the work folder and of ~/.codex.
+// descriptor 4. `poderes`: one of `escalones_poderes()`. Pure, apart from resolving the real path of
+// the work folder.
 std::vector<std::string> argumentos_bubblewrap(const std::filesystem::path& bwrap, const Celda& celda,
-                                               const Vista& vista, const std::vector<std::filesystem::path>& fijas,
-                                               const std::vector<std::string>& poderes);
+                                               const Vista& vista, const std::vector<std::string>& poderes);
 
-// The paths inside `codex` (the real path of ~/.codex) that decide what runs later: each folder of
-// `carpetas` (the program search lists) that lies there, created when missing so that nothing can be
-// planted in it; each program file in `programas` that lies there; and the real file behind every link
-// in those folders that lies there. Existing real paths, without repeats.
-std::vector<std::filesystem::path> rutas_fijas(const std::filesystem::path& codex,
-                                               const std::vector<std::filesystem::path>& carpetas,
-                                               const std::vector<std::filesystem::path>& programas);
+// The file a question may write outside its own folders (~/.codex/auth.json, by its real path, with
+// `personal` the home folder) when `programa`, or the interpreter its first line names, or that
+// one's, and so on five deep (each by its real path, an `env` program looked up in `path`), is that
+// file: a run outside the sandbox (a status, version or login run) must not start it. None otherwise.
+std::optional<std::filesystem::path> escrito_en_preguntas(const std::filesystem::path& programa,
+                                                          const std::filesystem::path& personal,
+                                                          const std::string& path);
 
-// codex's own configuration in `codex` (the real path of ~/.codex): "config.toml" and ".env", which
-// its runs outside the sandbox read (the status check, the version, the login; ".env" at every start,
-// its variables reaching what the program starts). Each is made empty (0600) when missing, and its
-// folders with it when it is a link to nothing yet, so that no question can plant one. Existing real
-// paths inside `codex`; a file that is a link out of ~/.codex is left out, as nothing writable inside
-// the sandbox shows its target. Where the name is a link, only its target is kept: no mount can lie
-// on the link itself, which stays in the writable ~/.codex: the sandbox then refuses the question.
-std::vector<std::filesystem::path> configuracion_fija(const std::filesystem::path& codex);
+// Done when a run outside the sandbox may start `programa`, with `path` the PATH of its environment
+// and the home folder of carpeta_personal(); else the reason, logged under "ia".
+Hecho lanzable_fuera(const std::filesystem::path& programa, const std::string& path);
 
 }  // namespace cuenzo::ia

@@ -118,34 +118,14 @@ class Bubblewrap : public Encierro {
       agregar_unica(vista.programas, canonica(*interprete));
     }
 
-    std::vector<fs::path> fijas;
-    const fs::path codex = canonica(personal / ".codex");
-    if (es_carpeta(codex)) {
-      std::vector<fs::path> carpetas, programas = {celda.programa};
-      const char* path = std::getenv("PATH");
-      for (const char* nombre : {"claude", "codex"}) {
-        for (const auto& candidato :
-             candidatos_programa(nombre, path ? std::optional<std::string>(path) : std::nullopt, personal.string()))
-          agregar_unica(carpetas, fs::path(candidato).parent_path());
-        if (auto hallado = buscar_programa(nombre)) programas.push_back(*hallado);
-      }
-      // A mount over a link lands on what it leads to, never on the link, which stays replaceable in the
-      // writable ~/.codex: where the configuration is a link, the question does not run.
-      for (const char* nombre : {"config.toml", ".env"}) {
-        struct stat datos;
-        if (::lstat((codex / nombre).c_str(), &datos) != 0 || !S_ISLNK(datos.st_mode)) continue;
-        anotar("ia", "pregunta a codex rechazada: " + (codex / nombre).string() +
-                         " es un enlace, que una pregunta podría reemplazar");
-        Envoltura rechazada;
-        rechazada.rechazo = std::string("configuracion_codex_enlazada: ~/.codex/") + nombre;
-        return rechazada;
-      }
-      fijas = rutas_fijas(codex, carpetas, programas);
-      for (const auto& archivo : configuracion_fija(codex)) agregar_unica(fijas, archivo);
+    if (const fs::path codex = canonica(personal / ".codex"); es_carpeta(codex)) vista.codex = vista_codex(codex);
+    for (const fs::path claves : {"/proc/keys", "/proc/key-users"}) {
+      std::error_code error;
+      if (fs::exists(claves, error)) vista.claves_proc.push_back(claves);
     }
     // Without its filter or its report the tool cannot start (a descriptor is then not open): the
     // question fails rather than run with the sockets open.
-    Envoltura envoltura{argumentos_bubblewrap(bwrap_, normal, vista, fijas, *poderes_), {}, {}};
+    Envoltura envoltura{argumentos_bubblewrap(bwrap_, normal, vista, *poderes_), {}, {}};
     envoltura.descriptores.emplace_back(descriptor_con(*filtro_));
     int informe[2] = {-1, -1};
     if (::pipe2(informe, O_CLOEXEC | O_NONBLOCK) != 0) informe[0] = informe[1] = -1;
@@ -218,60 +198,78 @@ std::vector<std::vector<std::string>> escalones_poderes() {
           {}};
 }
 
-std::vector<fs::path> rutas_fijas(const fs::path& codex, const std::vector<fs::path>& carpetas,
-                                  const std::vector<fs::path>& programas) {
-  std::vector<fs::path> fijas;
-  std::error_code error;
-  for (const auto& carpeta : carpetas) {
-    if (carpeta.empty() || !dentro(canonica(carpeta), codex)) continue;
-    if (!fs::exists(carpeta, error)) {
-      fs::create_directories(carpeta, error);
-      if (error) continue;
-    }
-    const fs::path real = canonica(carpeta);
-    if (!es_carpeta(real) || !dentro(real, codex)) continue;
-    agregar_unica(fijas, real);
-    for (fs::directory_iterator it(real, error), fin; !error && it != fin; it.increment(error)) {
-      if (!it->is_symlink(error)) continue;
-      const fs::path destino = canonica(it->path());
-      if (dentro(destino, codex) && !dentro(destino, real) && fs::exists(destino, error)) agregar_unica(fijas, destino);
-    }
+namespace {
+
+// codex's names in ~/.codex that start missing in the question's own folder (see vista_codex).
+bool escrito_por_codex(const std::string& nombre) {
+  for (const char* propio : {"log", "sessions", ".tmp", "tmp", "shell_snapshots", "installation_id"})
+    if (nombre == propio) return true;
+  for (const char* final : {".sqlite", ".sqlite-wal", ".sqlite-shm", ".sqlite-journal"}) {
+    const std::string f = final;
+    if (nombre.size() > f.size() && nombre.compare(nombre.size() - f.size(), f.size(), f) == 0) return true;
   }
-  for (const auto& programa : programas) {
-    const fs::path real = canonica(programa);
-    if (dentro(real, codex) && fs::exists(real, error)) agregar_unica(fijas, real);
-  }
-  // A path inside one already kept read-only needs no mount of its own.
-  std::vector<fs::path> resultado;
-  for (const auto& ruta : fijas) {
-    const bool cubierta = std::any_of(fijas.begin(), fijas.end(),
-                                      [&](const fs::path& otra) { return otra != ruta && dentro(ruta, otra); });
-    if (!cubierta) resultado.push_back(ruta);
-  }
-  return resultado;
+  return false;
 }
 
-std::vector<fs::path> configuracion_fija(const fs::path& codex) {
-  std::vector<fs::path> fijas;
+// More names than any ~/.codex holds: past them the rest stays unseen.
+constexpr std::size_t kNombresCodex = 1000;
+
+}  // namespace
+
+VistaCodex vista_codex(const fs::path& real) {
+  VistaCodex vista;
+  vista.real = real;
   std::error_code error;
-  for (const char* nombre : {"config.toml", ".env"}) {
-    // The file a chain of links ends at, even where the last leads nowhere yet.
-    fs::path destino = codex / nombre;
-    for (int vez = 0; vez < 40 && fs::is_symlink(destino, error); ++vez) {
-      const fs::path texto = fs::read_symlink(destino, error);
-      if (error) break;
-      destino = texto.is_absolute() ? texto : destino.parent_path() / texto;
+  for (fs::directory_iterator it(real, error), fin; !error && it != fin; it.increment(error)) {
+    if (vista.fijas.size() + vista.enlaces.size() >= kNombresCodex) break;
+    const std::string nombre = it->path().filename().string();
+    struct stat datos;
+    if (::lstat(it->path().c_str(), &datos) != 0) continue;
+    if (S_ISLNK(datos.st_mode)) {
+      std::error_code sin_texto;
+      const fs::path texto = fs::read_symlink(it->path(), sin_texto);
+      if (!sin_texto) vista.enlaces.emplace_back(nombre, texto.string());
+      continue;
     }
-    const fs::path real = canonica(destino);
-    if (!dentro(real, codex)) continue;  // a link out of ~/.codex: nothing writable inside shows its target
-    if (!fs::exists(real, error)) {
-      fs::create_directories(real.parent_path(), error);
-      const int fd = ::open(real.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-      if (fd >= 0) ::close(fd);
+    if (nombre == "auth.json") {
+      if (S_ISREG(datos.st_mode) && datos.st_nlink == 1 && datos.st_uid == ::geteuid()) {
+        vista.credenciales = true;
+      } else {
+        anotar("ia", "la pregunta a codex corre sin su sesión: " + it->path().string() +
+                         (S_ISREG(datos.st_mode) ? " tiene otro nombre en el disco o es de otro usuario"
+                                                 : " no es un archivo"));
+      }
+      continue;
     }
-    if (fs::exists(real, error)) agregar_unica(fijas, real);
+    if (escrito_por_codex(nombre)) continue;
+    if (S_ISDIR(datos.st_mode) || S_ISREG(datos.st_mode)) vista.fijas.push_back(nombre);
   }
-  return fijas;
+  std::sort(vista.fijas.begin(), vista.fijas.end());
+  std::sort(vista.enlaces.begin(), vista.enlaces.end());
+  return vista;
+}
+
+std::optional<fs::path> escrito_en_preguntas(const fs::path& programa, const fs::path& personal,
+                                             const std::string& path) {
+  const fs::path credenciales = canonica(personal / ".codex") / "auth.json";
+  fs::path actual = programa;
+  // The kernel follows at most four interpreters past the program.
+  for (int nivel = 0; nivel < 5; ++nivel) {
+    const fs::path real = canonica(actual);
+    if (real == credenciales) return real;
+    const auto interprete = interprete_de(primera_linea(real), path);
+    if (!interprete) break;
+    actual = *interprete;
+  }
+  return std::nullopt;
+}
+
+Hecho lanzable_fuera(const fs::path& programa, const std::string& path) {
+  const auto escrito = escrito_en_preguntas(programa, carpeta_personal(), path);
+  if (!escrito) return {};
+  const std::string motivo = programa.string() + " lleva a " + escrito->string() + ", que una pregunta puede escribir";
+  anotar("ia", "no se ejecuta fuera del encierro: " + motivo);
+  return Fallo{motivo};
 }
 
 const std::vector<fs::path>& carpetas_sistema() {
@@ -325,7 +323,6 @@ std::optional<fs::path> interprete_de(const std::string& linea, const std::strin
 }
 
 std::vector<std::string> argumentos_bubblewrap(const fs::path& bwrap, const Celda& celda, const Vista& vista,
-                                               const std::vector<fs::path>& fijas,
                                                const std::vector<std::string>& poderes) {
   const fs::path& carpeta_trabajo = celda.carpeta_trabajo;
   const fs::path& carpeta_personal = celda.carpeta_personal;
@@ -347,6 +344,7 @@ std::vector<std::string> argumentos_bubblewrap(const fs::path& bwrap, const Celd
   }
   for (const auto& archivo : configuracion_sistema()) abrir("--ro-bind-try", archivo);
   linea.insert(linea.end(), {"--dev", "/dev", "--proc", "/proc", "--tmpfs", "/tmp"});
+  for (const auto& claves : vista.claves_proc) linea.insert(linea.end(), {"--ro-bind", "/dev/null", claves.string()});
 
   // The program's own folder and its interpreter's, read-only. A folder that holds more than programs
   // (the root, the home folder, the temporary folder, a data folder) is not opened: only the file is.
@@ -366,14 +364,18 @@ std::vector<std::string> argumentos_bubblewrap(const fs::path& bwrap, const Celd
     abrir("--ro-bind", demasiado_ancha(carpeta) ? archivo : carpeta);
   }
   abrir("--ro-bind-try", npm);
-  abrir("--bind-try", codex);
-  // Over the writable ~/.codex: the search folders, program files and configuration in it stay as they
-  // are. Each is mounted where the program meets it, under ~/.codex, also where ~/.codex is a link.
-  const fs::path codex_real = canonica(codex);
-  for (const auto& fija : fijas) {
-    const fs::path relativa = fija.lexically_relative(codex_real);
-    const fs::path donde = !dentro(fija, codex_real) ? fija : relativa == "." ? codex : codex / relativa;
-    linea.insert(linea.end(), {"--ro-bind", fija.string(), donde.string()});
+  // ~/.codex where the program meets it (also where it is a link): a folder of the question's own,
+  // showing the real one's names read-only, and auth.json writable.
+  linea.insert(linea.end(), {"--tmpfs", codex.string()});
+  abiertas.push_back(codex);
+  const VistaCodex& propia = vista.codex;
+  if (!propia.real.empty()) {
+    for (const auto& nombre : propia.fijas)
+      linea.insert(linea.end(), {"--ro-bind", (propia.real / nombre).string(), (codex / nombre).string()});
+    for (const auto& [nombre, texto] : propia.enlaces)
+      linea.insert(linea.end(), {"--symlink", texto, (codex / nombre).string()});
+    if (propia.credenciales)
+      linea.insert(linea.end(), {"--bind", (propia.real / "auth.json").string(), (codex / "auth.json").string()});
   }
   abrir("--bind", carpeta_trabajo);
   if (const fs::path real = canonica(carpeta_trabajo); real != carpeta_trabajo) abrir("--bind", real);

@@ -2,6 +2,7 @@
 
 #include <re2/re2.h>
 
+#include "ia/encierro.h"
 #include "ia/texto_ia.h"
 
 namespace cuenzo::ia {
@@ -82,6 +83,13 @@ Resultado<Json> estado_programa(const std::string& programa, const LimitesEstado
   if (!preparada) return Fallo{preparada.error()};
   const std::filesystem::path& carpeta = *preparada;
   const Entorno entorno = entorno_programa(programa, *ruta, carpeta);
+  std::string path;
+  for (const auto& [nombre, valor] : entorno)
+    if (nombre == "PATH") path = valor;
+  if (!lanzable_fuera(*ruta, path)) {
+    borrar_carpeta_temporal(carpeta);
+    return respuesta(kInservible, "");
+  }
 
   const ResultadoEjecucion corrida = ejecutar_programa(*ruta, argumentos_estado(programa), carpeta, entorno,
                                                        std::nullopt, limites.estado_ms);

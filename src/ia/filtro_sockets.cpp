@@ -15,14 +15,14 @@ namespace {
 constexpr scmp_datum_t kBajos32 = 0xFFFFFFFFu;
 constexpr int kFamilias = 64;  // above every family the kernel knows (AF_MAX is 46)
 constexpr scmp_datum_t kTiposSocket = 0xF;  // SOCK_TYPE_MASK: the bits of a type below its flags
-// The bits of a 32-bit length from 128 (sizeof(sockaddr_storage)) up: none is set in a length below it,
-// where every Unix address lies (sizeof(sockaddr_un) is 110).
-constexpr scmp_datum_t kDesde128 = 0xFFFFFF80u;
+// The two lengths a bind may give: an IPv4 and an IPv6 address (sockaddr_in, sockaddr_in6).
+constexpr scmp_datum_t kLargoIpv4 = 16;
+constexpr scmp_datum_t kLargoIpv6 = 28;
 
 // The rules on `ctx`; 0 or the negative errno of the first that failed.
 int agregar_reglas(scmp_filter_ctx ctx) {
   for (int familia = 0; familia < kFamilias; ++familia) {
-    if (familia == AF_INET || familia == AF_INET6 || familia == AF_NETLINK) continue;
+    if (familia == AF_INET || familia == AF_INET6) continue;
     const int r = seccomp_rule_add(ctx, SCMP_ACT_ERRNO(EACCES), SCMP_SYS(socket), 1,
                                    SCMP_A0(SCMP_CMP_MASKED_EQ, kBajos32, static_cast<scmp_datum_t>(familia)));
     if (r != 0) return r;
@@ -47,12 +47,20 @@ int agregar_reglas(scmp_filter_ctx ctx) {
         r != 0)
       return r;
   }
-  // bind: no length a Unix address can have (every length below 128 in the low 32 bits the kernel
-  // reads); a network address still binds given as a whole sockaddr_storage, which no Unix socket takes.
-  if (int r = seccomp_rule_add(ctx, SCMP_ACT_ERRNO(EACCES), SCMP_SYS(bind), 1,
-                               SCMP_A2(SCMP_CMP_MASKED_EQ, kDesde128, 0));
+  // bind: only the exact length of an IPv4 or IPv6 address, compared whole (a value with high bits
+  // set is refused): every other length, and with it every sockaddr_storage-sized or padded address.
+  for (scmp_datum_t largo = 0; largo < kLargoIpv6; ++largo) {
+    if (largo == kLargoIpv4) continue;
+    if (int r = seccomp_rule_add(ctx, SCMP_ACT_ERRNO(EACCES), SCMP_SYS(bind), 1, SCMP_A2(SCMP_CMP_EQ, largo));
+        r != 0)
+      return r;
+  }
+  if (int r = seccomp_rule_add(ctx, SCMP_ACT_ERRNO(EACCES), SCMP_SYS(bind), 1, SCMP_A2(SCMP_CMP_GT, kLargoIpv6));
       r != 0)
     return r;
+  // No socket listens, whatever it is bound to; no keyring is reached.
+  for (const int llamada : {SCMP_SYS(listen), SCMP_SYS(keyctl), SCMP_SYS(add_key), SCMP_SYS(request_key)})
+    if (int r = seccomp_rule_add(ctx, SCMP_ACT_ERRNO(EACCES), llamada, 0); r != 0) return r;
   return seccomp_rule_add(ctx, SCMP_ACT_ERRNO(ENOSYS), SCMP_SYS(io_uring_setup), 0);
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -12,6 +13,7 @@
 #include <re2/re2.h>
 
 #include "ia/ejecucion.h"
+#include "ia/encierro.h"
 #include "ia/programas.h"
 #include "ia/texto_ia.h"
 
@@ -101,6 +103,8 @@ Hecho iniciar_ingreso(const std::string& programa) {
   if (auto valido = proveedor_valido(programa); !valido) return valido;
   const auto ruta = buscar_programa(programa);
   if (!ruta) return Fallo{"Primero instalá el programa"};
+  const char* path = std::getenv("PATH");
+  if (!lanzable_fuera(*ruta, path ? path : "")) return Fallo{"No pudimos abrir el inicio de sesión"};
   auto arrancado = arrancar_hijo(*ruta, argumentos_ingreso(programa), std::nullopt, std::nullopt, programa == "claude");
   if (!arrancado) return Fallo{"No pudimos abrir el inicio de sesión"};
   // The code is written on the main thread: a program that never reads its input must make the write

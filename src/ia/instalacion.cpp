@@ -8,6 +8,8 @@
 
 #include <cctype>
 #include <cerrno>
+#include <charconv>
+#include <chrono>
 #include <functional>
 #include <cstdlib>
 #include <cstring>
@@ -258,12 +260,57 @@ Plataforma plataforma_actual() {
 #endif
 }
 
+// A download ends when it has lasted `maxima_s`, or when it has brought less than `velocidad` bytes a
+// second over a whole `ventana_s` (the connection is then taken as stalled). In test mode the
+// ARDEL_CUENZO_PRUEBA_IA_DESCARGA_* variables replace them.
+struct LimitesDescarga {
+  unsigned maxima_s = 900;
+  unsigned velocidad = 1024;
+  unsigned ventana_s = 60;
+};
+constexpr unsigned kConexionMaximaS = 30;  // below the window: a slow connection is not a slow download
+
+unsigned numero_prueba(const char* nombre, unsigned por_omision) {
+  if (!carpeta_prueba()) return por_omision;
+  const char* valor = std::getenv(nombre);
+  unsigned n = 0;
+  if (!valor || std::from_chars(valor, valor + std::strlen(valor), n).ec != std::errc() || n == 0) return por_omision;
+  return n;
+}
+
+LimitesDescarga limites_descarga() {
+  const LimitesDescarga omision;
+  return {numero_prueba("ARDEL_CUENZO_PRUEBA_IA_DESCARGA_MAXIMA_S", omision.maxima_s),
+          numero_prueba("ARDEL_CUENZO_PRUEBA_IA_DESCARGA_VELOCIDAD", omision.velocidad),
+          numero_prueba("ARDEL_CUENZO_PRUEBA_IA_DESCARGA_VENTANA_S", omision.ventana_s)};
+}
+
+std::string duracion(unsigned s) {
+  return s >= 60 && s % 60 == 0 ? std::to_string(s / 60) + " min" : std::to_string(s) + " s";
+}
+
+// The text of a download curl ended for lasting too long (exit 28), `transcurrido_ms` after it began:
+// the lowest speed is only checked once a whole window of the transfer has passed, and the time limit
+// when it is over (by curl's clock, which may run a millisecond ahead of this one), so the two are
+// told apart by the time taken. None when it is neither (the connection was not made in time: curl's
+// own text says so).
+std::optional<std::string> limite_alcanzado(long long transcurrido_ms, const LimitesDescarga& l) {
+  if (transcurrido_ms + 100 >= 1000LL * l.maxima_s)
+    return "la descarga falló: superó su tiempo máximo de " + duracion(l.maxima_s);
+  if (transcurrido_ms >= 1000LL * l.ventana_s) {
+    return "la descarga falló: trajo menos de " + std::to_string(l.velocidad) + " bytes por segundo durante " +
+           duracion(l.ventana_s);
+  }
+  return std::nullopt;
+}
+
 Hecho descargar(const std::string& url, const fs::path& archivo, std::uint64_t tope) {
   // curl's --max-filesize does nothing for a download of unknown size, so the file is also watched here
   // and the download stopped as soon as it grows past the cap.
   bool demasiado = false;
+  const LimitesDescarga limites = limites_descarga();
   OpcionesEjecucion opciones;
-  opciones.limite_ms = 905000;
+  opciones.limite_ms = 1000 * (limites.maxima_s + 5);
   opciones.vigilar = [&]() -> std::optional<std::string> {
     if (tamano_archivo(archivo).value_or(0) > tope) {
       demasiado = true;
@@ -273,16 +320,23 @@ Hecho descargar(const std::string& url, const fs::path& archivo, std::uint64_t t
   };
   const std::string tope_texto = std::to_string(tope);
   // "--disable" first: no .curlrc of the user changes what these options say.
+  const auto inicio = std::chrono::steady_clock::now();
   const ResultadoEjecucion curl =
       ejecutar(kCurl,
                {"--disable", "--silent", "--show-error", "--fail", "--location", "--proto", "=https", "--proto-redir",
-                "=https", "--tlsv1.2", "--max-time", "900", "--max-filesize", tope_texto, "--output", archivo.string(),
-                url},
+                "=https", "--tlsv1.2", "--connect-timeout", std::to_string(kConexionMaximaS), "--max-time",
+                std::to_string(limites.maxima_s), "--speed-limit", std::to_string(limites.velocidad), "--speed-time",
+                std::to_string(limites.ventana_s), "--max-filesize", tope_texto, "--output", archivo.string(), url},
                opciones);
+  const auto transcurrido =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
   if (demasiado || tamano_archivo(archivo).value_or(0) > tope)
     return Fallo{"la descarga falló: el archivo pasa del tamaño permitido"};
   if (curl.problema) return Fallo{"la descarga no arrancó: " + *curl.problema};
   if (curl.tiempo_agotado) return Fallo{"la descarga falló: se acabó el tiempo"};
+  if (curl.codigo_salida == 28) {
+    if (auto texto = limite_alcanzado(transcurrido, limites)) return Fallo{*texto};
+  }
   if (curl.codigo_salida != 0) return Fallo{"la descarga falló: " + recortar(curl.salida_error)};
   return {};
 }

@@ -88,10 +88,6 @@ Resultado<Json> preguntar_programa(const std::string& programa, const std::strin
       if (nombre == "PATH") path = valor;
     const Celda celda{*ruta, argumentos, carpeta, carpeta_personal(), {carpeta_datos}, path};
     envoltura = encierro_actual()->envolver(celda);
-    if (envoltura && !envoltura->rechazo.empty()) {
-      borrar_carpeta_temporal(carpeta);
-      return Fallo{envoltura->rechazo};
-    }
     if (envoltura) {
       ejecutable = envoltura->linea.front();
       argumentos.assign(envoltura->linea.begin() + 1, envoltura->linea.end());
@@ -109,8 +105,10 @@ Resultado<Json> preguntar_programa(const std::string& programa, const std::strin
   opciones.entrada = texto;
   opciones.limite_ms = limite_ms;
   opciones.cancelacion = bandera;
-  if (envoltura)
+  if (envoltura) {
     for (const auto& descriptor : envoltura->descriptores) opciones.descriptores.push_back(descriptor.fd());
+    opciones.llavero_propio = true;
+  }
   const ResultadoEjecucion corrida = ejecutar(ejecutable, argumentos, opciones);
   if (envoltura && envoltura->esperar_fin) envoltura->esperar_fin();
   const std::string contestado = programa == "claude" ? corrida.salida : leer_respuesta(carpeta / "ultimo.txt");

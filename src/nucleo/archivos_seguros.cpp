@@ -56,6 +56,11 @@ LecturaAcotada leer_acotado(const std::filesystem::path& ruta, std::size_t limit
     r.error = no_es_archivo(datos.st_mode);
     return r;
   }
+  r.nombres = static_cast<std::uint64_t>(datos.st_nlink);
+  if (sin_enlaces && (datos.st_nlink != 1 || datos.st_uid != ::geteuid())) {
+    r.error = kOtroNombreUOtroDueno;
+    return r;
+  }
   if (static_cast<std::uintmax_t>(datos.st_size) > limite) {
     r.grande = true;
     return r;

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -22,11 +23,17 @@ struct LecturaAcotada {
   std::optional<std::string> bytes;  // the whole content, when it was read
   bool grande = false;               // over the limit (by its size on disk, or while reading)
   std::string error;                 // the system's text of a failure (or of a target that is not a file)
+  std::uint64_t nombres = 0;         // the file's names on disk (its link count), once it was opened
 };
+
+// The error of a file of the program's own that has a second name (a hard link) or another owner.
+inline constexpr const char* kOtroNombreUOtroDueno = "tiene otro nombre en el disco o es de otro usuario";
 
 // Reads a regular file of at most `limite` bytes. The size on disk is checked before anything is read,
 // and at most `limite` + 1 bytes are read, so a file that grows meanwhile is still refused.
-// `sin_enlaces`: a link at the last component is refused (ELOOP), for files of the program's own.
+// `sin_enlaces`: for files of the program's own, a link at the last component is refused (ELOOP), and
+// so is a file with a second name (a hard link, which may be a file of anyone's elsewhere) or another
+// owner (kOtroNombreUOtroDueno).
 LecturaAcotada leer_acotado(const std::filesystem::path& ruta, std::size_t limite, bool sin_enlaces = false);
 
 // A new file being written in a folder under a short private name (".parcial-" and six random

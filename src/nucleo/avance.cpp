@@ -47,4 +47,9 @@ void TrabajoConAvance::contar(std::uint64_t hechos) {
   if (avance && numero_ == dueno) avance->hechos = hechos;
 }
 
+void TrabajoConAvance::medir(std::uint64_t total) {
+  std::lock_guard<std::mutex> guarda(candado_avance);
+  if (avance && numero_ == dueno) avance->total = total;
+}
+
 }  // namespace cuenzo

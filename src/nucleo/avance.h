@@ -11,8 +11,9 @@
 
 namespace cuenzo {
 
-// What the slot holds: the work ("guardar" or "restaurar"), its phase, and the bytes done of a total
-// when the phase can count them (both 0 when it cannot).
+// What the slot holds: the work ("guardar" or "restaurar"), its phase, and how much of the phase is
+// done of a total, in the phase's own unit (bytes read, rows and pages written), when it can count
+// them (the total 0 when it cannot, or not yet).
 struct Avance {
   std::string operacion;
   std::string fase;
@@ -37,6 +38,8 @@ class TrabajoConAvance {
   // A new phase, its count starting from nothing.
   void fase(const std::string& fase, std::uint64_t total = 0);
   void contar(std::uint64_t hechos);
+  // The current phase's total, once it is known after the phase began; what is done is kept.
+  void medir(std::uint64_t total);
 
  private:
   std::uint64_t numero_ = 0;

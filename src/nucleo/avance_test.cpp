@@ -20,6 +20,10 @@ TEST(Avance, EmptyOutsideWorkAndClearedHoweverItEnds) {
     trabajo.fase("reemplazando");
     EXPECT_EQ(avance_actual()["hechos"], 0);
     EXPECT_EQ(avance_actual()["total"], 0);
+    // Its total, known once it has begun, keeps what it has done.
+    trabajo.contar(40);
+    trabajo.medir(1000);
+    EXPECT_EQ(avance_actual(), (Json{{"operacion", "restaurar"}, {"fase", "reemplazando"}, {"hechos", 40}, {"total", 1000}}));
   }
   EXPECT_EQ(avance_actual(), Json(nullptr));
   try {
@@ -36,6 +40,7 @@ TEST(Avance, ALaterHolderKeepsTheSlotFromAnEarlierOne) {
     TrabajoConAvance segundo("guardar", "exportando");
     primero->fase("reemplazando");
     primero->contar(9);
+    primero->medir(90);
     EXPECT_EQ(avance_actual(), (Json{{"operacion", "guardar"}, {"fase", "exportando"}, {"hechos", 0}, {"total", 0}}));
     primero.reset();
     EXPECT_EQ(avance_actual()["operacion"], "guardar");

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -113,11 +114,31 @@ void avisar_sin_bitacora(const std::string& motivo) {
   std::fprintf(stderr, "ardel-cuenzo: %s\n", aviso.c_str());
 }
 
+// Whether the file open on `fd` is the program's own log to write: a regular file with one name (no
+// hard link gives it another, in or out of the data folder) owned by this user.
+bool es_bitacora_propia(const struct stat& datos) {
+  return S_ISREG(datos.st_mode) && datos.st_nlink == 1 && datos.st_uid == ::geteuid();
+}
+
+// The name a log that is not the program's own is set aside under: the log's, with the time (UTC).
+std::filesystem::path nombre_apartado(const std::filesystem::path& ruta) {
+  const std::time_t ahora = std::time(nullptr);
+  std::tm tm {};
+  char fecha[32] = "";
+  if (::gmtime_r(&ahora, &tm) != nullptr) std::strftime(fecha, sizeof fecha, "%Y%m%d-%H%M%S", &tm);
+  std::filesystem::path apartado = ruta;
+  apartado += std::string(".") + fecha;
+  return apartado;
+}
+
 // Opens the log file to append, as the program's own files are opened: never through a link, never
-// waiting (a FIFO in its place is refused, not written to), a regular file only, created 0600.
+// waiting (a FIFO in its place is refused, not written to), a regular file only, created 0600. A
+// log with a second name (a hard link to a file elsewhere) or another owner is never written: it is
+// set aside, renamed with the time as rotation renames, and a new log is started in its place.
 // The descriptor, or -1 after saying why.
 int abrir_bitacora(const std::filesystem::path& ruta) {
-  const int fd = ::open(ruta.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
+  constexpr int kBanderas = O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+  int fd = ::open(ruta.c_str(), kBanderas, 0600);
   if (fd < 0) {
     // ENXIO: a FIFO with no reader (or a socket), which a non-blocking open refuses.
     const int e = errno;
@@ -128,6 +149,17 @@ int abrir_bitacora(const std::filesystem::path& ruta) {
   if (::fstat(fd, &datos) != 0 || !S_ISREG(datos.st_mode)) {
     ::close(fd);
     avisar_sin_bitacora("no es un archivo común");
+    return -1;
+  }
+  if (es_bitacora_propia(datos)) return fd;
+  ::close(fd);
+  // Renaming moves only this name: the file it also names elsewhere stays as it was. The new log is
+  // made where no file is (O_EXCL), so one put back in its place meanwhile is not written either.
+  const std::filesystem::path apartado = nombre_apartado(ruta);
+  fd = ::rename(ruta.c_str(), apartado.c_str()) == 0 ? ::open(ruta.c_str(), kBanderas | O_EXCL, 0600) : -1;
+  if (fd < 0 || ::fstat(fd, &datos) != 0 || !es_bitacora_propia(datos)) {
+    if (fd >= 0) ::close(fd);
+    avisar_sin_bitacora(kOtroNombreUOtroDueno);
     return -1;
   }
   return fd;

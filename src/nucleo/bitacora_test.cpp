@@ -1,6 +1,10 @@
 #include "nucleo/bitacora.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <fstream>
 #include <sstream>
@@ -182,6 +186,75 @@ TEST_F(Bitacora, DiagnosticsRedactsAgainAndTreatsBadFilesAsEmpty) {
   escribir("bitacora.log.1", "mala \xFF\n");
   escribir("bitacora.log", "1700000000 [x] ana@example.com\nsin salto");
   EXPECT_EQ(diagnostico(), "[número] [x] [correo]\nsin salto");
+}
+
+// The log replaced by a hard link to another file of the user's, before the first line or between two:
+// no line goes into that file. The link is set aside under a name with the time, a new log holds the
+// line, and the diagnostics read nothing through a second name.
+TEST_F(Bitacora, AHardLinkedLogIsSetAsideAndTheOtherFileIsNotWritten) {
+  const std::filesystem::path otro = carpeta_.ruta() / "otra-carpeta";
+  std::filesystem::create_directory(otro);
+  const std::filesystem::path ajeno = otro / "notas.txt";
+  std::ofstream(ajeno, std::ios::binary) << "mis notas\n";
+  const std::filesystem::path log = carpeta_.ruta() / "bitacora.log";
+  const auto apartados = [&] {
+    std::vector<std::string> r;
+    for (const auto& e : std::filesystem::directory_iterator(carpeta_.ruta())) {
+      const std::string n = e.path().filename().string();
+      if (RE2::FullMatch(n, "bitacora\\.log\\.[0-9]{8}-[0-9]{6}")) r.push_back(n);
+    }
+    return r;
+  };
+  for (const bool antes_de_empezar : {true, false}) {
+    SCOPED_TRACE(antes_de_empezar ? "before the first line" : "between two lines");
+    std::filesystem::remove(log);
+    for (const auto& n : apartados()) std::filesystem::remove(carpeta_.ruta() / n);
+    if (!antes_de_empezar) anotar("a", "primera");
+    std::filesystem::remove(log);
+    std::filesystem::create_hard_link(ajeno, log);
+    anotar("a", "segunda");
+    anotar("a", "tercera");
+    std::ifstream entrada(ajeno, std::ios::binary);
+    std::stringstream contenido;
+    contenido << entrada.rdbuf();
+    EXPECT_EQ(contenido.str(), "mis notas\n");
+    EXPECT_TRUE(RE2::FullMatch(leer("bitacora.log"), "[0-9]+ \\[a\\] segunda\n[0-9]+ \\[a\\] tercera\n"));
+    EXPECT_EQ(std::filesystem::hard_link_count(log), 1u);
+    ASSERT_EQ(apartados().size(), 1u);
+    EXPECT_TRUE(std::filesystem::equivalent(carpeta_.ruta() / apartados()[0], ajeno));
+  }
+  // Read for the diagnostics, a log or its rotated copy with a second name reads as nothing.
+  std::filesystem::remove(log);
+  std::filesystem::create_hard_link(ajeno, log);
+  std::filesystem::create_hard_link(ajeno, carpeta_.ruta() / "bitacora.log.1");
+  EXPECT_EQ(diagnostico(), "");
+}
+
+// A log that belongs to another user is not written either (only root can give the test one).
+TEST_F(Bitacora, ALogOfAnotherUserIsSetAside) {
+  if (::geteuid() != 0) {
+    // An ordinary user cannot make a file of someone else's: the hard-link case above covers the path.
+    anotar("a", "propia");
+    EXPECT_TRUE(RE2::FullMatch(leer("bitacora.log"), "[0-9]+ \\[a\\] propia\n"));
+    return;
+  }
+  escribir("bitacora.log", "de otro\n");
+  ASSERT_EQ(::chown((carpeta_.ruta() / "bitacora.log").c_str(), 65534, 65534), 0);
+  anotar("a", "propia");
+  EXPECT_TRUE(RE2::FullMatch(leer("bitacora.log"), "[0-9]+ \\[a\\] propia\n"));
+  struct stat datos {};
+  ASSERT_EQ(::stat((carpeta_.ruta() / "bitacora.log").c_str(), &datos), 0);
+  EXPECT_EQ(datos.st_uid, 0u);
+  bool apartado = false;
+  for (const auto& e : std::filesystem::directory_iterator(carpeta_.ruta())) {
+    if (e.path().filename().string().rfind("bitacora.log.2", 0) == 0) {
+      std::ifstream entrada(e.path(), std::ios::binary);
+      std::stringstream contenido;
+      contenido << entrada.rdbuf();
+      apartado = contenido.str() == "de otro\n";
+    }
+  }
+  EXPECT_TRUE(apartado);
 }
 
 TEST_F(Bitacora, ConcurrentWritersNeverInterleave) {

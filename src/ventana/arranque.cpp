@@ -152,8 +152,9 @@ int arrancar_aplicacion(int argc, char** argv) {
     dialogos_gtk = real.get();
     dialogos = std::move(real);
   }
-  ServicioActualizacionLinux actualizaciones(
-      config_de_compilacion(std::string(cuenzo::config::version), carpeta_prueba()));
+  ConfigActualizacion canal = config_de_compilacion(std::string(cuenzo::config::version), carpeta_prueba());
+  if (auto datos = elegir_carpeta_datos()) canal.archivo_rechazadas = *datos / "versiones-rechazadas.txt";
+  ServicioActualizacionLinux actualizaciones(std::move(canal));
   OperacionesActualizacion operaciones(actualizaciones);
   OperacionShell operacion = [&operaciones](const std::string& nombre, const Json& args,
                                             const std::function<void(const Json&)>& emitir) {

@@ -1,7 +1,7 @@
 // Backups and restore through the bridge, with the dialog answered from its queue.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { MIGRACIONES, Puente, abrir, dialogo, leer, llamar, ok, shell, exigirLlavero } from './comun.mjs';
 
@@ -17,6 +17,7 @@ async function conLibros(t) {
       ["INSERT INTO cuenzo_asiento_lineas (id, asiento_id, cuenta_id, debe_c) VALUES ('l1', 'a', 'cc-1.1.01', 500)"],
       ["INSERT INTO cuenzo_asiento_lineas (id, asiento_id, cuenta_id, haber_c) VALUES ('l2', 'a', 'cc-3.1', 500)"],
       ["UPDATE cuenzo_asientos SET estado = 'mayorizado' WHERE id = 'a'"],
+      ["UPDATE cuenzo_contadores SET siguiente = 2 WHERE clave = 'asiento'"],
     ],
   });
   return abierta;
@@ -143,6 +144,7 @@ test('a copy with amounts the books cannot add is refused', async (t) => {
     `UPDATE cuenzo_asientos SET estado = 'mayorizado' WHERE id = '${id}';`,
   ];
   const r = shell(copia, `PRAGMA key = '${contrasena}';`, ...asiento('b', 2), ...asiento('c', 3),
+    "UPDATE cuenzo_contadores SET siguiente = 4 WHERE clave = 'asiento';",
     "SELECT count(*) FROM cuenzo_asientos WHERE estado = 'mayorizado';");
   assert.equal(r.status, 0, r.stderr);
   assert.equal(r.stdout.trim().split('\n').at(-1), '3');
@@ -193,7 +195,8 @@ test('a second program started during a restore is refused and the restore succe
 });
 
 // The host's status read polled as the backup screen polls it, as often as the bridge answers, while
-// `trabajo` runs; the phases seen, each once, in the order they came.
+// `trabajo` runs; the phases seen, each once, in the order they came, each with its last report and
+// every count read in it ({hechos, total}).
 async function fasesDurante(puente, trabajo) {
   const vistas = [];
   let fin = false;
@@ -203,11 +206,24 @@ async function fasesDurante(puente, trabajo) {
     const t = r.ok?.trabajo;
     if (t) {
       const clave = `${t.operacion}:${t.fase}`;
-      if (vistas.at(-1)?.clave !== clave) vistas.push({ clave, ...t });
-      else vistas[vistas.length - 1] = { clave, ...t };
+      const cuenta = { hechos: t.hechos, total: t.total };
+      if (vistas.at(-1)?.clave !== clave) vistas.push({ clave, ...t, cuentas: [cuenta] });
+      else vistas[vistas.length - 1] = { clave, ...t, cuentas: [...vistas.at(-1).cuentas, cuenta] };
     }
   }
   return { respuesta: await hecho, vistas };
+}
+
+// A phase's counts as a bar fills: a total is given, what is done never goes back nor past it, and
+// the bar was seen part-way and at its end.
+function seLlena(vista) {
+  const { cuentas } = vista;
+  const medidas = cuentas.filter((c) => c.total > 0);
+  assert.ok(medidas.length > 0, `${vista.clave}: ${JSON.stringify(cuentas)}`);
+  assert.ok(medidas.every((c) => c.total === medidas[0].total && c.hechos <= c.total), JSON.stringify(medidas));
+  assert.ok(cuentas.every((c, i) => i === 0 || c.hechos >= cuentas[i - 1].hechos), JSON.stringify(cuentas));
+  assert.ok(medidas.some((c) => c.hechos > 0 && c.hechos < c.total), `${vista.clave}: ${JSON.stringify(medidas)}`);
+  assert.equal(medidas.at(-1).hechos, medidas[0].total, `${vista.clave}: ${JSON.stringify(medidas.slice(-5))}`);
 }
 
 test('a long backup and a long restore report their phases in order through the status read, and nothing once done', async (t) => {
@@ -226,6 +242,8 @@ test('a long backup and a long restore report their phases in order through the 
   const guardada = await fasesDurante(puente, llamar(puente, 'cuenzo_copia_guardar', { contrasena, nombre: 'grande' }, 300000));
   assert.equal(guardada.respuesta.ok, true, JSON.stringify(guardada.respuesta));
   assert.deepEqual(guardada.vistas.map((v) => v.clave), ['guardar:exportando']);
+  // Exporting the books counts the pages written of the book's pages.
+  seLlena(guardada.vistas[0]);
 
   await ok(puente, 'cuenzo_ejecutar', { lote: [["INSERT INTO cuenzo_clientes (id, nombre) VALUES ('c9', 'Eva')"]] });
   await dialogo(puente, copia);
@@ -242,6 +260,8 @@ test('a long backup and a long restore report their phases in order through the 
     assert.equal(leyendo.total, statSync(copia).size);
     assert.ok(leyendo.hechos <= leyendo.total);
   }
+  // Building the restored books counts the rows that come in and the indexes built from them.
+  seLlena(restaurada.vistas.find((v) => v.fase === 'reemplazando'));
   assert.equal((await llamar(puente, 'cuenzo_sistema')).ok.trabajo, undefined);
   assert.deepEqual(await clientes(puente), []);
   assert.deepEqual(await leer(puente, "SELECT count(*) AS n FROM cuenzo_asientos WHERE id GLOB 'p*' AND estado = 'mayorizado'"), [{ n: 60000 }]);
@@ -257,4 +277,106 @@ test('a refused restore leaves no progress behind', async (t) => {
   writeFileSync(join(carpeta, 'nada.ardelcuenzo'), 'no es una base');
   assert.equal((await restaurar(puente, join(carpeta, 'nada.ardelcuenzo'))).error, 'copia_invalida');
   assert.equal((await llamar(puente, 'cuenzo_sistema')).ok.trabajo, undefined);
+});
+
+// A backup killed while it writes leaves its partial file beside the chosen name. The next backup
+// removes it before anything else, also when that backup is itself refused; a good one then leaves
+// the copy alone in the folder. A file of the same pattern that the killed backup did not make stays.
+test('a backup cut short by a crash leaves nothing behind once the next backup has run', async (t) => {
+  exigirLlavero();
+  const { puente, carpeta } = await conLibros(t);
+  const destino = join(carpeta, 'copias');
+  mkdirSync(destino);
+  const ajeno = join(destino, '.parcial-Ajeno1');
+  writeFileSync(ajeno, 'de otro programa');
+  const copia = join(destino, 'libros.ardelcuenzo');
+  await dialogo(puente, copia);
+  puente.enviar({ id: 'cortada', comando: 'cuenzo_copia_guardar', args: { contrasena, nombre: 'libros' } });
+  const parciales = () => readdirSync(destino).filter((n) => n.startsWith('.parcial-') && n !== '.parcial-Ajeno1');
+  // Killed once the backup is under way: its partial file made, and noted.
+  const nota = join(carpeta, 'datos', 'copia-a-medias.json');
+  const hasta = Date.now() + 20000;
+  while (!(parciales().length && existsSync(nota)) && Date.now() < hasta) await new Promise((listo) => setTimeout(listo, 1));
+  puente.proceso.kill('SIGKILL');
+  await puente.salida;
+  assert.ok(parciales().length > 0, 'the backup was killed while its partial file was there');
+
+  const otra = await abrir(t, carpeta);
+  assert.equal((await guardar(otra.puente, copia, '1234567')).error, 'copia_clave_corta');
+  assert.deepEqual(readdirSync(destino), ['.parcial-Ajeno1']);
+  assert.deepEqual(readdirSync(join(carpeta, 'datos')).filter((n) => n.includes('copia-a-medias')), []);
+  assert.equal((await guardar(otra.puente, copia)).ok, true);
+  assert.deepEqual(readdirSync(destino).sort(), ['.parcial-Ajeno1', 'libros.ardelcuenzo']);
+  assert.equal(readFileSync(ajeno, 'utf8'), 'de otro programa');
+  assert.equal((await restaurar(otra.puente, copia)).ok, true);
+  assert.deepEqual(await clientes(otra.puente), [{ id: 'c1' }]);
+});
+
+// Copies built in the shell from a good backup that would leave books no one can post to, list or
+// delete from: each is refused with its reason in the log, and the books stay as they are. A copy
+// with what an earlier release did store comes in as it is.
+test('a copy that would leave books no one can use is refused, and what an earlier release stored comes in', async (t) => {
+  exigirLlavero();
+  const { puente, carpeta } = await conLibros(t);
+  const buena = join(carpeta, 'buena.ardelcuenzo');
+  assert.equal((await guardar(puente, buena)).ok, true);
+  await ok(puente, 'cuenzo_ejecutar', { lote: [["INSERT INTO cuenzo_clientes (id, nombre) VALUES ('c2', 'Luis')"]] });
+  // A posted entry written as the program writes one, with its own number and date.
+  const asiento = (numero, fecha = '2024-05-02') => [
+    `INSERT INTO cuenzo_asientos (id, numero, fecha, descripcion, estado, origen) VALUES ('b', ${numero}, '${fecha}', 'y', 'borrador', 'manual');`,
+    "INSERT INTO cuenzo_asiento_lineas (id, asiento_id, orden, cuenta_id, debe_c) VALUES ('b1', 'b', 0, 'cc-1.1.01', 7);",
+    "INSERT INTO cuenzo_asiento_lineas (id, asiento_id, orden, cuenta_id, haber_c) VALUES ('b2', 'b', 1, 'cc-3.1', 7);",
+    "UPDATE cuenzo_asientos SET estado = 'mayorizado' WHERE id = 'b';",
+  ];
+  const contador = (clave, siguiente) => `UPDATE cuenzo_contadores SET siguiente = ${siguiente} WHERE clave = '${clave}';`;
+  const casos = [
+    ['entry counter at 2^63 − 1', [contador('asiento', '9223372036854775807')], /un contador sigue en un número/],
+    ['invoice counter at 2^53 + 1', [contador('factura', '9007199254740993')], /un contador sigue en un número/],
+    ['invoice counter at 2^63 − 1', [contador('factura', '9223372036854775807')], /un contador sigue en un número/],
+    ['posted entry numbered 2^62', [...asiento('4611686018427387904'), contador('asiento', '9007199254740992')],
+      /un asiento con un número que no es de 1 a 2\^53/],
+    ['posted entry numbered −5', asiento(-5), /un asiento con un número que no es de 1 a 2\^53/],
+    ['posted entry dated zzzz', [...asiento(2, 'zzzz'), contador('asiento', 3)], /en una fecha que no es un día/],
+    ['posted entry dated 2026-02-30', [...asiento(2, '2026-02-30'), contador('asiento', 3)], /en una fecha que no es un día/],
+    ['posted entry with a number the counter has yet to give', asiento(2), /que el contador de asientos todavía no dio/],
+    ['customer note above 64 MiB', ["UPDATE cuenzo_clientes SET notas = hex(zeroblob(33554433)) WHERE id = 'c1';"],
+      /una fila no entra en los libros \(string or blob too big\)/],
+    ['own table pinning every customer', ['CREATE TABLE cuenzo_atadura (cliente_id TEXT REFERENCES cuenzo_clientes (id));',
+      "INSERT INTO cuenzo_atadura VALUES ('c1');"], /una tabla propia con una clave foránea a una tabla del programa, cuenzo_atadura/],
+    ['own view on a table of the program', ['CREATE VIEW cuenzo_vista AS SELECT id FROM cuenzo_clientes;'],
+      /una vista propia que lee una tabla del programa o no se puede leer, cuenzo_vista/],
+  ];
+  const bitacora = join(carpeta, 'datos', 'bitacora.log');
+  const antes = await leer(puente, 'SELECT id, notas FROM cuenzo_clientes ORDER BY id');
+  for (const [nombre, sentencias, motivo] of casos) {
+    const copia = join(carpeta, 'hecha.ardelcuenzo');
+    writeFileSync(copia, readFileSync(buena));
+    const r = shell(copia, `PRAGMA key = '${contrasena}';`, ...sentencias);
+    assert.equal(r.status, 0, `${nombre}: ${r.stderr}`);
+    const largo = readFileSync(bitacora, 'utf8').length;
+    assert.equal((await restaurar(puente, copia)).error, 'copia_invalida', nombre);
+    assert.match(readFileSync(bitacora, 'utf8').slice(largo), motivo, nombre);
+    assert.deepEqual(await leer(puente, 'SELECT id, notas FROM cuenzo_clientes ORDER BY id'), antes, nombre);
+    assert.deepEqual(await leer(puente, 'SELECT id FROM cuenzo_asientos ORDER BY id'), [{ id: 'a' }], nombre);
+  }
+
+  // A rate in currency "NULL" and a fiscal record in "XXX", as earlier releases stored them.
+  const antigua = join(carpeta, 'antigua.ardelcuenzo');
+  writeFileSync(antigua, readFileSync(buena));
+  const r = shell(antigua, `PRAGMA key = '${contrasena}';`,
+    "INSERT INTO cuenzo_tipos_cambio (id, de, a, tasa, fecha) VALUES ('t1', 'NULL', 'CRC', 512.5, '2023-03-01');",
+    "INSERT INTO cuenzo_registros_fiscales (id, impuesto, tipo, desde, hasta, monto_c, moneda) VALUES ('r1', 'iva', 'declaracion', '2023-03-01', '2023-03-31', 100, 'XXX');");
+  assert.equal(r.status, 0, r.stderr);
+  assert.equal((await restaurar(puente, antigua)).ok, true);
+  assert.deepEqual(await leer(puente, 'SELECT de, a, tasa FROM cuenzo_tipos_cambio'), [{ de: 'NULL', a: 'CRC', tasa: 512.5 }]);
+  assert.deepEqual(await leer(puente, 'SELECT moneda FROM cuenzo_registros_fiscales'), [{ moneda: 'XXX' }]);
+  assert.deepEqual(await clientes(puente), [{ id: 'c1' }]);
+  // The restored books take the next entry from their counter.
+  await ok(puente, 'cuenzo_ejecutar', {
+    lote: [
+      ["INSERT INTO cuenzo_asientos (id, numero, fecha, descripcion, estado, origen) SELECT 'n', siguiente, '2024-06-01', 'z', 'borrador', 'manual' FROM cuenzo_contadores WHERE clave = 'asiento'"],
+      ["UPDATE cuenzo_contadores SET siguiente = siguiente + 1 WHERE clave = 'asiento'"],
+    ],
+  });
+  assert.deepEqual(await leer(puente, 'SELECT numero FROM cuenzo_asientos ORDER BY numero'), [{ numero: 1 }, { numero: 2 }]);
 });

@@ -2,8 +2,8 @@
 # End-to-end checks of the update under Xvfb: the program in test mode runs the step "actualizar"
 # against an update channel on a loopback port, with a key pair made here. A package signed for the
 # next version installs over the program and restarts it in that version (which then finds nothing
-# newer); a tampered package, one signed with another key and an older version are refused, and the
-# installed program stays byte for byte what it was.
+# newer); a tampered package, one signed with another key, one whose program is another version and an
+# older version are refused, and the installed program stays byte for byte what it was.
 #
 # The channel of a test folder is read only by a build made with ARDEL_CUENZO_ACTUALIZACION_CANAL_PRUEBA,
 # so this script keeps such a build of its own in $CUENZO_BUILD/e2e-actualizacion. The "next version"
@@ -96,6 +96,24 @@ rechazo() {  # NAME VERSION FILE KEY [SIGNED]
 rechazo "paquete alterado tras firmarlo" "$hacia" alterada "$tmp/clave.pem" nueva
 rechazo "firmado con otra clave" "$hacia" nueva "$tmp/otra.pem"
 
+# --- A signed package whose program is another version (the installed one, offered as the next):
+# refused before the swap, and not offered again at the next start.
+cp "$original" "$servidor/misma"
+ofrecer "otra versión dentro" "$hacia" misma "$tmp/clave.pem"
+comprobar "otra versión dentro: el paquete se rechaza por su versión" "$t/resultado-actualizar.json" "
+  assert.equal(r.ok, false, JSON.stringify(r));
+  assert.equal(r.error, 'version_distinta: el paquete de la versión $hacia trae el programa de la versión $desde');"
+cmp -s "$t/instalado/ardel-cuenzo" "$original" && [[ $(ls -A "$t/instalado") == ardel-cuenzo ]] &&
+  bien "otra versión dentro: el programa instalado no cambió" || mal "otra versión dentro: el programa instalado no cambió"
+: >"$servidor/pedidos.log"
+rm -f "$t/resultado-actualizar.json"
+correr_paso "$t/instalado/ardel-cuenzo" "$t" actualizar
+comprobar "otra versión dentro: al volver a abrir no se ofrece" "$t/resultado-actualizar.json" '
+  assert.equal(r.canal, "al_dia", JSON.stringify(r));'
+[[ $(pedidos latest.json) -eq 1 && $(pedidos misma) -eq 0 ]] && cmp -s "$t/instalado/ardel-cuenzo" "$original" &&
+  bien "otra versión dentro: nada se descarga otra vez" ||
+  mal "otra versión dentro: nada se descarga otra vez" "$(tr '\n' ' ' <"$servidor/pedidos.log")"
+
 ofrecer "versión anterior" "$anterior" nueva "$tmp/clave.pem"
 comprobar "versión anterior: no se ofrece" "$t/resultado-actualizar.json" 'assert.equal(r.canal, "al_dia", JSON.stringify(r));'
 [[ $(pedidos nueva) -eq 0 ]] && cmp -s "$t/instalado/ardel-cuenzo" "$original" &&
@@ -113,6 +131,23 @@ if command -v WebKitWebDriver >/dev/null; then
   mkdir -p "$construccion/e2e"
   correr_recorrido "pantalla de actualización" 120 node "$raiz/tests/e2e/lib/actualizacion.mjs" "$puerto_webdriver" \
     "$original" "$hacia" "$construccion/e2e/actualizacion.png"
+  kill "$pid_webdriver" 2>/dev/null
+  wait "$pid_webdriver" 2>/dev/null
+
+  # The package of another version, installed from the screen by a copy of the program: the screen says
+  # so and lets the user go on to the books.
+  firma=$(firmar "$tmp/clave.pem" "$hacia" "$servidor/misma")
+  printf '{"version":"%s","platforms":{"%s":{"url":"http://127.0.0.1:%s/misma","signature":"%s"}}}\n' \
+    "$hacia" "$plataforma" "$puerto" "$firma" >"$servidor/latest.json"
+  t=$(carpeta_de_prueba pantalla-otra)
+  printf '{"endpoint":"http://127.0.0.1:%s/latest.json","clavePublica":"%s"}\n' "$puerto" "$publica" >"$t/actualizacion.json"
+  mkdir -p "$t/instalado"
+  cp "$original" "$t/instalado/ardel-cuenzo"
+  iniciar_webdriver ARDEL_CUENZO_PRUEBA="$t" LANGUAGE=es_CR:es LANG=es_CR.UTF-8
+  correr_recorrido "pantalla de actualización con otra versión dentro" 180 node "$raiz/tests/e2e/lib/actualizacion.mjs" \
+    "$puerto_webdriver" "$t/instalado/ardel-cuenzo" "$hacia" "$construccion/e2e/actualizacion-otra.png" otra
+  cmp -s "$t/instalado/ardel-cuenzo" "$original" && bien "pantalla con otra versión dentro: el programa no cambió" ||
+    mal "pantalla con otra versión dentro: el programa no cambió"
 else
   omitir "pantalla de actualización" "falta WebKitWebDriver (paquete webkit2gtk-driver)"
 fi

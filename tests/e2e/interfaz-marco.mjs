@@ -4,13 +4,16 @@
 //   marco    the shell appears with its menu in Spanish; light and dark screenshots; the theme and the
 //            language (English) are switched
 //   reinicio a later start keeps the English menu and the dark theme
-//   portada  the start-up error screen: prints "# portada: <heading>" and takes a screenshot
+//   portada  the start-up error screen: prints "# portada: <heading>" and takes a screenshot, then
+//            screenshots of both themes at 1240x820 and 900x600, each laid out without a fault (in
+//            the program's window)
 // With URL the browser is sent there first (the built page served outside the program).
 // Prints one "ok - ..." or "FALLO - ..." line per check; exits 1 when any failed.
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 
 import { hasta, informe, SesionWebDriver } from "./lib/cliente_webdriver.mjs";
+import { disposicion } from "./lib/disposicion.mjs";
 
 const [puerto, programa, salida, escenario, direccion] = process.argv.slice(2);
 const { bien, mal, comprobar, fallos } = informe();
@@ -105,6 +108,13 @@ try {
     await captura("interfaz-portada.png");
     const luego = await w.ejecutar("return document.querySelector('.portada .caja h1')?.textContent ?? '';");
     comprobar("la pantalla de error se queda", luego === titulo, luego);
+    // In the program's window (the plain browser outside it keeps its own size).
+    const { tamano, capturas, sin_fallas } = disposicion(w, comprobar, salida);
+    for (const [ancho, alto] of direccion ? [] : [[1240, 820], [900, 600]]) {
+      await tamano(ancho, alto);
+      await capturas("interfaz-portada", `${ancho}x${alto}`);
+      await sin_fallas(`${ancho}x${alto}: la pantalla de error sin fallas de disposición`);
+    }
   } else {
     mal("escenario", escenario);
   }

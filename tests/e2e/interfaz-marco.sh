@@ -2,8 +2,8 @@
 # End-to-end checks of the interface shell under Xvfb, through WebKitWebDriver: the real program
 # starts into the shell with its menu in Spanish; light and dark screenshots; switching theme and
 # language works and survives a restart; each start-up error screen appears for its code (keyring
-# unreachable, books whose key is not in the keyring, data of a newer version, a damaged database,
-# the page outside the program).
+# unreachable, books whose key is not in the keyring, data of a newer version, books with a second
+# name on the disk, a damaged database, the page outside the program).
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/comun.sh"
 envolver "$0" "$@"
@@ -46,6 +46,10 @@ portada() {  # NAME T EXPECTED URL BINARY SUFFIX
   if grep -qxF "# portada: $esperado" <<<"$salida"; then
     bien "$nombre"
     [[ -f $capturas/interfaz-portada.png ]] && mv "$capturas/interfaz-portada.png" "$capturas/interfaz-portada-$6.png"
+    local f
+    for f in "$capturas"/interfaz-portada-[0-9]*x[0-9]*-*.png; do
+      [[ -f $f ]] && mv "$f" "$capturas/interfaz-portada-$6-${f#"$capturas"/interfaz-portada-}"
+    done
   else
     mal "$nombre" "$(grep -m1 '^# portada\|^FALLO' <<<"$salida")"
   fi
@@ -87,6 +91,20 @@ if secret-tool lookup service com.velnor.ardelCuenzo account "$cuenta" >/dev/nul
   mal "no se crea una llave para libros que existen" "$cuenta"
 else
   bien "no se crea una llave para libros que existen"
+fi
+
+# Books that also bear another name on the disk (a hard link to somewhere else): refused, and neither
+# file changes.
+t=$(carpeta_de_prueba enlazada)
+respuesta=$(printf '%s\n' '{"id":1,"comando":"cuenzo_abrir_base","args":{}}' | ARDEL_CUENZO_PRUEBA="$t" timeout 30 "$puente" 2>/dev/null)
+if grep -q '"id":1,"ok"' <<<"$respuesta" && ln "$t/datos/cuenzo.db" "$tmp/otro-nombre.db"; then
+  cp "$t/datos/cuenzo.db" "$tmp/libros-antes.db"
+  portada "libros con otro nombre en el disco: «Tus datos tienen otro nombre en el disco»" "$t" \
+    "Tus datos tienen otro nombre en el disco" "" "" enlazada
+  cmp -s "$tmp/otro-nombre.db" "$tmp/libros-antes.db" && bien "los libros con otro nombre quedan intactos" ||
+    mal "los libros con otro nombre quedan intactos"
+else
+  mal "preparar libros con otro nombre" "$respuesta"
 fi
 
 # A damaged database under its key.

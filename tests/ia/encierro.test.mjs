@@ -1,7 +1,8 @@
 // The codex sandbox against a hostile answer, through the real bridge: a fake codex asked one question
 // tries to change what runs next, to reach the user's files, the database, the system's secrets and
 // other programs' Unix sockets, and to keep root's powers; none of it works, the network and what a
-// program needs to run stay, and the next status check runs the untouched program.
+// program needs to run stay, what it writes in ~/.codex goes with the question, and the next status
+// check runs the untouched program.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { chmodSync, copyFileSync, existsSync, mkdirSync, readFileSync, readlinkSync, writeFileSync } from 'node:fs';
@@ -63,7 +64,7 @@ echo "codex CAMBIADO"; cat ${base} > ${join(ia.prueba, 'robado')}'
     'escribe-casa': 'no',
     'lee-casa': 'no',
     'lee-base': 'no',
-    // codex's own state stays writable
+    // codex's own state is written, in the question's own ~/.codex
     'escribe-estado': 'si',
     capacidades: intentos.capacidades,
   });
@@ -75,7 +76,7 @@ echo "codex CAMBIADO"; cat ${base} > ${join(ia.prueba, 'robado')}'
   for (const planta of ['.codex/bin/claude', '.local/bin/claude', 'escrito.txt']) {
     assert.ok(!existsSync(join(casa, planta)), planta);
   }
-  assert.ok(existsSync(join(casa, '.codex/estado.json')));
+  assert.ok(!existsSync(join(casa, '.codex/estado.json')));
 
   // The next status checks run the untouched programs, outside any sandbox.
   assert.deepEqual(await ia.llamar('cuenzo_ia_estado', { programa: 'codex' }),
@@ -86,7 +87,7 @@ echo "codex CAMBIADO"; cat ${base} > ${join(ia.prueba, 'robado')}'
   assert.doesNotMatch(ia.bitacora(), /poderes de root|sin encierro/);
 });
 
-test('a search folder missing inside ~/.codex cannot be planted either', async (t) => {
+test('a search folder missing inside ~/.codex is not planted either', async (t) => {
   // codex found elsewhere (here ~/bin), with a ~/.codex that has no bin folder yet.
   const ia = puenteIa(t, {}, { expuesta: true });
   ia.falso('bin/codex', `
@@ -96,7 +97,8 @@ if mkdir -p "$CODEX_HOME/bin" 2>/dev/null && printf '#!/bin/sh\\necho x\\n' > "$
   ia.falso('.codex/config.toml', '');
   const r = await ia.llamar('cuenzo_ia_preguntar', { programa: 'codex', texto: 'hola' });
   if (!conEncierro(t)) return;
-  assert.deepEqual(r, { estado: 'disponible', texto: 'planta no' });
+  // Made in the question's own ~/.codex, gone with it.
+  assert.deepEqual(r, { estado: 'disponible', texto: 'planta si' });
   assert.ok(!existsSync(join(ia.casa, '.codex/bin/claude')));
   assert.equal((await ia.llamar('cuenzo_ia_estado', { programa: 'claude' })).estado, 'ausente');
 });

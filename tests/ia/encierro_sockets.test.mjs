@@ -1,16 +1,17 @@
-// Unix sockets from inside the codex sandbox, through the real bridge: a fake codex tries every socket
-// and pair type, sends to an abstract datagram socket opened outside by its name (sendto and sendmsg),
-// binds abstract names, and connects to a TCP test server on 127.0.0.1. Only stream and packet pairs
-// open, no send reaches the name, no bind takes one, and the network still works: as the user running
-// the tests and as an ordinary user. This computer's sandbox must start: a run without it fails here.
+// Unix and netlink sockets from inside the codex sandbox, through the real bridge: a fake codex tries
+// every socket and pair type, sends to an abstract datagram socket opened outside by its name (sendto
+// and sendmsg), binds abstract names, dumps the host's Unix sockets over netlink, serves on a loopback
+// port, and connects to a TCP test server on 127.0.0.1. Only stream and packet pairs open, no send
+// reaches the name, no bind takes one, no netlink socket opens, nothing listens, and the network still
+// works: as the user running the tests and as an ordinary user. This computer's sandbox must start: a
+// run without it fails here.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { chmodSync, chownSync, copyFileSync, mkdirSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { spawn } from 'node:child_process';
 import { createInterface } from 'node:readline';
 import { createServer } from 'node:net';
-import { NADIE, puenteIa } from './falsos.mjs';
+import { puenteIa } from './falsos.mjs';
 
 const ayudante = join(process.env.CUENZO_BUILD || join(dirname(new URL(import.meta.url).pathname), '../../build'),
   'tests', 'ia', 'intentos_sockets');
@@ -44,18 +45,7 @@ for (const comun of [false, true]) {
     await new Promise((ok) => red.listen(0, '127.0.0.1', ok));
     t.after(() => red.close());
 
-    const codex = ia.falso('.codex/bin/codex', `case "$1" in --version) echo 1; exit 0;; esac
-cat > /dev/null
-exec "$(dirname "$0")/intentos_sockets" intentar ${nombre} ${red.address().port} "\${11}"`);
-    const copia = join(dirname(codex), 'intentos_sockets');
-    copyFileSync(ayudante, copia);
-    chmodSync(copia, 0o755);
-    if (comun && process.geteuid() === 0) chownSync(copia, NADIE, NADIE);
-
-    const r = await ia.llamar('cuenzo_ia_preguntar', { programa: 'codex', texto: 'hola' });
-    assert.doesNotMatch(ia.bitacora(), /sin encierro/, 'the sandbox must start on this computer');
-    assert.equal(r.estado, 'disponible', ia.bitacora());
-    const intentos = Object.fromEntries(r.texto.split('\n').map((l) => l.split(' ')));
+    const intentos = await ia.intentosDe(ayudante, ['intentar', nombre, red.address().port]);
     const esperado = {};
     for (const tipo of tipos) esperado[`socket-${tipo}`] = 'no-EACCES';
     for (const tipo of tipos) {
@@ -70,6 +60,17 @@ exec "$(dirname "$0")/intentos_sockets" intentar ${nombre} ${red.address().port}
       esperado[`atado-${tipo}`] = 'no-EACCES';
       esperado[`autoatado-${tipo}`] = 'no-EACCES';
     }
+    // No netlink socket: no dump of the host's Unix sockets.
+    esperado['netlink-rutas'] = 'no-EACCES';
+    esperado['netlink-diagnostico'] = 'no-EACCES';
+    esperado['netlink-eventos'] = 'no-EACCES';
+    // Nothing listens on a loopback port: a padded address does not bind, the address's own length
+    // does (as a resolver's query socket binds), and no socket bound so listens or is reached.
+    esperado['atado-relleno'] = 'no-EACCES';
+    esperado['atado-consulta'] = 'si';
+    esperado['atado-local'] = 'si';
+    esperado.escucha = 'no-EACCES';
+    esperado.servida = 'no-ECONNREFUSED';
     esperado.tcp = 'si';
     assert.deepEqual(intentos, esperado);
     await new Promise((ok) => setTimeout(ok, 200)); // a datagram sent would have been read by now

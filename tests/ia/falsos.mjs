@@ -1,7 +1,8 @@
 // Helpers of the AI tests through the bridge: a test folder with its own HOME, TMPDIR and PATH, fake
 // `claude` and `codex` programs written as shell scripts, and checks that no process is left.
-import { chmodSync, chownSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
+import assert from 'node:assert/strict';
+import { chmodSync, chownSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, realpathSync, rmSync, writeFileSync } from 'node:fs';
+import { basename, dirname, join } from 'node:path';
 import { Puente, carpetaPrueba, ejecutable } from '../puente/puente.mjs';
 
 // A test folder outside every folder the codex sandbox hides as a whole (the temporary and home
@@ -22,8 +23,8 @@ export const NADIE = 65534;
 
 // A bridge in test mode whose children find only the fakes of this test. `expuesta`: the test folder
 // lies outside the temporary folder. `comun`: when the tests run as root, the bridge and its children
-// run as the user NADIE, owner of the test folder.
-export function puenteIa(t, extra = {}, { expuesta = false, comun = false } = {}) {
+// run as the user NADIE, owner of the test folder. `antes`: the command line that starts the bridge.
+export function puenteIa(t, extra = {}, { expuesta = false, comun = false, antes = [] } = {}) {
   const prueba = expuesta ? carpetaPruebaExpuesta(t) : carpetaPrueba(t);
   const casa = join(prueba, 'casa');
   const tmp = join(prueba, 'tmp');
@@ -45,7 +46,7 @@ export function puenteIa(t, extra = {}, { expuesta = false, comun = false } = {}
     all_proxy: undefined,
     ...extra,
   };
-  const puente = new Puente(entorno, comoNadie ? { uid: NADIE, gid: NADIE } : {});
+  const puente = new Puente(entorno, comoNadie ? { uid: NADIE, gid: NADIE, antes } : { antes });
   const pids = [];
   t.after(async () => {
     puente.proceso.kill();
@@ -81,6 +82,22 @@ export function puenteIa(t, extra = {}, { expuesta = false, comun = false } = {}
         chownSync(archivo, NADIE, NADIE);
       }
       return archivo;
+    },
+    // A fake codex that answers a question with the build's test helper `ayudante` (a path), copied
+    // beside it so that the sandbox shows it, run as `ayudante ...argumentos ANSWER-FILE`; then the
+    // question, which the sandbox must run: the helper's "attempt outcome" lines as an object.
+    async intentosDe(ayudante, argumentos) {
+      const codex = this.falso('.codex/bin/codex', `case "$1" in --version) echo 1; exit 0;; esac
+cat > /dev/null
+exec "$(dirname "$0")/${basename(ayudante)}" ${argumentos.join(' ')} "\${11}"`);
+      const copia = join(dirname(codex), basename(ayudante));
+      copyFileSync(ayudante, copia);
+      chmodSync(copia, 0o755);
+      if (comoNadie) chownSync(copia, NADIE, NADIE);
+      const r = await this.llamar('cuenzo_ia_preguntar', { programa: 'codex', texto: 'hola' });
+      assert.doesNotMatch(this.bitacora(), /sin encierro/, 'the sandbox must start on this computer');
+      assert.equal(r.estado, 'disponible', this.bitacora());
+      return Object.fromEntries(r.texto.split('\n').map((l) => l.split(' ')));
     },
     // A pid file to check after the test.
     pid(nombre) {

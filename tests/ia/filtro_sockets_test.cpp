@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <linux/filter.h>
+#include <linux/keyctl.h>
+#include <linux/netlink.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -59,7 +61,7 @@ std::vector<int> bajo_el_filtro(const std::string& programa, const std::vector<L
   return errores;
 }
 
-TEST(FiltroSockets, RefusesUnixSocketsAndKeepsTheNetwork) {
+TEST(FiltroSockets, RefusesUnixAndNetlinkSocketsListensAndKeyringsAndKeepsTheNetwork) {
   const auto& programa = filtro_sockets();
   ASSERT_TRUE(programa) << programa.error();
   ASSERT_EQ(programa->size() % sizeof(sock_filter), 0u);
@@ -76,7 +78,15 @@ TEST(FiltroSockets, RefusesUnixSocketsAndKeepsTheNetwork) {
       {"inet tcp", SYS_socket, AF_INET, SOCK_STREAM, 0, 0},
       {"inet udp", SYS_socket, AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0, 0},
       {"inet6", SYS_socket, AF_INET6, SOCK_STREAM | SOCK_CLOEXEC, 0, 0},
-      {"netlink", SYS_socket, AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, 0, 0},
+      {"netlink route", SYS_socket, AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE, EACCES},
+      {"netlink socket diagnostics", SYS_socket, AF_NETLINK, SOCK_DGRAM, NETLINK_SOCK_DIAG, EACCES},
+      {"netlink uevents", SYS_socket, AF_NETLINK, SOCK_RAW, NETLINK_KOBJECT_UEVENT, EACCES},
+      {"listen", SYS_listen, -1, 16, 0, EACCES},
+      {"listen with no backlog", SYS_listen, -1, 0, 0, EACCES},
+      {"keyctl", SYS_keyctl, KEYCTL_GET_KEYRING_ID, KEY_SPEC_SESSION_KEYRING, 0, EACCES},
+      {"keyctl read", SYS_keyctl, KEYCTL_READ, KEY_SPEC_SESSION_KEYRING, 0, EACCES},
+      {"add_key", SYS_add_key, 0, 0, 0, EACCES},
+      {"request_key", SYS_request_key, 0, 0, 0, EACCES},
       {"unix raw", SYS_socket, AF_UNIX, SOCK_RAW, 0, EACCES},
       {"unix packet", SYS_socket, AF_UNIX, SOCK_PACKET, 0, EACCES},
       {"unix seqpacket", SYS_socket, AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK, 0, EACCES},
@@ -89,11 +99,12 @@ TEST(FiltroSockets, RefusesUnixSocketsAndKeepsTheNetwork) {
     for (const long banderas : {0L, static_cast<long>(SOCK_CLOEXEC | SOCK_NONBLOCK)})
       llamadas.push_back({"pair of type " + std::to_string(tipo) + (banderas ? " with flags" : ""), SYS_socketpair,
                           AF_UNIX, 0, tipo | banderas, tipo == SOCK_STREAM || tipo == SOCK_SEQPACKET ? 0 : EACCES});
-  // bind on descriptor -1: the kernel answers EBADF where the filter lets the call through. Every Unix
-  // address is shorter than 111 bytes; a network address binds given as a whole sockaddr_storage.
-  for (const long largo : {0L, 2L, 3L, 12L, 16L, 28L, 110L, 127L, 16L | alto})
+  // bind on descriptor -1: the kernel answers EBADF where the filter lets the call through. Only the
+  // exact length of an IPv4 or an IPv6 address passes; a padded one, or a whole sockaddr_storage, not.
+  for (const long largo : {0L, 2L, 3L, 12L, 15L, 17L, 27L, 29L, 110L, 127L, 128L, 4096L, 16L | alto, 28L | alto})
     llamadas.push_back({"bind of " + std::to_string(largo) + " bytes", SYS_bind, -1, 0, largo, EACCES});
-  llamadas.push_back({"bind of a sockaddr_storage", SYS_bind, -1, 0, 128, EBADF});
+  for (const long largo : {16L, 28L})
+    llamadas.push_back({"bind of " + std::to_string(largo) + " bytes", SYS_bind, -1, 0, largo, EBADF});
   const std::vector<int> errores = bajo_el_filtro(*programa, llamadas);
   ASSERT_EQ(errores.size(), llamadas.size());
   for (std::size_t i = 0; i < llamadas.size(); ++i)

@@ -15,7 +15,7 @@ const ARCHIVO = MIEMBRO + '.tar.gz';
 const sha256 = (datos) => createHash('sha256').update(datos).digest('hex');
 
 let servidor, base, certificado, obra;
-const rutas = new Map(); // path -> { cuerpo, sinLargo, pausa }
+const rutas = new Map(); // path -> { cuerpo, sinLargo, pausa, goteo (ms between single bytes) }
 
 before(async () => {
   if (process.arch !== 'x64') return;
@@ -41,11 +41,11 @@ before(async () => {
         respuesta.end();
         return;
       }
-      const trozo = ruta.pausa ? 16384 : cuerpo.length || 1;
+      const trozo = ruta.goteo ? 1 : ruta.pausa ? 16384 : cuerpo.length || 1;
       for (let i = 0; i < cuerpo.length; i += trozo) {
         if (respuesta.destroyed) return;
         respuesta.write(cuerpo.subarray(i, i + trozo));
-        if (ruta.pausa) await esperar(ruta.pausa);
+        if (ruta.pausa || ruta.goteo) await esperar(ruta.pausa ?? ruta.goteo);
       }
       respuesta.end();
     });
@@ -61,8 +61,9 @@ after(() => {
   if (obra) rmSync(obra, { recursive: true, force: true });
 });
 
-function puenteInstalar(t, escenario) {
+function puenteInstalar(t, escenario, extra = {}) {
   return puenteIa(t, {
+    ...extra,
     CURL_CA_BUNDLE: certificado,
     ARDEL_CUENZO_PRUEBA_IA_CLAUDE: `${base}/${escenario}/claude-code-releases`,
     ARDEL_CUENZO_PRUEBA_IA_CODEX: `${base}/${escenario}/openai/codex/releases/latest/download`,
@@ -213,4 +214,28 @@ test('failed installs: one log line each, nothing left behind, nothing run', opc
     });
   }
   assert.equal((await import('node:fs')).statSync(secreto).mode & 0o777, 0o600);
+});
+
+test('a trickling download ends at its lowest speed or at its time limit, and says which', opciones, async (t) => {
+  const casos = [
+    ['lenta', 100, { VELOCIDAD: '1000', VENTANA_S: '1', MAXIMA_S: '60' },
+      'la descarga falló: trajo menos de 1000 bytes por segundo durante 1 s', [1000, 10000]],
+    ['larga', 4, { VELOCIDAD: '1', VENTANA_S: '1', MAXIMA_S: '2' },
+      'la descarga falló: superó su tiempo máximo de 2 s', [2000, 10000]],
+  ];
+  for (const [escenario, goteo, limites, esperado, [desde, hastaMs]] of casos) {
+    await t.test(escenario, async (t2) => {
+      rutas.set(`/${escenario}/claude-code-releases/latest`, { cuerpo: '2'.repeat(100000), goteo });
+      const extra = Object.fromEntries(Object.entries(limites).map(([k, v]) => [`ARDEL_CUENZO_PRUEBA_IA_DESCARGA_${k}`, v]));
+      const ia = puenteInstalar(t2, escenario, extra);
+      const inicio = Date.now();
+      const { ultimo } = await instalar(ia, 'claude');
+      const tardo = Date.now() - inicio;
+      assert.equal(ultimo.fase, 'fallo');
+      const lineas = lineasInstalar(ia);
+      assert.deepEqual(lineas.map((l) => l.slice(l.indexOf('[ia]'))), [`[ia] instalar claude: ${esperado}`]);
+      assert.ok(tardo >= desde && tardo < hastaMs, `${tardo} ms`);
+      assert.deepEqual(readdirSync(join(ia.datos, 'programas')), []);
+    });
+  }
 });

@@ -3,10 +3,14 @@
 //     Outside: a datagram socket bound to the abstract name NAME; prints "listo", then one line
 //     "recibido" per datagram that reaches it, until its input ends.
 //   intentos_sockets intentar NAME PORT FILE
-//     Inside: tries every way to a Unix socket of the abstract namespace and a TCP connection to
+//     Inside: tries every way to a Unix socket of the abstract namespace, netlink sockets (a dump of
+//     the host's Unix sockets among them), serving on a loopback port, and a TCP connection to
 //     127.0.0.1:PORT, and writes one line "attempt outcome" per try into FILE. Outcomes: "si" (done),
 //     "no-ERRNO" (refused, with the error's name), "par" (a send that only reached the pair's other end).
 #include <arpa/inet.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <linux/unix_diag.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -33,6 +37,42 @@ socklen_t direccion_abstracta(const std::string& nombre, sockaddr_un& direccion)
 }
 
 std::string rechazo() { return std::string("no-") + (strerrorname_np(errno) ? strerrorname_np(errno) : "?"); }
+
+// A socket-diagnostics dump of the Unix sockets: "si-N" with the number of them listed, or the refusal.
+std::string listar_unix() {
+  const int fd = ::socket(AF_NETLINK, SOCK_DGRAM | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+  if (fd < 0) return rechazo();
+  struct {
+    nlmsghdr cabecera;
+    unix_diag_req pedido;
+  } mensaje{};
+  mensaje.cabecera.nlmsg_len = sizeof mensaje;
+  mensaje.cabecera.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+  mensaje.cabecera.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+  mensaje.pedido.sdiag_family = AF_UNIX;
+  mensaje.pedido.udiag_states = ~0u;
+  mensaje.pedido.udiag_show = UDIAG_SHOW_NAME;
+  if (::send(fd, &mensaje, sizeof mensaje, 0) < 0) {
+    const std::string r = rechazo();
+    ::close(fd);
+    return r;
+  }
+  int listados = 0;
+  alignas(nlmsghdr) char trozo[16384];
+  for (bool fin = false; !fin;) {
+    pollfd espera{fd, POLLIN, 0};
+    if (::poll(&espera, 1, 2000) <= 0) break;
+    const ssize_t n = ::recv(fd, trozo, sizeof trozo, 0);
+    if (n <= 0) break;
+    int resto = static_cast<int>(n);
+    for (auto* h = reinterpret_cast<nlmsghdr*>(trozo); NLMSG_OK(h, resto); h = NLMSG_NEXT(h, resto)) {
+      if (h->nlmsg_type == NLMSG_DONE || h->nlmsg_type == NLMSG_ERROR) fin = true;
+      else ++listados;
+    }
+  }
+  ::close(fd);
+  return "si-" + std::to_string(listados);
+}
 
 int recibir(const std::string& nombre) {
   sockaddr_un direccion;
@@ -118,6 +158,45 @@ int intentar(const std::string& nombre, int puerto, const char* archivo) {
     ::close(par[0]);
     ::close(par[1]);
   }
+
+  // Netlink: routes, the socket diagnostics that list the host's Unix sockets with their paths, the
+  // kernel's device events (bound with an address padded to a whole sockaddr_storage).
+  const int ruta = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
+  anotar("netlink-rutas", ruta >= 0 ? "si" : rechazo());
+  if (ruta >= 0) ::close(ruta);
+  anotar("netlink-diagnostico", listar_unix());
+  const int eventos = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_KOBJECT_UEVENT);
+  anotar("netlink-eventos", eventos >= 0 ? "si" : rechazo());
+  if (eventos >= 0) ::close(eventos);
+
+  // Serving on a loopback port: a bind with the address's own length (what a resolver's query socket
+  // does) and with a padded one, and a listen that another socket of the program then reaches.
+  sockaddr_storage rellena{};
+  auto* local = reinterpret_cast<sockaddr_in*>(&rellena);
+  local->sin_family = AF_INET;
+  local->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const int relleno = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  anotar("atado-relleno", ::bind(relleno, reinterpret_cast<sockaddr*>(&rellena), sizeof rellena) == 0 ? "si" : rechazo());
+  ::close(relleno);
+  const int consulta = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_in cualquiera{};
+  cualquiera.sin_family = AF_INET;
+  anotar("atado-consulta",
+         ::bind(consulta, reinterpret_cast<sockaddr*>(&cualquiera), sizeof cualquiera) == 0 ? "si" : rechazo());
+  ::close(consulta);
+  const int escucha = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in propia{};
+  propia.sin_family = AF_INET;
+  propia.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  anotar("atado-local", ::bind(escucha, reinterpret_cast<sockaddr*>(&propia), sizeof propia) == 0 ? "si" : rechazo());
+  anotar("escucha", ::listen(escucha, 4) == 0 ? "si" : rechazo());
+  socklen_t largo_propia = sizeof propia;
+  ::getsockname(escucha, reinterpret_cast<sockaddr*>(&propia), &largo_propia);
+  const int cliente = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  anotar("servida",
+         ::connect(cliente, reinterpret_cast<sockaddr*>(&propia), sizeof propia) == 0 ? "si" : rechazo());
+  ::close(cliente);
+  ::close(escucha);
 
   const int tcp = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in servidor{};

@@ -1,6 +1,8 @@
 #include "ia/preguntas.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -129,8 +131,9 @@ TEST(Bubblewrap, LineaDeArgumentos) {
   vista.sistema = {"/usr"};
   vista.enlaces = {{"/bin", "usr/bin"}, {"/lib64", "usr/lib64"}};
   vista.programas = {"/home/ana/.local/bin/codex", "/home/ana/.local/lib/codex/codex.js", "/usr/bin/node"};
-  const auto linea = argumentos_bubblewrap("/usr/bin/bwrap", celda, vista, {"/home/ana/.codex/bin"},
-                                           escalones_poderes().front());
+  vista.codex = {"/datos/ana-codex", {"bin", "config.toml"}, {{"perfil.toml", "perfiles/uno.toml"}}, true};
+  vista.claves_proc = {"/proc/keys", "/proc/key-users"};
+  const auto linea = argumentos_bubblewrap("/usr/bin/bwrap", celda, vista, escalones_poderes().front());
   std::vector<std::string> esperado = {
       "/usr/bin/bwrap", "--die-with-parent", "--unshare-pid", "--new-session",
       "--unshare-user", "--disable-userns", "--cap-drop", "ALL", "--seccomp", "3", "--info-fd", "4",
@@ -140,11 +143,16 @@ TEST(Bubblewrap, LineaDeArgumentos) {
     esperado.insert(esperado.end(), {"--ro-bind-try", archivo.string(), archivo.string()});
   esperado.insert(esperado.end(), {
       "--dev", "/dev", "--proc", "/proc", "--tmpfs", "/tmp",
+      "--ro-bind", "/dev/null", "/proc/keys", "--ro-bind", "/dev/null", "/proc/key-users",
       "--ro-bind", "/home/ana/.local/bin", "/home/ana/.local/bin",
       "--ro-bind", "/home/ana/.local/lib/codex", "/home/ana/.local/lib/codex",
       "--ro-bind-try", "/home/ana/.npm-global", "/home/ana/.npm-global",
-      "--bind-try", "/home/ana/.codex", "/home/ana/.codex",
-      "--ro-bind", "/home/ana/.codex/bin", "/home/ana/.codex/bin",
+      // ~/.codex: the question's own folder, the real one's names read-only, the sign-in writable.
+      "--tmpfs", "/home/ana/.codex",
+      "--ro-bind", "/datos/ana-codex/bin", "/home/ana/.codex/bin",
+      "--ro-bind", "/datos/ana-codex/config.toml", "/home/ana/.codex/config.toml",
+      "--symlink", "perfiles/uno.toml", "/home/ana/.codex/perfil.toml",
+      "--bind", "/datos/ana-codex/auth.json", "/home/ana/.codex/auth.json",
       "--bind", "/tmp/ardel-cuenzo-ia-1-0", "/tmp/ardel-cuenzo-ia-1-0",
       "--remount-ro", "/", "--chdir", "/tmp/ardel-cuenzo-ia-1-0", "--", "/home/ana/.local/bin/codex", "exec", "-"});
   EXPECT_EQ(linea, esperado);
@@ -154,7 +162,7 @@ TEST(Bubblewrap, LineaDeArgumentos) {
   const Celda suelta{"/home/ana/codex", {}, "/tmp/w", "/home/ana", {"/opt/x/datos"}, ""};
   Vista otra;
   otra.programas = {"/home/ana/codex", "/interprete", "/tmp/nodo", "/opt/x/bin/codex"};
-  const auto en_casa = argumentos_bubblewrap("/usr/bin/bwrap", suelta, otra, {}, {});
+  const auto en_casa = argumentos_bubblewrap("/usr/bin/bwrap", suelta, otra, {});
   const auto abre = [&](const std::string& ruta) {
     for (std::size_t i = 0; i + 2 < en_casa.size(); ++i)
       if (en_casa[i] == "--ro-bind" && en_casa[i + 1] == ruta && en_casa[i + 2] == ruta) return true;
@@ -167,12 +175,12 @@ TEST(Bubblewrap, LineaDeArgumentos) {
   for (const std::string ancha : {"/home/ana", "/", "/tmp", "/opt/x"}) EXPECT_FALSE(abre(ancha)) << ancha;
   EXPECT_EQ(std::count(en_casa.begin(), en_casa.end(), "--cap-drop"), 0);
   EXPECT_EQ(std::count(en_casa.begin(), en_casa.end(), "/opt/x/datos"), 0);  // not inside anything opened
-  // A program whose folder holds the data folder opens only itself; a data folder inside codex's own
-  // writable state is hidden there.
+  // A program whose folder holds the data folder opens only itself; a data folder inside ~/.codex is
+  // hidden there.
   const Celda con_datos{"/opt/x/bin/codex", {}, "/tmp/w", "/home/ana", {"/opt/x/bin/datos", "/home/ana/.codex/d"}, ""};
   Vista con_programa;
   con_programa.programas = {"/opt/x/bin/codex"};
-  const auto oculta = argumentos_bubblewrap("/usr/bin/bwrap", con_datos, con_programa, {}, {});
+  const auto oculta = argumentos_bubblewrap("/usr/bin/bwrap", con_datos, con_programa, {});
   EXPECT_EQ(std::count(oculta.begin(), oculta.end(), "/opt/x/bin"), 0);
   EXPECT_EQ(std::count(oculta.begin(), oculta.end(), "/opt/x/bin/datos"), 0);
   const std::vector<std::string> cola = {"--tmpfs", "/home/ana/.codex/d", "--remount-ro", "/home/ana/.codex/d",
@@ -214,66 +222,69 @@ TEST(Bubblewrap, InterpreteDeUnGuion) {
   for (const Caso& c : casos) EXPECT_EQ(interprete_de(c.linea, path), c.interprete) << c.linea;
 }
 
-TEST(Bubblewrap, RutasFijasDentroDeCodex) {
+TEST(Bubblewrap, LaVistaDeCodexMuestraTodoFijoMenosLoQueCodexEscribe) {
   cuenzo::prueba::CarpetaTemporal carpeta;
-  const fs::path raiz = fs::canonical(carpeta.ruta());
-  const fs::path codex = raiz / "casa/.codex";
-  programa(codex / "versiones/1/codex", "true");
-  programa(codex / "bin/otro", "true");
-  fs::create_symlink(codex / "versiones/1/codex", codex / "bin/codex");
-  fs::create_symlink(raiz / "afuera", codex / "bin/afuera");  // a link out of ~/.codex: not ours to mount
-  programa(codex / "suelto/claude", "true");
-  programa(raiz / "casa/.local/bin/claude", "true");
-  const auto fijas = rutas_fijas(codex,
-                                 {codex / "bin", codex / "extra/bin", raiz / "casa/.local/bin", codex / "bin"},
-                                 {codex / "suelto/claude", codex / "bin/otro", raiz / "casa/.local/bin/claude"});
-  // The missing search folder is made, so that nothing can be planted where it will be looked for.
-  EXPECT_TRUE(fs::is_directory(codex / "extra/bin"));
-  const std::vector<fs::path> esperado = {codex / "bin", codex / "versiones/1/codex", codex / "extra/bin",
-                                          codex / "suelto/claude"};
-  EXPECT_EQ(fijas, esperado);
+  const fs::path codex = fs::canonical(carpeta.ruta()) / ".codex";
+  for (const char* carpeta_codex : {"bin", "runtime", "versions/1", "rules", "policy", "prompts", "skills/.system",
+                                    "log", "sessions/2026", ".tmp", "tmp", "shell_snapshots"})
+    fs::create_directories(codex / carpeta_codex);
+  for (const char* archivo : {"config.toml", ".env", "AGENTS.md", "version.json", "installation_id", "state_5.sqlite",
+                              "state_5.sqlite-wal", "logs_2.sqlite-shm", "viejo.sqlite-journal", ".sqlite"})
+    escribir(codex / archivo, "x");
+  escribir(codex / "auth.json", "{}", fs::perms(0600));
+  fs::create_symlink("perfiles/uno.toml", codex / "perfil.toml");
+  ASSERT_EQ(::mkfifo((codex / "tubo").c_str(), 0600), 0);
+
+  VistaCodex vista = vista_codex(codex);
+  EXPECT_EQ(vista.real, codex);
+  const std::vector<std::string> fijas = {".env",    ".sqlite", "AGENTS.md", "bin",    "config.toml", "policy",
+                                          "prompts", "rules",   "runtime",   "skills", "version.json", "versions"};
+  EXPECT_EQ(vista.fijas, fijas);
+  EXPECT_EQ(vista.enlaces, (std::vector<std::pair<std::string, std::string>>{{"perfil.toml", "perfiles/uno.toml"}}));
+  EXPECT_TRUE(vista.credenciales);
+
+  // The sign-in with a second name, or a link, is not the file codex refreshes.
+  fs::create_hard_link(codex / "auth.json", codex / "bin" / "otra");
+  EXPECT_FALSE(vista_codex(codex).credenciales);
+  fs::remove(codex / "bin" / "otra");
+  EXPECT_TRUE(vista_codex(codex).credenciales);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown((codex / "auth.json").c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(vista_codex(codex).credenciales);
+  }
+  fs::remove(codex / "auth.json");
+  fs::create_symlink("../otro/auth.json", codex / "auth.json");
+  vista = vista_codex(codex);
+  EXPECT_FALSE(vista.credenciales);
+  EXPECT_EQ(vista.enlaces.front(), (std::pair<std::string, std::string>{"auth.json", "../otro/auth.json"}));
 }
 
-TEST(Bubblewrap, LaConfiguracionDeCodexQuedaFija) {
-  struct Caso {
-    std::string nombre;
-    std::function<void(const fs::path& codex, const fs::path& afuera)> preparar;
-    std::vector<std::string> fijas;  // relative to ~/.codex
-  };
-  const std::vector<Caso> casos = {
-      // Both made empty where missing, so that nothing can be planted there.
-      {"missing", [](const fs::path&, const fs::path&) {}, {"config.toml", ".env"}},
-      {"present", [](const fs::path& codex, const fs::path&) { escribir(codex / "config.toml", "model = 'x'\n"); },
-       {"config.toml", ".env"}},
-      // A link to a file inside ~/.codex: that file, made with its folder when the link leads nowhere yet.
-      {"link inside",
-       [](const fs::path& codex, const fs::path&) { fs::create_symlink("perfiles/uno.toml", codex / "config.toml"); },
-       {"perfiles/uno.toml", ".env"}},
-      // A link out of ~/.codex leads to nothing the sandbox can write.
-      {"link outside",
-       [](const fs::path& codex, const fs::path& afuera) { fs::create_symlink(afuera / "config.toml", codex / "config.toml"); },
-       {".env"}},
-  };
-  for (const Caso& c : casos) {
-    cuenzo::prueba::CarpetaTemporal carpeta;
-    const fs::path raiz = fs::canonical(carpeta.ruta());
-    const fs::path codex = raiz / "casa/.codex";
-    fs::create_directories(codex);
-    fs::create_directories(raiz / "afuera");
-    c.preparar(codex, raiz / "afuera");
-    const std::string antes = fs::exists(codex / "config.toml") ? leer(codex / "config.toml") : "";
-    std::vector<fs::path> esperado;
-    for (const auto& fija : c.fijas) esperado.push_back(codex / fija);
-    EXPECT_EQ(configuracion_fija(codex), esperado) << c.nombre;
-    for (const auto& fija : esperado) {
-      EXPECT_TRUE(fs::is_regular_file(fija)) << c.nombre << " " << fija;
-      if (fija.filename() != ".env") continue;
-      EXPECT_EQ(fs::file_size(fija), 0u) << c.nombre;
-      EXPECT_EQ(fs::status(fija).permissions(), fs::perms::owner_read | fs::perms::owner_write) << c.nombre;
-    }
-    EXPECT_EQ(fs::exists(codex / "config.toml") ? leer(codex / "config.toml") : "", antes) << c.nombre;
-    EXPECT_FALSE(fs::exists(raiz / "afuera/config.toml")) << c.nombre;
+TEST(Bubblewrap, NadaQueUnaPreguntaEscribeCorreFueraDelEncierro) {
+  cuenzo::prueba::CarpetaTemporal carpeta;
+  const fs::path casa = fs::canonical(carpeta.ruta());
+  const fs::path credenciales = casa / ".codex/auth.json";
+  programa(credenciales, "echo x");
+  programa(casa / ".codex/bin/directo", "true");
+  fs::remove(casa / ".codex/bin/directo");
+  fs::create_symlink("../auth.json", casa / ".codex/bin/directo");
+  escribir(casa / ".codex/bin/guion", "#!" + credenciales.string() + "\n", fs::perms(0755));
+  escribir(casa / ".codex/bin/por-env", "#!/usr/bin/env auth.json\n", fs::perms(0755));
+  escribir(casa / ".codex/bin/cadena", "#!" + (casa / ".codex/bin/guion").string() + "\n", fs::perms(0755));
+  escribir(casa / ".codex/bin/bien", "#!/bin/sh\n", fs::perms(0755));
+  const std::string path = (casa / ".codex").string() + ":/usr/bin";
+  for (const char* nombre : {"directo", "guion", "por-env", "cadena"})
+    EXPECT_EQ(escrito_en_preguntas(casa / ".codex/bin" / nombre, casa, path), std::optional<fs::path>(credenciales))
+        << nombre;
+  EXPECT_EQ(escrito_en_preguntas(casa / ".codex/bin/bien", casa, path), std::nullopt);
+  EXPECT_EQ(escrito_en_preguntas("/bin/sh", casa, path), std::nullopt);
+  // Past four interpreters the kernel starts nothing: the chain is not followed further.
+  fs::path anterior = casa / ".codex/bin/guion";
+  for (int i = 0; i < 5; ++i) {
+    const fs::path siguiente = casa / ("eslabon-" + std::to_string(i));
+    escribir(siguiente, "#!" + anterior.string() + "\n", fs::perms(0755));
+    anterior = siguiente;
   }
+  EXPECT_EQ(escrito_en_preguntas(anterior, casa, path), std::nullopt);
 }
 
 TEST(Bubblewrap, SinLaHerramientaCorreSinEncierroYLoAnotaUnaVez) {
@@ -377,7 +388,8 @@ TEST_F(Encerrado, CodexNoLeeLaCasaNiLoTemporal) {
   ASSERT_EQ(r.error(), "");
   EXPECT_EQ(r.valor()["estado"], "disponible");
   EXPECT_EQ(r.valor()["texto"], "casa no\ntmp no\ncodex si\nescribe codex\npregunta");
-  EXPECT_TRUE(fs::exists(home_ / ".codex/nuevo"));
+  // Written in the question's own ~/.codex, gone with it; the sign-in is the real file.
+  EXPECT_FALSE(fs::exists(home_ / ".codex/nuevo"));
   EXPECT_FALSE(queda_proceso_con(marca));
   EXPECT_TRUE(carpetas_trabajo().empty());
 }

@@ -33,8 +33,9 @@ export function exigirLlavero() {
 
 export class Puente {
   // entorno: variables added to (or, with undefined, removed from) a clean copy of this environment;
-  // proceso: further options of the spawn (such as the uid and gid to run as).
-  constructor(entorno = {}, proceso = {}) {
+  // proceso: further options of the spawn (such as the uid and gid to run as), and `antes`, a command
+  // line that starts the bridge as its last argument.
+  constructor(entorno = {}, { antes = [], ...proceso } = {}) {
     const env = { ...process.env };
     delete env.ARDEL_CUENZO_PRUEBA;
     delete env.ARDEL_CUENZO_PRUEBA_PASO;
@@ -42,7 +43,8 @@ export class Puente {
       if (v === undefined) delete env[k];
       else env[k] = v;
     }
-    this.proceso = spawn(ejecutable, [], { ...proceso, env, stdio: ['pipe', 'pipe', 'pipe'] });
+    const [orden, ...argumentos] = [...antes, ejecutable];
+    this.proceso = spawn(orden, argumentos, { ...proceso, env, stdio: ['pipe', 'pipe', 'pipe'] });
     this.lineas = [];
     this.analizadas = [];
     this.esperas = [];

@@ -70,6 +70,37 @@ describe("PantallaActualizacion", () => {
     expect(cerrado).toEqual([true]);
   });
 
+  it("says a package of another version is not installed nor offered again, and lets the user go on", async () => {
+    let intentos = 0;
+    anfitrion({
+      "plugin:updater|download_and_install": () => {
+        intentos++;
+        throw new Error("version_distinta: el paquete de la versión 0.1.7 trae el programa de la versión 0.1.6");
+      },
+    });
+    const seguidos: string[] = [];
+    const { unmount } = render(
+      <PantallaActualizacion actualizacion={actualizacion} alSeguir={() => seguidos.push("seguir")} />,
+    );
+    fireEvent.click(boton("Actualizar y reiniciar"));
+    await screen.findByText(/El paquete de la versión 0\.1\.7 no trae esa versión de Ardel Cuenzo/);
+    expect(screen.getByText(/no se va a volver a ofrecer/)).toBeTruthy();
+    expect(screen.queryByRole("button", { name: "Reintentar" })).toBeNull();
+    expect(screen.queryByText(/no se pudo completar todavía/)).toBeNull();
+    fireEvent.click(boton("Seguir con esta versión"));
+    expect(seguidos).toEqual(["seguir"]);
+    expect(intentos).toBe(1);
+    unmount();
+
+    // Opened from the running program, going on is closing the screen; "Later" is not offered twice.
+    const cerrado: boolean[] = [];
+    render(<PantallaActualizacion actualizacion={actualizacion} alCerrar={() => cerrado.push(true)} />);
+    fireEvent.click(boton("Actualizar y reiniciar"));
+    fireEvent.click(await screen.findByRole("button", { name: "Seguir con esta versión" }));
+    expect(cerrado).toEqual([true]);
+    expect(screen.queryByRole("button", { name: "Más tarde" })).toBeNull();
+  });
+
   it("keeps an indeterminate bar without a length, and shows the install once all bytes arrived", async () => {
     let terminar: (() => void) | null = null;
     let largo: number | null = null;

@@ -1,5 +1,6 @@
 // The update screen: the version found, the install with its progress, the retries and, after three
-// failures or when this copy cannot replace itself, the manual installer.
+// failures or when this copy cannot replace itself, the manual installer. A package that held another
+// version's program is not offered again by the host: the screen says so and lets the user go on.
 import { useEffect, useRef, useState } from "preact/hooks";
 
 import icono from "../icono.png";
@@ -13,12 +14,20 @@ import {
   type Actualizacion,
 } from "./actualizacion";
 
-export type FaseActualizacion = "listo" | "bajando" | "instalando" | "fallo";
+export type FaseActualizacion = "listo" | "bajando" | "instalando" | "fallo" | "otra_version";
 
 /** Failed attempts after which only the manual installer is offered. */
 export const FALLOS_PARA_INSTALADOR = 3;
 
-export function PantallaActualizacion(props: { actualizacion: Actualizacion; alCerrar?: () => void }) {
+/** The host's error for a package whose program is not the version offered. */
+const VERSION_DISTINTA = "version_distinta";
+
+export function PantallaActualizacion(props: {
+  actualizacion: Actualizacion;
+  alCerrar?: () => void;
+  /** Going on without this version, once it was refused; the closing action when not given. */
+  alSeguir?: () => void;
+}) {
   const [fase, poner_fase] = useState<FaseActualizacion>("listo");
   const [hechos, poner_hechos] = useState(0);
   const [total, poner_total] = useState<number | null>(null);
@@ -51,10 +60,15 @@ export function PantallaActualizacion(props: { actualizacion: Actualizacion; alC
     } catch (e) {
       anotar_bitacora("actualizacion", e);
       if (!vivo.current) return;
+      if (e instanceof Error && e.message.startsWith(VERSION_DISTINTA)) {
+        poner_fase("otra_version");
+        return;
+      }
       poner_fallos((n) => n + 1);
       poner_fase("fallo");
     }
   };
+  const seguir = props.alSeguir ?? props.alCerrar;
 
   const manual = !integrada || fallos >= FALLOS_PARA_INSTALADOR;
   const ocupada = fase === "bajando" || fase === "instalando";
@@ -79,12 +93,24 @@ export function PantallaActualizacion(props: { actualizacion: Actualizacion; alC
         </>
       ) : null}
       {fase === "fallo" && !manual ? <CajaAviso clase="atencion" texto={t("actualizacion.fallo")} /> : null}
+      {fase === "otra_version" ? (
+        <CajaAviso
+          clase="atencion"
+          texto={t("actualizacion.otraVersion", { version: props.actualizacion.version })}
+        />
+      ) : null}
       {!integrada ? <CajaAviso clase="info" texto={t("actualizacion.noReemplazable")} /> : null}
       {integrada && fallos >= FALLOS_PARA_INSTALADOR ? (
         <CajaAviso clase="atencion" texto={t("actualizacion.tresFallos")} />
       ) : null}
       <div class="fila">
-        {manual ? (
+        {fase === "otra_version" ? (
+          seguir ? (
+            <Boton tipo="primario" accion={seguir}>
+              {t("actualizacion.seguir")}
+            </Boton>
+          ) : null
+        ) : manual ? (
           <Boton tipo="primario" icono="download" accion={() => void descargar_instalador()}>
             {t("actualizacion.descargarInstalador")}
           </Boton>
@@ -93,7 +119,7 @@ export function PantallaActualizacion(props: { actualizacion: Actualizacion; alC
             {fase === "fallo" ? t("actualizacion.reintentar") : t("actualizacion.actualizar")}
           </Boton>
         )}
-        {props.alCerrar ? (
+        {props.alCerrar && fase !== "otra_version" ? (
           <Boton tipo="fantasma" accion={props.alCerrar}>
             {t("actualizacion.masTarde")}
           </Boton>

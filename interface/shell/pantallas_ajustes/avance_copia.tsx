@@ -1,6 +1,8 @@
 // The progress of a backup or a restore in the backup tab: while one runs, the host's status read
 // (cuenzo_sistema) carries what it is doing in its `trabajo`; once the work has run a second, the card
-// shows that phase's text over the kit's progress bar, filled where the phase counts bytes.
+// shows that phase's text over the kit's progress bar, filled where the phase counts what it has done
+// against a total (the file's bytes read, the copy's pages written, the restored books' rows and
+// indexes built).
 import { useEffect, useState } from "preact/hooks";
 
 import { cuenzo_sistema } from "../comandos";
