@@ -86,7 +86,7 @@ TEST_F(Esquema, Censo) {
             "cuenzo_lineas_cambio_inmutable:cuenzo_asiento_lineas\n"
             "cuenzo_lineas_copia_alta:cuenzo_asiento_lineas\ncuenzo_lineas_copia_completa:cuenzo_asiento_lineas\n"
             "cuenzo_lineas_copia_cambio:cuenzo_asiento_lineas\ncuenzo_asiento_copia_lineas:cuenzo_asientos\n"
-            // Made again by migration 12, with an issued credit note's reference among what it keeps.
+            // Made again by migration 9, with an issued credit note's reference among what it keeps.
             "cuenzo_documento_inmutable:cuenzo_documentos");
   EXPECT_EQ(escalar(db, "SELECT count(*) FROM sqlite_master WHERE type = 'view'"), "0");
   EXPECT_EQ(escalar(db, "SELECT count(*) FROM sqlite_master WHERE name NOT LIKE 'cuenzo_%' AND name NOT LIKE 'sqlite_%'"),
@@ -218,7 +218,7 @@ TEST_F(Esquema, ElCensoVeLoQueSePierde) {
 TEST_F(Esquema, Semillas) {
   EXPECT_EQ(filas(db, "SELECT version, nombre FROM cuenzo_migraciones"),
             "1|inicial\n2|informes\n3|busquedas\n4|lineas\n5|asientos_por_numero\n6|lineas_origen\n7|vencidas_e_iva\n8|lineas_numero\n"
-            "9|reservada\n10|reservada\n11|reservada\n12|notas_referencia");
+            "9|notas_referencia");
   EXPECT_EQ(escalar(db, "SELECT aplicada GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:"
                         "[0-9][0-9].[0-9][0-9][0-9]Z' FROM cuenzo_migraciones"),
             "1");
@@ -547,7 +547,7 @@ TEST(Migraciones, LasDosFormasDeLaVersion4) {
       ASSERT_EQ(ejecutar_script(vieja, "DROP INDEX cuenzo_asientos_id_numero").error(), "");
     }
     ASSERT_EQ(aplicar_migraciones(vieja).error(), "");
-    EXPECT_EQ(escalar(vieja, "SELECT max(version) FROM cuenzo_migraciones"), "12");
+    EXPECT_EQ(escalar(vieja, "SELECT max(version) FROM cuenzo_migraciones"), "9");
     EXPECT_EQ(filas(vieja, esquema), filas(nueva, esquema));
     sqlite3_close_v2(vieja);
   }
@@ -573,7 +573,7 @@ TEST(Migraciones, DeLasVersionesAnteriores) {
     ASSERT_EQ(aplicar_migraciones(vieja).error(), "");
     EXPECT_EQ(filas(vieja, "SELECT version, nombre FROM cuenzo_migraciones ORDER BY version"),
               "1|inicial\n2|informes\n3|busquedas\n4|lineas\n5|asientos_por_numero\n6|lineas_origen\n7|vencidas_e_iva\n8|lineas_numero\n"
-              "9|reservada\n10|reservada\n11|reservada\n12|notas_referencia");
+              "9|notas_referencia");
     EXPECT_EQ(filas(vieja, "SELECT id, cuenta_id, debe_c, haber_c, asiento_moneda, asiento_fecha "
                            "FROM cuenzo_asiento_lineas ORDER BY id"),
               "l1|cc-1.1.01|5|0|CRC|2024-05-01\nl2|cc-3.1|0|5|CRC|2024-05-01");

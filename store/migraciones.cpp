@@ -35,10 +35,7 @@ const std::vector<Migracion>& migraciones_incorporadas() {
       {"lineas_origen", script("0006_lineas_origen.sql"), script("0006_lineas_origen_vuelta.sql"), 6},
       {"vencidas_e_iva", script("0007_vencidas_e_iva.sql"), script("0007_vencidas_e_iva_vuelta.sql"), 7},
       {"lineas_numero", script("0008_lineas_numero.sql"), script("0008_lineas_numero_vuelta.sql"), 8},
-      {"reservada", script("0009_reservada.sql"), script("0009_reservada_vuelta.sql"), 9},
-      {"reservada", script("0010_reservada.sql"), script("0010_reservada_vuelta.sql"), 10},
-      {"reservada", script("0011_reservada.sql"), script("0011_reservada_vuelta.sql"), 11},
-      {"notas_referencia", script("0012_notas_referencia.sql"), script("0012_notas_referencia_vuelta.sql"), 12},
+      {"notas_referencia", script("0009_notas_referencia.sql"), script("0009_notas_referencia_vuelta.sql"), 9},
   };
   return lista;
 }

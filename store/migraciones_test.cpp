@@ -38,14 +38,8 @@ TEST(MigracionesPublicadas, CadaScriptConservaSuHuella) {
       {"0007_vencidas_e_iva_vuelta.sql", "13b25dccc48c0ee66d9300537c2a2803bc8a76cb0b6c072b26bc4d97bc2275c9"},
       {"0008_lineas_numero.sql", "7f0a5ff9f7af04e3f1b90f8f99e6a820fdf5eb587268d9bad5d5578184adecbb"},
       {"0008_lineas_numero_vuelta.sql", "b62335fc6fe85cd4428c1dc80270ea04bf414e4e5ef048541a6fb3da1094eab1"},
-      {"0009_reservada.sql", "c9639c448a54e931ab9e4281bba330de39db4f39d193e7ba239a1f31858974ff"},
-      {"0009_reservada_vuelta.sql", "c3286e89381db9c57a2a9524d9b39acb7cd99a94fa910c3608df2d56f501d537"},
-      {"0010_reservada.sql", "d308594254ef0d1e8051270d1cd62e2b3beac75e87e2294430d3fea75a856abc"},
-      {"0010_reservada_vuelta.sql", "c8131b8d338d97101836ad9e84cbb380901a1272c80be2a0aa5375d988fc7877"},
-      {"0011_reservada.sql", "55d0bd6bac691cb2b31429800f86f84396031136a72966f07ef5e82f5c3269e9"},
-      {"0011_reservada_vuelta.sql", "0683d70e89ecf111fe709f977b3522109647919c57b32e7c53864aac9bf497dc"},
-      {"0012_notas_referencia.sql", "7ab1e3ecd305861d5cc17447c91a170b5e15419fe2abce02468972fa933fa36c"},
-      {"0012_notas_referencia_vuelta.sql", "148ac132c02b5a46368cfb44ac70ffb0e0cba35c2713f297e29143b5b9ba35b0"},
+      {"0009_notas_referencia.sql", "89098bc3ec2323b8714864e941f9a59be04b26d7ef77c10551eba0aa94c7c120"},
+      {"0009_notas_referencia_vuelta.sql", "8d3e470f6e7dbf5be0de7ba6697bcd20bd1ff9e5337c05f9bdd1e539e5bbf44a"},
   };
   const auto& embebidos = scripts_sql();
   for (const auto& [nombre, huella] : publicadas) {

@@ -1,4 +1,4 @@
--- Migration 12, "notas_referencia": an issued credit note keeps the invoice it names. The note's ceiling,
+-- Migration 9, "notas_referencia": an issued credit note keeps the invoice it names. The note's ceiling,
 -- the invoice's void and the books audit all read which invoice a note takes back from; a note pointed
 -- at another invoice after its issue would escape them all. So once a credit note has left the states
 -- in which a document may still change, its `referencia_id` joins what the issued-document trigger keeps

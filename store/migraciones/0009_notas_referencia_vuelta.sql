@@ -1,4 +1,4 @@
--- Undoes migration 12: the issued-document trigger of migration 1, without the note's reference, and
+-- Undoes migration 9: the issued-document trigger of migration 1, without the note's reference, and
 -- no index of references or of an expense's payments. Kept with the migration and never run.
 DROP INDEX IF EXISTS cuenzo_pagos_gasto;
 DROP INDEX IF EXISTS cuenzo_documentos_referencia;

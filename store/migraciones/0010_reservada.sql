@@ -1,2 +1,0 @@
--- Migration 10, "reservada": a number held for a change being made beside this one; it changes
--- nothing. Replaced by that change's own script when the two meet.

@@ -1,1 +1,0 @@
--- Undoes migration 11, which changes nothing. Kept with the migration and never run.
