@@ -20,13 +20,7 @@ class PuertaEscrituras {
       --p_.en_espera_;
       ++p_.lotes_;
     }
-    ~Lote() {
-      {
-        std::lock_guard<std::mutex> m(p_.m_);
-        --p_.lotes_;
-      }
-      p_.cambio_.notify_all();
-    }
+    ~Lote() { p_.salir(p_.lotes_); }
     Lote(const Lote&) = delete;
     Lote& operator=(const Lote&) = delete;
 
@@ -43,13 +37,7 @@ class PuertaEscrituras {
       ++p_.restauraciones_;
       p_.cambio_.wait(m, [this] { return p_.lotes_ == 0; });
     }
-    ~Restauracion() {
-      {
-        std::lock_guard<std::mutex> m(p_.m_);
-        --p_.restauraciones_;
-      }
-      p_.cambio_.notify_all();
-    }
+    ~Restauracion() { p_.salir(p_.restauraciones_); }
     Restauracion(const Restauracion&) = delete;
     Restauracion& operator=(const Restauracion&) = delete;
 
@@ -69,6 +57,15 @@ class PuertaEscrituras {
   }
 
  private:
+  // One batch or restore fewer under way; whoever waits for that sees it.
+  void salir(int& cuantos) {
+    {
+      std::lock_guard<std::mutex> m(m_);
+      --cuantos;
+    }
+    cambio_.notify_all();
+  }
+
   std::mutex m_;
   std::condition_variable cambio_;
   int restauraciones_ = 0;
