@@ -14,6 +14,16 @@ import { CabeceraTabla, clases_columna, type Columna } from "./tabla";
 export const ALTO_FILA = 37;
 /** The frame's height until it is measured. */
 const ALTO_MARCO = 600;
+/** A date column's width: ten figures and the cell's padding. */
+export const ANCHO_FECHA = "calc(10ch + 26px)";
+/** An amount column's width: room for hundreds of millions with their separators, sign and symbol. */
+export const ANCHO_MONTO = "calc(15ch + 26px)";
+/** The width of a column of up to `botones` row buttons, each shown as its icon (its text its name and
+ * tooltip), so a row's actions fit in every language. */
+export function ancho_acciones(botones: number): string {
+  return `${botones * 38 + 18}px`;
+}
+
 /** The rows in view of a frame of `alto_marco` px (one more for a row cut at each edge). */
 export function filas_en_vista(alto_marco: number, alto_fila: number): number {
   return Math.ceil(Math.max(alto_marco, alto_fila) / alto_fila) + 1;
@@ -50,6 +60,8 @@ export function TablaLarga<F>(props: {
   clave: (fila: F, indice: number) => string | number;
   /** The frame's accessible name (it takes the focus, so the keys scroll it). */
   etiqueta: string;
+  /** A double click on a row opens it. */
+  alAbrir?: (fila: F) => void;
 }) {
   const marco = useRef<HTMLDivElement>(null);
   const cuerpo = useRef<HTMLTableSectionElement>(null);
@@ -121,7 +133,12 @@ export function TablaLarga<F>(props: {
       continue;
     }
     visibles.push(
-      <tr key={props.clave(f, i)} class="dato" aria-rowindex={i + 2}>
+      <tr
+        key={props.clave(f, i)}
+        class={props.alAbrir ? "dato abrible" : "dato"}
+        aria-rowindex={i + 2}
+        onDblClick={props.alAbrir ? () => props.alAbrir!(f) : undefined}
+      >
         {props.columnas.map((c, j) => {
           const valor = c.celda(f);
           return (
@@ -135,7 +152,7 @@ export function TablaLarga<F>(props: {
   }
   return (
     <div
-      class="tabla-marco tabla-larga"
+      class="tabla-marco tabla-larga compacta"
       ref={marco}
       tabIndex={0}
       role="region"
