@@ -6,3 +6,11 @@
 -- and the same order within each stored state, for the list filtered by a state.
 CREATE INDEX cuenzo_documentos_lista ON cuenzo_documentos (tipo, coalesce(emitido, creado), fecha, id);
 CREATE INDEX cuenzo_documentos_lista_estado ON cuenzo_documentos (tipo, estado, coalesce(emitido, creado), fecha, id);
+
+-- The receipts, newest first.
+CREATE INDEX cuenzo_cobros_lista ON cuenzo_cobros (fecha, creado, id);
+
+-- The expenses, newest first, and the same order within each state and within each category.
+CREATE INDEX cuenzo_gastos_lista ON cuenzo_gastos (fecha, creado, id);
+CREATE INDEX cuenzo_gastos_lista_estado ON cuenzo_gastos (estado, fecha, creado, id);
+CREATE INDEX cuenzo_gastos_lista_categoria ON cuenzo_gastos (categoria_id, fecha, creado, id);
