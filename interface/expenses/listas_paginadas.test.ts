@@ -9,8 +9,10 @@ import { hoy } from "../ledger/fechas";
 import { libros_disponibles } from "../ledger/prueba_libros";
 import { CONSULTA_COBROS } from "../sales/cobros";
 import { consulta_documentos } from "../sales/lista_documentos";
+import { CONSULTA_POR_COBRAR } from "../sales/por_cobrar";
 import type { ConsultaLista } from "../shell/kit";
 import { consulta_gastos } from "./gastos";
+import { CONSULTA_POR_PAGAR } from "./por_pagar";
 
 const listo = await libros_disponibles();
 const HOY = hoy();
@@ -27,6 +29,8 @@ const LISTAS: [string, ConsultaLista, string][] = [
   ["expenses", consulta_gastos("todos", ""), "cuenzo_gastos_lista"],
   ["pending expenses", consulta_gastos("pendiente", ""), "cuenzo_gastos_lista_estado"],
   ["expenses of a category", consulta_gastos("todos", "cat-x"), "cuenzo_gastos_lista_categoria"],
+  ["receivables", CONSULTA_POR_COBRAR, "cuenzo_documentos_abiertas_lista"],
+  ["payables", CONSULTA_POR_PAGAR, "cuenzo_gastos_pendientes_lista"],
 ];
 
 const orden = (c: ConsultaLista) => c.orden.map((k) => `${k.expr}${k.desc ? " DESC" : ""}`).join(", ");
