@@ -4,7 +4,10 @@
 // short one. Its rows are of one height: cells stay on one line (a long text is cut with an ellipsis
 // and shown whole in its tooltip). The rows come either as one list or by position from a source that
 // reads them a page at a time: then the table knows only their count, asks for the rows it is about to
-// draw, and draws a row that has not arrived yet as an empty row of the same height.
+// draw, and draws a row that has not arrived yet as an empty row of the same height. Its columns are
+// fixed (a screen gives each column of dates, amounts, badges and buttons its width from the helpers
+// below) and its row buttons show as icons, so the table fits its frame at every size and language
+// without measuring itself.
 import type { ComponentChildren } from "preact";
 import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 
