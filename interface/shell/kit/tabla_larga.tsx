@@ -4,36 +4,68 @@
 // short one. Its rows are of one height: cells stay on one line (a long text is cut with an ellipsis
 // and shown whole in its tooltip). The rows come either as one list or by position from a source that
 // reads them a page at a time: then the table knows only their count, asks for the rows it is about to
-// draw, and draws a row that has not arrived yet as an empty row of the same height.
+// draw, and draws a row that has not arrived yet as an empty row of the same height. Its columns are
+// fixed (a screen gives each column of dates, amounts, badges and buttons its width from the helpers
+// below) and its row buttons show as icons, so the table fits its frame at every size and language
+// without measuring itself.
 import type { ComponentChildren } from "preact";
 import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 
-import { CabeceraTabla, clases_columna, type Columna } from "./tabla";
+import { ancho_textos, CabeceraTabla, clases_columna, type Columna } from "./tabla";
 
 /** A row's height until the first drawn row is measured (the style sheet's row of one line). */
 export const ALTO_FILA = 37;
 /** The frame's height until it is measured. */
 const ALTO_MARCO = 600;
-/** Rows drawn beyond each edge of the view, so a quick scroll finds them drawn already. */
-export const FILAS_DE_MAS = 20;
+/** A cell's padding at each side in the long table (the style sheet's). */
+const RELLENO_CELDA = 6;
+/** Dates whose written forms are among the widest in every language (two-figure days, long months). */
+const FECHAS_ANCHAS = ["2026-05-28", "2026-09-28", "2026-12-28"];
+/** A date column's width: the widest of those dates as `fecha` writes them, and the cell's padding. */
+export function ancho_fechas(fecha: (iso: string) => string): string {
+  return ancho_textos(FECHAS_ANCHAS.map(fecha), 2 * RELLENO_CELDA + 2);
+}
+/** An amount column's width: room for millions with their separators, sign and symbol (a larger one is
+ * cut with an ellipsis and shown whole in its tooltip). */
+export const ANCHO_MONTO = `calc(12ch + ${2 * RELLENO_CELDA + 2}px)`;
+/** A column of state badges: the widest of their texts with the badge's own padding. */
+export function ancho_etiquetas(textos: readonly string[]): string {
+  return ancho_textos(textos, 2 * RELLENO_CELDA + 22);
+}
+/** The width of a column of up to `botones` row buttons, each shown as its icon (its text its name and
+ * tooltip), so a row's actions fit in every language. */
+export function ancho_acciones(botones: number): string {
+  return `${botones * 34 + 2 * RELLENO_CELDA}px`;
+}
 
-/** The rows to draw, [desde, hasta), for a frame scrolled by `desplazado` px of `alto_marco` px. */
+/** The rows in view of a frame of `alto_marco` px (one more for a row cut at each edge). */
+export function filas_en_vista(alto_marco: number, alto_fila: number): number {
+  return Math.ceil(Math.max(alto_marco, alto_fila) / alto_fila) + 1;
+}
+
+/** The rows to draw, [desde, hasta), for a frame scrolled by `desplazado` px of `alto_marco` px: those in
+ * view and as many again beyond each edge, so a quick scroll finds them drawn already and the page never
+ * holds more than three times the rows in view. */
 export function ventana_filas(total: number, desplazado: number, alto_marco: number, alto_fila: number): [number, number] {
   const primera = Math.floor(Math.max(desplazado, 0) / alto_fila);
-  const visibles = Math.ceil(Math.max(alto_marco, alto_fila) / alto_fila) + 1;
-  const desde = Math.min(Math.max(primera - FILAS_DE_MAS, 0), Math.max(total - visibles - FILAS_DE_MAS, 0));
-  const hasta = Math.min(primera + visibles + FILAS_DE_MAS, total);
+  const visibles = filas_en_vista(alto_marco, alto_fila);
+  const desde = Math.min(Math.max(primera - visibles, 0), Math.max(total - 2 * visibles, 0));
+  const hasta = Math.min(primera + 2 * visibles, total);
   return [desde, Math.max(hasta, desde)];
 }
 
 /** Rows read a page at a time: how many there are, the row at a position when it is here, and the
  * call that asks for rows [desde, hasta) (the owner draws again once they arrive). A new `lista`
- * (another account, another read) starts the table at its top. */
+ * (another account, another search) starts the table at its top; a new `lectura` of the same list (the
+ * books changed) asks for the rows in view again where the table stands. A new `ver.vez` scrolls row
+ * `ver.indice` into view when it is not. */
 export interface FilasPorPosicion<F> {
   total: number;
   fila: (indice: number) => F | undefined;
   pedir: (desde: number, hasta: number) => void;
   lista: unknown;
+  lectura?: unknown;
+  ver?: { indice: number; vez: unknown };
 }
 
 export function TablaLarga<F>(props: {
@@ -42,6 +74,8 @@ export function TablaLarga<F>(props: {
   clave: (fila: F, indice: number) => string | number;
   /** The frame's accessible name (it takes the focus, so the keys scroll it). */
   etiqueta: string;
+  /** A double click on a row opens it. */
+  alAbrir?: (fila: F) => void;
 }) {
   const marco = useRef<HTMLDivElement>(null);
   const cuerpo = useRef<HTMLTableSectionElement>(null);
@@ -53,12 +87,14 @@ export function TablaLarga<F>(props: {
   const fila_en = (i: number): F | undefined => (por_posicion ? por_posicion.fila(i) : (origen as readonly F[])[i]);
   const [desde, hasta] = ventana_filas(total, desplazado, medidas.marco, medidas.fila);
   const lista = por_posicion ? por_posicion.lista : origen;
+  const lectura = por_posicion?.lectura;
+  const ver = por_posicion?.ver;
 
   // The rows about to be drawn are asked for whenever the window moves.
   useEffect(() => {
     if (por_posicion && hasta > desde) por_posicion.pedir(desde, hasta);
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [desde, hasta, lista]);
+  }, [desde, hasta, lista, lectura]);
 
   // The real heights, once drawn (and again when the frame changes size or the rows change).
   useLayoutEffect(() => {
@@ -78,6 +114,18 @@ export function TablaLarga<F>(props: {
     if (marco.current) marco.current.scrollTop = 0;
     poner_desplazado(0);
   }, [lista]);
+  // The row asked to be seen: scrolled to a third of the frame's height when it is out of view.
+  useLayoutEffect(() => {
+    const el = marco.current;
+    if (!ver || !el) return;
+    const arriba = ver.indice * medidas.fila;
+    const cabecera = medidas.fila;
+    if (arriba >= el.scrollTop && arriba + medidas.fila <= el.scrollTop + medidas.marco - cabecera) return;
+    const nuevo = Math.max(arriba - Math.floor(medidas.marco / 3), 0);
+    el.scrollTop = nuevo;
+    poner_desplazado(nuevo);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [ver?.vez]);
 
   const relleno = (filas: number): ComponentChildren =>
     filas > 0 ? (
@@ -99,7 +147,12 @@ export function TablaLarga<F>(props: {
       continue;
     }
     visibles.push(
-      <tr key={props.clave(f, i)} class="dato" aria-rowindex={i + 2}>
+      <tr
+        key={props.clave(f, i)}
+        class={props.alAbrir ? "dato abrible" : "dato"}
+        aria-rowindex={i + 2}
+        onDblClick={props.alAbrir ? () => props.alAbrir!(f) : undefined}
+      >
         {props.columnas.map((c, j) => {
           const valor = c.celda(f);
           return (
@@ -113,7 +166,7 @@ export function TablaLarga<F>(props: {
   }
   return (
     <div
-      class="tabla-marco tabla-larga"
+      class="tabla-marco tabla-larga compacta"
       ref={marco}
       tabIndex={0}
       role="region"

@@ -369,6 +369,26 @@ try {
   comprobar("los archivados se listan con «Restaurar»", ...(await fila_que("Ana Mora", /Ana Mora\s+Archivado \|.*Restaurar/)));
   await w.de_sesion("POST", "/window/rect", { width: 1240, height: 820 });
   await temas("clientes-archivados");
+
+  // The invoice list in every other language at both sizes: its columns and row buttons stay within
+  // the frame, whatever the length of the language's dates, states and names.
+  await w.pulsar(await w.uno(seccion("Ventas y cobros")));
+  await w.pulsar(await w.uno(pestana("Facturas")));
+  await w.uno("//tbody/tr[contains(@class,'dato')]");
+  for (const idioma of ["es-ES", "en", "it", "fr", "zh"]) {
+    await w.elegir(await w.uno(`//select[option[@value='${idioma}']]`), idioma);
+    await hasta(`la pantalla en ${idioma}`, async () => (await w.ejecutar("return document.documentElement.lang;")).startsWith(idioma));
+    for (const [ancho, alto] of [[1240, 820], [900, 600]]) {
+      await w.de_sesion("POST", "/window/rect", { width: ancho, height: alto });
+      await hasta(`la ventana de ${ancho}`, async () => (await w.ejecutar("return innerWidth;")) <= ancho);
+      await w.asentada();
+      await w.uno("//tbody/tr[contains(@class,'dato')]");
+      await sin_fallas(`en ${idioma} las facturas se leen sin desplazarse de lado a ${ancho}×${alto}`);
+      if (idioma === "zh") await temas(`facturas-zh-${ancho}`);
+    }
+  }
+  await w.elegir(await w.uno("//select[option[@value='es']]"), "es");
+  await w.de_sesion("POST", "/window/rect", { width: 1240, height: 820 });
   bien("capturas en " + capturas);
 } catch (e) {
   await informar_fallo(w, mal, "recorrido por Ventas", e, join(capturas, "ventas-fallo.png"));
