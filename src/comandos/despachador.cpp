@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include "comandos/reserva.h"
@@ -55,6 +56,11 @@ struct Despachador::Impl {
     if (--en_curso == 0) sin_tareas.notify_all();
   }
 };
+
+void Reemplazos::registrar(const std::string& comando, Cuerpo cuerpo) {
+  if (buscar_comando(comando) == nullptr) throw std::invalid_argument("no hay comando " + comando + " que reemplazar");
+  cuerpos_[comando] = std::move(cuerpo);
+}
 
 Despachador::Despachador(Contexto contexto) : Despachador(contexto, nullptr) {}
 
