@@ -44,7 +44,8 @@ using Responder = std::function<void(Respuesta)>;
 
 class Despachador {
  public:
-  // Runs every command with its row's body; the context's keyring deletion is the store's.
+  // Runs every command with its row's body; the context's keyring deletion is the store's, from the
+  // context's keyring.
   explicit Despachador(Contexto contexto);
   // The same, with the bodies and the keyring deletion that `reemplazar` registers in place of those.
   Despachador(Contexto contexto, std::function<void(Reemplazos&)> reemplazar);

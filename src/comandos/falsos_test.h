@@ -6,6 +6,7 @@
 #include "comandos/despachador.h"
 #include "nucleo/estado.h"
 #include "nucleo/servicios.h"
+#include "plataforma/llavero_memoria.h"
 
 namespace cuenzo::prueba {
 
@@ -39,7 +40,8 @@ struct Servicios {
   DialogosFalsos dialogos;
   AbridorFalso enlaces;
   AplicacionFalsa aplicacion;
-  Contexto contexto() { return Contexto{estado, dialogos, enlaces, aplicacion}; }
+  LlaveroMemoria llavero;
+  Contexto contexto() { return Contexto{estado, dialogos, enlaces, aplicacion, llavero}; }
 };
 
 // Dispatches and waits for the one answer.
