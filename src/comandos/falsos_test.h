@@ -7,6 +7,7 @@
 #include "nucleo/estado.h"
 #include "nucleo/servicios.h"
 #include "plataforma/llavero_memoria.h"
+#include "ia/encierro_falso.h"
 
 namespace cuenzo::prueba {
 
@@ -41,7 +42,8 @@ struct Servicios {
   AbridorFalso enlaces;
   AplicacionFalsa aplicacion;
   LlaveroMemoria llavero;
-  Contexto contexto() { return Contexto{estado, dialogos, enlaces, aplicacion, llavero}; }
+  ia::EncierroFalso encierro;
+  Contexto contexto() { return Contexto{estado, dialogos, enlaces, aplicacion, llavero, encierro}; }
 };
 
 // Dispatches and waits for the one answer.

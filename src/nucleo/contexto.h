@@ -7,6 +7,9 @@
 #include "nucleo/servicios.h"
 
 namespace cuenzo {
+namespace ia {
+class Encierro;  // the sandbox of a codex question, with its contract: ia/encierro.h
+}
 
 struct Contexto {
   Estado& estado;
@@ -14,6 +17,7 @@ struct Contexto {
   AbridorEnlaces& enlaces;
   Aplicacion& aplicacion;
   Llavero& llavero;  // where the database key is kept
+  ia::Encierro& encierro;
   // Deletes the keyring item of an account, for test mode's clean-up ("cuenzo_prueba_resultado" with
   // limpiarLlavero). The dispatcher sets it (the store's deletion from `llavero`, or a test's); unset,
   // nothing is deleted. Failures are ignored by contract, so it returns nothing. Called on the main thread.
