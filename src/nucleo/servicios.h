@@ -1,6 +1,11 @@
 #pragma once
-// The platform services a command body may use, each behind a narrow interface.
-// The window supplies GTK implementations; the headless bridge supplies its own; tests supply fakes.
+// The platform services a command body may use, each behind a narrow interface with its contract, all
+// reached through the one Contexto (nucleo/contexto.h): file dialogs, the link opener, the running
+// application, the keyring, and the sandbox of a codex question (its interface beside its
+// implementation, ia/encierro.h). Each executable makes its implementations once and hands them in: the
+// window GTK's, GIO's and the Secret Service's; the headless bridge its own dialogs and opener and the
+// same keyring; tests their fakes (comandos/falsos_test.h, plataforma/llavero_memoria.h,
+// ia/encierro_falso.h).
 #include <filesystem>
 #include <optional>
 #include <string>
