@@ -290,7 +290,7 @@ Resultado<std::int64_t> version_base(BaseAbierta& base) {
   return version_esquema(base.conexion);
 }
 
-Json cuenzo_abrir_base(Estado& estado) {
+Json cuenzo_abrir_base(Estado& estado, Llavero& llavero) {
   if (auto abierta = estado.base_abierta()) {
     auto v = version_base(**abierta);
     const std::int64_t version = v ? *v : 0;
@@ -310,7 +310,7 @@ Json cuenzo_abrir_base(Estado& estado) {
   // for books that do not exist yet.
   const bool hay_libros = ::lstat(ruta.c_str(), &datos) == 0 || ::lstat((ruta.string() + "-wal").c_str(), &datos) == 0;
 
-  auto obtenida = obtener_clave(llavero_del_proceso(), cuenta_llavero(), hay_libros);
+  auto obtenida = obtener_clave(llavero, cuenta_llavero(), hay_libros);
   if (!obtenida) {
     anotar("llavero", obtenida.error());
     return apertura(false, 0, false, obtenida.error() == kClaveDeLibrosAusente ? "llavero_sin_clave" : "llavero");

@@ -16,6 +16,7 @@
 #include "nucleo/resultado.h"
 #include "puerta_escrituras.h"
 #include "sentencias_guardadas.h"
+#include "nucleo/servicios.h"
 
 namespace cuenzo {
 
@@ -117,7 +118,7 @@ struct Transaccion {
 // "llavero", "llavero_sin_clave" (books exist and their key is not in the keyring: none is made),
 // "base_mas_nueva", "disco_lleno" (the disk filled up while the books were opened or upgraded; the
 // answer then also holds "espacio", the free room in bytes that the open needs), "base_enlazada" and
-// "base".
-Json cuenzo_abrir_base(Estado& estado);
+// "base". The key is read from, or made in, `llavero`.
+Json cuenzo_abrir_base(Estado& estado, Llavero& llavero);
 
 }  // namespace cuenzo

@@ -24,12 +24,10 @@ class Apertura : public ::testing::Test {
     std::filesystem::create_directories(datos);
     olvidar_carpeta_bitacora_para_pruebas();
     fijar_carpeta_bitacora(datos);
-    auto l = std::make_unique<LlaveroMemoria>();
-    llavero = l.get();
-    fijar_llavero_del_proceso(std::move(l));
+    llavero_propio = std::make_unique<LlaveroMemoria>();
+    llavero = llavero_propio.get();
   }
   void TearDown() override {
-    fijar_llavero_del_proceso(nullptr);
     olvidar_carpeta_bitacora_para_pruebas();
   }
 
@@ -43,6 +41,7 @@ class Apertura : public ::testing::Test {
 
   prueba::CarpetaTemporal carpeta;
   std::filesystem::path datos;
+  std::unique_ptr<LlaveroMemoria> llavero_propio;
   LlaveroMemoria* llavero = nullptr;
 };
 
@@ -53,7 +52,7 @@ int modo(const std::filesystem::path& p) {
 
 TEST_F(Apertura, PrimeraYSegundaVez) {
   auto estado = arrancar();
-  EXPECT_EQ(cuenzo_abrir_base(*estado).dump(), R"({"ok":true,"version":)" + prueba::version_actual() + R"(,"nueva":true,"error":null})");
+  EXPECT_EQ(cuenzo_abrir_base(*estado, *llavero).dump(), R"({"ok":true,"version":)" + prueba::version_actual() + R"(,"nueva":true,"error":null})");
   ASSERT_EQ(llavero->items.size(), 1u);
   const std::string clave = llavero->items[0].secreto;
   EXPECT_NE(bitacora().find("[base] abierta, esquema " + prueba::version_actual() + ", clave Creada"), std::string::npos);
@@ -78,14 +77,14 @@ TEST_F(Apertura, PrimeraYSegundaVez) {
   // A second call while open answers at once: no keyring, no log line.
   const int busquedas = llavero->busquedas;
   const std::string antes = bitacora();
-  EXPECT_EQ(cuenzo_abrir_base(*estado).dump(), R"({"ok":true,"version":)" + prueba::version_actual() + R"(,"nueva":false,"error":null})");
+  EXPECT_EQ(cuenzo_abrir_base(*estado, *llavero).dump(), R"({"ok":true,"version":)" + prueba::version_actual() + R"(,"nueva":false,"error":null})");
   EXPECT_EQ(llavero->busquedas, busquedas);
   EXPECT_EQ(bitacora(), antes);
 
   // A later start finds the same key.
   estado.reset();
   auto otro = arrancar();
-  EXPECT_EQ(cuenzo_abrir_base(*otro).dump(), R"({"ok":true,"version":)" + prueba::version_actual() + R"(,"nueva":false,"error":null})");
+  EXPECT_EQ(cuenzo_abrir_base(*otro, *llavero).dump(), R"({"ok":true,"version":)" + prueba::version_actual() + R"(,"nueva":false,"error":null})");
   EXPECT_NE(bitacora().find("clave Recuperada"), std::string::npos);
   EXPECT_EQ(llavero->items.size(), 1u);
 }
@@ -100,14 +99,14 @@ TEST(CacheDelLibro, Tamanos) {
 }
 
 TEST_F(Apertura, BaseMasNueva) {
-  cuenzo_abrir_base(*arrancar());
+  cuenzo_abrir_base(*arrancar(), *llavero);
   const std::string clave = llavero->items[0].secreto;
   sqlite3* db = prueba::conexion_con_clave(datos / "cuenzo.db", clave);
   ASSERT_EQ(ejecutar_script(db, "INSERT INTO cuenzo_migraciones (version, nombre) VALUES (99, 'x')").error(), "");
   sqlite3_close_v2(db);
 
   auto estado = arrancar();
-  EXPECT_EQ(cuenzo_abrir_base(*estado).dump(), R"({"ok":false,"version":0,"nueva":false,"error":"base_mas_nueva"})");
+  EXPECT_EQ(cuenzo_abrir_base(*estado, *llavero).dump(), R"({"ok":false,"version":0,"nueva":false,"error":"base_mas_nueva"})");
   EXPECT_NE(bitacora().find("[base] la base es de una versión más nueva de Ardel Cuenzo (esquema 99); "
                             "esta app conoce hasta el " + std::to_string(version_conocida())),
             std::string::npos);
@@ -115,35 +114,35 @@ TEST_F(Apertura, BaseMasNueva) {
 }
 
 TEST_F(Apertura, ClaveAjenaOArchivoQueNoEsBase) {
-  cuenzo_abrir_base(*arrancar());
+  cuenzo_abrir_base(*arrancar(), *llavero);
   llavero->items[0].secreto = std::string(64, 'e');  // a well-formed key that is not the file's
   auto estado = arrancar();
-  EXPECT_EQ(cuenzo_abrir_base(*estado).dump(), R"({"ok":false,"version":0,"nueva":false,"error":"base"})");
+  EXPECT_EQ(cuenzo_abrir_base(*estado, *llavero).dump(), R"({"ok":false,"version":0,"nueva":false,"error":"base"})");
   EXPECT_NE(bitacora().find("[base] la base no abre con esta clave"), std::string::npos);
 
   std::filesystem::remove(datos / "cuenzo.db-wal");
   std::filesystem::remove(datos / "cuenzo.db-shm");
   { std::ofstream(datos / "cuenzo.db") << "esto no es una base de datos, solo texto suelto\n"; }
-  EXPECT_EQ(cuenzo_abrir_base(*estado)["error"], "base");
+  EXPECT_EQ(cuenzo_abrir_base(*estado, *llavero)["error"], "base");
 }
 
 // A key of the wrong form in the keyring, or a locked keyring: "llavero", and neither the stored
 // key nor the database file changes.
 TEST_F(Apertura, LlaveroMaloNoCambiaNada) {
-  cuenzo_abrir_base(*arrancar());
+  cuenzo_abrir_base(*arrancar(), *llavero);
   const auto ruta = datos / "cuenzo.db";
   const std::string archivo = leer_archivo(ruta);
   const std::string original = llavero->items[0].secreto;
   for (std::string mala : {std::string(64, 'A'), original.substr(1)}) {
     llavero->items[0].secreto = mala;
-    EXPECT_EQ(cuenzo_abrir_base(*arrancar()).dump(), R"({"ok":false,"version":0,"nueva":false,"error":"llavero"})");
+    EXPECT_EQ(cuenzo_abrir_base(*arrancar(), *llavero).dump(), R"({"ok":false,"version":0,"nueva":false,"error":"llavero"})");
     EXPECT_EQ(llavero->items.size(), 1u);
     EXPECT_EQ(llavero->items[0].secreto, mala);
   }
   EXPECT_NE(bitacora().find("[llavero] la clave guardada en el llavero no tiene la forma esperada"), std::string::npos);
   llavero->items[0].secreto = original;
   llavero->bloqueado = true;
-  EXPECT_EQ(cuenzo_abrir_base(*arrancar())["error"], "llavero");
+  EXPECT_EQ(cuenzo_abrir_base(*arrancar(), *llavero)["error"], "llavero");
   EXPECT_EQ(llavero->agregados, 1);  // only the first start's
   EXPECT_EQ(leer_archivo(ruta), archivo);
 }
@@ -153,7 +152,7 @@ TEST_F(Apertura, LlaveroMaloNoCambiaNada) {
 // left where they are: neither the books nor the other file changes, and the books open again once
 // the second name is gone.
 TEST_F(Apertura, BaseConOtroNombreSeRechazaSinTocarla) {
-  cuenzo_abrir_base(*arrancar());
+  cuenzo_abrir_base(*arrancar(), *llavero);
   const auto ruta = datos / "cuenzo.db";
   const auto fuera = carpeta.ruta / "otra";
   std::filesystem::create_directories(fuera);
@@ -170,7 +169,7 @@ TEST_F(Apertura, BaseConOtroNombreSeRechazaSinTocarla) {
     const std::string antes = leer_archivo(otro);
     const std::string libros = leer_archivo(ruta);
     auto estado = arrancar();
-    EXPECT_EQ(cuenzo_abrir_base(*estado).dump(), R"({"ok":false,"version":0,"nueva":false,"error":"base_enlazada"})");
+    EXPECT_EQ(cuenzo_abrir_base(*estado, *llavero).dump(), R"({"ok":false,"version":0,"nueva":false,"error":"base_enlazada"})");
     EXPECT_FALSE(estado->base_abierta());
     EXPECT_NE(bitacora().find("[base] base_enlazada: " + archivo.filename().string() +
                               " tiene otro nombre en el disco (un enlace duro)"),
@@ -180,14 +179,14 @@ TEST_F(Apertura, BaseConOtroNombreSeRechazaSinTocarla) {
     EXPECT_TRUE(std::filesystem::exists(archivo));
     std::filesystem::remove(sufijo[0] == '\0' ? otro : archivo);
     std::filesystem::remove(otro);
-    EXPECT_EQ(cuenzo_abrir_base(*arrancar())["ok"], true);
+    EXPECT_EQ(cuenzo_abrir_base(*arrancar(), *llavero)["ok"], true);
   }
 }
 
 TEST_F(Apertura, SinCarpetaDeDatosNoCreaNada) {
   Estado estado;  // data folder never set
   const auto antes = std::filesystem::current_path();
-  EXPECT_EQ(cuenzo_abrir_base(estado)["error"], "base");
+  EXPECT_EQ(cuenzo_abrir_base(estado, *llavero)["error"], "base");
   EXPECT_FALSE(std::filesystem::exists(antes / "cuenzo.db"));
 }
 

@@ -25,6 +25,7 @@
 #include "nucleo/avance.h"
 #include "nucleo/bitacora.h"
 #include "nucleo/destino.h"
+#include "nucleo/hilos.h"
 #include "filtro.h"
 #include "lecturas.h"
 #include "migraciones.h"
@@ -155,7 +156,7 @@ bool es_la_base_abierta(const BaseAbierta& base, const std::filesystem::path& ru
 }
 
 // Runs one schema text of the copy: exactly one statement, under the restore's authorizer.
-// Empty on success, `copia_invalida` for a text that is not one permitted statement, else the
+// Done, or the error `copia_invalida` for a text that is not one permitted statement, else the
 // engine's message.
 Hecho correr_texto_de_copia(sqlite3* db, const std::string& sql) {
   if (primera_palabra(sql) != "CREATE") return Fallo{kInvalida};
@@ -220,8 +221,6 @@ void leer_copia(const std::filesystem::path& ruta, const std::string& contrasena
   }
 }
 
-std::atomic<bool> hilos_fallan{false};
-
 std::mutex candado_llamada;
 std::function<void()> llamada_de_prueba;
 
@@ -230,23 +229,16 @@ std::function<void()> llamada_antes_de_poner() {
   return llamada_de_prueba;
 }
 
-// A new thread running `cuerpo`; throws std::system_error when none can be made.
-std::thread hilo_con(std::function<void()> cuerpo) {
-  if (hilos_fallan) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
-  return std::thread(std::move(cuerpo));
-}
-
 // One step of the restore run in a thread of its own (in the calling one where no thread can be
 // made); its outcome is waited for before it leaves scope. The step stays here, not in the thread's
 // closure, so that the fallback still has it when the thread could not be made.
 class EnParalelo {
  public:
   explicit EnParalelo(std::function<Hecho()> cuerpo) : cuerpo_(std::move(cuerpo)) {
-    try {
-      hilo_ = hilo_con([this] { resultado_ = cuerpo_(); });
-    } catch (const std::system_error&) {
+    if (auto hilo = arrancar_hilo([this] { resultado_ = cuerpo_(); }))
+      hilo_ = std::move(*hilo);
+    else
       resultado_ = cuerpo_();
-    }
   }
   ~EnParalelo() { esperar(); }
   EnParalelo(const EnParalelo&) = delete;
@@ -535,7 +527,7 @@ Hecho revisar_filas_nuevas(const std::filesystem::path& ruta, const std::string&
 
 }  // namespace
 
-void fallar_hilos_de_restauracion_para_pruebas(bool fallan) { hilos_fallan = fallan; }
+void fallar_hilos_de_restauracion_para_pruebas(bool fallan) { fallar_hilos_para_pruebas(fallan); }
 
 void antes_de_poner_los_libros_para_pruebas(std::function<void()> llamada) {
   std::lock_guard<std::mutex> m(candado_llamada);

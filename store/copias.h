@@ -32,8 +32,8 @@ Hecho guardar_copia(BaseAbierta& base, const std::string& contrasena, const std:
 Hecho restaurar_copia(BaseAbierta& base, const std::string& clave, const std::string& contrasena,
                       const std::filesystem::path& ruta);
 
-// For tests only: while true, the restore's steps that run in threads of their own find no thread can
-// be made, and run in the calling thread instead.
+// For tests only: while true, no thread can be made (fallar_hilos_para_pruebas), so the restore's steps
+// that run in threads of their own run in the calling thread instead.
 void fallar_hilos_de_restauracion_para_pruebas(bool fallan);
 
 // For tests only: called by every restore once the restored books are finished and checked, just

@@ -22,7 +22,7 @@ const std::vector<FiltroArchivo>& filtro_copias() {
 
 }  // namespace
 
-Respuesta cuerpo_abrir_base(const Json&, Contexto& ctx) { return Respuesta::exito(cuenzo_abrir_base(ctx.estado)); }
+Respuesta cuerpo_abrir_base(const Json&, Contexto& ctx) { return Respuesta::exito(cuenzo_abrir_base(ctx.estado, ctx.llavero)); }
 
 Respuesta cuerpo_consultar(const Json& args, Contexto& ctx) {
   auto base = ctx.estado.base_abierta();
@@ -84,8 +84,8 @@ Respuesta cuerpo_exportar(const Json& args, Contexto& ctx) {
   return exportar(ctx.dialogos, args.at("nombre").get<std::string>(), args.at("contenido").get<std::string>());
 }
 
-void borrar_clave_de_cuenta(const std::string& cuenta) {
-  (void)llavero_del_proceso().borrar(kServicioLlavero, cuenta);  // a failure is ignored by contract
+void borrar_clave_de_cuenta(Llavero& llavero, const std::string& cuenta) {
+  (void)llavero.borrar(kServicioLlavero, cuenta);  // a failure is ignored by contract
 }
 
 }  // namespace cuenzo

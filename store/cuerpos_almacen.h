@@ -17,7 +17,7 @@ Respuesta cuerpo_borrar_todo(const Json& args, Contexto& ctx);
 Respuesta cuerpo_leer_texto(const Json& args, Contexto& ctx);
 Respuesta cuerpo_exportar(const Json& args, Contexto& ctx);
 
-// Deletes the key of this keyring account; failures are ignored by contract.
-void borrar_clave_de_cuenta(const std::string& cuenta);
+// Deletes the key of this keyring account from `llavero`; failures are ignored by contract.
+void borrar_clave_de_cuenta(Llavero& llavero, const std::string& cuenta);
 
 }  // namespace cuenzo

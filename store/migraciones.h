@@ -12,7 +12,10 @@ namespace cuenzo {
 struct Migracion {
   std::string nombre;
   std::string ida;     // applies it: statements run in order as one batch
-  std::string vuelta;  // undoes it: checked for being non-blank; the program never runs it, the tests do
+  // Undoes it: kept with it and checked for being non-blank. The program never runs it; the store's
+  // tests do, to make the books of an older version (the scripts' own first lines, which shipped,
+  // still say "never run").
+  std::string vuelta;
   std::int64_t version;
 };
 

@@ -1,6 +1,5 @@
 #include "actualizacion/actualizacion_linux.h"
 
-#include <curl/curl.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,6 +22,7 @@
 #include "actualizacion/firma.h"
 #include "actualizacion/marca_version.h"
 #include "nucleo/archivos_seguros.h"
+#include "plataforma/descarga.h"
 
 extern char** environ;
 
@@ -32,60 +32,29 @@ namespace {
 constexpr std::uint64_t kManifiestoMaximo = 1024 * 1024;
 constexpr std::size_t kRechazadasMaximo = 64 * 1024;
 constexpr std::size_t kRechazadasGuardadas = 50;  // the oldest go: a channel has moved past them
-constexpr long kConexionMs = 15000;
-constexpr std::chrono::milliseconds kHolguraReloj(100);
 constexpr std::uint64_t kTrozoAviso = 256 * 1024;
 constexpr auto kIntervaloAviso = std::chrono::milliseconds(100);
 
 std::string texto_errno(const std::string& que) { return que + ": " + std::strerror(errno); }
 
-void iniciar_curl() {
-  static std::once_flag una_vez;
-  std::call_once(una_vez, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-// Done when the address may be fetched: https, or plain http to a loopback host when admitted.
-Hecho comprobar_url(const std::string& url, bool admitir_http_local) {
-  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> u(curl_url(), &curl_url_cleanup);
-  if (!u || curl_url_set(u.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
-    return Fallo{"dirección no válida"};
-  }
-  char* esquema = nullptr;
-  char* host = nullptr;
-  curl_url_get(u.get(), CURLUPART_SCHEME, &esquema, 0);
-  curl_url_get(u.get(), CURLUPART_HOST, &host, 0);
-  std::string e = esquema ? esquema : "", h = host ? host : "";
-  curl_free(esquema);
-  curl_free(host);
-  if (e == "https" && !h.empty()) return {};
-  if (e == "http" && admitir_http_local && (h == "127.0.0.1" || h == "[::1]" || h == "localhost")) {
-    return {};
-  }
-  return Fallo{"la dirección no es https: " + url};
-}
-
-struct Bajada {
-  CURL* curl = nullptr;
-  std::uint64_t maximo = 0;
+// The progress of a package download as `AvisoDescarga` events: `inicio`, then the bytes received in
+// pieces of at least kTrozoAviso or every kIntervaloAviso, whichever comes first.
+struct Avisos {
   const AvisoDescarga* aviso = nullptr;
-  std::string datos;
-  std::string error;
-  bool iniciada = false;
   std::uint64_t pendiente = 0;
   std::chrono::steady_clock::time_point ultimo_aviso;
 
-  bool avisar(const EventoDescarga& e) {
-    if (aviso == nullptr || !*aviso) return true;
+  std::optional<std::string> avisar(const EventoDescarga& e) {
+    if (aviso == nullptr || !*aviso) return std::nullopt;
     try {
       (*aviso)(e);
-      return true;
+      return std::nullopt;
     } catch (...) {
-      error = "el aviso de progreso falló";
-      return false;
+      return "el aviso de progreso falló";
     }
   }
-  bool soltar_pendiente() {
-    if (pendiente == 0) return true;
+  std::optional<std::string> soltar_pendiente() {
+    if (pendiente == 0) return std::nullopt;
     EventoDescarga e;
     e.tipo = EventoDescarga::Tipo::avance;
     e.largo_trozo = pendiente;
@@ -93,112 +62,44 @@ struct Bajada {
     ultimo_aviso = std::chrono::steady_clock::now();
     return avisar(e);
   }
-  bool iniciar() {
-    iniciada = true;
-    long codigo = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &codigo);
-    if (codigo != 200) {
-      error = "el servidor respondió " + std::to_string(codigo);
-      return false;
-    }
-    curl_off_t largo = -1;
-    curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &largo);
-    if (largo >= 0 && static_cast<std::uint64_t>(largo) > maximo) {
-      error = "el archivo es demasiado grande";
-      return false;
-    }
-    EventoDescarga e;
-    e.tipo = EventoDescarga::Tipo::inicio;
-    if (largo >= 0) e.largo_total = static_cast<std::uint64_t>(largo);
-    ultimo_aviso = std::chrono::steady_clock::now();
-    return avisar(e);
-  }
 };
-
-size_t al_recibir(char* ptr, size_t, size_t n, void* dato) {
-  auto* b = static_cast<Bajada*>(dato);
-  if (!b->iniciada && !b->iniciar()) return 0;
-  if (b->datos.size() + n > b->maximo) {
-    b->error = "el archivo es demasiado grande";
-    return 0;
-  }
-  b->datos.append(ptr, n);
-  b->pendiente += n;
-  if (b->pendiente >= kTrozoAviso || std::chrono::steady_clock::now() - b->ultimo_aviso >= kIntervaloAviso) {
-    if (!b->soltar_pendiente()) return 0;
-  }
-  return n;
-}
-
-// The text of a download that libcurl ended for lasting too long, `transcurrido` after it began: the
-// lowest speed is only checked once a whole window of the transfer has passed, and the time limit
-// when it is over (by libcurl's clock, which may run a millisecond ahead of this one), so the two are
-// told apart by the time taken. None when it is neither (the connection was not made in time:
-// libcurl's own text says so).
-std::string duracion(std::chrono::milliseconds d) {
-  const auto s = std::chrono::duration_cast<std::chrono::seconds>(d).count();
-  return s >= 60 && s % 60 == 0 ? std::to_string(s / 60) + " min" : std::to_string(s) + " s";
-}
-
-std::optional<std::string> limite_alcanzado(std::chrono::milliseconds transcurrido, const ConfigActualizacion& config) {
-  if (transcurrido + kHolguraReloj >= config.descarga_maxima) {
-    return "superó su tiempo máximo de " + duracion(config.descarga_maxima);
-  }
-  if (transcurrido >= config.ventana_velocidad) {
-    return "trajo menos de " + std::to_string(config.velocidad_minima) + " bytes por segundo durante " +
-           duracion(config.ventana_velocidad);
-  }
-  return std::nullopt;
-}
 
 // GETs `url` into memory. With `limite_ms` > 0 the whole transfer must end within it; without, it
 // has the package's limits of `config` (total time, lowest speed over a window). The bytes
 // received, or the reason.
 Resultado<std::string> obtener(const std::string& url, const ConfigActualizacion& config, long limite_ms,
                                std::uint64_t maximo, const AvisoDescarga* aviso) {
-  if (auto e = comprobar_url(url, config.admitir_http_local); !e) return Fallo{e.error()};
-  iniciar_curl();
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
-  if (!curl) return Fallo{"no se pudo preparar la conexión"};
-  Bajada b;
-  b.curl = curl.get();
-  b.maximo = maximo;
-  b.aviso = aviso;
-  char error_curl[CURL_ERROR_SIZE] = {0};
-  const std::string agente = "ArdelCuenzo/" + config.version_actual;
-  CURL* c = curl.get();
-  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, config.admitir_http_local ? "http,https" : "https");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_USERAGENT, agente.c_str());
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error_curl);
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &al_recibir);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &b);
-  if (config.admitir_http_local) curl_easy_setopt(c, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
+  std::string datos;
+  Avisos avisos{aviso};
+  PedidoDescarga pedido;
+  pedido.url = url;
+  pedido.tope = maximo;
+  pedido.admitir_http_local = config.admitir_http_local;
+  pedido.agente = "ArdelCuenzo/" + config.version_actual;
   if (limite_ms > 0) {
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, limite_ms);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, std::min(limite_ms, kConexionMs));
+    pedido.maxima = std::chrono::milliseconds(limite_ms);
   } else {
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, kConexionMs);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(config.descarga_maxima.count()));
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(config.velocidad_minima));
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(config.ventana_velocidad.count()));
+    pedido.maxima = config.descarga_maxima;
+    pedido.velocidad_minima = config.velocidad_minima;
+    pedido.ventana = config.ventana_velocidad;
   }
-  const auto inicio = std::chrono::steady_clock::now();
-  CURLcode r = curl_easy_perform(c);
-  if (!b.error.empty()) return Fallo{b.error};
-  if (r == CURLE_OPERATION_TIMEDOUT && limite_ms == 0) {
-    const auto transcurrido =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio);
-    if (auto texto = limite_alcanzado(transcurrido, config)) return Fallo{*texto};
-  }
-  if (r != CURLE_OK) return Fallo{error_curl[0] ? std::string(error_curl) : std::string(curl_easy_strerror(r))};
-  if (!b.iniciada && !b.iniciar()) return Fallo{b.error};  // an empty body never reached the callback
-  if (!b.soltar_pendiente()) return Fallo{b.error};
-  return std::move(b.datos);
+  pedido.al_iniciar = [&](std::optional<std::uint64_t> largo) {
+    EventoDescarga e;
+    e.tipo = EventoDescarga::Tipo::inicio;
+    e.largo_total = largo;
+    avisos.ultimo_aviso = std::chrono::steady_clock::now();
+    return avisos.avisar(e);
+  };
+  pedido.al_recibir = [&](std::string_view trozo) -> std::optional<std::string> {
+    datos.append(trozo);
+    avisos.pendiente += trozo.size();
+    if (avisos.pendiente >= kTrozoAviso || std::chrono::steady_clock::now() - avisos.ultimo_aviso >= kIntervaloAviso)
+      return avisos.soltar_pendiente();
+    return std::nullopt;
+  };
+  if (auto fallo = descargar(pedido)) return Fallo{fallo->texto};
+  if (auto error = avisos.soltar_pendiente()) return Fallo{*error};
+  return datos;
 }
 
 std::filesystem::path ejecutable_en_curso() {
@@ -287,7 +188,7 @@ Busqueda ServicioActualizacionLinux::buscar(std::chrono::milliseconds limite) {
   if (auto n = j.find("notes"); n != j.end() && n->is_string()) a.notas = n->get<std::string>();
   a.url = p["url"].get<std::string>();
   a.firma = p["signature"].get<std::string>();
-  if (auto e = comprobar_url(a.url, config_.admitir_http_local); !e) return fallo(e.error());
+  if (auto e = direccion_admitida(a.url, config_.admitir_http_local); !e) return fallo(e.error());
   return std::optional<Actualizacion>(std::move(a));
 }
 

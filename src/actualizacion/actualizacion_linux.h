@@ -1,5 +1,5 @@
 #pragma once
-// The update service on Linux: the channel's "latest.json" over https with libcurl, the package's
+// The update service on Linux: the channel's "latest.json" over https (plataforma/descarga.h), the package's
 // Ed25519 signature checked with OpenSSL, the running executable replaced by rename(2) and the
 // program restarted by execve(2) of that executable. Contract: actualizacion.h.
 //

@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include "comandos/reserva.h"
@@ -56,6 +57,11 @@ struct Despachador::Impl {
   }
 };
 
+void Reemplazos::registrar(const std::string& comando, Cuerpo cuerpo) {
+  if (buscar_comando(comando) == nullptr) throw std::invalid_argument("no hay comando " + comando + " que reemplazar");
+  cuerpos_[comando] = std::move(cuerpo);
+}
+
 Despachador::Despachador(Contexto contexto) : Despachador(contexto, nullptr) {}
 
 Despachador::Despachador(Contexto contexto, std::function<void(Reemplazos&)> reemplazar)
@@ -64,7 +70,9 @@ Despachador::Despachador(Contexto contexto, std::function<void(Reemplazos&)> ree
   ia::ignorar_tubo_roto();
   if (reemplazar) reemplazar(impl_->reemplazos);
   const auto& borrado = impl_->reemplazos.borrado_llavero();
-  impl_->contexto.borrar_llavero = borrado ? borrado : Reemplazos::BorradoLlavero(borrar_clave_de_cuenta);
+  Llavero& llavero = impl_->contexto.llavero;
+  impl_->contexto.borrar_llavero =
+      borrado ? borrado : Reemplazos::BorradoLlavero([&llavero](const std::string& cuenta) { borrar_clave_de_cuenta(llavero, cuenta); });
   const std::size_t nucleos = std::max(2u, std::thread::hardware_concurrency());
   impl_->trabajadores = std::make_unique<Reserva>(nucleos, nucleos, std::chrono::seconds(10));
   impl_->bloqueantes = std::make_unique<Reserva>(0, 64, std::chrono::seconds(10));

@@ -20,7 +20,10 @@ namespace cuenzo {
 class Reemplazos {
  public:
   using Cuerpo = std::function<Respuesta(const Json& args, Contexto& ctx)>;
-  void registrar(const std::string& comando, Cuerpo cuerpo) { cuerpos_[comando] = std::move(cuerpo); }
+  // Replaces the body of the table's command of exactly this name. A name the table does not hold
+  // would replace nothing and leave the row's own body running unseen: it is a fault of the caller and
+  // throws std::invalid_argument (out of the dispatcher's constructor), before anything runs.
+  void registrar(const std::string& comando, Cuerpo cuerpo);
   const Cuerpo* buscar(const std::string& comando) const {
     auto it = cuerpos_.find(comando);
     return it == cuerpos_.end() ? nullptr : &it->second;
@@ -41,7 +44,8 @@ using Responder = std::function<void(Respuesta)>;
 
 class Despachador {
  public:
-  // Runs every command with its row's body; the context's keyring deletion is the store's.
+  // Runs every command with its row's body; the context's keyring deletion is the store's, from the
+  // context's keyring.
   explicit Despachador(Contexto contexto);
   // The same, with the bodies and the keyring deletion that `reemplazar` registers in place of those.
   Despachador(Contexto contexto, std::function<void(Reemplazos&)> reemplazar);

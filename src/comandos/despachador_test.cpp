@@ -8,11 +8,14 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <thread>
 
 #include "comandos/falsos_test.h"
+#include "comandos/reserva.h"
 #include "comandos/servicio.h"
 #include "comandos/tabla.h"
+#include "nucleo/hilos.h"
 
 namespace cuenzo {
 namespace {
@@ -145,6 +148,16 @@ TEST(Despachador, RunsTheRowsBodyUnlessItIsReplaced) {
   EXPECT_EQ(llamar(d, "cuenzo_prueba", Json::object()).valor(), modo_prueba());
 }
 
+// A misspelled name would replace nothing: the row's own body would run where a probe was meant.
+TEST(Despachador, ANameTheTableDoesNotHoldIsNoReplacement) {
+  Servicios s;
+  for (const std::string nombre : {"cuenzo_sistemas", "Cuenzo_sistema", "cuenzo_sistema ", ""}) {
+    EXPECT_THROW(Despachador(s.contexto(), [&](Reemplazos& c) {
+      c.registrar(nombre, [](const Json&, Contexto&) { return Respuesta::exito("sonda"); });
+    }), std::invalid_argument) << "'" << nombre << "'";
+  }
+}
+
 TEST(Despachador, ExtraKeysAreIgnoredAndValidStatementsPass) {
   Servicios s;
   Json visto;
@@ -223,6 +236,25 @@ TEST(Despachador, TasksRunTogetherAndAreAwaited) {
   soltar.set_value();
   d.esperar_tareas();
   EXPECT_EQ(respuestas.load(), cuantas);
+}
+
+// Where no thread can be made, a pool with none of its own runs the job on the caller's thread rather
+// than queue it for no one.
+TEST(Reserva, WithNoThreadToBeHadAJobRunsOnTheCaller) {
+  fallar_hilos_para_pruebas(true);
+  struct Volver {
+    ~Volver() { fallar_hilos_para_pruebas(false); }
+  } volver;
+  Reserva reserva(2, 4, std::chrono::seconds(10));
+  EXPECT_EQ(reserva.hilos(), 0u);
+  std::thread::id donde;
+  reserva.enviar([&] { donde = std::this_thread::get_id(); });
+  EXPECT_EQ(donde, std::this_thread::get_id());
+  fallar_hilos_para_pruebas(false);
+  std::promise<std::thread::id> visto;
+  reserva.enviar([&] { visto.set_value(std::this_thread::get_id()); });
+  EXPECT_NE(visto.get_future().get(), std::this_thread::get_id());
+  EXPECT_EQ(reserva.hilos(), 1u);
 }
 
 TEST(Despachador, AThrowingBodyStillAnswersOnce) {

@@ -6,6 +6,8 @@
 #include "comandos/despachador.h"
 #include "nucleo/estado.h"
 #include "nucleo/servicios.h"
+#include "plataforma/llavero_memoria.h"
+#include "ia/encierro_falso.h"
 
 namespace cuenzo::prueba {
 
@@ -39,7 +41,9 @@ struct Servicios {
   DialogosFalsos dialogos;
   AbridorFalso enlaces;
   AplicacionFalsa aplicacion;
-  Contexto contexto() { return Contexto{estado, dialogos, enlaces, aplicacion}; }
+  LlaveroMemoria llavero;
+  ia::EncierroFalso encierro;
+  Contexto contexto() { return Contexto{estado, dialogos, enlaces, aplicacion, llavero, encierro}; }
 };
 
 // Dispatches and waits for the one answer.

@@ -1,11 +1,14 @@
 #include "comandos/reserva.h"
 
+#include "nucleo/hilos.h"
+
 namespace cuenzo {
 
 Reserva::Reserva(std::size_t minimo, std::size_t maximo, std::chrono::milliseconds inactividad)
     : minimo_(minimo), maximo_(maximo < 1 ? 1 : maximo), inactividad_(inactividad) {
   std::lock_guard<std::mutex> guardia(mutex_);
-  for (std::size_t i = 0; i < minimo_ && i < maximo_; ++i) arrancar_hilo();
+  for (std::size_t i = 0; i < minimo_ && i < maximo_; ++i)
+    if (!sumar_hilo()) break;  // the pool grows when jobs come
 }
 
 Reserva::~Reserva() {
@@ -26,10 +29,15 @@ Reserva::~Reserva() {
   }
 }
 
-void Reserva::arrancar_hilo() {
-  const std::size_t numero = siguiente_++;
+bool Reserva::sumar_hilo() {
+  const std::size_t numero = siguiente_;
+  // The thread waits for mutex_, held here, before it reads what follows.
+  auto hilo = arrancar_hilo([this, numero] { trabajar(numero); });
+  if (!hilo) return false;
+  ++siguiente_;
   ++libres_;
-  hilos_.emplace(numero, std::thread([this, numero] { trabajar(numero); }));
+  hilos_.emplace(numero, std::move(*hilo));
+  return true;
 }
 
 void Reserva::recoger_terminados() {
@@ -40,10 +48,19 @@ void Reserva::recoger_terminados() {
 
 void Reserva::enviar(std::function<void()> trabajo) {
   {
-    std::lock_guard<std::mutex> guardia(mutex_);
+    std::unique_lock<std::mutex> guardia(mutex_);
     recoger_terminados();
+    const bool falta = libres_ < cola_.size() + 1 && hilos_.size() < maximo_;
+    if (falta && !sumar_hilo() && hilos_.empty()) {
+      // No thread to run it and none that will come free: it runs on the caller's.
+      guardia.unlock();
+      try {
+        trabajo();
+      } catch (...) {
+      }
+      return;
+    }
     cola_.push_back(std::move(trabajo));
-    if (libres_ < cola_.size() && hilos_.size() < maximo_) arrancar_hilo();
   }
   hay_trabajo_.notify_one();
 }

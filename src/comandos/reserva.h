@@ -1,7 +1,8 @@
 #pragma once
 // A pool of threads for command tasks. It keeps `minimo` threads, grows up to `maximo` when every
 // thread is busy, and lets an extra thread go after `inactividad` without work. The destructor runs
-// every job already sent and joins the threads.
+// every job already sent and joins the threads. Where no thread can be made (nucleo/hilos.h), a job
+// waits for one of the pool's to come free, or, when the pool has none, runs on the caller's thread.
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -28,7 +29,7 @@ class Reserva {
 
  private:
   void trabajar(std::size_t numero);
-  void arrancar_hilo();  // with mutex_ held
+  bool sumar_hilo();  // with mutex_ held; false when no thread could be made
   void recoger_terminados();  // with mutex_ held
 
   const std::size_t minimo_, maximo_;

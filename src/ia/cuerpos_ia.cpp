@@ -34,7 +34,7 @@ Respuesta cuerpo_ia_estado(const Json& args, Contexto&) {
 }
 
 Respuesta cuerpo_ia_preguntar(const Json& args, Contexto& ctx) {
-  auto respuesta = ia::preguntar_programa(args.at("programa").get<std::string>(), args.at("texto").get<std::string>(),
+  auto respuesta = ia::preguntar_programa(ctx.encierro, args.at("programa").get<std::string>(), args.at("texto").get<std::string>(),
                                           limite_pregunta(), ctx.estado.carpeta_datos());
   if (!respuesta) return respuesta;
   // The question and the answer are never logged; only a state that is not an answer.

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "ia/texto_ia.h"
+#include "nucleo/hilos.h"
 
 extern char** environ;
 
@@ -187,12 +188,12 @@ Resultado<Hijo> arrancar_hijo(const fs::path& programa, const std::vector<std::s
     // starts it: a thread of its own joins a new anonymous one and starts the child, and the host's
     // other threads keep theirs. Where the kernel refuses (a system without keyrings, a container's
     // own filter) the child starts all the same: the sandbox's filter refuses it every keyring call.
-    try {
-      std::thread([&] {
-        ::syscall(SYS_keyctl, KEYCTL_JOIN_SESSION_KEYRING, nullptr);
-        lanzar();
-      }).join();
-    } catch (const std::system_error&) {
+    if (auto hilo = arrancar_hilo([&] {
+          ::syscall(SYS_keyctl, KEYCTL_JOIN_SESSION_KEYRING, nullptr);
+          lanzar();
+        })) {
+      hilo->join();
+    } else {
       resultado = EAGAIN;
     }
   }
@@ -269,26 +270,29 @@ ResultadoEjecucion ejecutar(const fs::path& programa, const std::vector<std::str
   Hijo hijo = *arrancado;
 
   Buffer buffer_salida, buffer_error;
-  std::thread lector_salida, lector_error;
-  try {
-    if (opciones.entrada) {
-      std::thread(escribir_entrada, hijo.entrada, *opciones.entrada).detach();
-      hijo.entrada = -1;  // the writer owns it now
-    }
-    lector_salida = std::thread(leer_flujo, hijo.salida, std::ref(buffer_salida));
+  // Each thread owns its descriptor once it has started. When one cannot be made, the run ends here.
+  bool escritor = true;
+  if (opciones.entrada) {
+    escritor = soltar_hilo([fd = hijo.entrada, texto = *opciones.entrada] { escribir_entrada(fd, texto); });
+    if (escritor) hijo.entrada = -1;
+  }
+  std::optional<std::thread> lector_salida, lector_error;
+  if (escritor) lector_salida = arrancar_hilo([fd = hijo.salida, &buffer_salida] { leer_flujo(fd, buffer_salida); });
+  if (lector_salida) {
     hijo.salida = -1;
-    lector_error = std::thread(leer_flujo, hijo.salida_error, std::ref(buffer_error));
-    hijo.salida_error = -1;
-  } catch (const std::system_error& e) {
-    resultado.problema = e.what();
+    lector_error = arrancar_hilo([fd = hijo.salida_error, &buffer_error] { leer_flujo(fd, buffer_error); });
+  }
+  if (!lector_error) {
+    resultado.problema = std::strerror(EAGAIN);
     ::kill(-hijo.pid, SIGKILL);
     cerrar(hijo.entrada);
     cerrar(hijo.salida);
     cerrar(hijo.salida_error);
     recoger_hijo(hijo);
-    if (lector_salida.joinable()) lector_salida.join();
+    if (lector_salida) lector_salida->join();
     return resultado;
   }
+  hijo.salida_error = -1;
 
   const auto inicio = std::chrono::steady_clock::now();
   for (;;) {
@@ -327,8 +331,8 @@ ResultadoEjecucion ejecutar(const fs::path& programa, const std::vector<std::str
   // The leader is reaped only afterwards, so its group id cannot have been reused by then.
   ::kill(-hijo.pid, SIGKILL);
   recoger_hijo(hijo);
-  lector_salida.join();
-  lector_error.join();
+  lector_salida->join();
+  lector_error->join();
   {
     std::lock_guard<std::mutex> guarda(buffer_salida.candado);
     resultado.salida = reparar_utf8(buffer_salida.bytes);

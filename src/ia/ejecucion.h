@@ -1,5 +1,5 @@
 #pragma once
-// Running an AI program (or the download tools) as a child process with limits: its own process group,
+// Running an AI program (or the installer's tar) as a child process with limits: its own process group,
 // an optional input text, both output streams collected up to a cap, the whole group ended when the
 // program finishes, runs past its time limit or is cancelled.
 #include <sys/types.h>
@@ -44,7 +44,7 @@ ResultadoEjecucion ejecutar_programa(const std::filesystem::path& programa_ruta,
                                      const std::optional<std::string>& entrada, unsigned limite_ms,
                                      Cancelacion cancelacion = nullptr);
 
-// The same with the choices the download tools need.
+// The same with the choices the installer and the sandbox need.
 struct OpcionesEjecucion {
   std::optional<std::filesystem::path> carpeta;  // none: the host's own current folder
   std::optional<Entorno> entorno;                // none: the host's own environment

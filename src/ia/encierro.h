@@ -83,10 +83,6 @@ std::shared_ptr<Encierro> encierro_bubblewrap(const std::filesystem::path& bwrap
 // cannot be read, or a process already gone, ends the wait at once.
 void esperar_fin_bubblewrap(int informe, int limite_ms);
 
-// The sandbox in force (bubblewrap unless a test replaced it) and its replacement for tests.
-std::shared_ptr<Encierro> encierro_actual();
-void fijar_encierro(std::shared_ptr<Encierro> encierro);
-
 // The options of bubblewrap that the probe found working, in this order of preference: a new user
 // namespace that cannot make further ones, without capabilities; the same allowing further namespaces;
 // only without capabilities; none.

@@ -186,8 +186,6 @@ class Bubblewrap : public Encierro {
   std::optional<std::string> filtro_;
 };
 
-std::mutex candado_encierro;
-std::shared_ptr<Encierro> encierro_en_uso;
 
 }  // namespace
 
@@ -430,16 +428,5 @@ void esperar_fin_bubblewrap(int informe, int limite_ms) {
 }
 
 std::shared_ptr<Encierro> encierro_bubblewrap(const fs::path& bwrap) { return std::make_shared<Bubblewrap>(bwrap); }
-
-std::shared_ptr<Encierro> encierro_actual() {
-  std::lock_guard<std::mutex> guarda(candado_encierro);
-  if (!encierro_en_uso) encierro_en_uso = encierro_bubblewrap();
-  return encierro_en_uso;
-}
-
-void fijar_encierro(std::shared_ptr<Encierro> encierro) {
-  std::lock_guard<std::mutex> guarda(candado_encierro);
-  encierro_en_uso = std::move(encierro);
-}
 
 }  // namespace cuenzo::ia

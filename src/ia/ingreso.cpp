@@ -16,6 +16,7 @@
 #include "ia/encierro.h"
 #include "ia/programas.h"
 #include "ia/texto_ia.h"
+#include "nucleo/hilos.h"
 
 namespace cuenzo::ia {
 namespace {
@@ -111,12 +112,13 @@ Hecho iniciar_ingreso(const std::string& programa) {
   // fail, not block.
   if (arrancado->entrada >= 0) ::fcntl(arrancado->entrada, F_SETFL, O_NONBLOCK);
   IngresoEnCurso nuevo{programa, *arrancado, std::make_shared<Direccion>(), std::nullopt};
-  try {
-    std::thread(leer_ingreso, nuevo.proceso.salida, nuevo.url).detach();
-    nuevo.proceso.salida = -1;
-    std::thread(leer_ingreso, nuevo.proceso.salida_error, nuevo.url).detach();
-    nuevo.proceso.salida_error = -1;
-  } catch (const std::system_error&) {
+  // Each reader owns its stream once it has started.
+  for (int* flujo : {&nuevo.proceso.salida, &nuevo.proceso.salida_error}) {
+    const int fd = *flujo;
+    if (!soltar_hilo([fd, url = nuevo.url] { leer_ingreso(fd, url); })) break;
+    *flujo = -1;
+  }
+  if (nuevo.proceso.salida >= 0 || nuevo.proceso.salida_error >= 0) {
     if (nuevo.proceso.salida >= 0) ::close(nuevo.proceso.salida);
     if (nuevo.proceso.salida_error >= 0) ::close(nuevo.proceso.salida_error);
     detener(nuevo);

@@ -21,6 +21,7 @@
 
 #include <re2/re2.h>
 
+#include "config/configuracion.h"
 #include "ia/direcciones_ia.h"
 #include "ia/ejecucion.h"
 #include "ia/programas.h"
@@ -28,13 +29,14 @@
 #include "nucleo/bitacora.h"
 #include "nucleo/hex.h"
 #include "nucleo/modo_prueba.h"
+#include "plataforma/descarga.h"
+#include "nucleo/hilos.h"
 
 namespace cuenzo::ia {
 namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kCurl = "/usr/bin/curl";
 const char* const kTar = "/usr/bin/tar";
 
 struct Instalacion {
@@ -99,7 +101,7 @@ std::string quitar_barra_final(std::string url) {
 Hecho instalar_codex(const fs::path& carpeta, const Direcciones& direcciones) {
   const Plataforma plataforma = plataforma_actual();
   // The archive must match the digest its release publishes before anything of it is unpacked or run.
-  const auto lanzamiento = texto_remoto(direcciones.lanzamiento_codex, carpeta);
+  const auto lanzamiento = texto_remoto(direcciones.lanzamiento_codex);
   if (!lanzamiento) return Fallo{lanzamiento.error()};
   Json datos;
   try {
@@ -184,12 +186,12 @@ Hecho instalar_codex(const fs::path& carpeta, const Direcciones& direcciones) {
 // The claude install, or the failure text.
 Hecho instalar_claude(const fs::path& carpeta, const Direcciones& direcciones) {
   const std::string base = quitar_barra_final(direcciones.base_claude);
-  const auto ultima = texto_remoto(base + "/latest", carpeta);
+  const auto ultima = texto_remoto(base + "/latest");
   if (!ultima) return Fallo{ultima.error()};
   const std::string version = recortar(*ultima);
   if (!es_version(version)) return Fallo{"el servicio de descargas de Claude no contestó una versión"};
 
-  const auto texto_manifiesto = texto_remoto(base + "/" + version + "/manifest.json", carpeta);
+  const auto texto_manifiesto = texto_remoto(base + "/" + version + "/manifest.json");
   if (!texto_manifiesto) return Fallo{texto_manifiesto.error()};
   Json manifiesto;
   try {
@@ -260,6 +262,8 @@ Plataforma plataforma_actual() {
 #endif
 }
 
+namespace {
+
 // A download ends when it has lasted `maxima_s`, or when it has brought less than `velocidad` bytes a
 // second over a whole `ventana_s` (the connection is then taken as stalled). In test mode the
 // ARDEL_CUENZO_PRUEBA_IA_DESCARGA_* variables replace them.
@@ -268,7 +272,6 @@ struct LimitesDescarga {
   unsigned velocidad = 1024;
   unsigned ventana_s = 60;
 };
-constexpr unsigned kConexionMaximaS = 30;  // below the window: a slow connection is not a slow download
 
 unsigned numero_prueba(const char* nombre, unsigned por_omision) {
   if (!carpeta_prueba()) return por_omision;
@@ -285,117 +288,81 @@ LimitesDescarga limites_descarga() {
           numero_prueba("ARDEL_CUENZO_PRUEBA_IA_DESCARGA_VENTANA_S", omision.ventana_s)};
 }
 
-std::string duracion(unsigned s) {
-  return s >= 60 && s % 60 == 0 ? std::to_string(s / 60) + " min" : std::to_string(s) + " s";
+// The download of `url` with the installer's limits, each piece handed to `al_recibir`; the failure
+// text. In test mode the authorities in CURL_CA_BUNDLE are trusted (a loopback server's own).
+Hecho bajar(const std::string& url, std::uint64_t tope,
+            std::function<std::optional<std::string>(std::optional<std::uint64_t>)> al_iniciar,
+            std::function<std::optional<std::string>(std::string_view)> al_recibir) {
+  const LimitesDescarga limites = limites_descarga();
+  PedidoDescarga pedido;
+  pedido.url = url;
+  pedido.tope = tope;
+  pedido.maxima = std::chrono::seconds(limites.maxima_s);
+  pedido.velocidad_minima = limites.velocidad;
+  pedido.ventana = std::chrono::seconds(limites.ventana_s);
+  pedido.agente = "ArdelCuenzo/" + std::string(config::version);
+  if (const char* certificados = std::getenv("CURL_CA_BUNDLE"); certificados && carpeta_prueba())
+    pedido.certificados = certificados;
+  pedido.al_iniciar = std::move(al_iniciar);
+  pedido.al_recibir = std::move(al_recibir);
+  const auto fallo = cuenzo::descargar(pedido);
+  if (!fallo) return {};
+  using M = FalloDescarga::Motivo;
+  switch (fallo->motivo) {
+    case M::tamano:
+      return Fallo{"la descarga falló: el archivo pasa del tamaño permitido"};
+    case M::red:
+      // As the system's curl said it, the form the log has always had.
+      return Fallo{"la descarga falló: curl: (" + std::to_string(fallo->codigo) + ") " + fallo->texto};
+    default:
+      return Fallo{"la descarga falló: " + fallo->texto};
+  }
 }
 
-// The text of a download curl ended for lasting too long (exit 28), `transcurrido_ms` after it began:
-// the lowest speed is only checked once a whole window of the transfer has passed, and the time limit
-// when it is over (by curl's clock, which may run a millisecond ahead of this one), so the two are
-// told apart by the time taken. None when it is neither (the connection was not made in time: curl's
-// own text says so).
-std::optional<std::string> limite_alcanzado(long long transcurrido_ms, const LimitesDescarga& l) {
-  if (transcurrido_ms + 100 >= 1000LL * l.maxima_s)
-    return "la descarga falló: superó su tiempo máximo de " + duracion(l.maxima_s);
-  if (transcurrido_ms >= 1000LL * l.ventana_s) {
-    return "la descarga falló: trajo menos de " + std::to_string(l.velocidad) + " bytes por segundo durante " +
-           duracion(l.ventana_s);
-  }
-  return std::nullopt;
-}
+}  // namespace
 
 Hecho descargar(const std::string& url, const fs::path& archivo, std::uint64_t tope) {
-  // curl's --max-filesize does nothing for a download of unknown size, so the file is also watched here
-  // and the download stopped as soon as it grows past the cap.
-  bool demasiado = false;
-  const LimitesDescarga limites = limites_descarga();
-  OpcionesEjecucion opciones;
-  opciones.limite_ms = 1000 * (limites.maxima_s + 5);
-  opciones.vigilar = [&]() -> std::optional<std::string> {
-    if (tamano_archivo(archivo).value_or(0) > tope) {
-      demasiado = true;
-      return "el archivo pasa del tamaño permitido";
-    }
-    return std::nullopt;
-  };
-  const std::string tope_texto = std::to_string(tope);
-  // "--disable" first: no .curlrc of the user changes what these options say.
-  const auto inicio = std::chrono::steady_clock::now();
-  const ResultadoEjecucion curl =
-      ejecutar(kCurl,
-               {"--disable", "--silent", "--show-error", "--fail", "--location", "--proto", "=https", "--proto-redir",
-                "=https", "--tlsv1.2", "--connect-timeout", std::to_string(kConexionMaximaS), "--max-time",
-                std::to_string(limites.maxima_s), "--speed-limit", std::to_string(limites.velocidad), "--speed-time",
-                std::to_string(limites.ventana_s), "--max-filesize", tope_texto, "--output", archivo.string(), url},
-               opciones);
-  const auto transcurrido =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio).count();
-  if (demasiado || tamano_archivo(archivo).value_or(0) > tope)
-    return Fallo{"la descarga falló: el archivo pasa del tamaño permitido"};
-  if (curl.problema) return Fallo{"la descarga no arrancó: " + *curl.problema};
-  if (curl.tiempo_agotado) return Fallo{"la descarga falló: se acabó el tiempo"};
-  if (curl.codigo_salida == 28) {
-    if (auto texto = limite_alcanzado(transcurrido, limites)) return Fallo{*texto};
-  }
-  if (curl.codigo_salida != 0) return Fallo{"la descarga falló: " + recortar(curl.salida_error)};
-  return {};
-}
-
-std::uint64_t tamano_anunciado(const std::string& cabeceras) {
-  std::uint64_t tamano = 0;
-  std::size_t inicio = 0;
-  while (inicio < cabeceras.size()) {
-    std::size_t fin = cabeceras.find('\n', inicio);
-    if (fin == std::string::npos) fin = cabeceras.size();
-    const std::string linea = cabeceras.substr(inicio, fin - inicio);
-    inicio = fin + 1;
-    const auto dos_puntos = linea.find(':');
-    if (dos_puntos == std::string::npos) continue;
-    std::string nombre = linea.substr(0, dos_puntos);
-    for (char& c : nombre) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (nombre != "content-length") continue;
-    std::string valor = recortar(linea.substr(dos_puntos + 1));
-    if (!valor.empty() && valor[0] == '+') valor.erase(0, 1);
-    if (valor.empty() || valor.size() > 20 || valor.find_first_not_of("0123456789") != std::string::npos) continue;
-    errno = 0;
-    char* final = nullptr;
-    const unsigned long long n = std::strtoull(valor.c_str(), &final, 10);
-    if (errno == ERANGE) continue;
-    tamano = n;
-  }
-  return tamano;
+  const int fd = ::open(archivo.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return Fallo{"la descarga no arrancó: " + std::string(std::strerror(errno))};
+  Hecho bajado = bajar(
+      url, tope,
+      [&](std::optional<std::uint64_t> largo) -> std::optional<std::string> {
+        con_instalacion([&](Instalacion& i) {
+          if (i.descarga == archivo) i.total = largo.value_or(0);
+        });
+        return std::nullopt;
+      },
+      [&](std::string_view trozo) -> std::optional<std::string> {
+        while (!trozo.empty()) {
+          const ssize_t n = ::write(fd, trozo.data(), trozo.size());
+          if (n < 0 && errno == EINTR) continue;
+          if (n < 0) return std::string(std::strerror(errno));
+          trozo.remove_prefix(static_cast<std::size_t>(n));
+        }
+        return std::nullopt;
+      });
+  if (::close(fd) != 0 && bajado) return Fallo{"la descarga falló: " + std::string(std::strerror(errno))};
+  return bajado;
 }
 
 Hecho descargar_con_tamano(const std::string& url, const fs::path& archivo) {
-  OpcionesEjecucion opciones;
-  opciones.limite_ms = 65000;
-  const ResultadoEjecucion cabeza = ejecutar(
-      kCurl, {"--disable", "--silent", "--head", "--location", "--proto", "=https", "--max-time", "60", url}, opciones);
-  const std::uint64_t total = cabeza.problema ? 0 : tamano_anunciado(cabeza.salida);
   con_instalacion([&](Instalacion& i) {
-    i.total = total;
+    i.total = 0;
     i.descarga = archivo;
   });
   quitar(archivo);
   return descargar(url, archivo, kTopePrograma);
 }
 
-Resultado<std::string> texto_remoto(const std::string& url, const fs::path& carpeta) {
-  const fs::path archivo = carpeta / ".texto-remoto";
-  quitar(archivo);
-  if (auto descargado = descargar(url, archivo, kTopeTexto); !descargado) {
-    quitar(archivo);
-    return Fallo{descargado.error()};
+Resultado<std::string> texto_remoto(const std::string& url) {
+  std::string bytes;
+  if (auto bajado = bajar(url, kTopeTexto, nullptr, [&](std::string_view trozo) -> std::optional<std::string> {
+        bytes.append(trozo);
+        return std::nullopt;
+      });
+      !bajado) {
+    return Fallo{bajado.error()};
   }
-  std::ifstream entrada(archivo, std::ios::binary);
-  if (!entrada) {
-    const std::string error = std::strerror(errno);
-    quitar(archivo);
-    return Fallo{error};
-  }
-  std::string bytes((std::istreambuf_iterator<char>(entrada)), std::istreambuf_iterator<char>());
-  entrada.close();
-  quitar(archivo);
   if (!es_utf8_valido(bytes)) return Fallo{"el texto descargado no es UTF-8 válido"};
   return bytes;
 }
@@ -474,10 +441,10 @@ Hecho iniciar_instalacion(const std::string& programa, const fs::path& carpeta_d
     instalacion = Instalacion{programa, {}, "descargando", 0};
   }
   const Direcciones direcciones = direcciones_descarga();
-  try {
-    std::thread(instalar_programa, programa, carpeta_datos / "programas", direcciones).detach();
-  } catch (const std::system_error& e) {
-    anotar("ia", "instalar " + programa + ": " + e.what());
+  if (!soltar_hilo([programa, carpeta = carpeta_datos / "programas", direcciones] {
+        instalar_programa(programa, carpeta, direcciones);
+      })) {
+    anotar("ia", "instalar " + programa + ": " + std::strerror(EAGAIN));
     con_instalacion([](Instalacion& i) { i.fase = "fallo"; });
   }
   return {};

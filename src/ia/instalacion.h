@@ -1,5 +1,5 @@
 #pragma once
-// Installing an AI program: the provider's published build is downloaded with the system's curl, checked
+// Installing an AI program: the provider's published build is downloaded (plataforma/descarga.h), checked
 // against the SHA-256 its publisher gives for it, put where the program search finds it, and (for codex)
 // run once more as a second check. One install at a time, on a detached thread of its own; the
 // interface polls its progress.
@@ -44,14 +44,15 @@ std::optional<Json> progreso_instalacion();
 void instalar_programa(const std::string& programa, const std::filesystem::path& carpeta, const Direcciones& direcciones);
 
 // Pieces, open for tests.
+// The download of `url` into `archivo` (made anew), at most `tope` bytes, within the installer's limits
+// (15 min, 1024 bytes a second over 60 s; in test mode the ARDEL_CUENZO_PRUEBA_IA_DESCARGA_* variables).
 Hecho descargar(const std::string& url, const std::filesystem::path& archivo, std::uint64_t tope);
+// The same for the install's program, at most kTopePrograma, with its progress in the install's slot.
 Hecho descargar_con_tamano(const std::string& url, const std::filesystem::path& archivo);
-// The text at `url` (valid UTF-8), read through a file in `carpeta`.
-Resultado<std::string> texto_remoto(const std::string& url, const std::filesystem::path& carpeta);
+// The text at `url` (valid UTF-8), at most kTopeTexto bytes.
+Resultado<std::string> texto_remoto(const std::string& url);
 // The SHA-256 of the file as 64 lower-case hexadecimal digits.
 Resultado<std::string> huella_archivo(const std::filesystem::path& ruta);
-// The size announced by the last "content-length" header of a header dump; 0 when none.
-std::uint64_t tamano_anunciado(const std::string& cabeceras);
 // A version text of three groups of digits joined by ".", after trimming.
 bool es_version(const std::string& texto);
 // "sha256:<64 hex>" of the asset named `archivo` in a release's metadata, lower-cased; empty when none.

@@ -58,7 +58,7 @@ std::string leer_respuesta(const fs::path& ruta) {
 
 }  // namespace
 
-Resultado<Json> preguntar_programa(const std::string& programa, const std::string& texto, unsigned limite_ms,
+Resultado<Json> preguntar_programa(Encierro& encierro, const std::string& programa, const std::string& texto, unsigned limite_ms,
                                    const fs::path& carpeta_datos) {
   if (auto valido = proveedor_valido(programa); !valido) return Fallo{valido.error()};
   if (texto.size() > kLargoPregunta) return Fallo{"La pregunta es demasiado larga"};
@@ -87,7 +87,7 @@ Resultado<Json> preguntar_programa(const std::string& programa, const std::strin
     for (const auto& [nombre, valor] : entorno)
       if (nombre == "PATH") path = valor;
     const Celda celda{*ruta, argumentos, carpeta, carpeta_personal(), {carpeta_datos}, path};
-    envoltura = encierro_actual()->envolver(celda);
+    envoltura = encierro.envolver(celda);
     if (envoltura) {
       ejecutable = envoltura->linea.front();
       argumentos.assign(envoltura->linea.begin() + 1, envoltura->linea.end());

@@ -9,7 +9,9 @@
 //   function that answers one says what it means there).
 // - A value is made from exactly a T (`return valor;` or `Resultado<T>::exito(valor)`), an error from
 //   a `Fallo` (`return Fallo{texto};` or `Resultado<T>::fallo(texto)`). Nothing converts an error
-//   text into a value by accident: a text returned where a Json is expected does not compile.
+//   text into a value by accident: a text returned where a Json is expected does not compile, nor does
+//   a text literal made into a Resultado of any type it converts to (`return {"no_hay"};` or
+//   `Resultado<std::string>("no_hay")`): a text value is given as one (`std::string("…")`, `exito("…")`).
 // - `valor()`, `*` and `->` on an error are faults of the caller: they throw std::logic_error (which
 //   the dispatcher answers as an internal error of the command), never read a value that is not
 //   there. `error()` on a value answers an empty text.
@@ -35,6 +37,9 @@ class [[nodiscard]] Resultado {
  public:
   Resultado(T valor) : valor_(std::move(valor)) {}
   Resultado(Fallo fallo) : error_(std::move(fallo.texto)) {}
+  // A literal reads as an error code but would be a value: refused (see the contract above).
+  template <typename U = T, std::enable_if_t<std::is_convertible_v<const char*, U>, int> = 0>
+  Resultado(const char*) = delete;
 
   static Resultado exito(T valor = T()) { return Resultado(std::move(valor)); }
   static Resultado fallo(std::string texto) { return Resultado(Fallo{std::move(texto)}); }

@@ -101,6 +101,12 @@ TEST(Resultado, AnErrorTextNeverBecomesAValue) {
   static_assert(!std::is_convertible_v<const char*, Resultado<Json>>);
   static_assert(std::is_convertible_v<Json, Resultado<Json>>);
   static_assert(std::is_convertible_v<Fallo, Resultado<Json>>);
+  // A text literal is no value of a Resultado of text either, however it is written.
+  static_assert(!std::is_constructible_v<Resultado<std::string>, const char*>);
+  static_assert(!std::is_constructible_v<Resultado<std::string>, const char (&)[8]>);
+  static_assert(std::is_constructible_v<Resultado<std::string>, std::string>);
+  static_assert(std::is_constructible_v<Resultado<std::string>, Fallo>);
+  EXPECT_EQ(Resultado<std::string>::exito("texto").valor(), "texto");
   const Resultado<Json> r = Fallo{"base_no_abierta"};
   EXPECT_FALSE(r.ok());
   EXPECT_EQ(r.error(), "base_no_abierta");

@@ -176,24 +176,10 @@ class LlaveroSecretService : public Llavero {
   }
 };
 
-std::mutex g_candado_llavero;
-std::unique_ptr<Llavero> g_llavero;
-
 }  // namespace
 
 std::unique_ptr<Llavero> crear_llavero_secret_service() {
   return std::make_unique<LlaveroSecretService>();
-}
-
-Llavero& llavero_del_proceso() {
-  std::lock_guard<std::mutex> g(g_candado_llavero);
-  if (!g_llavero) g_llavero = crear_llavero_secret_service();
-  return *g_llavero;
-}
-
-void fijar_llavero_del_proceso(std::unique_ptr<Llavero> llavero) {
-  std::lock_guard<std::mutex> g(g_candado_llavero);
-  g_llavero = std::move(llavero);
 }
 
 }  // namespace cuenzo

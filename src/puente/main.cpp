@@ -18,6 +18,8 @@
 #include "nucleo/json_de_fuera.h"
 #include "nucleo/json_escrito.h"
 #include "puente/servicios_puente.h"
+#include "plataforma/llavero.h"
+#include "ia/encierro.h"
 
 namespace {
 
@@ -100,9 +102,11 @@ int main() {
   cuenzo::DialogosCola dialogos;
   cuenzo::AbridorRegistro enlaces;
   cuenzo::AplicacionPuente aplicacion;
+  const std::unique_ptr<cuenzo::Llavero> llavero = cuenzo::crear_llavero_secret_service();
+  const std::shared_ptr<cuenzo::ia::Encierro> encierro = cuenzo::ia::encierro_bubblewrap();
   int salida = 0;
   {
-    cuenzo::Despachador despachador(cuenzo::Contexto{estado, dialogos, enlaces, aplicacion});
+    cuenzo::Despachador despachador(cuenzo::Contexto{estado, dialogos, enlaces, aplicacion, *llavero, *encierro});
     // Lines are read with the C library's getline, which takes a line from the buffer at once: a
     // stream synchronised with stdio reads one character per call, a cost a large batch noticed.
     char* bufer = nullptr;

@@ -25,6 +25,8 @@
 #include "ventana/ventana.h"
 #include "actualizacion/actualizacion_linux.h"
 #include "actualizacion/operaciones.h"
+#include "plataforma/llavero.h"
+#include "ia/encierro.h"
 
 namespace cuenzo::ventana {
 
@@ -165,6 +167,8 @@ int arrancar_aplicacion(int argc, char** argv) {
   Estado estado;
   AbridorGio enlaces;
   AplicacionVentana aplicacion;
+  const std::unique_ptr<Llavero> llavero = crear_llavero_secret_service();
+  const std::shared_ptr<ia::Encierro> encierro = ia::encierro_bubblewrap();
   auto reemplazar = [automatizacion](Reemplazos& reemplazos) {
     if (!automatizacion) return;
     // Driven by WebDriver: the page starts as for a user and runs no test step.
@@ -175,7 +179,7 @@ int arrancar_aplicacion(int argc, char** argv) {
       return Respuesta::exito(modo);
     });
   };
-  Despachador despachador(Contexto{estado, *dialogos, enlaces, aplicacion}, reemplazar);
+  Despachador despachador(Contexto{estado, *dialogos, enlaces, aplicacion, *llavero, *encierro}, reemplazar);
 
   // 6. The generated configuration, on its own thread.
   const ContextoGenerado contexto = contexto_generado();

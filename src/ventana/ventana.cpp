@@ -11,6 +11,7 @@
 #include "config/ventana.h"
 #include "nucleo/json_escrito.h"
 #include "ventana/politicas.h"
+#include "nucleo/hilos.h"
 
 namespace cuenzo::ventana {
 
@@ -400,8 +401,10 @@ bool Ventana::recibir(JSCValue* valor, WebKitScriptMessageReply* respuesta) {
   }
 
   if (leido->comando.rfind("plugin:", 0) == 0) {
-    // A shell operation may block (a check, a download): it runs on a thread of its own.
-    std::thread([this, pendiente, m = std::move(*leido)] {
+    // A shell operation may block (a check, a download): it runs on a thread of its own, or, when
+    // none can be made, is answered that it could not run.
+    const std::string comando = leido->comando;
+    const bool arrancada = soltar_hilo([this, pendiente, m = std::move(*leido)] {
       auto emitir = [this](const Json& detalle) {
         g_main_context_invoke(nullptr, emitir_en_principal, new Evento{this, "cuenzo-actualizacion", detalle});
       };
@@ -410,7 +413,8 @@ bool Ventana::recibir(JSCValue* valor, WebKitScriptMessageReply* respuesta) {
         entregar_texto(pendiente, sobre_de(*r));
       else
         entregar(pendiente, sobre_error("operación no permitida: " + m.comando));
-    }).detach();
+    });
+    if (!arrancada) entregar(pendiente, sobre_error("operación sin hilo: " + comando));
     return true;
   }
 

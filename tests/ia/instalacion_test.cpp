@@ -7,22 +7,6 @@ namespace cuenzo::ia {
 namespace {
 using namespace prueba;
 
-TEST(Instalacion, TamanoAnunciadoElUltimoQueSeLee) {
-  struct Caso {
-    std::string cabeceras;
-    std::uint64_t tamano;
-  };
-  const std::vector<Caso> casos = {
-      {"HTTP/1.1 302 Found\r\nContent-Length: 0\r\n\r\nHTTP/1.1 200 OK\r\ncontent-length: 1234\r\n\r\n", 1234},
-      {"HTTP/1.1 200 OK\r\nCONTENT-LENGTH:  +77 \r\n", 77},
-      {"HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: abc\r\n", 5},
-      {"HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999\r\n", 0},
-      {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n", 0},
-      {"", 0},
-  };
-  for (const auto& caso : casos) EXPECT_EQ(tamano_anunciado(caso.cabeceras), caso.tamano) << caso.cabeceras;
-}
-
 TEST(Instalacion, VersionTresGrupos) {
   for (const char* buena : {"2.1.14", "0.0.0", "10.200.3000"}) EXPECT_TRUE(es_version(buena)) << buena;
   for (const char* mala : {"2.1", "v2.1.14", "2.1.14\n", "2..1", "2.1.14.5", "", "2.1.a"})

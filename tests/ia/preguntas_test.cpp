@@ -31,11 +31,9 @@ class Pregunta : public EntornoIa {
     EntornoIa::SetUp();
     if (IsSkipped()) return;
     encierro_ = std::make_shared<EncierroFalso>();
-    fijar_encierro(encierro_);
   }
-  void TearDown() override { fijar_encierro(nullptr); }
   Json preguntar(const std::string& programa, const std::string& texto, unsigned limite = kLimitePregunta) {
-    const auto r = preguntar_programa(programa, texto, limite);
+    const auto r = preguntar_programa(*encierro_, programa, texto, limite);
     EXPECT_EQ(r.error(), "");
     return r ? r.valor() : Json();
   }
@@ -65,8 +63,8 @@ TEST_F(Pregunta, LargoEnBytes) {
          for (int i = 0; i < 100001; ++i) t += "ñ";
          return t;
        }()})
-    EXPECT_EQ(preguntar_programa("claude", largo).error(), "La pregunta es demasiado larga");
-  EXPECT_EQ(preguntar_programa("Claude", "x").error(), "Ese proveedor no está disponible");
+    EXPECT_EQ(preguntar_programa(*encierro_, "claude", largo).error(), "La pregunta es demasiado larga");
+  EXPECT_EQ(preguntar_programa(*encierro_, "Claude", "x").error(), "Ese proveedor no está disponible");
   fs::remove(home_ / "bin/claude");
   EXPECT_EQ(preguntar("claude", "x"), (Json{{"estado", "ausente"}, {"texto", ""}}));
 }
@@ -361,11 +359,11 @@ class Encerrado : public EntornoIa {
   void SetUp() override {
     EntornoIa::SetUp();
     if (IsSkipped()) return;
-    fijar_encierro(encierro_bubblewrap());
+    encierro_ = encierro_bubblewrap();
     // The probe: a sandbox that cannot start here is no test failure.
-    if (!encierro_actual()->envolver({"/bin/true", {}, tmp_, home_, {}, ""})) GTEST_SKIP() << "bubblewrap cannot run here";
+    if (!encierro_->envolver({"/bin/true", {}, tmp_, home_, {}, ""})) GTEST_SKIP() << "bubblewrap cannot run here";
   }
-  void TearDown() override { fijar_encierro(nullptr); }
+  std::shared_ptr<Encierro> encierro_;
 };
 
 TEST_F(Encerrado, CodexNoLeeLaCasaNiLoTemporal) {
@@ -384,7 +382,7 @@ TEST_F(Encerrado, CodexNoLeeLaCasaNiLoTemporal) {
            "  if echo x > /usr/x 2>/dev/null; then echo 'escribe sistema'; fi;\n"
            "  cat; } > \"${11}\"\n"
            "i=0; while [ $i -lt 100 ]; do sh -c 'sleep 1000; : " + marca + "' > /dev/null 2>&1 & i=$((i+1)); done\n");
-  const auto r = preguntar_programa("codex", "pregunta", 20000);
+  const auto r = preguntar_programa(*encierro_, "codex", "pregunta", 20000);
   ASSERT_EQ(r.error(), "");
   EXPECT_EQ(r.valor()["estado"], "disponible");
   EXPECT_EQ(r.valor()["texto"], "casa no\ntmp no\ncodex si\nescribe codex\npregunta");
