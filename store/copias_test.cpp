@@ -133,7 +133,7 @@ TEST_F(Copias, GuardarYRestaurar) {
   // The copy is a default SQLCipher 4 file under the password, with the whole schema.
   sqlite3* c = abrir_copia(ruta);
   EXPECT_EQ(escalar(c, "SELECT count(*) FROM sqlite_master WHERE type = 'table'"), "25");
-  EXPECT_EQ(escalar(c, "SELECT group_concat(version) FROM cuenzo_migraciones"), "1,2,3,4,5,6,7,8,9");
+  EXPECT_EQ(escalar(c, "SELECT group_concat(version) FROM cuenzo_migraciones"), "1,2,3,4,5,6,7,8,9,10");
   EXPECT_EQ(escalar(c, "PRAGMA kdf_iter"), "256000");
   EXPECT_EQ(escalar(c, "PRAGMA cipher_page_size"), "4096");
   EXPECT_EQ(escalar(c, "PRAGMA journal_mode"), "delete");

@@ -53,7 +53,9 @@ TEST_F(Esquema, Censo) {
             "cuenzo_lineas_banco_cuenta\ncuenzo_asientos_borradores\n"
             "cuenzo_gastos_categoria\ncuenzo_documentos_vencidas\ncuenzo_documentos_fiscales\n"
             "cuenzo_gastos_acreditables\ncuenzo_asiento_lineas_cuenta\ncuenzo_documentos_referencia\n"
-            "cuenzo_pagos_gasto");
+            "cuenzo_pagos_gasto\ncuenzo_asientos_moneda_numero\ncuenzo_movimientos_orden\n"
+            "cuenzo_movimientos_cuenta_orden\ncuenzo_lineas_banco_estado_orden\ncuenzo_lineas_banco_orden\n"
+            "cuenzo_tipos_cambio_orden\ncuenzo_registros_fiscales_orden");
   // The covering indexes of the reads, with their columns in order.
   EXPECT_EQ(filas(db, "SELECT m.name, group_concat(i.name, ',') FROM sqlite_master m, pragma_index_info(m.name) i "
                       "WHERE m.name IN ('cuenzo_asientos_moneda_fecha', 'cuenzo_asientos_borradores', "
@@ -547,7 +549,7 @@ TEST(Migraciones, LasDosFormasDeLaVersion4) {
       ASSERT_EQ(ejecutar_script(vieja, "DROP INDEX cuenzo_asientos_id_numero").error(), "");
     }
     ASSERT_EQ(aplicar_migraciones(vieja).error(), "");
-    EXPECT_EQ(escalar(vieja, "SELECT max(version) FROM cuenzo_migraciones"), "9");
+    EXPECT_EQ(escalar(vieja, "SELECT max(version) FROM cuenzo_migraciones"), "10");
     EXPECT_EQ(filas(vieja, esquema), filas(nueva, esquema));
     sqlite3_close_v2(vieja);
   }

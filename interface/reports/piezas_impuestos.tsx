@@ -25,6 +25,9 @@ export function Tarjeta(props: { titulo: ComponentChildren; control?: ComponentC
 }
 
 /** The small delete button of a list row: deletes at once, without confirmation. */
+/** The width of a list's column holding only this button, its text in any language on one line. */
+export const ANCHO_ELIMINAR = 130;
+
 export function BotonEliminar(props: { ocupado: boolean; borrar: () => Promise<void>; ejecutar: (op: () => Promise<unknown>, texto?: string) => Promise<boolean> }) {
   return (
     <Boton chico icono="trash3" deshabilitado={props.ocupado} accion={() => void props.ejecutar(props.borrar, t("comun.eliminado"))}>

@@ -32,7 +32,8 @@ const [puerto, programa, capturas] = process.argv.slice(2);
 const carpeta_prueba = process.env.ARDEL_CUENZO_PRUEBA;
 const { bien, mal, comprobar, fallos } = informe();
 
-const LINEA = "//div[contains(concat(' ', @class, ' '), ' linea-extracto ')]";
+/** A statement line: a drawn row of the tab's list. */
+const LINEA = "//div[contains(concat(' ', @class, ' '), ' lineas-extracto ')]//tbody/tr[contains(concat(' ', @class, ' '), ' dato ') and not(contains(@class, 'pendiente'))]";
 const tarjeta = (texto) => `${LINEA}[ .//*[contains(normalize-space(),'${texto}')]]`;
 
 const renglon = (n, etiqueta, control) => renglon_documento(DIALOGO, n, etiqueta, control);
@@ -59,6 +60,15 @@ const temas_abajo = async (nombre) => {
     await w.ejecutar("const c = document.querySelector('[role=dialog] .modal-cuerpo'); c.scrollTop = c.scrollHeight;");
     await captura(`${nombre}-${tema === "light" ? "claro" : "oscuro"}`);
   }
+};
+/** Opens the candidates of the line with this text: a dialog headed by the line. */
+const buscar = async (texto) => {
+  await pulsar_js(`${tarjeta(texto)}${boton("Buscar coincidencia")}`);
+  await w.uno(`${DIALOGO}//p[contains(normalize-space(),'${texto}')]`);
+};
+const cerrar_candidatos = async () => {
+  await pulsar_js(`${DIALOGO}//button[@aria-label='Cerrar']`);
+  await sin_dialogo();
 };
 const cuantas_tarjetas = (n) => hasta(`${n} líneas`, async () => (await w.todos(LINEA)).length === n, 10000);
 
@@ -115,7 +125,7 @@ const responder_dialogo = (ruta) => appendFileSync(join(carpeta_prueba, "dialogo
 /** Elements that stick out of the window on the right. */
 const cortadas = () =>
   w.ejecutar(
-    "return Array.from(document.querySelectorAll('.linea-extracto, .modal, .candidato, .filtros')).filter((e) => e.getBoundingClientRect().right > innerWidth + 1).map((e) => e.className);",
+    "return Array.from(document.querySelectorAll('.lineas-extracto, .lineas-extracto tr.dato, .modal, .candidato, .filtros')).filter((e) => e.getBoundingClientRect().right > innerWidth + 1).map((e) => e.className);",
   );
 
 /** A bank's export as it comes: two rows of account summary and a blank row above the header, column
@@ -264,38 +274,46 @@ try {
   await cuantas_tarjetas(5);
 
   // The suggested match.
-  await pulsar_js(`${tarjeta("Pago de luz CNFL")}${boton("Buscar coincidencia")}`);
-  await w.uno(`${tarjeta("Pago de luz CNFL")}//span[normalize-space()='Sugerida']`);
-  await w.uno(`${tarjeta("Pago de luz CNFL")}//*[normalize-space()='0 días de diferencia']`);
+  await buscar("Pago de luz CNFL");
+  await w.uno(`${DIALOGO}//span[normalize-space()='Sugerida']`);
+  await w.uno(`${DIALOGO}//*[normalize-space()='0 días de diferencia']`);
   bien("el gasto de hoy se sugiere para la línea de la luz");
-  await pulsar_js(`${tarjeta("Transferencia recibida")}${boton("Buscar coincidencia")}`);
-  await w.uno(`${tarjeta("Transferencia recibida")}//*[normalize-space()='No encontramos un movimiento, factura o gasto con este monto exacto.']`);
-  await pulsar_js(`${tarjeta("SINPE ANA MORA")}${boton("Buscar coincidencia")}`);
-  await w.uno(`${tarjeta("SINPE ANA MORA")}//span[normalize-space()='Factura por cobrar']`);
-  await w.uno(`${tarjeta("SINPE ANA MORA")}//*[normalize-space()='FAC-00001 · Ana Mora']`);
-  bien("la transferencia de Ana Mora ofrece su factura");
   await temas_sin_avisos("candidatos");
-  await w.ejecutar("arguments[0].scrollIntoView({ block: 'end' });", { [ELEMENTO]: await w.uno(tarjeta("SINPE ANA MORA")) });
+  await cerrar_candidatos();
+  await buscar("Transferencia recibida");
+  await w.uno(`${DIALOGO}//*[normalize-space()='No encontramos un movimiento, factura o gasto con este monto exacto.']`);
+  await cerrar_candidatos();
+  await buscar("SINPE ANA MORA");
+  await w.uno(`${DIALOGO}//span[normalize-space()='Factura por cobrar']`);
+  await w.uno(`${DIALOGO}//*[normalize-space()='FAC-00001 · Ana Mora']`);
+  bien("la transferencia de Ana Mora ofrece su factura");
   await temas("candidatos-factura");
-  await pulsar_js(`${tarjeta("Pago de luz CNFL")}${boton("Es este")}`);
+  await cerrar_candidatos();
+  await buscar("Pago de luz CNFL");
+  await pulsar_js(boton("Es este", DIALOGO));
   await aviso("Listo: quedó conciliada.");
+  await sin_dialogo();
   await cuantas_tarjetas(4);
 
   // The invoice's receipt and the expense's payment from their lines.
-  await pulsar_js(`${tarjeta("SINPE ANA MORA")}${boton("Registrar el cobro")}`);
+  await buscar("SINPE ANA MORA");
+  await pulsar_js(boton("Registrar el cobro", DIALOGO));
   await hasta("la línea del cobro se va", async () => (await w.todos(tarjeta("SINPE ANA MORA"))).length === 0, 10000);
+  await sin_dialogo();
   bien("«Registrar el cobro» concilia la línea");
-  await pulsar_js(`${tarjeta("CARGO HOSTING NUBE")}${boton("Buscar coincidencia")}`);
-  await w.uno(`${tarjeta("CARGO HOSTING NUBE")}//span[normalize-space()='Gasto por pagar']`);
-  await pulsar_js(`${tarjeta("CARGO HOSTING NUBE")}${boton("Registrar el pago")}`);
+  await buscar("CARGO HOSTING NUBE");
+  await w.uno(`${DIALOGO}//span[normalize-space()='Gasto por pagar']`);
+  await pulsar_js(boton("Registrar el pago", DIALOGO));
   await hasta("la línea del pago se va", async () => (await w.todos(tarjeta("CARGO HOSTING NUBE"))).length === 0, 10000);
+  await sin_dialogo();
   bien("«Registrar el pago» concilia la línea");
 
   // A line turned into a movement with a category, and one ignored.
-  await pulsar_js(`${tarjeta("Comisión SINPE")}${boton("Buscar coincidencia")}`);
-  await elegir_texto(`${tarjeta("Comisión SINPE")}//select`, "Comisiones bancarias");
-  await pulsar_js(`${tarjeta("Comisión SINPE")}${boton("Crear y conciliar")}`);
+  await buscar("Comisión SINPE");
+  await elegir_texto(`${DIALOGO}//select`, "Comisiones bancarias");
+  await pulsar_js(boton("Crear y conciliar", DIALOGO));
   await cuantas_tarjetas(1);
+  await sin_dialogo();
   await pulsar_js(`${tarjeta("Transferencia recibida")}${boton("Ignorar")}`);
   await cuantas_tarjetas(0);
   await w.uno("//*[normalize-space()='Todo conciliado']");
@@ -374,10 +392,11 @@ try {
   comprobar("el cargo queda guardado con el signo menos de todo monto", cargo.startsWith("-₡"), cargo);
 
   // One of its lines reconciled: the charge, with an expense category.
-  await pulsar_js(`${tarjeta("Café Britt San José")}${boton("Buscar coincidencia")}`);
-  await elegir_texto(`${tarjeta("Café Britt San José")}//select`, "Comisiones bancarias");
-  await pulsar_js(`${tarjeta("Café Britt San José")}${boton("Crear y conciliar")}`);
+  await buscar("Café Britt San José");
+  await elegir_texto(`${DIALOGO}//select`, "Comisiones bancarias");
+  await pulsar_js(boton("Crear y conciliar", DIALOGO));
   await aviso("Listo: quedó conciliada.");
+  await sin_dialogo();
   await cuantas_tarjetas(1);
   bien("una línea de la exportación queda conciliada con un gasto");
 
@@ -432,17 +451,18 @@ try {
   await cuantas_tarjetas(4);
 
   // No category is offered for the user: "Crear y conciliar" waits for one.
-  await pulsar_js(`${tarjeta("Intereses del mes")}${boton("Buscar coincidencia")}`);
-  const categoria_intereses = `${tarjeta("Intereses del mes")}//select`;
+  await buscar("Intereses del mes");
+  const categoria_intereses = `${DIALOGO}//select`;
   await w.uno(`${categoria_intereses}/option[normalize-space()='Intereses ganados']`);
   comprobar("la categoría empieza sin elegir",
     (await w.ejecutar("return arguments[0].selectedOptions[0].text;", { [ELEMENTO]: await w.uno(categoria_intereses) })) === "Elegí una categoría");
   comprobar("«Crear y conciliar» espera la categoría",
-    !(await w.habilitado(await w.uno(`${tarjeta("Intereses del mes")}${boton("Crear y conciliar")}`))));
+    !(await w.habilitado(await w.uno(boton("Crear y conciliar", DIALOGO)))));
   await temas_sin_avisos("crear-sin-categoria");
   await elegir_texto(categoria_intereses, "Intereses ganados");
-  await pulsar_js(`${tarjeta("Intereses del mes")}${boton("Crear y conciliar")}`);
+  await pulsar_js(boton("Crear y conciliar", DIALOGO));
   await aviso("Listo: quedó conciliada.");
+  await sin_dialogo();
   await cuantas_tarjetas(3);
   bien("una línea del archivo mes/día queda conciliada con la categoría elegida");
 
@@ -487,10 +507,11 @@ try {
   await aviso("Listo: se guardaron 3 líneas.");
   await sin_dialogo();
   await cuantas_tarjetas(3);
-  await pulsar_js(`${tarjeta("Supermercado La Colonia")}${boton("Buscar coincidencia")}`);
-  await elegir_texto(`${tarjeta("Supermercado La Colonia")}//select`, "Comisiones bancarias");
-  await pulsar_js(`${tarjeta("Supermercado La Colonia")}${boton("Crear y conciliar")}`);
+  await buscar("Supermercado La Colonia");
+  await elegir_texto(`${DIALOGO}//select`, "Comisiones bancarias");
+  await pulsar_js(boton("Crear y conciliar", DIALOGO));
   await aviso("Listo: quedó conciliada.");
+  await sin_dialogo();
   await cuantas_tarjetas(2);
   bien("una línea de la tarjeta queda conciliada");
   bien("capturas en " + capturas);
