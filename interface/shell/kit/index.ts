@@ -13,3 +13,5 @@ export * from "./selector_moneda";
 export * from "./selectores";
 export * from "./tabla";
 export * from "./tabla_larga";
+export * from "./lector_paginas";
+export * from "./usar_lista_paginada";

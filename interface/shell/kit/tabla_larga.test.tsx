@@ -2,21 +2,26 @@
 import { cleanup, fireEvent, render } from "@testing-library/preact";
 import { afterEach, describe, expect, it } from "vitest";
 
-import { ALTO_FILA, FILAS_DE_MAS, TablaLarga, ventana_filas } from "./index";
+import { ALTO_FILA, filas_en_vista, TablaLarga, ventana_filas } from "./index";
 
 afterEach(cleanup);
 
 describe("ventana_filas", () => {
+  // Frame 370 px, rows 37 px: 11 rows in view (one cut at each edge), as many again beyond each edge.
+  const vista = filas_en_vista(370, 37);
   it.each<[string, number, number, [number, number]]>([
-    // what, total rows, scrolled px (frame 370 px, rows 37 px: 11 in view) → rows drawn
-    ["the top of a long list", 75_000, 0, [0, 31]],
+    // what, total rows, scrolled px → rows drawn
+    ["the top of a long list", 75_000, 0, [0, 2 * vista]],
     ["a list shorter than the frame", 5, 0, [0, 5]],
-    ["the middle", 75_000, 37 * 40_000, [40_000 - FILAS_DE_MAS, 40_000 + 11 + FILAS_DE_MAS]],
-    ["the bottom", 75_000, 37 * (75_000 - 10), [75_000 - 11 - FILAS_DE_MAS, 75_000]],
-    ["scrolled past the end", 100, 37 * 5_000, [100 - 11 - FILAS_DE_MAS, 100]],
+    ["the middle", 75_000, 37 * 40_000, [40_000 - vista, 40_000 + 2 * vista]],
+    ["the bottom", 75_000, 37 * (75_000 - 10), [75_000 - 2 * vista, 75_000]],
+    ["scrolled past the end", 100, 37 * 5_000, [100 - 2 * vista, 100]],
     ["an empty list", 0, 0, [0, 0]],
   ])("%s", (_, total, desplazado, esperado) => {
-    expect(ventana_filas(total, desplazado, 370, 37)).toEqual(esperado);
+    expect(vista).toBe(11);
+    const [desde, hasta] = ventana_filas(total, desplazado, 370, 37);
+    expect([desde, hasta]).toEqual(esperado);
+    expect(hasta - desde).toBeLessThanOrEqual(3 * vista);
   });
 });
 

@@ -14,26 +14,34 @@ import { CabeceraTabla, clases_columna, type Columna } from "./tabla";
 export const ALTO_FILA = 37;
 /** The frame's height until it is measured. */
 const ALTO_MARCO = 600;
-/** Rows drawn beyond each edge of the view, so a quick scroll finds them drawn already. */
-export const FILAS_DE_MAS = 20;
+/** The rows in view of a frame of `alto_marco` px (one more for a row cut at each edge). */
+export function filas_en_vista(alto_marco: number, alto_fila: number): number {
+  return Math.ceil(Math.max(alto_marco, alto_fila) / alto_fila) + 1;
+}
 
-/** The rows to draw, [desde, hasta), for a frame scrolled by `desplazado` px of `alto_marco` px. */
+/** The rows to draw, [desde, hasta), for a frame scrolled by `desplazado` px of `alto_marco` px: those in
+ * view and as many again beyond each edge, so a quick scroll finds them drawn already and the page never
+ * holds more than three times the rows in view. */
 export function ventana_filas(total: number, desplazado: number, alto_marco: number, alto_fila: number): [number, number] {
   const primera = Math.floor(Math.max(desplazado, 0) / alto_fila);
-  const visibles = Math.ceil(Math.max(alto_marco, alto_fila) / alto_fila) + 1;
-  const desde = Math.min(Math.max(primera - FILAS_DE_MAS, 0), Math.max(total - visibles - FILAS_DE_MAS, 0));
-  const hasta = Math.min(primera + visibles + FILAS_DE_MAS, total);
+  const visibles = filas_en_vista(alto_marco, alto_fila);
+  const desde = Math.min(Math.max(primera - visibles, 0), Math.max(total - 2 * visibles, 0));
+  const hasta = Math.min(primera + 2 * visibles, total);
   return [desde, Math.max(hasta, desde)];
 }
 
 /** Rows read a page at a time: how many there are, the row at a position when it is here, and the
  * call that asks for rows [desde, hasta) (the owner draws again once they arrive). A new `lista`
- * (another account, another read) starts the table at its top. */
+ * (another account, another search) starts the table at its top; a new `lectura` of the same list (the
+ * books changed) asks for the rows in view again where the table stands. A new `ver.vez` scrolls row
+ * `ver.indice` into view when it is not. */
 export interface FilasPorPosicion<F> {
   total: number;
   fila: (indice: number) => F | undefined;
   pedir: (desde: number, hasta: number) => void;
   lista: unknown;
+  lectura?: unknown;
+  ver?: { indice: number; vez: unknown };
 }
 
 export function TablaLarga<F>(props: {
@@ -53,12 +61,14 @@ export function TablaLarga<F>(props: {
   const fila_en = (i: number): F | undefined => (por_posicion ? por_posicion.fila(i) : (origen as readonly F[])[i]);
   const [desde, hasta] = ventana_filas(total, desplazado, medidas.marco, medidas.fila);
   const lista = por_posicion ? por_posicion.lista : origen;
+  const lectura = por_posicion?.lectura;
+  const ver = por_posicion?.ver;
 
   // The rows about to be drawn are asked for whenever the window moves.
   useEffect(() => {
     if (por_posicion && hasta > desde) por_posicion.pedir(desde, hasta);
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [desde, hasta, lista]);
+  }, [desde, hasta, lista, lectura]);
 
   // The real heights, once drawn (and again when the frame changes size or the rows change).
   useLayoutEffect(() => {
@@ -78,6 +88,18 @@ export function TablaLarga<F>(props: {
     if (marco.current) marco.current.scrollTop = 0;
     poner_desplazado(0);
   }, [lista]);
+  // The row asked to be seen: scrolled to a third of the frame's height when it is out of view.
+  useLayoutEffect(() => {
+    const el = marco.current;
+    if (!ver || !el) return;
+    const arriba = ver.indice * medidas.fila;
+    const cabecera = medidas.fila;
+    if (arriba >= el.scrollTop && arriba + medidas.fila <= el.scrollTop + medidas.marco - cabecera) return;
+    const nuevo = Math.max(arriba - Math.floor(medidas.marco / 3), 0);
+    el.scrollTop = nuevo;
+    poner_desplazado(nuevo);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [ver?.vez]);
 
   const relleno = (filas: number): ComponentChildren =>
     filas > 0 ? (
