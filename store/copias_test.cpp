@@ -204,7 +204,7 @@ TEST_F(Copias, CopiaDeVersionAnteriorSeMigra) {
     ASSERT_EQ(restaurar(kContrasena, ruta).error(), "");
     EXPECT_EQ(filas(db, "SELECT version, nombre FROM cuenzo_migraciones ORDER BY version"),
               "1|inicial\n2|informes\n3|busquedas\n4|lineas\n5|asientos_por_numero\n6|lineas_origen\n7|vencidas_e_iva\n8|lineas_numero\n"
-              "9|notas_referencia");
+              "9|notas_referencia\n10|listas_por_pagina");
     EXPECT_EQ(filas(db, "SELECT type, name, sql FROM sqlite_master ORDER BY name"), esquema);
     EXPECT_EQ(filas(db, "SELECT * FROM cuenzo_asiento_lineas ORDER BY id"), asientos);
   }

@@ -220,7 +220,7 @@ TEST_F(Esquema, ElCensoVeLoQueSePierde) {
 TEST_F(Esquema, Semillas) {
   EXPECT_EQ(filas(db, "SELECT version, nombre FROM cuenzo_migraciones"),
             "1|inicial\n2|informes\n3|busquedas\n4|lineas\n5|asientos_por_numero\n6|lineas_origen\n7|vencidas_e_iva\n8|lineas_numero\n"
-            "9|notas_referencia");
+            "9|notas_referencia\n10|listas_por_pagina");
   EXPECT_EQ(escalar(db, "SELECT aplicada GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:"
                         "[0-9][0-9].[0-9][0-9][0-9]Z' FROM cuenzo_migraciones"),
             "1");
@@ -575,7 +575,7 @@ TEST(Migraciones, DeLasVersionesAnteriores) {
     ASSERT_EQ(aplicar_migraciones(vieja).error(), "");
     EXPECT_EQ(filas(vieja, "SELECT version, nombre FROM cuenzo_migraciones ORDER BY version"),
               "1|inicial\n2|informes\n3|busquedas\n4|lineas\n5|asientos_por_numero\n6|lineas_origen\n7|vencidas_e_iva\n8|lineas_numero\n"
-              "9|notas_referencia");
+              "9|notas_referencia\n10|listas_por_pagina");
     EXPECT_EQ(filas(vieja, "SELECT id, cuenta_id, debe_c, haber_c, asiento_moneda, asiento_fecha "
                            "FROM cuenzo_asiento_lineas ORDER BY id"),
               "l1|cc-1.1.01|5|0|CRC|2024-05-01\nl2|cc-3.1|0|5|CRC|2024-05-01");

@@ -20,8 +20,9 @@ import { VistaConciliacion } from "./VistaConciliacion";
 
 const listo = await libros_disponibles();
 
-/** An amount of a colones account and a date as the review shows them: the program's own formats. */
-const monto = (centavos: number) => formato_dinero(centavos, "CRC", "es-CR");
+/** An amount of a colones account and a date as the review shows them: the program's own formats (its
+ * no-break spaces as the text queries read them, as spaces). */
+const monto = (centavos: number) => formato_dinero(centavos, "CRC", "es-CR").replace(/\s/gu, " ");
 const dia = (iso: string) => formato_fecha(iso, "es-CR");
 
 const temporales: string[] = [];

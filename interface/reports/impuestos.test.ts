@@ -144,7 +144,9 @@ describe.skipIf(!listo)("exchange rates through the bridge", () => {
     expect(filas).toEqual([...todas].sort((x, y) => (orden(x) < orden(y) ? -1 : 1)));
     expect(total).toBe(todas.length);
     const plan = await plan_de_pagina(consulta_tipos_cambio(), ["9999-12-31", "", ""]);
-    expect(plan[0]).toMatch(/^SEARCH cuenzo_tipos_cambio USING INDEX cuenzo_tipos_cambio_orden /);
+    // The order's two directions make the keyset a condition key by key: the index is walked in order
+    // from its start (a user's rates are a few hundred), never sorted.
+    expect(plan[0]).toMatch(/^(SCAN|SEARCH) cuenzo_tipos_cambio USING INDEX cuenzo_tipos_cambio_orden\b/);
     expect(plan.join("\n")).not.toContain("TEMP B-TREE");
   });
 });

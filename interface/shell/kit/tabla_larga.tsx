@@ -50,6 +50,8 @@ export function TablaLarga<F>(props: {
   clave: (fila: F, indice: number) => string | number;
   /** The frame's accessible name (it takes the focus, so the keys scroll it). */
   etiqueta: string;
+  /** With it, a double click on a row opens it. */
+  alAbrir?: (fila: F) => void;
 }) {
   const marco = useRef<HTMLDivElement>(null);
   const cuerpo = useRef<HTMLTableSectionElement>(null);
@@ -121,7 +123,12 @@ export function TablaLarga<F>(props: {
       continue;
     }
     visibles.push(
-      <tr key={props.clave(f, i)} class="dato" aria-rowindex={i + 2}>
+      <tr
+        key={props.clave(f, i)}
+        class={props.alAbrir ? "dato abrible" : "dato"}
+        aria-rowindex={i + 2}
+        onDblClick={props.alAbrir ? () => props.alAbrir!(f) : undefined}
+      >
         {props.columnas.map((c, j) => {
           const valor = c.celda(f);
           return (
