@@ -8,7 +8,7 @@ import { usar_accion } from "../shell/ganchos";
 import { t } from "../shell/idioma";
 import { Boton, Campo, EstadoVacio, FallaCarga, TablaLarga, usar_lista_paginada } from "../shell/kit";
 import { leer_decimal } from "./forma_tarifas";
-import { ANCHO_ELIMINAR, BotonEliminar, Tarjeta } from "./piezas_impuestos";
+import { columna_eliminar, Tarjeta } from "./piezas_impuestos";
 import { borrar_tipo_cambio, consulta_tipos_cambio, guardar_tipo_cambio, type TipoCambioGuardado } from "./tipos_cambio";
 
 /** An exchange rate as the lists show figures: the language's marks, at least two decimals (505,30). */
@@ -74,21 +74,7 @@ export function PestanaCambio() {
             { titulo: t("impuestos.cambio.de"), celda: (r) => r.de },
             { titulo: t("impuestos.cambio.a"), celda: (r) => r.a },
             { titulo: t("impuestos.cambio.tasa"), num: true, celda: (r) => texto_tipo_cambio(r.tasa, locale) },
-            {
-              titulo: "",
-              acciones: true,
-              ancho: ANCHO_ELIMINAR,
-              celda: (r) => (
-                <BotonEliminar
-                  ocupado={ocupado}
-                  ejecutar={ejecutar}
-                  borrar={() => {
-                    lista.actuar_en(r);
-                    return borrar_tipo_cambio(r.id);
-                  }}
-                />
-              ),
-            },
+            columna_eliminar({ ocupado, ejecutar, actuar_en: lista.actuar_en, borrar: (r) => borrar_tipo_cambio(r.id) }),
           ]}
         />
       ) : null}

@@ -7,7 +7,7 @@ import { usar_contexto } from "../shell/contexto";
 import { usar_accion } from "../shell/ganchos";
 import { t } from "../shell/idioma";
 import { Boton, Campo, EstadoVacio, FallaCarga, TablaLarga, error_monto, usar_lista_paginada } from "../shell/kit";
-import { ANCHO_ELIMINAR, BotonEliminar, Tarjeta } from "./piezas_impuestos";
+import { columna_eliminar, Tarjeta } from "./piezas_impuestos";
 import {
   TIPOS_REGISTRO,
   borrar_registro_fiscal,
@@ -90,21 +90,7 @@ export function PestanaDeclaraciones() {
             { titulo: t("impuestos.declaraciones.periodo"), fecha: true, ancho: 200, celda: (r) => `${r.desde} → ${r.hasta}` },
             { titulo: t("impuestos.declaraciones.numero"), ancho: "15%", celda: (r) => r.numero ?? "" },
             { titulo: t("impuestos.declaraciones.monto"), num: true, ancho: 150, celda: (r) => dinero(r.monto_c, r.moneda) },
-            {
-              titulo: "",
-              acciones: true,
-              ancho: ANCHO_ELIMINAR,
-              celda: (r) => (
-                <BotonEliminar
-                  ocupado={ocupado}
-                  ejecutar={ejecutar}
-                  borrar={() => {
-                    lista.actuar_en(r);
-                    return borrar_registro_fiscal(r.id);
-                  }}
-                />
-              ),
-            },
+            columna_eliminar({ ocupado, ejecutar, actuar_en: lista.actuar_en, borrar: (r) => borrar_registro_fiscal(r.id) }),
           ]}
         />
       ) : null}

@@ -3,7 +3,7 @@
 import type { ComponentChildren } from "preact";
 
 import { t } from "../shell/idioma";
-import { Boton, CajaAviso } from "../shell/kit";
+import { Boton, CajaAviso, type Columna } from "../shell/kit";
 import type { Faltante } from "./iva";
 
 export function AvisoFaltan(props: { faltan: Faltante[] }) {
@@ -25,13 +25,38 @@ export function Tarjeta(props: { titulo: ComponentChildren; control?: ComponentC
 }
 
 /** The small delete button of a list row: deletes at once, without confirmation. */
-/** The width of a list's column holding only this button, its text in any language on one line. */
-export const ANCHO_ELIMINAR = 130;
-
 export function BotonEliminar(props: { ocupado: boolean; borrar: () => Promise<void>; ejecutar: (op: () => Promise<unknown>, texto?: string) => Promise<boolean> }) {
   return (
     <Boton chico icono="trash3" deshabilitado={props.ocupado} accion={() => void props.ejecutar(props.borrar, t("comun.eliminado"))}>
       {t("comun.eliminar")}
     </Boton>
   );
+}
+
+/** The width of a list's column holding only this button, its text in any language on one line. */
+const ANCHO_ELIMINAR = 130;
+
+/** A long list's column of the row's delete button; the row's place is marked first, so the rows around
+ * it stay in view once it is gone. */
+export function columna_eliminar<F>(props: {
+  ocupado: boolean;
+  ejecutar: (op: () => Promise<unknown>, texto?: string) => Promise<boolean>;
+  actuar_en: (fila: F) => void;
+  borrar: (fila: F) => Promise<void>;
+}): Columna<F> {
+  return {
+    titulo: "",
+    acciones: true,
+    ancho: ANCHO_ELIMINAR,
+    celda: (f) => (
+      <BotonEliminar
+        ocupado={props.ocupado}
+        ejecutar={props.ejecutar}
+        borrar={() => {
+          props.actuar_en(f);
+          return props.borrar(f);
+        }}
+      />
+    ),
+  };
 }

@@ -50,16 +50,16 @@ const temas_sin_avisos = async (nombre) => {
   await temas(nombre);
 };
 /** Screenshots in both themes of the dialog's body scrolled to its end (a change of theme moves the
- * scroll, so it is scrolled again before each). */
+ * scroll, so it is scrolled again before each). The theme button lies behind the dialog's veil, out of
+ * reach: each theme is applied as the button applies it, and the page's own is put back afterwards. */
 const temas_abajo = async (nombre) => {
+  const propio = await w.ejecutar("return document.documentElement.getAttribute('data-theme');");
   for (const tema of ["light", "dark"]) {
-    if ((await w.ejecutar("return document.documentElement.getAttribute('data-theme');")) !== tema) {
-      await w.ejecutar("document.querySelector('button.boton-tema').click();");
-      await hasta(`tema ${tema}`, async () => (await w.ejecutar("return document.documentElement.getAttribute('data-theme');")) === tema);
-    }
+    await w.ejecutar("document.documentElement.setAttribute('data-theme', arguments[0]);", tema);
     await w.ejecutar("const c = document.querySelector('[role=dialog] .modal-cuerpo'); c.scrollTop = c.scrollHeight;");
     await captura(`${nombre}-${tema === "light" ? "claro" : "oscuro"}`);
   }
+  await w.ejecutar("document.documentElement.setAttribute('data-theme', arguments[0]);", propio);
 };
 /** Opens the candidates of the line with this text: a dialog headed by the line. */
 const buscar = async (texto) => {
@@ -376,8 +376,8 @@ try {
   await w.uno(`${DIALOGO}//p[normalize-space()='Los títulos de las columnas están en la fila 4. Líneas de arriba pasadas por alto: 2.']`);
   comprobar("el resumen de la cuenta no da filas con error",
     (await w.todos(`${DIALOGO}//*[contains(normalize-space(),'no se pudieron leer')]`)).length === 0);
-  await fila_que("Café Britt San José", /-35000\.00/).then(([si, fila]) => comprobar("el cargo se lee como salida", si, fila));
-  await fila_que("SINPE de un cliente", /100000\.50/).then(([si, fila]) => comprobar("el abono se lee como entrada, con sus céntimos", si, fila));
+  await fila_que("Café Britt San José", /\| -₡35\s000,00 \|/).then(([si, fila]) => comprobar("el cargo se lee como salida", si, fila));
+  await fila_que("SINPE de un cliente", /\| ₡100\s000,50 \|/).then(([si, fila]) => comprobar("el abono se lee como entrada, con sus céntimos", si, fila));
   comprobar("a 900×600 la revisión de la exportación no se corta", (await cortadas()).length === 0, JSON.stringify(await cortadas()));
   comprobar("a 900×600 montos y fechas de la revisión caben en una línea", (await rotas()).length === 0, JSON.stringify(await rotas()));
   await temas("revision-exportacion-900");
@@ -433,8 +433,8 @@ try {
   comprobar("el archivo de fechas mes/día se lee así solo",
     (await w.ejecutar("return document.querySelector('select[name=orden-fechas]').value;")) === "mes");
   await w.uno(`${DIALOGO}//*[contains(normalize-space(),'traen el mes antes del día')]`);
-  await fila_que("Intereses del mes", /2026-04-15/).then(([si, fila]) => comprobar("el 15 de abril se lee como tal", si, fila));
-  await fila_que("Alquiler de bodega", /2026-04-02 .*-150000\.00/).then(([si, fila]) => comprobar("el 2 de abril también", si, fila));
+  await fila_que("Intereses del mes", /\| 15 abr 2026 \|/).then(([si, fila]) => comprobar("el 15 de abril se lee como tal", si, fila));
+  await fila_que("Alquiler de bodega", /02 abr 2026 .*-₡150\s000,00/).then(([si, fila]) => comprobar("el 2 de abril también", si, fila));
   comprobar("ninguna fila del archivo mes/día da error",
     (await w.todos(`${DIALOGO}//*[contains(normalize-space(),'no se pud')]`)).length === 0);
   await temas("revision-mes-primero");
@@ -491,10 +491,10 @@ try {
   await w.uno(`${DIALOGO}//*[normalize-space()='fila 3: esta fila está en USD y la cuenta en CRC']`);
   await w.uno(`${DIALOGO}//*[starts-with(normalize-space(),'Leímos los montos positivos como cargos (salidas)') and contains(normalize-space(),'porque los pagos del archivo traen el signo contrario')]`);
   bien("la compra en dólares de la tarjeta en colones se dice en dólares, y el aviso dice cómo se leyeron los signos");
-  await fila_que("Supermercado La Colonia", /2026-03-02 .*-12500\.00/).then(([si, fila]) => comprobar("la compra sale de la tarjeta", si, fila));
-  await fila_que("Pago recibido, gracias", /2026-03-15 .*43430\.00/).then(([si, fila]) =>
-    comprobar("el pago entra a la tarjeta", si && !fila.includes("-43430"), fila));
-  await fila_que("Reembolso Farmacia", /1500\.00/).then(([si, fila]) => comprobar("el reembolso entra", si && !fila.includes("-1500"), fila));
+  await fila_que("Supermercado La Colonia", /02 mar 2026 .*-₡12\s500,00/).then(([si, fila]) => comprobar("la compra sale de la tarjeta", si, fila));
+  await fila_que("Pago recibido, gracias", /15 mar 2026 .*₡43\s430,00/).then(([si, fila]) =>
+    comprobar("el pago entra a la tarjeta", si && !fila.includes("-₡"), fila));
+  await fila_que("Reembolso Farmacia", /₡1\s500,00/).then(([si, fila]) => comprobar("el reembolso entra", si && !fila.includes("-₡"), fila));
   await temas("revision-tarjeta");
   await w.de_sesion("POST", "/window/rect", { width: 900, height: 600 });
   await hasta("ventana chica", async () => (await w.ejecutar("return innerWidth;")) <= 900);
