@@ -53,7 +53,8 @@ TEST_F(Esquema, Censo) {
             "cuenzo_lineas_banco_cuenta\ncuenzo_asientos_borradores\n"
             "cuenzo_gastos_categoria\ncuenzo_documentos_vencidas\ncuenzo_documentos_fiscales\n"
             "cuenzo_gastos_acreditables\ncuenzo_asiento_lineas_cuenta\ncuenzo_documentos_referencia\n"
-            "cuenzo_pagos_gasto\ncuenzo_asientos_moneda_numero\ncuenzo_movimientos_orden\n"
+            "cuenzo_pagos_gasto\ncuenzo_documentos_lista\ncuenzo_documentos_lista_estado\n"
+            "cuenzo_asientos_moneda_numero\ncuenzo_movimientos_orden\n"
             "cuenzo_movimientos_cuenta_orden\ncuenzo_lineas_banco_estado_orden\ncuenzo_lineas_banco_orden\n"
             "cuenzo_tipos_cambio_orden\ncuenzo_registros_fiscales_orden");
   // The covering indexes of the reads, with their columns in order.
@@ -220,7 +221,7 @@ TEST_F(Esquema, ElCensoVeLoQueSePierde) {
 TEST_F(Esquema, Semillas) {
   EXPECT_EQ(filas(db, "SELECT version, nombre FROM cuenzo_migraciones"),
             "1|inicial\n2|informes\n3|busquedas\n4|lineas\n5|asientos_por_numero\n6|lineas_origen\n7|vencidas_e_iva\n8|lineas_numero\n"
-            "9|notas_referencia\n10|listas_por_pagina");
+            "9|notas_referencia\n10|listas\n11|listas_por_pagina");
   EXPECT_EQ(escalar(db, "SELECT aplicada GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:"
                         "[0-9][0-9].[0-9][0-9][0-9]Z' FROM cuenzo_migraciones"),
             "1");
@@ -549,7 +550,7 @@ TEST(Migraciones, LasDosFormasDeLaVersion4) {
       ASSERT_EQ(ejecutar_script(vieja, "DROP INDEX cuenzo_asientos_id_numero").error(), "");
     }
     ASSERT_EQ(aplicar_migraciones(vieja).error(), "");
-    EXPECT_EQ(escalar(vieja, "SELECT max(version) FROM cuenzo_migraciones"), "10");
+    EXPECT_EQ(escalar(vieja, "SELECT max(version) FROM cuenzo_migraciones"), "11");
     EXPECT_EQ(filas(vieja, esquema), filas(nueva, esquema));
     sqlite3_close_v2(vieja);
   }
@@ -575,7 +576,7 @@ TEST(Migraciones, DeLasVersionesAnteriores) {
     ASSERT_EQ(aplicar_migraciones(vieja).error(), "");
     EXPECT_EQ(filas(vieja, "SELECT version, nombre FROM cuenzo_migraciones ORDER BY version"),
               "1|inicial\n2|informes\n3|busquedas\n4|lineas\n5|asientos_por_numero\n6|lineas_origen\n7|vencidas_e_iva\n8|lineas_numero\n"
-              "9|notas_referencia\n10|listas_por_pagina");
+              "9|notas_referencia\n10|listas\n11|listas_por_pagina");
     EXPECT_EQ(filas(vieja, "SELECT id, cuenta_id, debe_c, haber_c, asiento_moneda, asiento_fecha "
                            "FROM cuenzo_asiento_lineas ORDER BY id"),
               "l1|cc-1.1.01|5|0|CRC|2024-05-01\nl2|cc-3.1|0|5|CRC|2024-05-01");

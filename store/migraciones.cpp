@@ -36,7 +36,8 @@ const std::vector<Migracion>& migraciones_incorporadas() {
       {"vencidas_e_iva", script("0007_vencidas_e_iva.sql"), script("0007_vencidas_e_iva_vuelta.sql"), 7},
       {"lineas_numero", script("0008_lineas_numero.sql"), script("0008_lineas_numero_vuelta.sql"), 8},
       {"notas_referencia", script("0009_notas_referencia.sql"), script("0009_notas_referencia_vuelta.sql"), 9},
-      {"listas_por_pagina", script("0012_listas_por_pagina.sql"), script("0012_listas_por_pagina_vuelta.sql"), 10},
+      {"listas", script("0010_listas.sql"), script("0010_listas_vuelta.sql"), 10},
+      {"listas_por_pagina", script("0012_listas_por_pagina.sql"), script("0012_listas_por_pagina_vuelta.sql"), 11},
   };
   return lista;
 }

@@ -22,6 +22,7 @@ export default {
     ayuda: "Help",
   },
   comun: {
+    acciones: "Actions",
     agregar: "Add",
     buscar: "Search",
     cancelar: "Cancel",

@@ -22,6 +22,7 @@ export default {
     ayuda: "Ayuda",
   },
   comun: {
+    acciones: "Acciones",
     agregar: "Añadir",
     buscar: "Buscar",
     cancelar: "Cancelar",

@@ -23,6 +23,7 @@ export default {
     ayuda: "Ayuda",
   },
   comun: {
+    acciones: "Acciones",
     agregar: "Agregar",
     buscar: "Buscar",
     cancelar: "Cancelar",

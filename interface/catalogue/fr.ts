@@ -22,6 +22,7 @@ export default {
     ayuda: "Aide",
   },
   comun: {
+    acciones: "Actions",
     agregar: "Ajouter",
     buscar: "Rechercher",
     cancelar: "Annuler",

@@ -22,6 +22,7 @@ export default {
     ayuda: "Aiuto",
   },
   comun: {
+    acciones: "Azioni",
     agregar: "Aggiungi",
     buscar: "Cerca",
     cancelar: "Annulla",

@@ -22,6 +22,7 @@ export default {
     ayuda: "帮助",
   },
   comun: {
+    acciones: "操作",
     agregar: "添加",
     buscar: "搜索",
     cancelar: "取消",

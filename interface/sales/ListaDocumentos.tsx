@@ -1,12 +1,29 @@
-// The list of one document type with its filters and the actions each document offers in its state.
+// The list of one document type with its filters and the actions each document offers in its state,
+// read from the store a page at a time (its filters and search answered there) and drawn by the long
+// table; the row acted on stays in view after its action.
 import { useState } from "preact/hooks";
 
 import { hoy } from "../ledger/fechas";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, BotonEliminar, Campo, ConfirmarConMotivo, EstadoVacio, Etiqueta, FallaCarga, TablaDatos, type Columna } from "../shell/kit";
-import { estado_visible, leer_documentos, saldo_documento, type FilaDocumento, type TipoDocumento } from "./documento_fila";
+import {
+  ancho_acciones,
+  ancho_textos,
+  ANCHO_FECHA,
+  ANCHO_MONTO,
+  Boton,
+  BotonEliminar,
+  Campo,
+  ConfirmarConMotivo,
+  EstadoVacio,
+  Etiqueta,
+  FallaCarga,
+  TablaLarga,
+  usar_lista_paginada,
+  type Columna,
+} from "../shell/kit";
+import { estado_visible, saldo_documento, type FilaDocumento, type TipoDocumento } from "./documento_fila";
 import {
   anular_factura,
   anular_nota_credito,
@@ -20,8 +37,12 @@ import { AplicarSaldo } from "./AplicarSaldo";
 import { DocumentoImpreso } from "./DocumentoImpreso";
 import { EditorDocumento } from "./EditorDocumento";
 import { RegistrarCobro } from "./RegistrarCobro";
-import { abre_editor, acciones_documento, COLORES_ESTADO, documento_coincide, FILTROS_ESTADO } from "./editor_documento";
+import { abre_editor, acciones_documento, COLORES_ESTADO, FILTROS_ESTADO } from "./editor_documento";
+import { consulta_documentos, hay_documentos } from "./lista_documentos";
 import { saldo_factura } from "./saldo_factura";
+
+/** The most row buttons a document of each type shows at once (a draft quote's six). */
+const BOTONES: Record<TipoDocumento, number> = { factura: 4, cotizacion: 6, nota_credito: 4 };
 
 interface Editor {
   tipo: TipoDocumento;
@@ -30,22 +51,21 @@ interface Editor {
   convertida?: boolean;
 }
 
+const SIN_FILAS: FilaDocumento[] = [];
+
 export function ListaDocumentos(props: { tipo: TipoDocumento }) {
   const { dinero, fecha } = usar_contexto();
   const { ejecutar, ocupado } = usar_accion();
-  const carga = usar_carga(() => leer_documentos(props.tipo), [props.tipo]);
+  const hay = usar_carga(() => hay_documentos(props.tipo), [props.tipo]);
   const [estado, poner_estado] = useState("todas");
   const [buscar, poner_buscar] = useState("");
+  const dia = hoy();
+  const lista = usar_lista_paginada<FilaDocumento>(consulta_documentos(props.tipo, estado, buscar, dia));
   const [editor, poner_editor] = useState<Editor | null>(null);
   const [anulando, poner_anulando] = useState<FilaDocumento | null>(null);
   const [viendo, poner_viendo] = useState<string | null>(null);
   const [cobrando, poner_cobrando] = useState<FilaDocumento | null>(null);
   const [aplicando, poner_aplicando] = useState<FilaDocumento | null>(null);
-  const dia = hoy();
-  const todas = carga.datos;
-  const filas = (todas ?? []).filter(
-    (d) => (estado === "todas" || estado_visible(d, dia) === estado) && documento_coincide(d, buscar),
-  );
   const nuevo = (
     <Boton tipo="primario" icono="plus-lg" accion={() => poner_editor({ tipo: props.tipo })}>
       {t(`documentos.${props.tipo}.nuevo`)}
@@ -55,7 +75,8 @@ export function ListaDocumentos(props: { tipo: TipoDocumento }) {
   const acciones = (d: FilaDocumento) => {
     const a = acciones_documento(d);
     return (
-      <div class="fila">
+      // Any button of the row marks it as the one acted on, so it stays in view after the books change.
+      <div class="fila" onClickCapture={() => lista.actuar_en(d)}>
         {a.ver ? (
           <Boton tipo="fantasma" chico icono="printer" etiqueta={t("documentos.ver")} accion={() => poner_viendo(d.id)} />
         ) : null}
@@ -158,30 +179,37 @@ export function ListaDocumentos(props: { tipo: TipoDocumento }) {
     {
       titulo: t("documentos.numero"),
       fecha: true,
+      ancho: ancho_textos([t("documentos.numero"), t("documentos.borrador"), "FAC-00000"], 26),
       celda: (d) => d.numero ?? <span class="muted">{t("documentos.borrador")}</span>,
     },
     { titulo: t("documentos.cliente"), celda: (d) => d.cliente },
     {
       titulo: t("comun.estado"),
+      ancho: ancho_textos(
+        FILTROS_ESTADO[props.tipo].filter((e) => e !== "todas").map((e) => t(`estados.${e}`)),
+        50,
+      ),
       celda: (d) => {
         const e = estado_visible(d, dia);
         return <Etiqueta color={COLORES_ESTADO[e] ?? "gris"}>{t(`estados.${e}`)}</Etiqueta>;
       },
     },
-    { titulo: t("documentos.fecha"), fecha: true, celda: (d) => fecha(d.fecha) },
+    { titulo: t("documentos.fecha"), fecha: true, ancho: ANCHO_FECHA, celda: (d) => fecha(d.fecha) },
   ];
   if (props.tipo !== "nota_credito") {
     columnas.push({
       titulo: t(props.tipo === "cotizacion" ? "documentos.validaHasta" : "documentos.vence"),
       fecha: true,
+      ancho: ANCHO_FECHA,
       celda: (d) => fecha(d.vence),
     });
   }
-  columnas.push({ titulo: t("documentos.total"), num: true, celda: (d) => dinero(d.total_c, d.moneda) });
+  columnas.push({ titulo: t("documentos.total"), num: true, ancho: ANCHO_MONTO, celda: (d) => dinero(d.total_c, d.moneda) });
   if (props.tipo === "factura") {
     columnas.push({
       titulo: t("documentos.saldo"),
       num: true,
+      ancho: ANCHO_MONTO,
       celda: (d) => (d.estado === "anulada" ? "—" : dinero(saldo_documento(d), d.moneda)),
     });
   }
@@ -189,15 +217,16 @@ export function ListaDocumentos(props: { tipo: TipoDocumento }) {
     columnas.push({
       titulo: t("documentos.disponible"),
       num: true,
+      ancho: ANCHO_MONTO,
       celda: (d) => (d.estado === "emitida" ? dinero(saldo_factura(d), d.moneda) : "—"),
     });
   }
-  columnas.push({ titulo: "", acciones: true, celda: acciones });
+  columnas.push({ titulo: "", acciones: true, ancho: ancho_acciones(BOTONES[props.tipo]), celda: acciones });
 
   return (
     <div>
-      <FallaCarga falla={carga.falla} />
-      {todas && todas.length === 0 ? (
+      <FallaCarga falla={hay.falla ?? lista.falla} />
+      {hay.datos === false ? (
         <div class="tarjeta">
           <EstadoVacio
             icono="receipt"
@@ -207,7 +236,7 @@ export function ListaDocumentos(props: { tipo: TipoDocumento }) {
           />
         </div>
       ) : null}
-      {todas && todas.length > 0 ? (
+      {hay.datos === true ? (
         <>
           <div class="filtros">
             <Campo etiqueta={t("comun.estado")}>
@@ -225,9 +254,10 @@ export function ListaDocumentos(props: { tipo: TipoDocumento }) {
             <span class="espacio" />
             {nuevo}
           </div>
-          <TablaDatos
-            filas={filas}
+          <TablaLarga
+            filas={lista.filas ?? SIN_FILAS}
             clave={(d) => d.id}
+            etiqueta={t(`ajustes.numeracion.${props.tipo}`)}
             alAbrir={(d) => (abre_editor(d) ? poner_editor({ tipo: d.tipo, id: d.id }) : poner_viendo(d.id))}
             columnas={columnas}
           />

@@ -4,15 +4,9 @@ import { leer_fila, leer_filas } from "../ledger/datos";
 import { saldo_factura } from "./saldo_factura";
 
 export type TipoDocumento = "factura" | "cotizacion" | "nota_credito";
-export type EstadoDocumento =
-  | "borrador"
-  | "emitida"
-  | "pagada"
-  | "anulada"
-  | "enviada"
-  | "aceptada"
-  | "rechazada"
-  | "facturada";
+/** The states a document is stored in (the table's own check lists them). */
+export const ESTADOS_GUARDADOS = ["borrador", "emitida", "pagada", "anulada", "enviada", "aceptada", "rechazada", "facturada"] as const;
+export type EstadoDocumento = (typeof ESTADOS_GUARDADOS)[number];
 
 export interface FilaDocumento {
   id: string;
@@ -49,11 +43,12 @@ export const columnas_documento =
 
 const DESDE = "FROM cuenzo_documentos d JOIN cuenzo_clientes c ON c.id = d.cliente_id";
 
-/** The documents of one type, newest issue (or creation, for one never issued) first, then newest date. */
-export function leer_documentos(tipo: TipoDocumento): Promise<FilaDocumento[]> {
-  return leer_filas<FilaDocumento>(
-    `SELECT ${columnas_documento} ${DESDE} WHERE d.tipo = ? ORDER BY coalesce(d.emitido, d.creado) DESC, d.fecha DESC, d.id`,
-    [tipo],
+/** The issued invoice numbered `numero`, else the one issued last. */
+export function factura_emitida(numero: string): Promise<FilaDocumento | null> {
+  return leer_fila<FilaDocumento>(
+    `SELECT ${columnas_documento} ${DESDE} WHERE d.tipo = 'factura' AND d.numero IS NOT NULL ` +
+      "ORDER BY d.numero = ? DESC, coalesce(d.emitido, d.creado) DESC, d.fecha DESC, d.id DESC LIMIT 1",
+    [numero],
   );
 }
 
@@ -98,17 +93,59 @@ export function leer_lineas_documento(id: string): Promise<FilaLineaDocumento[]>
   );
 }
 
+/** A shown state a stored one gives way to: for documents of `tipo` in one of the states `de`, past
+ * their date (`vencida`: a due or validity date before today), with something still owed (`debe`) or
+ * something already collected (`cobrada`). */
+interface EstadoDerivado {
+  visible: "vencida" | "parcial";
+  tipo: TipoDocumento;
+  de: readonly EstadoDocumento[];
+  vencida?: true;
+  debe?: true;
+  cobrada?: true;
+}
+
+/** The shown states, tried in this order (the first that holds is shown; none, the stored state): an
+ * issued invoice past due with something owed, an issued invoice part-paid, a quote past its date. */
+const ESTADOS_DERIVADOS: readonly EstadoDerivado[] = [
+  { visible: "vencida", tipo: "factura", de: ["emitida"], vencida: true, debe: true },
+  { visible: "parcial", tipo: "factura", de: ["emitida"], cobrada: true },
+  { visible: "vencida", tipo: "cotizacion", de: ["borrador", "enviada"], vencida: true },
+];
+
+export type EstadoVisible = EstadoDocumento | "vencida" | "parcial";
+
+const cumple = (r: EstadoDerivado, d: FilaDocumento, hoy: string) =>
+  d.tipo === r.tipo &&
+  r.de.includes(d.estado) &&
+  (!r.vencida || (!!d.vence && d.vence < hoy)) &&
+  (!r.debe || d.aplicado_c < d.total_c) &&
+  (!r.cobrada || d.aplicado_c > 0);
+
 /** The state a list shows: an issued invoice may show as overdue or part-paid, a quote as expired. */
-export function estado_visible(d: FilaDocumento, hoy: string): EstadoDocumento | "vencida" | "parcial" {
-  if (d.tipo === "factura" && d.estado === "emitida") {
-    if (d.vence && d.vence < hoy && d.aplicado_c < d.total_c) return "vencida";
-    if (d.aplicado_c > 0) return "parcial";
-    return "emitida";
-  }
-  if (d.tipo === "cotizacion" && (d.estado === "borrador" || d.estado === "enviada") && d.vence && d.vence < hoy) {
-    return "vencida";
-  }
-  return d.estado;
+export function estado_visible(d: FilaDocumento, hoy: string): EstadoVisible {
+  return ESTADOS_DERIVADOS.find((r) => cumple(r, d, hoy))?.visible ?? d.estado;
+}
+
+/** The same rule as a condition on a document of `tipo` aliased `d` ("shows as `visible`"), with its
+ * parameters (today's date), so a list filters by it in the store: the stored states that can show so
+ * (one, most often, which the index of documents by type and state serves), then the rule itself. */
+export function condicion_estado_visible(tipo: TipoDocumento, visible: EstadoVisible, hoy: string): [string, string[]] {
+  const reglas = ESTADOS_DERIVADOS.filter((r) => r.tipo === tipo);
+  const caso = reglas.map((r) => {
+    const partes = [`d.estado IN (${r.de.map((e) => `'${e}'`).join(", ")})`];
+    if (r.vencida) partes.push("coalesce(d.vence, '') <> '' AND d.vence < ?");
+    if (r.debe) partes.push("d.aplicado_c < d.total_c");
+    if (r.cobrada) partes.push("d.aplicado_c > 0");
+    return { sql: `WHEN ${partes.join(" AND ")} THEN '${r.visible}'`, params: r.vencida ? [hoy] : [] };
+  });
+  // A shown state that is never stored ("parcial") is left out: one stored state, one range of the index.
+  const posibles = new Set<string>(ESTADOS_GUARDADOS.includes(visible as EstadoDocumento) ? [visible] : []);
+  for (const r of reglas) if (r.visible === visible) for (const e of r.de) posibles.add(e);
+  if (posibles.size === 0) return ["0", []];
+  const regla = caso.length > 0 ? `(CASE ${caso.map((c) => c.sql).join(" ")} ELSE d.estado END)` : "d.estado";
+  const sql = `d.estado IN (${[...posibles].map(() => "?").join(", ")}) AND ${regla} = ?`;
+  return [sql, [...posibles, ...caso.flatMap((c) => c.params), visible]];
 }
 
 /** What the document still owes (or, for a credit note, still has available); 0 when void. */

@@ -167,7 +167,3 @@ export const COLORES_ESTADO: Record<string, "gris" | "azul" | "verde" | "ambar" 
   facturada: "verde",
 };
 
-/** Whether a row stays under the search: its number (empty when none), a blank and the customer. */
-export function documento_coincide(d: Pick<FilaDocumento, "numero" | "cliente">, buscar: string): boolean {
-  return `${d.numero ?? ""} ${d.cliente}`.toLowerCase().includes(buscar.toLowerCase());
-}

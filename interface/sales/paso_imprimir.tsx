@@ -8,7 +8,7 @@ import { ProveedorApp } from "../shell/contexto";
 import { leer_ajustes } from "../shell/ajustes";
 import { invocar } from "../shell/puente";
 import { informar_prueba, registrar_paso_prueba } from "../shell/prueba";
-import { leer_documentos } from "./documento_fila";
+import { factura_emitida } from "./documento_fila";
 import { DocumentoImpreso } from "./DocumentoImpreso";
 
 const esperar = (ms: number) => new Promise((r) => setTimeout(r, ms));
@@ -16,8 +16,7 @@ const esperar = (ms: number) => new Promise((r) => setTimeout(r, ms));
 async function imprimir(): Promise<void> {
   const apertura = await invocar<{ ok: boolean; error?: string | null }>("cuenzo_abrir_base");
   if (!apertura.ok) return informar_prueba({ ok: false, error: String(apertura.error) });
-  const facturas = (await leer_documentos("factura")).filter((d) => d.numero !== null);
-  const factura = facturas.find((d) => d.numero === "FAC-00001") ?? facturas[0];
+  const factura = await factura_emitida("FAC-00001");
   if (!factura) return informar_prueba({ ok: false, error: "no hay facturas emitidas" });
   const raiz = document.createElement("div");
   document.body.appendChild(raiz);

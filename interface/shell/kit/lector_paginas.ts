@@ -75,6 +75,23 @@ export function condicion_keyset(orden: readonly ClaveOrden[], valores: ValoresO
   return [`(${partes.map((p) => `(${p})`).join(" OR ")})`, params];
 }
 
+/**
+ * A search box's text as a condition: the text found anywhere in `texto_sql` (an expression of the
+ * row's searchable text), its letters compared as the store compares them (ASCII ones in any case),
+ * its wildcards taken as written. Null for an empty search: no condition.
+ */
+export function condicion_busqueda(texto_sql: string, buscar: string): [string, ValorSql[]] | null {
+  if (buscar === "") return null;
+  const texto = buscar;
+  return [`${texto_sql} LIKE ? ESCAPE '\\'`, [`%${texto.replace(/[\\%_]/g, (c) => `\\${c}`)}%`]];
+}
+
+/** Conditions joined with AND, with their parameters in order (a missing one left out). */
+export function juntar_condiciones(...condiciones: ([string, readonly ValorSql[]] | null)[]): { donde: string; params: ValorSql[] } {
+  const dadas = condiciones.filter((c): c is [string, readonly ValorSql[]] => c !== null);
+  return { donde: dadas.map(([sql]) => `(${sql})`).join(" AND ") || "1", params: dadas.flatMap(([, p]) => [...p]) };
+}
+
 /** The list's row count: one count. */
 export async function contar_lista(c: ConsultaLista): Promise<number> {
   const f = await leer_fila<{ n: number }>(`SELECT count(*) AS n FROM ${c.desde} WHERE ${donde_de(c)}`, params_de(c));

@@ -3,6 +3,8 @@
 import type { ComponentChildren } from "preact";
 import { useLayoutEffect, useRef } from "preact/hooks";
 
+import { t } from "../idioma";
+
 export interface Columna<F> {
   titulo: ComponentChildren;
   celda: (fila: F) => ComponentChildren;
@@ -68,14 +70,19 @@ function usar_marco_compacto(marco: { current: HTMLDivElement | null }): void {
   });
 }
 
-/** The header row of a table of columns. */
+/** The header row of a table of columns. A column of row buttons without a title is named for
+ * assistive technology alone, so no header cell is empty. */
 export function CabeceraTabla<F>(props: { columnas: Columna<F>[] }) {
   return (
     <thead>
       <tr>
         {props.columnas.map((c, i) => (
           <th key={i} class={clases_columna(c)} style={estilo_columna(c)}>
-            {c.titulo}
+            {c.acciones && (c.titulo === "" || c.titulo === undefined || c.titulo === null) ? (
+              <span class="solo-lector">{t("comun.acciones")}</span>
+            ) : (
+              c.titulo
+            )}
           </th>
         ))}
       </tr>
@@ -138,11 +145,17 @@ function ancho_texto_ch(texto: string): number {
   return ch;
 }
 
+/** The width of a column holding one of these texts: the widest of them (at most
+ * ANCHO_LISTA_MAXIMO_CH) plus `relleno` px (the cell's padding and whatever frames the text). */
+export function ancho_textos(textos: readonly string[], relleno: number): string {
+  const ch = Math.min(ANCHO_LISTA_MAXIMO_CH, Math.max(4, ...textos.map(ancho_texto_ch)));
+  return `calc(${Math.ceil(ch)}ch + ${relleno}px)`;
+}
+
 /**
- * The width of a table column holding a select of these texts: room for the widest of them (at most
- * ANCHO_LISTA_MAXIMO_CH) plus the select's padding and arrow and the cell's own padding.
+ * The width of a table column holding a select of these texts: room for the widest of them plus the
+ * select's padding and arrow and the cell's own padding.
  */
 export function ancho_lista(textos: readonly string[]): string {
-  const ch = Math.min(ANCHO_LISTA_MAXIMO_CH, Math.max(4, ...textos.map(ancho_texto_ch)));
-  return `calc(${Math.ceil(ch)}ch + 64px)`;
+  return ancho_textos(textos, 64);
 }

@@ -14,6 +14,16 @@ import { CabeceraTabla, clases_columna, type Columna } from "./tabla";
 export const ALTO_FILA = 37;
 /** The frame's height until it is measured. */
 const ALTO_MARCO = 600;
+/** A date column's width: ten figures and the cell's padding. */
+export const ANCHO_FECHA = "calc(10ch + 26px)";
+/** An amount column's width: room for hundreds of millions with their separators, sign and symbol. */
+export const ANCHO_MONTO = "calc(15ch + 26px)";
+/** The width of a column of up to `botones` row buttons, each shown as its icon (its text its name and
+ * tooltip), so a row's actions fit in every language. */
+export function ancho_acciones(botones: number): string {
+  return `${botones * 38 + 18}px`;
+}
+
 /** The rows in view of a frame of `alto_marco` px (one more for a row cut at each edge). */
 export function filas_en_vista(alto_marco: number, alto_fila: number): number {
   return Math.ceil(Math.max(alto_marco, alto_fila) / alto_fila) + 1;
@@ -50,7 +60,7 @@ export function TablaLarga<F>(props: {
   clave: (fila: F, indice: number) => string | number;
   /** The frame's accessible name (it takes the focus, so the keys scroll it). */
   etiqueta: string;
-  /** With it, a double click on a row opens it. */
+  /** A double click on a row opens it. */
   alAbrir?: (fila: F) => void;
 }) {
   const marco = useRef<HTMLDivElement>(null);
@@ -142,7 +152,7 @@ export function TablaLarga<F>(props: {
   }
   return (
     <div
-      class="tabla-marco tabla-larga"
+      class="tabla-marco tabla-larga compacta"
       ref={marco}
       tabIndex={0}
       role="region"
