@@ -16,6 +16,9 @@ import {
   Pestanas,
   TablaDatos,
   TablaLarga,
+  ANCHO_FECHA,
+  ANCHO_MONTO,
+  ancho_acciones,
   usar_lista_paginada,
 } from "../shell/kit";
 import { EditorAsiento } from "./EditorAsiento";
@@ -80,10 +83,6 @@ export function acciones_asiento(a: Pick<FilaAsiento, "estado" | "origen">): {
   };
 }
 
-/** The row buttons' column: room for the three a draft has, as icons (their texts are their names and
- * tooltips), so the row never runs past the frame whatever the language. */
-const ANCHO_ACCIONES_ASIENTO = 132;
-
 export function ListaAsientos() {
   const { ajustes, dinero, fecha } = usar_contexto();
   const { ejecutar, ocupado } = usar_accion();
@@ -121,7 +120,7 @@ export function ListaAsientos() {
           alAbrir={(a) => con_fila(a, poner_viendo)}
           columnas={[
             { titulo: "#", num: true, ancho: 72, celda: (a) => a.numero },
-            { titulo: t("contabilidad.fecha"), fecha: true, ancho: 110, celda: (a) => fecha(a.fecha) },
+            { titulo: t("contabilidad.fecha"), fecha: true, ancho: ANCHO_FECHA, celda: (a) => fecha(a.fecha) },
             { titulo: t("contabilidad.descripcion"), celda: (a) => a.descripcion },
             { titulo: t("contabilidad.origen"), ancho: "15%", celda: (a) => texto_origen(a.origen) },
             {
@@ -133,11 +132,11 @@ export function ListaAsientos() {
                 </Etiqueta>
               ),
             },
-            { titulo: t("contabilidad.monto"), num: true, ancho: 150, celda: (a) => dinero(a.total_c, a.moneda) },
+            { titulo: t("contabilidad.monto"), num: true, ancho: ANCHO_MONTO, celda: (a) => dinero(a.total_c, a.moneda) },
             {
               titulo: "",
               acciones: true,
-              ancho: ANCHO_ACCIONES_ASIENTO,
+              ancho: ancho_acciones(3),
               celda: (a) => {
                 const puede = acciones_asiento(a);
                 return (

@@ -6,7 +6,7 @@ import { a_centavos, es_fecha } from "../ledger/valores";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, Campo, EstadoVacio, FallaCarga, TablaLarga, error_monto, usar_lista_paginada } from "../shell/kit";
+import { ANCHO_MONTO, Boton, Campo, EstadoVacio, FallaCarga, TablaLarga, error_monto, usar_lista_paginada } from "../shell/kit";
 import { columna_eliminar, Tarjeta } from "./piezas_impuestos";
 import {
   TIPOS_REGISTRO,
@@ -89,7 +89,7 @@ export function PestanaDeclaraciones() {
             { titulo: t("impuestos.declaraciones.tipo"), celda: (r) => tipo_texto(r.tipo) },
             { titulo: t("impuestos.declaraciones.periodo"), fecha: true, ancho: 200, celda: (r) => `${r.desde} → ${r.hasta}` },
             { titulo: t("impuestos.declaraciones.numero"), ancho: "15%", celda: (r) => r.numero ?? "" },
-            { titulo: t("impuestos.declaraciones.monto"), num: true, ancho: 150, celda: (r) => dinero(r.monto_c, r.moneda) },
+            { titulo: t("impuestos.declaraciones.monto"), num: true, ancho: ANCHO_MONTO, celda: (r) => dinero(r.monto_c, r.moneda) },
             columna_eliminar({ ocupado, ejecutar, actuar_en: lista.actuar_en, borrar: (r) => borrar_registro_fiscal(r.id) }),
           ]}
         />

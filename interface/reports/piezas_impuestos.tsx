@@ -3,7 +3,7 @@
 import type { ComponentChildren } from "preact";
 
 import { t } from "../shell/idioma";
-import { Boton, CajaAviso, type Columna } from "../shell/kit";
+import { Boton, CajaAviso, ancho_acciones, type Columna } from "../shell/kit";
 import type { Faltante } from "./iva";
 
 export function AvisoFaltan(props: { faltan: Faltante[] }) {
@@ -33,9 +33,6 @@ export function BotonEliminar(props: { ocupado: boolean; borrar: () => Promise<v
   );
 }
 
-/** The width of a list's column holding only this button, its text in any language on one line. */
-const ANCHO_ELIMINAR = 130;
-
 /** A long list's column of the row's delete button; the row's place is marked first, so the rows around
  * it stay in view once it is gone. */
 export function columna_eliminar<F>(props: {
@@ -47,7 +44,7 @@ export function columna_eliminar<F>(props: {
   return {
     titulo: "",
     acciones: true,
-    ancho: ANCHO_ELIMINAR,
+    ancho: ancho_acciones(1),
     celda: (f) => (
       <BotonEliminar
         ocupado={props.ocupado}
