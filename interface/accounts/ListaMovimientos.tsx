@@ -94,10 +94,10 @@ export function ListaMovimientos() {
             },
             {
               titulo: t("movimientos.categoria"),
-              ancho: "18%",
+              ancho: "15%",
               celda: (m) => (m.origen === "traslado" ? t("movimientos.tipos.traslado") : (m.categoria ?? "")),
             },
-            { titulo: t("movimientos.cuenta"), ancho: "16%", celda: (m) => m.cuenta },
+            { titulo: t("movimientos.cuenta"), ancho: "14%", celda: (m) => m.cuenta },
             {
               titulo: t("movimientos.conciliado"),
               ancho: 100,
