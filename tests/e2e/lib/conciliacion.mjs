@@ -429,6 +429,8 @@ try {
 
   // A month-first file on the bank account, read with no column chosen by hand.
   escribir_mes_primero();
+  // The line reconciled above leaves its notice for a few seconds: the review's screenshots wait for it.
+  await sin_avisos(w);
   await subir(mes_primero, "abril.csv");
   comprobar("el archivo de fechas mes/día se lee así solo",
     (await w.ejecutar("return document.querySelector('select[name=orden-fechas]').value;")) === "mes");
