@@ -53,7 +53,9 @@ TEST_F(Esquema, Censo) {
             "cuenzo_lineas_banco_cuenta\ncuenzo_asientos_borradores\n"
             "cuenzo_gastos_categoria\ncuenzo_documentos_vencidas\ncuenzo_documentos_fiscales\n"
             "cuenzo_gastos_acreditables\ncuenzo_asiento_lineas_cuenta\ncuenzo_documentos_referencia\n"
-            "cuenzo_pagos_gasto\ncuenzo_documentos_lista\ncuenzo_documentos_lista_estado\n"
+            "cuenzo_pagos_gasto\ncuenzo_documentos_lista\ncuenzo_documentos_lista_estado\ncuenzo_cobros_lista\n"
+            "cuenzo_gastos_lista\ncuenzo_gastos_lista_estado\ncuenzo_gastos_lista_categoria\n"
+            "cuenzo_documentos_abiertas_lista\ncuenzo_gastos_pendientes_lista\n"
             "cuenzo_asientos_moneda_numero\ncuenzo_movimientos_orden\n"
             "cuenzo_movimientos_cuenta_orden\ncuenzo_lineas_banco_estado_orden\ncuenzo_lineas_banco_orden\n"
             "cuenzo_tipos_cambio_orden\ncuenzo_registros_fiscales_orden");
@@ -69,12 +71,13 @@ TEST_F(Esquema, Censo) {
             "cuenzo_asientos_moneda_fecha|moneda,fecha,estado,id\n"
             "cuenzo_documentos_fiscales|fecha,tipo,estado,moneda,subtotal_c,impuesto_c,asiento_anulacion_id,id\n"
             "cuenzo_gastos_acreditables|fecha,estado,moneda,subtotal_c,impuesto_c,asiento_anulacion_id,id,iva_acreditable");
-  // The partial indexes hold only what can still be matched, the drafts, the issued invoices and the
-  // rows the IVA counts.
+  // The partial indexes hold only what can still be matched, the drafts, the issued invoices, the open
+  // invoices and pending expenses the receivables and payables list, and the rows the IVA counts.
   EXPECT_EQ(filas(db, "SELECT name FROM sqlite_master m WHERE type = 'index' AND sql LIKE '% WHERE %' ORDER BY name"),
-            "cuenzo_asientos_borradores\ncuenzo_documentos_fiscales\ncuenzo_documentos_por_cobrar\n"
-            "cuenzo_documentos_referencia\ncuenzo_documentos_vencidas\ncuenzo_gastos_acreditables\n"
-            "cuenzo_gastos_por_pagar\ncuenzo_lineas_banco_movimiento\ncuenzo_movimientos_abiertos");
+            "cuenzo_asientos_borradores\ncuenzo_documentos_abiertas_lista\ncuenzo_documentos_fiscales\n"
+            "cuenzo_documentos_por_cobrar\ncuenzo_documentos_referencia\ncuenzo_documentos_vencidas\n"
+            "cuenzo_gastos_acreditables\ncuenzo_gastos_pendientes_lista\ncuenzo_gastos_por_pagar\n"
+            "cuenzo_lineas_banco_movimiento\ncuenzo_movimientos_abiertos");
   EXPECT_EQ(escalar(db, "SELECT count(*) FROM sqlite_master m, pragma_index_list(m.name) i "
                         "WHERE m.type = 'table' AND i.origin = 'c' AND i.[unique] = 1"),
             "0");

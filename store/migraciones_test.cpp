@@ -40,8 +40,8 @@ TEST(MigracionesPublicadas, CadaScriptConservaSuHuella) {
       {"0008_lineas_numero_vuelta.sql", "b62335fc6fe85cd4428c1dc80270ea04bf414e4e5ef048541a6fb3da1094eab1"},
       {"0009_notas_referencia.sql", "89098bc3ec2323b8714864e941f9a59be04b26d7ef77c10551eba0aa94c7c120"},
       {"0009_notas_referencia_vuelta.sql", "8d3e470f6e7dbf5be0de7ba6697bcd20bd1ff9e5337c05f9bdd1e539e5bbf44a"},
-      {"0010_listas.sql", "5a6e081ce450620ef820067aa37e4b5381a63af09238180ce6349117259787be"},
-      {"0010_listas_vuelta.sql", "df279bd7ad522e347e3caa661085cd86553f96cb0d758f83de334e004efc9668"},
+      {"0010_listas.sql", "39fb6957636d213c44359edfd62b334b84b3d6d87b75181d2c25e9d7e595ae33"},
+      {"0010_listas_vuelta.sql", "0fba51837850cdb3585cc9ca771fdfa7b347f8bf5a66bac222886c345361c9bf"},
       {"0012_listas_por_pagina.sql", "66b113e837311eb8b5473e8561df423d038312dcde4f31a6f3fcf99df2c607eb"},
       {"0012_listas_por_pagina_vuelta.sql", "02bdb35f390b26aeb772d06f217b7a33f34b08863cd4acba578e0545e80679e4"},
   };

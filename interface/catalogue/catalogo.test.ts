@@ -51,7 +51,7 @@ describe("catalogue", () => {
       arranque: cuenta("arranque"),
       actualizacion: cuenta("actualizacion"),
       errores: cuenta("errores"),
-    }).toEqual({ app: 2, secciones: 14, comun: 28, barra: 3, arranque: 17, actualizacion: 16, errores: 84 });
+    }).toEqual({ app: 2, secciones: 14, comun: 29, barra: 3, arranque: 17, actualizacion: 16, errores: 84 });
   });
 
   it("simplified Chinese uses no traditional-only characters of the shell texts", () => {

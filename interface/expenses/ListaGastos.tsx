@@ -7,10 +7,25 @@ import { hoy } from "../ledger/fechas";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, Campo, ConfirmarConMotivo, EstadoVacio, Etiqueta, FallaCarga, Icono, SelectorFilas, TablaDatos } from "../shell/kit";
+import {
+  ancho_acciones,
+  ancho_etiquetas,
+  ancho_fechas,
+  ANCHO_MONTO,
+  Boton,
+  Campo,
+  ConfirmarConMotivo,
+  EstadoVacio,
+  Etiqueta,
+  FallaCarga,
+  Icono,
+  SelectorFilas,
+  TablaLarga,
+  usar_lista_paginada,
+} from "../shell/kit";
 import { DetalleGasto } from "./DetalleGasto";
 import { estado_visto } from "./formulario_gasto";
-import { anular_gasto, leer_gastos, type FilaGasto } from "./gastos";
+import { anular_gasto, consulta_gastos, hay_gastos, type FilaGasto } from "./gastos";
 import { NuevoGasto } from "./NuevoGasto";
 import { PagarGasto } from "./PagarGasto";
 
@@ -23,24 +38,24 @@ const COLOR_ESTADO: Record<string, "verde" | "gris" | "rojo" | "ambar"> = {
   pendiente: "ambar",
 };
 
+const SIN_FILAS: FilaGasto[] = [];
+
 const valor = (e: Event) => (e.currentTarget as HTMLSelectElement).value;
 
 export function ListaGastos() {
   const { dinero, fecha } = usar_contexto();
   const { ejecutar, ocupado } = usar_accion();
-  const carga = usar_carga(async () => ({ gastos: await leer_gastos(), categorias: await leer_categorias("egreso") }));
+  const carga = usar_carga(async () => ({ hay: await hay_gastos(), categorias: await leer_categorias("egreso") }));
   const [estado, poner_estado] = useState<string>("todos");
   const [categoria, poner_categoria] = useState("");
+  const lista = usar_lista_paginada<FilaGasto>(consulta_gastos(estado, categoria));
   const [nuevo, poner_nuevo] = useState(false);
   const [pagando, poner_pagando] = useState<FilaGasto | null>(null);
   const [detalle, poner_detalle] = useState<FilaGasto | null>(null);
   const [anulando, poner_anulando] = useState<FilaGasto | null>(null);
   const dia = hoy();
 
-  const gastos = carga.datos?.gastos ?? null;
-  const filas = (gastos ?? []).filter(
-    (g) => (estado === "todos" || g.estado === estado) && (categoria === "" || g.categoria_id === categoria),
-  );
+  const hay = carga.datos?.hay ?? null;
   const boton_nuevo = (
     <Boton tipo="primario" icono="plus-lg" accion={() => poner_nuevo(true)}>
       {t("gastos.nuevo")}
@@ -73,21 +88,21 @@ export function ListaGastos() {
         </div>
         {boton_nuevo}
       </div>
-      <FallaCarga falla={carga.falla} />
-      {gastos && gastos.length === 0 ? (
+      <FallaCarga falla={carga.falla ?? lista.falla} />
+      {hay === false ? (
         <div class="tarjeta">
           <EstadoVacio icono="cart3" titulo={t("gastos.vacioTitulo")} texto={t("gastos.vacioTexto")} accion={boton_nuevo} />
         </div>
       ) : null}
-      {gastos && gastos.length > 0 ? (
-        <TablaDatos
-          filas={filas}
+      {hay === true ? (
+        <TablaLarga
+          filas={lista.filas ?? SIN_FILAS}
           clave={(g) => g.id}
+          etiqueta={t("reportes.origenes.gasto")}
           alAbrir={(g) => poner_detalle(g)}
           columnas={[
-            { titulo: t("gastos.fecha"), fecha: true, celda: (g) => fecha(g.fecha) },
-            // In a span, so that a long name may wrap (short texts are kept on one line).
-            { titulo: t("gastos.proveedor"), celda: (g) => <span>{g.proveedor ?? "—"}</span> },
+            { titulo: t("gastos.fecha"), fecha: true, ancho: ancho_fechas(fecha), celda: (g) => fecha(g.fecha) },
+            { titulo: t("gastos.proveedor"), celda: (g) => g.proveedor ?? "—" },
             {
               titulo: t("gastos.descripcion"),
               celda: (g) => (
@@ -106,6 +121,7 @@ export function ListaGastos() {
             {
               titulo: t("gastos.vence"),
               fecha: true,
+              ancho: ancho_fechas(fecha),
               celda: (g) =>
                 g.vence ? (
                   <span class={estado_visto(g, dia) === "vencido" ? "negativo" : undefined}>{fecha(g.vence)}</span>
@@ -115,17 +131,20 @@ export function ListaGastos() {
             },
             {
               titulo: t("comun.estado"),
+              ancho: ancho_etiquetas([t("comun.estado"), ...Object.keys(COLOR_ESTADO).map((e) => t(`estados.${e}`))]),
               celda: (g) => {
                 const visto = estado_visto(g, dia);
                 return <Etiqueta color={COLOR_ESTADO[visto]}>{t(`estados.${visto}`)}</Etiqueta>;
               },
             },
-            { titulo: t("gastos.total"), num: true, celda: (g) => dinero(g.total_c, g.moneda) },
+            { titulo: t("gastos.total"), num: true, ancho: ANCHO_MONTO, celda: (g) => dinero(g.total_c, g.moneda) },
             {
               titulo: "",
               acciones: true,
+              ancho: ancho_acciones(3),
               celda: (g) => (
-                <div class="fila">
+                // Any button of the row marks it as the one acted on, so it stays in view after the books change.
+                <div class="fila" onClickCapture={() => lista.actuar_en(g)}>
                   <Boton tipo="fantasma" chico icono="paperclip" etiqueta={t("adjuntos.titulo")} accion={() => poner_detalle(g)} />
                   {g.estado === "pendiente" ? (
                     <Boton chico icono="cash-coin" etiqueta={t("gastos.pagar")} accion={() => poner_pagando(g)}>

@@ -1,22 +1,23 @@
-// The tab "Cuentas por pagar": per currency the five ageing sums, then the open expenses by due date.
-import { totales_por_tramo } from "../sales/atraso";
+// The tab "Cuentas por pagar": per currency the five ageing sums (one grouped read), then the open
+// expenses by due date, read a page at a time.
+import { hoy } from "../ledger/fechas";
+import { con_atrasos, totales_vencidas } from "../sales/atraso";
 import { CifrasTramos } from "../sales/CifrasTramos";
 import { usar_contexto } from "../shell/contexto";
-import { usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { EstadoVacio, Etiqueta, FallaCarga, TablaDatos } from "../shell/kit";
-import { cuentas_por_pagar } from "./por_pagar";
+import { ancho_fechas, ANCHO_MONTO, EstadoVacio, Etiqueta, FallaCarga, TablaLarga, usar_lista_paginada } from "../shell/kit";
+import { CONSULTA_POR_PAGAR, type FilaPorPagar } from "./por_pagar";
 
 export function VistaPorPagar() {
   const { dinero, fecha } = usar_contexto();
-  const carga = usar_carga(() => cuentas_por_pagar());
-  const filas = carga.datos;
-  const totales = filas ? totales_por_tramo(filas) : new Map();
+  const dia = hoy();
+  const lista = usar_lista_paginada<FilaPorPagar>(CONSULTA_POR_PAGAR, (f) => con_atrasos(dia)(f as unknown as FilaPorPagar[]));
+  const totales = lista.suma ? totales_vencidas(lista.suma as { moneda: string; vence: string; saldo_c: number }[], dia) : new Map();
 
   return (
     <div>
-      <FallaCarga falla={carga.falla} />
-      {filas && filas.length === 0 ? (
+      <FallaCarga falla={lista.falla} />
+      {lista.total === 0 ? (
         <div class="tarjeta">
           <EstadoVacio icono="check-circle" titulo={t("porPagar.vacioTitulo")} texto={t("porPagar.vacioTexto")} />
         </div>
@@ -24,20 +25,21 @@ export function VistaPorPagar() {
       {[...totales].map(([moneda, sumas]) => (
         <CifrasTramos key={moneda} moneda={moneda} sumas={sumas} />
       ))}
-      {filas && filas.length > 0 ? (
-        <TablaDatos
-          filas={filas}
+      {lista.filas && lista.filas.total > 0 ? (
+        <TablaLarga
+          filas={lista.filas}
           clave={(f) => f.id}
+          etiqueta={t("gastos.porPagar")}
           columnas={[
             { titulo: t("gastos.proveedor"), celda: (f) => f.nombre },
             { titulo: t("gastos.numero"), celda: (f) => f.numero ?? "" },
-            { titulo: t("gastos.vence"), fecha: true, celda: (f) => fecha(f.vence) },
+            { titulo: t("gastos.vence"), fecha: true, ancho: ancho_fechas(fecha), celda: (f) => fecha(f.vence) },
             {
               titulo: t("porCobrar.diasVencidos"),
               num: true,
               celda: (f) => (f.dias > 0 ? <Etiqueta color={f.dias > 60 ? "rojo" : "ambar"}>{f.dias}</Etiqueta> : "0"),
             },
-            { titulo: t("porCobrar.saldo"), num: true, celda: (f) => dinero(f.saldo_c, f.moneda) },
+            { titulo: t("porCobrar.saldo"), num: true, ancho: ANCHO_MONTO, celda: (f) => dinero(f.saldo_c, f.moneda) },
           ]}
         />
       ) : null}

@@ -12,7 +12,8 @@ import {
   anular_gasto,
   anular_pago,
   editar_gasto,
-  leer_gastos,
+  consulta_gastos,
+  type FilaGasto,
   leer_pagos,
   pagar_gasto,
   pago_desde_conciliacion,
@@ -24,6 +25,7 @@ import { guardar_proveedor } from "./proveedores";
 import { deshacer_conciliacion } from "../reconciliation/acciones";
 import { conciliar_movimiento } from "../reconciliation/prueba_conciliacion";
 
+import { filas_todas } from "../shell/kit";
 const listo = await libros_disponibles();
 
 const lineas_de = (asiento_id: string) =>
@@ -93,7 +95,7 @@ describe.skipIf(!listo)("expenses and payments", () => {
     const g = (await gasto(id))!;
     expect([g.numero, g.notas, g.deducible, g.tipo_cambio, g.proveedor_id]).toEqual([null, "marzo", 0, 1, proveedor]);
     expect((await asiento(g.asiento_id))!.descripcion).toBe("Luz · CNFL");
-    const fila = (await leer_gastos()).find((x) => x.id === id)!;
+    const fila = ((await filas_todas(consulta_gastos("todos", ""))) as FilaGasto[]).find((x) => x.id === id)!;
     expect([fila.proveedor, fila.categoria, fila.adjuntos]).toEqual(["CNFL", "Servicios públicos", 0]);
   });
 

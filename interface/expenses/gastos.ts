@@ -19,11 +19,12 @@ import { nuevo_id } from "../ledger/ids";
 import { moneda_requerida } from "../ledger/monedas";
 import { exigir_existentes } from "../ledger/referencias";
 import { fecha_opcional, fecha_requerida, porcentaje_de, texto_o_nulo, tipo_cambio_de } from "../ledger/valores";
+import { juntar_condiciones, type ConsultaLista } from "../shell/kit";
 import { saldo_gasto } from "./saldo_gasto";
 
 export type EstadoGasto = "pendiente" | "pagado" | "anulado";
 
-/** An expense row as `leer_gastos` gives it. */
+/** An expense row as the list of expenses reads it. */
 export interface FilaGasto {
   id: string;
   numero: string | null;
@@ -114,13 +115,34 @@ const AHORA = "strftime('%Y-%m-%dT%H:%M:%fZ','now')";
 
 const monto_valido = (n: unknown): n is number => typeof n === "number" && Number.isSafeInteger(n) && n > 0;
 
-export function leer_gastos(): Promise<FilaGasto[]> {
-  return leer_filas<FilaGasto>(
-    "SELECT g.*, p.nombre AS proveedor, c.nombre AS categoria, " +
-      "(SELECT count(*) FROM cuenzo_adjuntos a WHERE a.entidad = 'gasto' AND a.entidad_id = g.id) AS adjuntos " +
-      "FROM cuenzo_gastos g JOIN cuenzo_categorias c ON c.id = g.categoria_id " +
-      "LEFT JOIN cuenzo_proveedores p ON p.id = g.proveedor_id ORDER BY g.fecha DESC, g.creado DESC, g.id",
+/** Whether any expense is recorded (the list shows its empty state otherwise). */
+export async function hay_gastos(): Promise<boolean> {
+  const f = await leer_fila<{ hay: number }>("SELECT EXISTS (SELECT 1 FROM cuenzo_gastos) AS hay");
+  return f?.hay === 1;
+}
+
+/** The expenses of a stored state (`todos`: any) and category (empty: any), newest first, as the list
+ * reads them a page at a time: the index of expenses in that order, within their state or category,
+ * serves each filter. */
+export function consulta_gastos(estado: string, categoria: string): ConsultaLista {
+  const { donde, params } = juntar_condiciones(
+    estado === "todos" ? null : ["g.estado = ?", [estado]],
+    categoria === "" ? null : ["g.categoria_id = ?", [categoria]],
   );
+  return {
+    desde: "cuenzo_gastos g JOIN cuenzo_categorias c ON c.id = g.categoria_id LEFT JOIN cuenzo_proveedores p ON p.id = g.proveedor_id",
+    donde,
+    params,
+    columnas:
+      "g.*, p.nombre AS proveedor, c.nombre AS categoria, " +
+      "(SELECT count(*) FROM cuenzo_adjuntos a WHERE a.entidad = 'gasto' AND a.entidad_id = g.id) AS adjuntos",
+    orden: [
+      { expr: "g.fecha", campo: "fecha", desc: true },
+      { expr: "g.creado", campo: "creado", desc: true },
+      { expr: "g.id", campo: "id", desc: true },
+    ],
+    fila: { expr: "g.id", campo: "id" },
+  };
 }
 
 export function leer_pagos(gasto_id: string): Promise<FilaPago[]> {

@@ -4,7 +4,7 @@ export {
   anular_pago,
   armar_pago,
   editar_gasto,
-  leer_gastos,
+  consulta_gastos,
   leer_pagos,
   pagar_gasto,
   pago_desde_conciliacion,

@@ -8,7 +8,7 @@ import { cuentas_de_filas, falla_de } from "../accounts/prueba_cuentas";
 import { usar_libros_prueba } from "../audit/libros_auditados";
 import { anular_pago, leer_pagos, registrar_gasto } from "../expenses";
 import { escribir_lote, leer_fila } from "../ledger/datos";
-import { anular_cobro, leer_cobros } from "../sales/cobros";
+import { anular_cobro, CONSULTA_COBROS, type FilaCobro } from "../sales/cobros";
 import { emitir_factura, guardar_documento } from "../sales/documentos";
 import { fixtura_ventas, renglon } from "../sales/prueba_ventas";
 import { libros_disponibles, lote_de } from "../ledger/prueba_libros";
@@ -16,7 +16,11 @@ import { conciliar_con_documento, deshacer_conciliacion } from "./acciones";
 import { buscar_coincidencias } from "./coincidencias";
 import { crear_cuenta_prueba, linea_prueba } from "./prueba_conciliacion";
 
+import { filas_todas } from "../shell/kit";
 const listo = await libros_disponibles();
+
+/** Every receipt as the list of receipts reads them. */
+const leer_cobros = () => filas_todas(CONSULTA_COBROS) as Promise<FilaCobro[]>;
 
 const gasto_pendiente = (descripcion: string, subtotal_c: number) =>
   registrar_gasto({ descripcion, categoria_id: "cat-servicios", fecha: "2026-02-20", moneda: "CRC", subtotal_c, tasa: 0 });

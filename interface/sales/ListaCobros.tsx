@@ -1,11 +1,24 @@
-// The tab "Cobros": every receipt, void ones included, and the void of a receipt.
+// The tab "Cobros": every receipt, void ones included, read a page at a time, and the void of a receipt.
 import { useState } from "preact/hooks";
 
 import { usar_contexto } from "../shell/contexto";
-import { usar_accion, usar_carga } from "../shell/ganchos";
+import { usar_accion } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, CajaAviso, ConfirmarConMotivo, EstadoVacio, Etiqueta, FallaCarga, TablaDatos } from "../shell/kit";
-import { anular_cobro, leer_cobros, METODOS_PAGO, type FilaCobro } from "./cobros";
+import {
+  ancho_acciones,
+  ancho_etiquetas,
+  ancho_fechas,
+  ANCHO_MONTO,
+  Boton,
+  CajaAviso,
+  ConfirmarConMotivo,
+  EstadoVacio,
+  Etiqueta,
+  FallaCarga,
+  TablaLarga,
+  usar_lista_paginada,
+} from "../shell/kit";
+import { anular_cobro, CONSULTA_COBROS, METODOS_PAGO, type FilaCobro } from "./cobros";
 
 /** The catalogue text of a stored method; a text the list does not know is shown as stored. */
 export function texto_metodo(metodo: string): string {
@@ -16,31 +29,32 @@ export function texto_metodo(metodo: string): string {
 export function ListaCobros() {
   const { dinero, fecha } = usar_contexto();
   const { ejecutar, ocupado } = usar_accion();
-  const carga = usar_carga(() => leer_cobros());
+  const lista = usar_lista_paginada<FilaCobro>(CONSULTA_COBROS);
   const [anulando, poner_anulando] = useState<FilaCobro | null>(null);
-  const filas = carga.datos;
 
   return (
     <div>
-      <FallaCarga falla={carga.falla} />
+      <FallaCarga falla={lista.falla} />
       <CajaAviso clase="info" texto={t("cobros.comoSeRegistra")} />
-      {filas && filas.length === 0 ? (
+      {lista.total === 0 ? (
         <div class="tarjeta">
           <EstadoVacio icono="cash-coin" titulo={t("cobros.vacioTitulo")} texto={t("cobros.vacioTexto")} />
         </div>
       ) : null}
-      {filas && filas.length > 0 ? (
-        <TablaDatos
-          filas={filas}
+      {lista.filas && lista.filas.total > 0 ? (
+        <TablaLarga
+          filas={lista.filas}
           clave={(c) => c.id}
+          etiqueta={t("reportes.origenes.cobro")}
           columnas={[
-            { titulo: t("cobros.fecha"), fecha: true, celda: (c) => fecha(c.fecha) },
+            { titulo: t("cobros.fecha"), fecha: true, ancho: ancho_fechas(fecha), celda: (c) => fecha(c.fecha) },
             { titulo: t("documentos.cliente"), celda: (c) => c.cliente },
             { titulo: t("documentos.factura.nombre"), celda: (c) => c.factura ?? "—" },
             { titulo: t("cobros.metodo"), celda: (c) => texto_metodo(c.metodo) },
             { titulo: t("cobros.cuenta"), celda: (c) => c.cuenta },
             {
               titulo: t("comun.estado"),
+              ancho: ancho_etiquetas([t("comun.estado"), t("estados.anulado"), t("estados.recibido")]),
               celda: (c) =>
                 c.anulado !== null ? (
                   <Etiqueta color="gris">{t("estados.anulado")}</Etiqueta>
@@ -48,13 +62,23 @@ export function ListaCobros() {
                   <Etiqueta color="verde">{t("estados.recibido")}</Etiqueta>
                 ),
             },
-            { titulo: t("cobros.monto"), num: true, celda: (c) => dinero(c.monto_c, c.moneda) },
+            { titulo: t("cobros.monto"), num: true, ancho: ANCHO_MONTO, celda: (c) => dinero(c.monto_c, c.moneda) },
             {
               titulo: "",
               acciones: true,
+              ancho: ancho_acciones(1),
               celda: (c) =>
                 c.anulado === null ? (
-                  <Boton tipo="fantasma" chico icono="x-circle" deshabilitado={ocupado} accion={() => poner_anulando(c)}>
+                  <Boton
+                    tipo="fantasma"
+                    chico
+                    icono="x-circle"
+                    deshabilitado={ocupado}
+                    accion={() => {
+                      lista.actuar_en(c);
+                      poner_anulando(c);
+                    }}
+                  >
                     {t("cobros.anular")}
                   </Boton>
                 ) : null,

@@ -10,7 +10,8 @@ import { t } from "../shell/idioma";
 import {
   ancho_acciones,
   ancho_textos,
-  ANCHO_FECHA,
+  ancho_etiquetas,
+  ancho_fechas,
   ANCHO_MONTO,
   Boton,
   BotonEliminar,
@@ -179,28 +180,25 @@ export function ListaDocumentos(props: { tipo: TipoDocumento }) {
     {
       titulo: t("documentos.numero"),
       fecha: true,
-      ancho: ancho_textos([t("documentos.numero"), t("documentos.borrador"), "FAC-00000"], 26),
+      ancho: ancho_textos([t("documentos.numero"), t("documentos.borrador"), "FAC-00000"], 14),
       celda: (d) => d.numero ?? <span class="muted">{t("documentos.borrador")}</span>,
     },
     { titulo: t("documentos.cliente"), celda: (d) => d.cliente },
     {
       titulo: t("comun.estado"),
-      ancho: ancho_textos(
-        FILTROS_ESTADO[props.tipo].filter((e) => e !== "todas").map((e) => t(`estados.${e}`)),
-        50,
-      ),
+      ancho: ancho_etiquetas(FILTROS_ESTADO[props.tipo].filter((e) => e !== "todas").map((e) => t(`estados.${e}`))),
       celda: (d) => {
         const e = estado_visible(d, dia);
         return <Etiqueta color={COLORES_ESTADO[e] ?? "gris"}>{t(`estados.${e}`)}</Etiqueta>;
       },
     },
-    { titulo: t("documentos.fecha"), fecha: true, ancho: ANCHO_FECHA, celda: (d) => fecha(d.fecha) },
+    { titulo: t("documentos.fecha"), fecha: true, ancho: ancho_fechas(fecha), celda: (d) => fecha(d.fecha) },
   ];
   if (props.tipo !== "nota_credito") {
     columnas.push({
       titulo: t(props.tipo === "cotizacion" ? "documentos.validaHasta" : "documentos.vence"),
       fecha: true,
-      ancho: ANCHO_FECHA,
+      ancho: ancho_fechas(fecha),
       celda: (d) => fecha(d.vence),
     });
   }

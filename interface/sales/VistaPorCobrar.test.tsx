@@ -28,6 +28,11 @@ function anfitrion(facturas: unknown[], saldos: unknown[]) {
     if (comando !== "cuenzo_consultar") return null;
     const sql = String(args["sql"]);
     if (sql.includes("tipo = 'nota_credito'")) return saldos;
+    // The open invoices as the list reads them: their count, their sums by currency and due date, a page.
+    if (sql.includes("tipo = 'factura'") && sql.includes("count(*) AS n")) return [{ n: facturas.length }];
+    if (sql.includes("tipo = 'factura'") && sql.includes("GROUP BY")) {
+      return (facturas as { moneda: string; vence: string; saldo_c: number }[]).map((f) => ({ moneda: f.moneda, vence: f.vence, saldo_c: f.saldo_c }));
+    }
     if (sql.includes("tipo = 'factura'")) return facturas;
     return [];
   });

@@ -1,58 +1,73 @@
-// The tab "Cuentas por cobrar": the sums by age per currency, the open invoices with their reminders,
-// and the credit balances of customers.
+// The tab "Cuentas por cobrar": the sums by age per currency (one grouped read), the open invoices with
+// their reminders (read a page at a time), and the credit balances of customers.
 import { useState } from "preact/hooks";
 
 import { usar_contexto } from "../shell/contexto";
 import { usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, EstadoVacio, Etiqueta, TablaDatos } from "../shell/kit";
-import { totales_por_tramo } from "./atraso";
+import { ancho_acciones, ancho_fechas, ANCHO_MONTO, Boton, EstadoVacio, Etiqueta, FallaCarga, TablaDatos, TablaLarga, usar_lista_paginada } from "../shell/kit";
+import { hoy } from "../ledger/fechas";
+import { con_atrasos, totales_vencidas } from "./atraso";
 import { CifrasTramos } from "./CifrasTramos";
 import { leer_saldos_a_favor } from "./cobros";
 import { DialogoRecordatorio } from "./DialogoRecordatorio";
-import { cuentas_por_cobrar, type FilaPorCobrar } from "./por_cobrar";
+import { CONSULTA_POR_COBRAR, type FilaPorCobrar } from "./por_cobrar";
 
 export function VistaPorCobrar() {
   const { dinero, fecha } = usar_contexto();
-  const carga = usar_carga(async () => {
-    const filas = await cuentas_por_cobrar();
-    return { filas, saldos: await leer_saldos_a_favor() };
-  });
+  const dia = hoy();
+  const lista = usar_lista_paginada<FilaPorCobrar>(CONSULTA_POR_COBRAR, (f) => con_atrasos(dia)(f as unknown as FilaPorCobrar[]));
+  const carga = usar_carga(() => leer_saldos_a_favor());
   const [recordando, poner_recordando] = useState<FilaPorCobrar | null>(null);
-  const filas = carga.datos?.filas ?? [];
-  const saldos = carga.datos?.saldos ?? [];
-  const totales = totales_por_tramo(filas);
+  const saldos = carga.datos ?? [];
+  const totales = lista.suma ? totales_vencidas(lista.suma as { moneda: string; vence: string; saldo_c: number }[], dia) : new Map();
 
   return (
     <div>
       {[...totales].map(([moneda, sumas]) => (
         <CifrasTramos key={moneda} moneda={moneda} sumas={sumas} />
       ))}
-      {carga.datos && filas.length === 0 ? (
+      <FallaCarga falla={lista.falla ?? carga.falla} />
+      {lista.total === 0 ? (
         <div class="tarjeta">
           <EstadoVacio icono="check-circle" titulo={t("porCobrar.vacioTitulo")} texto={t("porCobrar.vacioTexto")} />
         </div>
       ) : null}
-      {filas.length > 0 ? (
-        <TablaDatos
-          filas={filas}
+      {lista.filas && lista.filas.total > 0 ? (
+        <TablaLarga
+          filas={lista.filas}
           clave={(f) => f.id}
+          etiqueta={t("ventas.porCobrar")}
           columnas={[
-            { titulo: t("documentos.numero"), fecha: true, celda: (f) => f.numero ?? "" },
+            { titulo: t("documentos.numero"), fecha: true, ancho: "calc(9ch + 14px)", celda: (f) => f.numero ?? "" },
             { titulo: t("documentos.cliente"), celda: (f) => f.nombre },
-            { titulo: t("documentos.vence"), fecha: true, celda: (f) => fecha(f.vence) },
+            { titulo: t("documentos.vence"), fecha: true, ancho: ancho_fechas(fecha), celda: (f) => fecha(f.vence) },
             {
               titulo: t("porCobrar.diasVencidos"),
               num: true,
               celda: (f) => (f.dias > 0 ? <Etiqueta color={f.dias > 60 ? "rojo" : "ambar"}>{f.dias}</Etiqueta> : "0"),
             },
-            { titulo: t("documentos.saldo"), num: true, celda: (f) => dinero(f.saldo_c, f.moneda) },
-            { titulo: t("porCobrar.recordatorio"), fecha: true, celda: (f) => (f.recordatorio ? fecha(f.recordatorio) : "") },
+            { titulo: t("documentos.saldo"), num: true, ancho: ANCHO_MONTO, celda: (f) => dinero(f.saldo_c, f.moneda) },
+            {
+              titulo: t("porCobrar.recordatorio"),
+              fecha: true,
+              ancho: ancho_fechas(fecha),
+              celda: (f) => (f.recordatorio ? fecha(f.recordatorio) : ""),
+            },
             {
               titulo: "",
               acciones: true,
+              ancho: ancho_acciones(1),
               celda: (f) => (
-                <Boton tipo="fantasma" chico icono="envelope" accion={() => poner_recordando(f)}>
+                <Boton
+                  tipo="fantasma"
+                  chico
+                  icono="envelope"
+                  accion={() => {
+                    lista.actuar_en(f);
+                    poner_recordando(f);
+                  }}
+                >
                   {t("porCobrar.enviarRecordatorio")}
                 </Boton>
               ),

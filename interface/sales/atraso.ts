@@ -21,6 +21,12 @@ export function con_atraso<F extends { vence: string }>(fila: F, hoy: string): F
   return { ...fila, dias, tramo: tramo_de_atraso(dias) };
 }
 
+/** The rows read, each with its days overdue on `hoy` and its bucket. */
+export const con_atrasos =
+  (hoy: string) =>
+  <F extends { vence: string }>(filas: readonly F[]) =>
+    filas.map((f) => con_atraso(f, hoy));
+
 /** The five sums of one currency, one per bucket, in cents. */
 export type SumasTramo = Record<Tramo, number>;
 
@@ -64,4 +70,11 @@ export function totales_por_tramo(filas: readonly FilaConTramo[]): TotalesPorTra
     sumas[f.tramo] += f.saldo_c;
   }
   return totales;
+}
+
+/** The sums by bucket from a grouped read of open amounts by currency and due date (each group's due
+ * date aged on `hoy`), currencies in the order of their earliest due date, as the rows would give. */
+export function totales_vencidas(grupos: readonly { moneda: string; vence: string; saldo_c: number }[], hoy: string): TotalesPorTramo {
+  const por_fecha = [...grupos].sort((a, b) => (a.vence < b.vence ? -1 : a.vence > b.vence ? 1 : 0));
+  return totales_por_tramo(por_fecha.map((g) => con_atraso(g, hoy)));
 }

@@ -15,7 +15,8 @@ import {
   anular_cobro,
   aplicar_saldo_a_favor,
   armar_cobro,
-  leer_cobros,
+  CONSULTA_COBROS,
+  type FilaCobro,
   leer_saldos_a_favor,
   registrar_cobro,
   type DatosCobro,
@@ -23,7 +24,11 @@ import {
 import { anular_factura, emitir_factura, emitir_nota_credito, guardar_documento } from "./documentos";
 import { fila_documento, fixtura_ventas, lineas_de_asiento, renglon, falla_de } from "./prueba_ventas";
 
+import { filas_todas } from "../shell/kit";
 const listo = await libros_disponibles();
+
+/** Every receipt as the list of receipts reads them. */
+const leer_cobros = () => filas_todas(CONSULTA_COBROS) as Promise<FilaCobro[]>;
 
 /** An issued invoice of `total_c` (no tax) for the client, in the currency. */
 async function factura(cliente: string, total_c: number, moneda = "CRC"): Promise<string> {

@@ -14,6 +14,7 @@ import {
 } from "../ledger/asientos";
 import { escribir_lote, leer_fila, leer_filas, type SentenciaIn } from "../ledger/datos";
 import { ErrorVenta } from "../ledger/errores";
+import type { ConsultaLista } from "../shell/kit";
 import { nuevo_id } from "../ledger/ids";
 import { fecha_requerida, texto_o_nulo } from "../ledger/valores";
 import { leer_documento } from "./documento_fila";
@@ -174,16 +175,25 @@ export interface FilaCobro {
   [columna: string]: unknown;
 }
 
-/** Every receipt, void ones included, newest first. */
-export function leer_cobros(): Promise<FilaCobro[]> {
-  return leer_filas<FilaCobro>(
-    "SELECT c.id, c.fecha, cl.nombre AS cliente, d.numero AS factura, a.documento_id, c.metodo, c.referencia, " +
-      "c.monto_c, c.moneda, c.anulado, b.nombre AS cuenta FROM cuenzo_cobros c " +
-      "JOIN cuenzo_clientes cl ON cl.id = c.cliente_id JOIN cuenzo_cuentas_banco b ON b.id = c.cuenta_banco_id " +
-      "LEFT JOIN cuenzo_aplicaciones a ON a.origen = 'cobro' AND a.origen_id = c.id " +
-      "LEFT JOIN cuenzo_documentos d ON d.id = a.documento_id ORDER BY c.fecha DESC, c.creado DESC",
-  );
-}
+/** Every receipt, void ones included, newest first, as the list reads it a page at a time (the index
+ * of receipts by date and creation serves its order); its invoice is the one it was applied to. */
+export const CONSULTA_COBROS: ConsultaLista = {
+  desde:
+    "cuenzo_cobros c JOIN cuenzo_clientes cl ON cl.id = c.cliente_id JOIN cuenzo_cuentas_banco b ON b.id = c.cuenta_banco_id",
+  columnas:
+    "c.id, c.fecha, c.creado, cl.nombre AS cliente, " +
+    "(SELECT d.numero FROM cuenzo_aplicaciones a JOIN cuenzo_documentos d ON d.id = a.documento_id " +
+    "WHERE a.origen = 'cobro' AND a.origen_id = c.id LIMIT 1) AS factura, " +
+    "(SELECT a.documento_id FROM cuenzo_aplicaciones a WHERE a.origen = 'cobro' AND a.origen_id = c.id " +
+    "LIMIT 1) AS documento_id, " +
+    "c.metodo, c.referencia, c.monto_c, c.moneda, c.anulado, b.nombre AS cuenta",
+  orden: [
+    { expr: "c.fecha", campo: "fecha", desc: true },
+    { expr: "c.creado", campo: "creado", desc: true },
+    { expr: "c.id", campo: "id", desc: true },
+  ],
+  fila: { expr: "c.id", campo: "id" },
+};
 
 /**
  * Voids a receipt: reverses its entry (dated `fecha`; when absent, today or the receipt's date when

@@ -126,6 +126,11 @@ export async function filas_junto_a(
   return antes ? filas.reverse() : filas;
 }
 
+/** Every row of the list in its order, in one read (an export, or a check of what the pages hold). */
+export function filas_todas(c: ConsultaLista): Promise<Fila[]> {
+  return leer_filas(`SELECT ${c.columnas} FROM ${c.desde} WHERE ${donde_de(c)} ORDER BY ${orden_sql(c.orden, false)}`, params_de(c));
+}
+
 /** The order's values of the row at `posicion` (0 the first), read alone; null past the end. */
 export async function valores_en(c: ConsultaLista, posicion: number): Promise<ValoresOrden | null> {
   const columnas = c.orden.map((k, i) => `${k.expr} AS k${i}`).join(", ");

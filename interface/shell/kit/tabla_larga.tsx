@@ -8,20 +8,31 @@
 import type { ComponentChildren } from "preact";
 import { useEffect, useLayoutEffect, useRef, useState } from "preact/hooks";
 
-import { CabeceraTabla, clases_columna, type Columna } from "./tabla";
+import { ancho_textos, CabeceraTabla, clases_columna, type Columna } from "./tabla";
 
 /** A row's height until the first drawn row is measured (the style sheet's row of one line). */
 export const ALTO_FILA = 37;
 /** The frame's height until it is measured. */
 const ALTO_MARCO = 600;
-/** A date column's width: ten figures and the cell's padding. */
-export const ANCHO_FECHA = "calc(10ch + 26px)";
-/** An amount column's width: room for hundreds of millions with their separators, sign and symbol. */
-export const ANCHO_MONTO = "calc(15ch + 26px)";
+/** A cell's padding at each side in the long table (the style sheet's). */
+const RELLENO_CELDA = 6;
+/** Dates whose written forms are among the widest in every language (two-figure days, long months). */
+const FECHAS_ANCHAS = ["2026-05-28", "2026-09-28", "2026-12-28"];
+/** A date column's width: the widest of those dates as `fecha` writes them, and the cell's padding. */
+export function ancho_fechas(fecha: (iso: string) => string): string {
+  return ancho_textos(FECHAS_ANCHAS.map(fecha), 2 * RELLENO_CELDA + 2);
+}
+/** An amount column's width: room for millions with their separators, sign and symbol (a larger one is
+ * cut with an ellipsis and shown whole in its tooltip). */
+export const ANCHO_MONTO = `calc(12ch + ${2 * RELLENO_CELDA + 2}px)`;
+/** A column of state badges: the widest of their texts with the badge's own padding. */
+export function ancho_etiquetas(textos: readonly string[]): string {
+  return ancho_textos(textos, 2 * RELLENO_CELDA + 22);
+}
 /** The width of a column of up to `botones` row buttons, each shown as its icon (its text its name and
  * tooltip), so a row's actions fit in every language. */
 export function ancho_acciones(botones: number): string {
-  return `${botones * 38 + 18}px`;
+  return `${botones * 34 + 2 * RELLENO_CELDA}px`;
 }
 
 /** The rows in view of a frame of `alto_marco` px (one more for a row cut at each edge). */
