@@ -5,7 +5,7 @@ import { useMemo, useState } from "preact/hooks";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, Campo, ConfirmarConMotivo, EstadoVacio, Etiqueta, FallaCarga, SelectorFilas, TablaLarga, ANCHO_FECHA, ANCHO_MONTO, ancho_acciones, usar_lista_paginada } from "../shell/kit";
+import { Boton, Campo, ConfirmarConMotivo, EstadoVacio, Etiqueta, FallaCarga, SelectorFilas, TablaLarga, ancho_fechas, ANCHO_MONTO, ancho_acciones, usar_lista_paginada } from "../shell/kit";
 import { leer_cuentas_banco } from "./cuentas_banco";
 import { anular_movimiento, consulta_movimientos, type FiltroMovimientos, type Movimiento } from "./movimientos";
 import { NuevoMovimiento } from "./NuevoMovimiento";
@@ -77,7 +77,7 @@ export function ListaMovimientos() {
           clave={(m) => m.id}
           etiqueta={t("bancos.movimientos")}
           columnas={[
-            { titulo: t("movimientos.fecha"), fecha: true, ancho: ANCHO_FECHA, celda: (m) => fecha(m.fecha) },
+            { titulo: t("movimientos.fecha"), fecha: true, ancho: ancho_fechas(fecha), celda: (m) => fecha(m.fecha) },
             {
               titulo: t("movimientos.descripcion"),
               celda: (m) => (

@@ -16,7 +16,7 @@ import {
   Pestanas,
   TablaDatos,
   TablaLarga,
-  ANCHO_FECHA,
+  ancho_fechas,
   ANCHO_MONTO,
   ancho_acciones,
   usar_lista_paginada,
@@ -120,7 +120,7 @@ export function ListaAsientos() {
           alAbrir={(a) => con_fila(a, poner_viendo)}
           columnas={[
             { titulo: "#", num: true, ancho: 72, celda: (a) => a.numero },
-            { titulo: t("contabilidad.fecha"), fecha: true, ancho: ANCHO_FECHA, celda: (a) => fecha(a.fecha) },
+            { titulo: t("contabilidad.fecha"), fecha: true, ancho: ancho_fechas(fecha), celda: (a) => fecha(a.fecha) },
             { titulo: t("contabilidad.descripcion"), celda: (a) => a.descripcion },
             { titulo: t("contabilidad.origen"), ancho: "15%", celda: (a) => texto_origen(a.origen) },
             {

@@ -3,7 +3,7 @@
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { ANCHO_FECHA, Boton, Dialogo, Etiqueta, type Columna } from "../shell/kit";
+import { ancho_fechas, Boton, Dialogo, Etiqueta, type Columna } from "../shell/kit";
 import { deshacer_conciliacion, ignorar_linea } from "./acciones";
 import type { LineaBanco } from "./lineas_banco";
 import { PanelCandidatos } from "./PanelCandidatos";
@@ -66,7 +66,7 @@ export function columnas_lineas(
 ): Columna<LineaBanco>[] {
   return [
     { titulo: t("movimientos.monto"), num: true, ancho: 160, celda: (l) => <MontoLinea linea={l} moneda={moneda} /> },
-    { titulo: t("movimientos.fecha"), fecha: true, ancho: ANCHO_FECHA, celda: (l) => fecha(l.fecha) },
+    { titulo: t("movimientos.fecha"), fecha: true, ancho: ancho_fechas(fecha), celda: (l) => fecha(l.fecha) },
     { titulo: t("movimientos.descripcion"), celda: texto_linea },
     {
       titulo: "",

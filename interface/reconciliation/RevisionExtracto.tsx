@@ -10,7 +10,7 @@ import { useState } from "preact/hooks";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { ANCHO_FECHA, ANCHO_MONTO, CajaAviso, Campo, Dialogo, PieDialogo, TablaLarga } from "../shell/kit";
+import { ancho_fechas, ANCHO_MONTO, CajaAviso, Campo, Dialogo, PieDialogo, TablaLarga } from "../shell/kit";
 import {
   analizar_extracto,
   type CampoExtracto,
@@ -248,7 +248,7 @@ export function RevisionExtracto(props: {
           etiqueta={t("conciliacion.revisar", { archivo: props.archivo })}
           columnas={[
             { titulo: t("conciliacion.fila"), celda: (l) => l.linea ?? l.fila, num: true, ancho: 64 },
-            { titulo: t("movimientos.fecha"), celda: (l) => fecha(l.fecha), fecha: true, ancho: ANCHO_FECHA },
+            { titulo: t("movimientos.fecha"), celda: (l) => fecha(l.fecha), fecha: true, ancho: ancho_fechas(fecha) },
             { titulo: t("movimientos.descripcion"), celda: (l) => l.descripcion },
             { titulo: t("movimientos.monto"), celda: (l) => dinero(l.monto_c, props.moneda), num: true, ancho: ANCHO_MONTO },
             {

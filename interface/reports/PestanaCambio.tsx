@@ -6,7 +6,7 @@ import { es_fecha } from "../ledger/valores";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { ANCHO_FECHA, Boton, Campo, EstadoVacio, FallaCarga, TablaLarga, usar_lista_paginada } from "../shell/kit";
+import { ancho_fechas, Boton, Campo, EstadoVacio, FallaCarga, TablaLarga, usar_lista_paginada } from "../shell/kit";
 import { leer_decimal } from "./forma_tarifas";
 import { columna_eliminar, Tarjeta } from "./piezas_impuestos";
 import { borrar_tipo_cambio, consulta_tipos_cambio, guardar_tipo_cambio, type TipoCambioGuardado } from "./tipos_cambio";
@@ -70,7 +70,7 @@ export function PestanaCambio() {
           clave={(r) => r.id}
           etiqueta={t("impuestos.cambio.titulo")}
           columnas={[
-            { titulo: t("impuestos.cambio.fecha"), fecha: true, ancho: ANCHO_FECHA, celda: (r) => fecha(r.fecha) },
+            { titulo: t("impuestos.cambio.fecha"), fecha: true, ancho: ancho_fechas(fecha), celda: (r) => fecha(r.fecha) },
             { titulo: t("impuestos.cambio.de"), celda: (r) => r.de },
             { titulo: t("impuestos.cambio.a"), celda: (r) => r.a },
             { titulo: t("impuestos.cambio.tasa"), num: true, celda: (r) => texto_tipo_cambio(r.tasa, locale) },
