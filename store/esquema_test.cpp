@@ -45,7 +45,10 @@ TEST_F(Esquema, Censo) {
             "cuenzo_gastos_acreditables\ncuenzo_asiento_lineas_cuenta\ncuenzo_documentos_referencia\n"
             "cuenzo_pagos_gasto\ncuenzo_documentos_lista\ncuenzo_documentos_lista_estado\ncuenzo_cobros_lista\n"
             "cuenzo_gastos_lista\ncuenzo_gastos_lista_estado\ncuenzo_gastos_lista_categoria\n"
-            "cuenzo_documentos_abiertas_lista\ncuenzo_gastos_pendientes_lista");
+            "cuenzo_documentos_abiertas_lista\ncuenzo_gastos_pendientes_lista\n"
+            "cuenzo_asientos_moneda_numero\ncuenzo_movimientos_orden\n"
+            "cuenzo_movimientos_cuenta_orden\ncuenzo_lineas_banco_estado_orden\ncuenzo_lineas_banco_orden\n"
+            "cuenzo_tipos_cambio_orden\ncuenzo_registros_fiscales_orden");
   // The covering indexes of the reads, with their columns in order.
   EXPECT_EQ(filas(db, "SELECT m.name, group_concat(i.name, ',') FROM sqlite_master m, pragma_index_info(m.name) i "
                       "WHERE m.name IN ('cuenzo_asientos_moneda_fecha', 'cuenzo_asientos_borradores', "

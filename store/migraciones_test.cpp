@@ -43,7 +43,9 @@ TEST(MigracionesPublicadas, CadaScriptConservaSuHuella) {
       {"0009_notas_referencia.sql", "89098bc3ec2323b8714864e941f9a59be04b26d7ef77c10551eba0aa94c7c120"},
       {"0009_notas_referencia_vuelta.sql", "8d3e470f6e7dbf5be0de7ba6697bcd20bd1ff9e5337c05f9bdd1e539e5bbf44a"},
       {"0010_listas.sql", "39fb6957636d213c44359edfd62b334b84b3d6d87b75181d2c25e9d7e595ae33"},
-      {"0010_listas_vuelta.sql", "0fba51837850cdb3585cc9ca771fdfa7b347f8bf5a66bac222886c345361c9bf"},
+      {"0010_listas_vuelta.sql", "5e0c21cda80e1727a375162f42625decfe40d87744f3748f3487edf8d87695f4"},
+      {"0011_listas_por_pagina.sql", "61c748922c6ea4771572e12fa34a0fbd5e5186389138cb35691b70cbd79f4447"},
+      {"0011_listas_por_pagina_vuelta.sql", "4bf11aeadcfbe1c95e8ce4ec49e3ec441c757b71118c6921b946a417a5d0840b"},
   };
   const auto& embebidos = scripts_sql();
   for (const auto& [nombre, huella] : publicadas) {

@@ -1,12 +1,13 @@
 // The tab Movimientos: the movements of the accounts with their filters, the new movement and the void.
-import { useState } from "preact/hooks";
+// The filters are the read's condition in the store; the list is read a page at a time as it scrolls.
+import { useMemo, useState } from "preact/hooks";
 
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, Campo, ConfirmarConMotivo, EstadoVacio, Etiqueta, FallaCarga, SelectorFilas, TablaDatos } from "../shell/kit";
+import { Boton, Campo, ConfirmarConMotivo, EstadoVacio, Etiqueta, FallaCarga, SelectorFilas, TablaLarga, ancho_fechas, ANCHO_MONTO, ancho_acciones, usar_lista_paginada } from "../shell/kit";
 import { leer_cuentas_banco } from "./cuentas_banco";
-import { anular_movimiento, leer_movimientos, type FiltroMovimientos, type Movimiento } from "./movimientos";
+import { anular_movimiento, consulta_movimientos, type FiltroMovimientos, type Movimiento } from "./movimientos";
 import { NuevoMovimiento } from "./NuevoMovimiento";
 import { monto_firmado, se_puede_anular } from "./reglas_pantallas";
 
@@ -19,11 +20,11 @@ export function ListaMovimientos() {
   const { ejecutar, ocupado } = usar_accion();
   const [filtro, poner_filtro] = useState<FiltroMovimientos>({});
   const cuentas = usar_carga(() => leer_cuentas_banco());
-  const carga = usar_carga(() => leer_movimientos(filtro), [filtro.cuenta, filtro.tipo, filtro.desde, filtro.hasta]);
+  const consulta = useMemo(() => consulta_movimientos(filtro), [filtro]);
+  const lista = usar_lista_paginada<Movimiento>(consulta);
   const [nuevo, poner_nuevo] = useState(false);
   const [anulando, poner_anulando] = useState<Movimiento | null>(null);
   const cambiar = (cambio: Partial<FiltroMovimientos>) => poner_filtro((f) => ({ ...f, ...cambio }));
-  const filas = carga.datos;
 
   return (
     <div>
@@ -64,18 +65,19 @@ export function ListaMovimientos() {
           {t("movimientos.nuevo")}
         </Boton>
       </div>
-      <FallaCarga falla={carga.falla} />
-      {filas && filas.length === 0 ? (
+      <FallaCarga falla={lista.falla} />
+      {lista.total === 0 ? (
         <div class="tarjeta">
           <EstadoVacio icono="arrow-left-right" titulo={t("movimientos.vacioTitulo")} texto={t("movimientos.vacioTexto")} />
         </div>
       ) : null}
-      {filas && filas.length > 0 ? (
-        <TablaDatos
-          filas={filas}
+      {lista.filas && lista.total !== 0 ? (
+        <TablaLarga
+          filas={lista.filas}
           clave={(m) => m.id}
+          etiqueta={t("bancos.movimientos")}
           columnas={[
-            { titulo: t("movimientos.fecha"), fecha: true, celda: (m) => fecha(m.fecha) },
+            { titulo: t("movimientos.fecha"), fecha: true, ancho: ancho_fechas(fecha), celda: (m) => fecha(m.fecha) },
             {
               titulo: t("movimientos.descripcion"),
               celda: (m) => (
@@ -92,16 +94,19 @@ export function ListaMovimientos() {
             },
             {
               titulo: t("movimientos.categoria"),
+              ancho: "15%",
               celda: (m) => (m.origen === "traslado" ? t("movimientos.tipos.traslado") : (m.categoria ?? "")),
             },
-            { titulo: t("movimientos.cuenta"), celda: (m) => m.cuenta },
+            { titulo: t("movimientos.cuenta"), ancho: "14%", celda: (m) => m.cuenta },
             {
               titulo: t("movimientos.conciliado"),
+              ancho: 100,
               celda: (m) => (m.conciliado ? <Etiqueta color="verde">{t("comun.si")}</Etiqueta> : null),
             },
             {
               titulo: t("movimientos.monto"),
               num: true,
+              ancho: ANCHO_MONTO,
               celda: (m) =>
                 m.tipo === "ingreso" ? (
                   <span class="positivo">+{dinero(monto_firmado(m), m.moneda)}</span>
@@ -112,6 +117,7 @@ export function ListaMovimientos() {
             {
               titulo: "",
               acciones: true,
+              ancho: ancho_acciones(1),
               celda: (m) =>
                 se_puede_anular(m) ? (
                   <Boton
@@ -120,7 +126,10 @@ export function ListaMovimientos() {
                     icono="x-circle"
                     etiqueta={t("movimientos.anular")}
                     deshabilitado={ocupado}
-                    accion={() => poner_anulando(m)}
+                    accion={() => {
+                      lista.actuar_en(m);
+                      poner_anulando(m);
+                    }}
                   />
                 ) : null,
             },

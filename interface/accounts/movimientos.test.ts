@@ -7,15 +7,18 @@ import { armar_asiento, cuenta_por_rol } from "../ledger/asientos";
 import { escribir_lote, leer_fila, leer_filas } from "../ledger/datos";
 import { nuevo_id } from "../ledger/ids";
 import { libros_disponibles, lote_de } from "../ledger/prueba_libros";
+import { leer_por_paginas, plan_de_pagina } from "../ledger/prueba_paginas";
 import { crear_cuenta_banco, editar_cuenta_banco, leer_cuentas_banco } from "./cuentas_banco";
 import { armar_movimiento_cobro } from "./movimientos_documento";
 import {
   anular_movimiento,
   armar_movimiento,
+  consulta_movimientos,
   leer_movimientos,
   registrar_movimiento,
   registrar_traslado,
   type DatosMovimiento,
+  type FiltroMovimientos,
 } from "./movimientos";
 import { conciliar_movimiento } from "../reconciliation/prueba_conciliacion";
 import { cuentas_de_filas, falla_de, saldo_en_libros } from "./prueba_cuentas";
@@ -197,6 +200,25 @@ describe.skipIf(!listo)("manual movements and transfers", () => {
       ["2026-03-16", "Caja", "CRC"],
     ]);
     expect((await leer_movimientos({ cuenta: bcr, tipo: "egreso" })).find((m) => m.categoria_id === "cat-alquiler")!.categoria).toBe("Alquiler");
+  });
+
+  it("reads each filter a page at a time in the whole read's order, walking the list's index without a sort", async () => {
+    const casos: [string, FiltroMovimientos, string][] = [
+      ["every account", {}, "cuenzo_movimientos_orden"],
+      ["expenses", { tipo: "egreso" }, "cuenzo_movimientos_orden"],
+      ["between two dates", { desde: "2026-03-16", hasta: "2026-03-20" }, "cuenzo_movimientos_orden"],
+      ["one account's transfers", { cuenta: caja, tipo: "traslado" }, "cuenzo_movimientos_cuenta_orden"],
+      ["one account between two dates", { cuenta: caja, desde: "2026-03-16", hasta: "2026-03-20" }, "cuenzo_movimientos_cuenta_orden"],
+    ];
+    for (const [caso, filtro, indice] of casos) {
+      const enteros = await leer_movimientos(filtro);
+      const { filas, total } = await leer_por_paginas(consulta_movimientos(filtro), 2);
+      expect(filas, caso).toEqual(enteros);
+      expect(total, caso).toBe(enteros.length);
+      const plan = await plan_de_pagina(consulta_movimientos(filtro), ["9999-12-31", "", ""]);
+      expect(plan[0], caso).toMatch(new RegExp(`^SEARCH m USING INDEX ${indice} `));
+      expect(plan.join("\n"), caso).not.toContain("TEMP B-TREE");
+    }
   });
 });
 

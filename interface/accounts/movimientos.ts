@@ -7,6 +7,7 @@ import { escribir_lote, leer_fila, leer_filas, type SentenciaIn, type ValorSql }
 import { ErrorBanco } from "../ledger/errores";
 import { nuevo_id } from "../ledger/ids";
 import { fecha_requerida, texto_o_nulo } from "../ledger/valores";
+import type { ConsultaLista } from "../shell/kit";
 
 export type TipoMovimiento = "ingreso" | "egreso";
 export type OrigenMovimiento = "manual" | "traslado" | "apertura" | "cobro" | "pago";
@@ -45,35 +46,63 @@ export interface FiltroMovimientos {
 
 export const LIMITE_MOVIMIENTOS = 1000;
 
-/** The movements that match the filter, newest first (voided ones included), at most 1000. */
-export function leer_movimientos(filtro: FiltroMovimientos = {}): Promise<Movimiento[]> {
-  let sql =
-    "SELECT m.id, m.cuenta_banco_id, m.fecha, m.tipo, m.monto_c, m.descripcion, m.referencia, m.categoria_id, " +
-    "m.origen, m.origen_id, m.traslado_id, m.conciliado, m.asiento_id, m.asiento_anulacion_id, m.anulado, m.creado, " +
-    "b.nombre AS cuenta, b.moneda AS moneda, c.nombre AS categoria " +
-    "FROM cuenzo_movimientos m JOIN cuenzo_cuentas_banco b ON b.id = m.cuenta_banco_id " +
-    "LEFT JOIN cuenzo_categorias c ON c.id = m.categoria_id WHERE 1 = 1";
+/** The movements' columns, each with its account's name and currency and its category's name. */
+const COLUMNAS_MOVIMIENTO =
+  "m.id, m.cuenta_banco_id, m.fecha, m.tipo, m.monto_c, m.descripcion, m.referencia, m.categoria_id, " +
+  "m.origen, m.origen_id, m.traslado_id, m.conciliado, m.asiento_id, m.asiento_anulacion_id, m.anulado, m.creado, " +
+  "b.nombre AS cuenta, b.moneda AS moneda, c.nombre AS categoria";
+/** The movements first, so their index in the list's order is what is walked (each account and
+ * category then found by its key). */
+const DESDE_MOVIMIENTOS =
+  "cuenzo_movimientos m CROSS JOIN cuenzo_cuentas_banco b ON b.id = m.cuenta_banco_id " +
+  "LEFT JOIN cuenzo_categorias c ON c.id = m.categoria_id";
+
+/** The filter as a condition over `m` and its parameters: each bound is a range of the list's index. */
+function condicion_movimientos(filtro: FiltroMovimientos): { donde: string; params: ValorSql[] } {
+  const partes: string[] = [];
   const params: ValorSql[] = [];
   if (filtro.cuenta) {
-    sql += " AND m.cuenta_banco_id = ?";
+    partes.push("m.cuenta_banco_id = ?");
     params.push(filtro.cuenta);
   }
   if (filtro.desde) {
-    sql += " AND m.fecha >= ?";
+    partes.push("m.fecha >= ?");
     params.push(filtro.desde);
   }
   if (filtro.hasta) {
-    sql += " AND m.fecha <= ?";
+    partes.push("m.fecha <= ?");
     params.push(filtro.hasta);
   }
   // Only the program's own fragments: an unknown type adds no condition.
-  if (filtro.tipo === "traslado") sql += " AND m.origen = 'traslado'";
+  if (filtro.tipo === "traslado") partes.push("m.origen = 'traslado'");
   else if (filtro.tipo === "ingreso" || filtro.tipo === "egreso") {
-    sql += " AND m.tipo = ? AND m.origen <> 'traslado'";
+    partes.push("m.tipo = ? AND m.origen <> 'traslado'");
     params.push(filtro.tipo);
   }
-  sql += ` ORDER BY m.fecha DESC, m.creado DESC LIMIT ${LIMITE_MOVIMIENTOS}`;
-  return leer_filas<Movimiento>(sql, params);
+  return { donde: partes.join(" AND ") || "1", params };
+}
+
+/** The list's order, newest first: date, then the time it was written, then its id (a total order). */
+const ORDEN_MOVIMIENTOS = [
+  { expr: "m.fecha", campo: "fecha", desc: true },
+  { expr: "m.creado", campo: "creado", desc: true },
+  { expr: "m.id", campo: "id", desc: true },
+] as const;
+
+/** The movements that match the filter, newest first (voided ones included), as the list reads them a
+ * page at a time. */
+export function consulta_movimientos(filtro: FiltroMovimientos = {}): ConsultaLista {
+  return { desde: DESDE_MOVIMIENTOS, columnas: COLUMNAS_MOVIMIENTO, orden: ORDEN_MOVIMIENTOS, ...condicion_movimientos(filtro) };
+}
+
+/** The movements that match the filter, newest first (voided ones included), at most 1000. */
+export function leer_movimientos(filtro: FiltroMovimientos = {}): Promise<Movimiento[]> {
+  const { donde, params } = condicion_movimientos(filtro);
+  return leer_filas<Movimiento>(
+    `SELECT ${COLUMNAS_MOVIMIENTO} FROM ${DESDE_MOVIMIENTOS} WHERE ${donde} ` +
+      `ORDER BY m.fecha DESC, m.creado DESC, m.id DESC LIMIT ${LIMITE_MOVIMIENTOS}`,
+    params,
+  );
 }
 
 /** An amount of cents that a movement may carry: a safe integer above 0. */

@@ -66,6 +66,8 @@ afterEach(() => {
 describe("the entries list", () => {
   it("offers each entry the actions of its state and origin", async () => {
     anfitrion([
+      // The list counts its rows first, then reads its page.
+      ["SELECT count(*) AS n FROM cuenzo_asientos a", [{ n: 6 }]],
       [
         "FROM cuenzo_asientos a",
         [
@@ -93,7 +95,8 @@ describe("the entries list", () => {
   });
 
   it("asks for a reason of at least three letters before reversing", async () => {
-    const lotes = anfitrion([["FROM cuenzo_asientos a", [asiento(5, "mayorizado", "manual")]],
+    const lotes = anfitrion([["SELECT count(*) AS n FROM cuenzo_asientos a", [{ n: 1 }]],
+      ["FROM cuenzo_asientos a", [asiento(5, "mayorizado", "manual")]],
       ["SELECT descripcion, origen", [{ descripcion: "Asiento 5", origen: "manual" }]]]);
     en_app(<ListaAsientos />);
     await screen.findByText("Asiento 5");
@@ -116,6 +119,7 @@ describe("the entries list", () => {
       if (comando === "cuenzo_consultar") {
         // A draft's lines are read before it is posted: none here, so the batch is what refuses.
         if ((args as { sql: string }).sql.startsWith("SELECT cuenta_id FROM cuenzo_asiento_lineas")) return [];
+        if ((args as { sql: string }).sql.startsWith("SELECT count(*) AS n FROM cuenzo_asientos a")) return [{ n: 2 }];
         return [asiento(6, "borrador", "manual"), asiento(5, "mayorizado", "manual")];
       }
       if (comando === "cuenzo_ejecutar") throw new Error("sentencia 2: dato_cambiado");

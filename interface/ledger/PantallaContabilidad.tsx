@@ -1,16 +1,31 @@
 // The section Contabilidad ("Modo contador"): the journal entries, the opening balances, the chart of
 // accounts and the general ledger, one tab each.
-import { useState } from "preact/hooks";
+import { useMemo, useState } from "preact/hooks";
 
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, ConfirmarConMotivo, Dialogo, Encabezado, EstadoVacio, Etiqueta, FallaCarga, Pestanas, TablaDatos } from "../shell/kit";
+import {
+  Boton,
+  ConfirmarConMotivo,
+  Dialogo,
+  Encabezado,
+  EstadoVacio,
+  Etiqueta,
+  FallaCarga,
+  Pestanas,
+  TablaDatos,
+  TablaLarga,
+  ancho_fechas,
+  ANCHO_MONTO,
+  ancho_acciones,
+  usar_lista_paginada,
+} from "../shell/kit";
 import { EditorAsiento } from "./EditorAsiento";
 import { fecha_del_acto } from "./asientos";
 import {
   borrar_borrador,
-  leer_asientos,
+  consulta_asientos,
   leer_lineas_asiento,
   mayorizar_borrador,
   revertir_asiento,
@@ -71,11 +86,17 @@ export function acciones_asiento(a: Pick<FilaAsiento, "estado" | "origen">): {
 export function ListaAsientos() {
   const { ajustes, dinero, fecha } = usar_contexto();
   const { ejecutar, ocupado } = usar_accion();
-  const carga = usar_carga(() => leer_asientos(ajustes.moneda), [ajustes.moneda]);
+  // Every entry of the main currency, read a page at a time as the list scrolls.
+  const consulta = useMemo(() => consulta_asientos(ajustes.moneda), [ajustes.moneda]);
+  const lista = usar_lista_paginada<FilaAsiento>(consulta);
   const [editor, poner_editor] = useState(false);
   const [viendo, poner_viendo] = useState<FilaAsiento | null>(null);
   const [revirtiendo, poner_revirtiendo] = useState<FilaAsiento | null>(null);
-  const filas = carga.datos;
+  /** Opens an entry's view, or its reversal, keeping its row in view after the books change. */
+  const con_fila = (a: FilaAsiento, abrir: (a: FilaAsiento) => void) => {
+    lista.actuar_en(a);
+    abrir(a);
+  };
 
   return (
     <div>
@@ -85,45 +106,51 @@ export function ListaAsientos() {
           {t("contabilidad.nuevoAsiento")}
         </Boton>
       </div>
-      <FallaCarga falla={carga.falla} />
-      {filas && filas.length === 0 ? (
+      <FallaCarga falla={lista.falla} />
+      {lista.total === 0 ? (
         <div class="tarjeta">
           <EstadoVacio icono="journal-text" titulo={t("contabilidad.vacioTitulo")} texto={t("contabilidad.vacioTexto")} />
         </div>
       ) : null}
-      {filas && filas.length > 0 ? (
-        <TablaDatos
-          filas={filas}
+      {lista.filas && lista.total !== 0 ? (
+        <TablaLarga
+          filas={lista.filas}
           clave={(a) => a.id}
-          alAbrir={(a) => poner_viendo(a)}
+          etiqueta={t("contabilidad.vistas.asientos")}
+          alAbrir={(a) => con_fila(a, poner_viendo)}
           columnas={[
-            { titulo: "#", num: true, celda: (a) => a.numero },
-            { titulo: t("contabilidad.fecha"), fecha: true, celda: (a) => fecha(a.fecha) },
+            { titulo: "#", num: true, ancho: 72, celda: (a) => a.numero },
+            { titulo: t("contabilidad.fecha"), fecha: true, ancho: ancho_fechas(fecha), celda: (a) => fecha(a.fecha) },
             { titulo: t("contabilidad.descripcion"), celda: (a) => a.descripcion },
-            { titulo: t("contabilidad.origen"), celda: (a) => texto_origen(a.origen) },
+            { titulo: t("contabilidad.origen"), ancho: "15%", celda: (a) => texto_origen(a.origen) },
             {
               titulo: t("comun.estado"),
+              ancho: 120,
               celda: (a) => (
                 <Etiqueta color={color_estado(a.estado)}>
                   {t(`estados.${a.estado}`)}
                 </Etiqueta>
               ),
             },
-            { titulo: t("contabilidad.monto"), num: true, celda: (a) => dinero(a.total_c, a.moneda) },
+            { titulo: t("contabilidad.monto"), num: true, ancho: ANCHO_MONTO, celda: (a) => dinero(a.total_c, a.moneda) },
             {
               titulo: "",
               acciones: true,
+              ancho: ancho_acciones(3),
               celda: (a) => {
                 const puede = acciones_asiento(a);
                 return (
                   <div class="fila">
-                    <Boton tipo="fantasma" chico icono="eye" etiqueta={t("documentos.ver")} accion={() => poner_viendo(a)} />
+                    <Boton tipo="fantasma" chico icono="eye" etiqueta={t("documentos.ver")} accion={() => con_fila(a, poner_viendo)} />
                     {puede.mayorizar ? (
                       <Boton
                         chico
                         icono="check-lg"
                         deshabilitado={ocupado}
-                        accion={() => void ejecutar(() => mayorizar_borrador(a.id), t("comun.guardado"))}
+                        accion={() => {
+                          lista.actuar_en(a);
+                          void ejecutar(() => mayorizar_borrador(a.id), t("comun.guardado"));
+                        }}
                       >
                         {t("contabilidad.mayorizar")}
                       </Boton>
@@ -140,7 +167,7 @@ export function ListaAsientos() {
                       </Boton>
                     ) : null}
                     {puede.revertir ? (
-                      <Boton chico icono="arrow-counterclockwise" deshabilitado={ocupado} accion={() => poner_revirtiendo(a)}>
+                      <Boton chico icono="arrow-counterclockwise" deshabilitado={ocupado} accion={() => con_fila(a, poner_revirtiendo)}>
                         {t("contabilidad.revertir")}
                       </Boton>
                     ) : null}

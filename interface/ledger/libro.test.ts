@@ -13,6 +13,7 @@ import {
   borrar_borrador,
   guardar_asiento_manual,
   guardar_saldos_iniciales,
+  consulta_asientos,
   leer_asientos,
   leer_lineas_asiento,
   libro_mayor,
@@ -20,6 +21,7 @@ import {
   revertir_asiento,
 } from "./libro";
 import { lote_de, libros_disponibles } from "./prueba_libros";
+import { leer_por_paginas, plan_de_pagina } from "./prueba_paginas";
 import { usar_libros_prueba } from "../audit/libros_auditados";
 
 const listo = await libros_disponibles();
@@ -311,6 +313,17 @@ describe.skipIf(!listo)("the journal in a real database", () => {
     expect(orden).toEqual([...orden].sort().reverse());
     expect((await leer_asientos("USD")).map((a) => [a.id, a.total_c])).toEqual([[usd, 100]]);
     expect(await leer_asientos("CRC", 2)).toHaveLength(2);
+  });
+
+  it("reads every entry of a currency a page at a time, newest first, from the index by currency, date and number", async () => {
+    for (const moneda of ["CRC", "USD"]) {
+      const { filas, total } = await leer_por_paginas(consulta_asientos(moneda), 3);
+      expect(filas).toEqual(await leer_asientos(moneda, 100_000));
+      expect(total).toBe(filas.length);
+    }
+    const plan = await plan_de_pagina(consulta_asientos("CRC"), ["9999-12-31", 0]);
+    expect(plan[0]).toMatch(/^SEARCH a USING INDEX cuenzo_asientos_moneda_numero \(moneda=\? AND /);
+    expect(plan.join("\n")).not.toContain("TEMP B-TREE");
   });
 });
 

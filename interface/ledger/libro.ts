@@ -13,6 +13,7 @@ import {
   type DatosAsiento,
   type LineaAsiento,
 } from "./asientos";
+import type { ConsultaLista } from "../shell/kit";
 import { escribir_lote, leer_fila, leer_filas, type SentenciaIn } from "./datos";
 import { ErrorContable } from "./errores";
 import { abrir_mayor, mayor_entero, type FilaMayor } from "./mayor_paginas";
@@ -47,13 +48,31 @@ export interface FilaLineaAsiento {
 }
 
 /** The entries of a currency, newest first (by date, then number). */
+/** An entry's columns with the sum of its debits, read from the index of its lines. */
+const COLUMNAS_ASIENTO =
+  "a.id, a.numero, a.fecha, a.descripcion, a.estado, a.origen, a.moneda, a.revierte_id, " +
+  "coalesce((SELECT sum(debe_c) FROM cuenzo_asiento_lineas WHERE asiento_id = a.id), 0) AS total_c";
+
 export function leer_asientos(moneda: string, limite = 300): Promise<FilaAsiento[]> {
   return leer_filas<FilaAsiento>(
-    "SELECT a.id, a.numero, a.fecha, a.descripcion, a.estado, a.origen, a.moneda, a.revierte_id, " +
-      "coalesce((SELECT sum(debe_c) FROM cuenzo_asiento_lineas WHERE asiento_id = a.id), 0) AS total_c " +
-      "FROM cuenzo_asientos a WHERE a.moneda = ? ORDER BY a.fecha DESC, a.numero DESC LIMIT ?",
+    `SELECT ${COLUMNAS_ASIENTO} FROM cuenzo_asientos a WHERE a.moneda = ? ORDER BY a.fecha DESC, a.numero DESC LIMIT ?`,
     [moneda, limite],
   );
+}
+
+/** Every entry of the currency, newest first by date and then by number (numbers are unique), as the
+ * list of entries reads them a page at a time. */
+export function consulta_asientos(moneda: string): ConsultaLista {
+  return {
+    desde: "cuenzo_asientos a",
+    donde: "a.moneda = ?",
+    params: [moneda],
+    columnas: COLUMNAS_ASIENTO,
+    orden: [
+      { expr: "a.fecha", campo: "fecha", desc: true },
+      { expr: "a.numero", campo: "numero", desc: true },
+    ],
+  };
 }
 
 /** An entry's lines in order, with their account's code and name. */

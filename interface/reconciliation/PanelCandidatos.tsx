@@ -14,7 +14,7 @@ import type { LineaBanco } from "./lineas_banco";
 
 const BOTON_DE_CLASE = { movimiento: "conciliacion.confirmar", factura: "conciliacion.registrarCobro", gasto: "conciliacion.registrarPago" };
 
-export function PanelCandidatos(props: { linea: LineaBanco }) {
+export function PanelCandidatos(props: { linea: LineaBanco; alConciliar?: () => void }) {
   const { linea } = props;
   const { fecha } = usar_contexto();
   const { ejecutar, ocupado } = usar_accion();
@@ -26,12 +26,15 @@ export function PanelCandidatos(props: { linea: LineaBanco }) {
   // A choice that is no longer among the active categories counts as none.
   const elegida = lista_categorias.some((c) => c.id === categoria) ? categoria : "";
 
+  const hecho = (listo: boolean) => {
+    if (listo) props.alConciliar?.();
+  };
   const elegir = (c: Candidato) =>
     ejecutar(
       () => (c.clase === "movimiento" ? conciliar(linea.id, c.id) : conciliar_con_documento(linea, c.clase, c.id)),
       t("conciliacion.conciliada"),
       "conciliacion",
-    );
+    ).then(hecho);
 
   const datos = candidatos.datos;
   return (
@@ -80,7 +83,7 @@ export function PanelCandidatos(props: { linea: LineaBanco }) {
         <Boton
           chico
           deshabilitado={ocupado || elegida === ""}
-          accion={() => void ejecutar(() => conciliar_con_categoria(linea, elegida), t("conciliacion.conciliada"))}
+          accion={() => void ejecutar(() => conciliar_con_categoria(linea, elegida), t("conciliacion.conciliada")).then(hecho)}
         >
           {t("conciliacion.crear")}
         </Boton>

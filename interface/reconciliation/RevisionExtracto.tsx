@@ -7,11 +7,10 @@
 // (already stored, or repeated in the file), the tick that keeps it anyway.
 import { useState } from "preact/hooks";
 
-import { centavos_a_texto } from "../ledger/valores";
 import { usar_contexto } from "../shell/contexto";
 import { usar_accion } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { CajaAviso, Campo, Dialogo, PieDialogo, TablaDatos } from "../shell/kit";
+import { ancho_fechas, ANCHO_MONTO, CajaAviso, Campo, Dialogo, PieDialogo, TablaLarga } from "../shell/kit";
 import {
   analizar_extracto,
   type CampoExtracto,
@@ -97,15 +96,20 @@ export function columnas_que_faltan(mapa: MapaColumnas): "fecha" | "monto" | "am
   return fecha && monto ? "ambas" : fecha ? "fecha" : monto ? "monto" : null;
 }
 
+/** The tick's text of a possible duplicate: stored already, or repeated in the file. */
+const texto_duplicada = (l: LineaLeida) =>
+  t(l.duplicada_por === "archivo" ? "conciliacion.repetidaEnArchivo" : "conciliacion.posibleDuplicado");
 
 export function RevisionExtracto(props: {
   cuenta_banco_id: string;
+  /** The account's currency, in which the lines' amounts are shown. */
+  moneda: string;
   archivo: string;
   texto: string;
   inicial: ExtractoLeido;
   alCerrar: () => void;
 }) {
-  const { avisar, error } = usar_contexto();
+  const { avisar, error, dinero, fecha } = usar_contexto();
   const { ejecutar, ocupado } = usar_accion();
   const [resultado, poner_resultado] = useState(props.inicial);
   const [marcadas, poner_marcadas] = useState<ReadonlySet<number>>(new Set());
@@ -238,27 +242,29 @@ export function RevisionExtracto(props: {
         <CajaAviso clase="info" titulo={titulo_resumenes(resultado.resumenes.length)} texto={texto_resumenes(resultado)} />
       ) : null}
       {resultado.lineas.length > 0 ? (
-        <TablaDatos<LineaLeida>
+        <TablaLarga<LineaLeida>
           filas={resultado.lineas}
           clave={(l) => l.fila}
+          etiqueta={t("conciliacion.revisar", { archivo: props.archivo })}
           columnas={[
-            { titulo: t("conciliacion.fila"), celda: (l) => l.linea ?? l.fila, num: true },
-            { titulo: t("movimientos.fecha"), celda: (l) => <span class="sin-corte">{l.fecha}</span>, fecha: true },
+            { titulo: t("conciliacion.fila"), celda: (l) => l.linea ?? l.fila, num: true, ancho: 64 },
+            { titulo: t("movimientos.fecha"), celda: (l) => fecha(l.fecha), fecha: true, ancho: ancho_fechas(fecha) },
             { titulo: t("movimientos.descripcion"), celda: (l) => l.descripcion },
-            { titulo: t("movimientos.monto"), celda: (l) => centavos_a_texto(l.monto_c), num: true },
+            { titulo: t("movimientos.monto"), celda: (l) => dinero(l.monto_c, props.moneda), num: true, ancho: ANCHO_MONTO },
             {
               titulo: "",
               acciones: true,
+              ancho: "32%",
               celda: (l) =>
                 l.duplicada ? (
-                  <label class="fila sin-corte chico">
+                  <label class="fila chico casilla-duplicada" title={texto_duplicada(l)}>
                     <input
                       type="checkbox"
                       name={`duplicada-${l.fila}`}
                       checked={marcadas.has(l.fila)}
                       onChange={(e) => marcar(l.fila, (e.currentTarget as HTMLInputElement).checked)}
                     />
-                    <span>{t(l.duplicada_por === "archivo" ? "conciliacion.repetidaEnArchivo" : "conciliacion.posibleDuplicado")}</span>
+                    <span>{texto_duplicada(l)}</span>
                   </label>
                 ) : null,
             },

@@ -10,7 +10,7 @@ import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 
 import { auditar_libros } from "../audit/auditoria_libros";
 import { leer_filas } from "../ledger/datos";
-import { formato_dinero } from "../ledger/valores";
+import { formato_dinero, formato_fecha } from "../ledger/valores";
 import { abrir_libros_prueba, libros_disponibles, type LibrosPrueba } from "../ledger/prueba_libros";
 import { ConAjustes } from "../shell/prueba_dom";
 import { crear_cuenta_banco } from "../accounts";
@@ -19,6 +19,11 @@ import { crear_cuenta_prueba, linea_prueba, movimiento_prueba, ruta_extracto } f
 import { VistaConciliacion } from "./VistaConciliacion";
 
 const listo = await libros_disponibles();
+
+/** An amount of a colones account and a date as the review shows them: the program's own formats (its
+ * no-break spaces as the text queries read them, as spaces). */
+const monto = (centavos: number) => formato_dinero(centavos, "CRC", "es-CR").replace(/\s/gu, " ");
+const dia = (iso: string) => formato_fecha(iso, "es-CR");
 
 const temporales: string[] = [];
 /** A file written for one test in a temporary folder of its own (removed after the tests). */
@@ -34,7 +39,8 @@ const boton = (nombre: string | RegExp) => screen.getByRole("button", { name: no
 const dialogo = () => screen.getByRole("dialog");
 const aviso = (texto: string | RegExp) => waitFor(() => expect(screen.getByText(texto)).toBeTruthy(), { timeout: 5000 });
 const select = (nombre: string) => document.querySelector<HTMLSelectElement>(`select[name="${nombre}"]`)!;
-const tarjetas = () => Array.from(document.querySelectorAll<HTMLElement>(".linea-extracto"));
+/** The statement lines drawn as rows of the tab's list. */
+const tarjetas = () => Array.from(document.querySelectorAll<HTMLElement>(".lineas-extracto tbody tr.dato:not(.pendiente)"));
 
 describe.skipIf(!listo)("VistaConciliacion", () => {
   let libros: LibrosPrueba;
@@ -79,8 +85,8 @@ describe.skipIf(!listo)("VistaConciliacion", () => {
       (c) => select(`columna-${c}`).selectedOptions[0]!.textContent,
     );
     expect(elegidos).toEqual(["Fecha", "Descripción", "Omitir esta columna", "Débito", "Crédito", "Omitir esta columna"]);
-    expect(d.getByText("150000.00")).toBeTruthy();
-    expect(d.getByText("-45000.00")).toBeTruthy();
+    expect(d.getByText(monto(15_000_000))).toBeTruthy();
+    expect(d.getByText(monto(-4_500_000))).toBeTruthy();
     expect(d.queryByText("Ya estaba: guardarla igual")).toBeNull();
     fireEvent.click(d.getByRole("button", { name: "Guardar las líneas" }));
     await aviso("Listo: se guardaron 2 líneas.");
@@ -101,12 +107,15 @@ describe.skipIf(!listo)("VistaConciliacion", () => {
     // The expense line: its movement two days earlier is suggested; accepting it takes the line off Pendiente.
     const salida = tarjetas().find((t) => t.textContent!.includes("Pago de luz"))!;
     fireEvent.click(within(salida).getByRole("button", { name: "Buscar coincidencia" }));
-    await waitFor(() => expect(within(salida).getByText("Sugerida")).toBeTruthy());
-    expect(within(salida).getByText("2 días de diferencia")).toBeTruthy();
-    expect(within(salida).getByText("Luz de marzo")).toBeTruthy();
-    fireEvent.click(within(salida).getByRole("button", { name: "Es este" }));
+    // The candidates open in a dialog headed by the line, which closes once the line is reconciled.
+    await waitFor(() => expect(within(dialogo()).getByText("Sugerida")).toBeTruthy());
+    expect(dialogo().textContent).toContain("Pago de luz");
+    expect(within(dialogo()).getByText("2 días de diferencia")).toBeTruthy();
+    expect(within(dialogo()).getByText("Luz de marzo")).toBeTruthy();
+    fireEvent.click(within(dialogo()).getByRole("button", { name: "Es este" }));
     await aviso("Listo: quedó conciliada.");
     await waitFor(() => expect(tarjetas()).toHaveLength(1));
+    expect(screen.queryByRole("dialog")).toBeNull();
     const filas = await leer_filas<{ estado: string; movimiento_id: string }>(
       "SELECT estado, movimiento_id FROM cuenzo_lineas_banco WHERE cuenta_banco_id = ? AND monto_c < 0", [cuenta]);
     expect(filas).toEqual([{ estado: "conciliada", movimiento_id: mov }]);
@@ -133,7 +142,7 @@ describe.skipIf(!listo)("VistaConciliacion", () => {
     expect(within(dialogo()).queryByText(/no se pud/)).toBeNull();
     expect((within(dialogo()).getByRole("button", { name: "Guardar las líneas" }) as HTMLButtonElement).disabled).toBe(true);
     fireEvent.change(select("columna-fecha"), { target: { value: "0" } });
-    await waitFor(() => expect(within(dialogo()).getByText("100.00")).toBeTruthy());
+    await waitFor(() => expect(within(dialogo()).getByText(monto(10_000))).toBeTruthy());
     expect(within(dialogo()).queryByText("Faltan columnas")).toBeNull();
     expect((within(dialogo()).getByRole("button", { name: "Guardar las líneas" }) as HTMLButtonElement).disabled).toBe(false);
     fireEvent.click(within(dialogo()).getByRole("button", { name: "Cancelar" }));
@@ -206,16 +215,16 @@ describe.skipIf(!listo)("VistaConciliacion", () => {
     expect(Array.from(select("columna-tipo").options).map((o) => o.textContent)).toEqual(["Omitir esta columna",
       "Fecha de la transacción", "Descripción de la transacción", "Monto de la transacción", "Tipo de movimiento", "Saldo"]);
     expect(d.getByText("Tipo (entrada o salida)")).toBeTruthy();
-    expect(d.getByText("-25000.00")).toBeTruthy();
-    expect(d.getByText("3000.00")).toBeTruthy();
+    expect(d.getByText(monto(-2_500_000))).toBeTruthy();
+    expect(d.getByText(monto(300_000))).toBeTruthy();
 
     // Without the type column every amount keeps the sign it is written with; chosen again, the words count.
     fireEvent.change(select("columna-tipo"), { target: { value: "-1" } });
-    await waitFor(() => expect(d.getByText("25000.00")).toBeTruthy());
+    await waitFor(() => expect(d.getByText(monto(2_500_000))).toBeTruthy());
     expect(d.getByText("Los títulos de las columnas están en la fila 4. Líneas de arriba pasadas por alto: 2.")).toBeTruthy();
     expect(elegidos()[6]).toBe("Omitir esta columna");
     fireEvent.change(select("columna-tipo"), { target: { value: "3" } });
-    await waitFor(() => expect(d.getByText("-25000.00")).toBeTruthy());
+    await waitFor(() => expect(d.getByText(monto(-2_500_000))).toBeTruthy());
     fireEvent.click(d.getByRole("button", { name: "Guardar las líneas" }));
     await aviso("Listo: se guardaron 2 líneas.");
     expect(await leer_filas("SELECT fecha, monto_c, descripcion FROM cuenzo_lineas_banco WHERE cuenta_banco_id = ? ORDER BY fecha",
@@ -259,10 +268,10 @@ describe.skipIf(!listo)("VistaConciliacion", () => {
     fireEvent.change(select("conciliacion-cuenta"), { target: { value: cuenta } });
     await waitFor(() => expect(tarjetas()).toHaveLength(1));
     fireEvent.click(within(tarjetas()[0]!).getByRole("button", { name: "Buscar coincidencia" }));
-    await waitFor(() => expect(within(tarjetas()[0]!).getByText("Gasto por pagar")).toBeTruthy());
-    expect(within(tarjetas()[0]!).queryByText("Sugerida")).toBeNull();
-    expect(within(tarjetas()[0]!).getByText("Hosting anual")).toBeTruthy();
-    fireEvent.click(within(tarjetas()[0]!).getByRole("button", { name: "Registrar el pago" }));
+    await waitFor(() => expect(within(dialogo()).getByText("Gasto por pagar")).toBeTruthy());
+    expect(within(dialogo()).queryByText("Sugerida")).toBeNull();
+    expect(within(dialogo()).getByText("Hosting anual")).toBeTruthy();
+    fireEvent.click(within(dialogo()).getByRole("button", { name: "Registrar el pago" }));
     await aviso("Listo: quedó conciliada.");
     await waitFor(() => expect(tarjetas()).toHaveLength(0));
     expect(await leer_filas("SELECT estado FROM cuenzo_gastos WHERE id = ?", [gasto])).toEqual([{ estado: "pagado" }]);
@@ -298,21 +307,21 @@ describe.skipIf(!listo)("VistaConciliacion", () => {
     // The payment line is negative, so the charges are the positive amounts, and the notice says why.
     expect(d.getByText("Leímos los montos positivos como cargos (salidas) y los negativos como pagos (entradas), porque los pagos del archivo " +
       "traen el signo contrario al de los cargos. Si no es así, cambiá la casilla.")).toBeTruthy();
-    expect(d.getByText("-12500.00")).toBeTruthy();
-    expect(d.getByText("43430.00")).toBeTruthy();
+    expect(d.getByText(monto(-1_250_000))).toBeTruthy();
+    expect(d.getByText(monto(4_343_000))).toBeTruthy();
 
     fireEvent.click(casilla());
-    await waitFor(() => expect(d.getByText("12500.00")).toBeTruthy());
-    expect(d.getByText("-43430.00")).toBeTruthy();
+    await waitFor(() => expect(d.getByText(monto(1_250_000))).toBeTruthy());
+    expect(d.getByText(monto(-4_343_000))).toBeTruthy();
     fireEvent.click(casilla());
-    await waitFor(() => expect(d.getByText("-12500.00")).toBeTruthy());
+    await waitFor(() => expect(d.getByText(monto(-1_250_000))).toBeTruthy());
     fireEvent.change(select("orden-fechas"), { target: { value: "dia" } });
     await waitFor(() => expect(d.getByText("2 filas no se pudieron leer")).toBeTruthy());
-    expect(d.getByText("2026-02-03")).toBeTruthy();
+    expect(d.getByText(dia("2026-02-03"))).toBeTruthy();
     expect(d.queryByText(/traen el mes antes del día/)).toBeNull();
     expect(casilla().checked).toBe(true);
     fireEvent.change(select("orden-fechas"), { target: { value: "mes" } });
-    await waitFor(() => expect(d.getByText("2026-03-15")).toBeTruthy());
+    await waitFor(() => expect(d.getByText(dia("2026-03-15"))).toBeTruthy());
     fireEvent.click(d.getByRole("button", { name: "Guardar las líneas" }));
     await aviso("Listo: se guardaron 2 líneas.");
     expect(await leer_filas("SELECT fecha, monto_c FROM cuenzo_lineas_banco WHERE cuenta_banco_id = ? ORDER BY fecha", [cuenta])).toEqual([
@@ -324,11 +333,11 @@ describe.skipIf(!listo)("VistaConciliacion", () => {
     await waitFor(() => expect(tarjetas()).toHaveLength(2));
     const compra = tarjetas().find((t) => t.textContent!.includes("Supermercado"))!;
     fireEvent.click(within(compra).getByRole("button", { name: "Buscar coincidencia" }));
-    const categoria = () => compra.querySelector<HTMLSelectElement>("select[name^=categoria-]")!;
+    const categoria = () => dialogo().querySelector<HTMLSelectElement>("select[name^=categoria-]")!;
     await waitFor(() => expect(categoria().options.length).toBeGreaterThan(1));
     expect(categoria().value).toBe("");
     expect(categoria().selectedOptions[0]!.textContent).toBe("Elegí una categoría");
-    const crear = () => within(compra).getByRole("button", { name: "Crear y conciliar" }) as HTMLButtonElement;
+    const crear = () => within(dialogo()).getByRole("button", { name: "Crear y conciliar" }) as HTMLButtonElement;
     expect(crear().disabled).toBe(true);
     fireEvent.change(categoria(), { target: { value: "cat-comisiones" } });
     await waitFor(() => expect(crear().disabled).toBe(false));
@@ -358,12 +367,12 @@ describe.skipIf(!listo)("VistaConciliacion", () => {
     const d = within(dialogo());
     expect(select("orden-fechas").value).toBe("dia");
     fireEvent.change(select("columna-fecha"), { target: { value: "1" } });
-    await waitFor(() => expect(d.getByText("2026-04-16")).toBeTruthy());
+    await waitFor(() => expect(d.getByText(dia("2026-04-16"))).toBeTruthy());
     expect(select("orden-fechas").value).toBe("mes");
     fireEvent.change(select("orden-fechas"), { target: { value: "dia" } });
     await waitFor(() => expect(d.getByText("1 fila no se pudo leer")).toBeTruthy());
     fireEvent.change(select("columna-fecha"), { target: { value: "0" } });
-    await waitFor(() => expect(d.getByText("2026-04-15")).toBeTruthy());
+    await waitFor(() => expect(d.getByText(dia("2026-04-15"))).toBeTruthy());
     expect(select("orden-fechas").value).toBe("dia");
     fireEvent.change(select("columna-fecha"), { target: { value: "1" } });
     await waitFor(() => expect(d.getByText("1 fila no se pudo leer")).toBeTruthy());

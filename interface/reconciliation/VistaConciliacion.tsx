@@ -1,6 +1,7 @@
 // The tab Conciliación of Bancos y movimientos: upload the statement of one account, review how its
-// columns were read and store its lines, then go through the lines one by one.
-import { useRef, useState } from "preact/hooks";
+// columns were read and store its lines, then go through the lines one by one (read a page at a time
+// as the list scrolls, filtered by state in the store).
+import { useMemo, useRef, useState } from "preact/hooks";
 
 import "./conciliacion.css";
 
@@ -9,14 +10,15 @@ import { usar_contexto } from "../shell/contexto";
 import { usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
 import { invocar } from "../shell/puente";
-import { Boton, CajaAviso, Campo, EstadoVacio, FallaCarga } from "../shell/kit";
+import { Boton, CajaAviso, Campo, EstadoVacio, FallaCarga, TablaLarga, usar_lista_paginada } from "../shell/kit";
 import { analizar_extracto, type ExtractoLeido } from "./analizar_extracto";
-import { contar_lineas_banco, ESTADOS_LINEA, leer_lineas_banco, type EstadoLinea } from "./lineas_banco";
-import { LineaExtracto } from "./LineaExtracto";
+import { consulta_lineas_banco, contar_lineas_banco, ESTADOS_LINEA, type EstadoLinea, type LineaBanco } from "./lineas_banco";
+import { BuscarCoincidencia, columnas_lineas } from "./LineaExtracto";
 import { RevisionExtracto } from "./RevisionExtracto";
 
 interface Revision {
   cuenta_banco_id: string;
+  moneda: string;
   archivo: string;
   texto: string;
   resultado: ExtractoLeido;
@@ -25,7 +27,7 @@ interface Revision {
 const valor = (e: Event) => (e.currentTarget as HTMLSelectElement).value;
 
 export function VistaConciliacion() {
-  const { avisar, error } = usar_contexto();
+  const { avisar, error, fecha } = usar_contexto();
   const cuentas = usar_carga(() => leer_cuentas_banco());
   const [cuenta_id, poner_cuenta] = useState("");
   const [estado, poner_estado] = useState<EstadoLinea | "">("pendiente");
@@ -34,17 +36,12 @@ export function VistaConciliacion() {
   const en_curso = useRef(false);
   const lista_cuentas = cuentas.datos ?? [];
   const cuenta = lista_cuentas.find((c) => c.id === cuenta_id) ?? lista_cuentas[0] ?? null;
-  const lineas = usar_carga(
-    async () => {
-      if (!cuenta) return { lista: [], cuentas: null };
-      const [lista, cuentas] = await Promise.all([leer_lineas_banco(cuenta.id, estado || undefined), contar_lineas_banco(cuenta.id)]);
-      return { lista, cuentas };
-    },
-    [cuenta?.id, estado],
-  );
-  const lista_lineas = lineas.datos?.lista ?? null;
-  const cuentas_lineas = lineas.datos?.cuentas;
+  const consulta = useMemo(() => (cuenta ? consulta_lineas_banco(cuenta.id, estado || undefined) : null), [cuenta?.id, estado]);
+  const lineas = usar_lista_paginada<LineaBanco>(consulta);
+  const por_estado = usar_carga(async () => (cuenta ? contar_lineas_banco(cuenta.id) : null), [cuenta?.id]);
+  const cuentas_lineas = por_estado.datos;
   const guardadas = cuentas_lineas ? cuentas_lineas.pendiente + cuentas_lineas.conciliada + cuentas_lineas.ignorada : 0;
+  const [buscando, poner_buscando] = useState<LineaBanco | null>(null);
 
   // The file is read by the host (a cancelled dialog gives null) and parsed here; the button stays
   // disabled meanwhile, so a second click cannot open a second dialog.
@@ -57,7 +54,7 @@ export function VistaConciliacion() {
       if (!leido) return;
       const [archivo, texto] = leido;
       const resultado = await analizar_extracto(cuenta.id, texto);
-      poner_revision({ cuenta_banco_id: cuenta.id, archivo, texto, resultado });
+      poner_revision({ cuenta_banco_id: cuenta.id, moneda: cuenta.moneda, archivo, texto, resultado });
     } catch (e) {
       avisar(error(e, "conciliacion"), "error");
     } finally {
@@ -101,8 +98,8 @@ export function VistaConciliacion() {
           {t("conciliacion.subir")}
         </Boton>
       </div>
-      <FallaCarga falla={lineas.falla} />
-      {lista_lineas && lista_lineas.length === 0 ? (
+      <FallaCarga falla={lineas.falla ?? por_estado.falla} />
+      {lineas.total === 0 && cuentas_lineas ? (
         <div class="tarjeta">
           {guardadas === 0 ? (
             <EstadoVacio icono="list-check" titulo={t("conciliacion.vacioTitulo")} texto={t("conciliacion.vacioTexto")} />
@@ -113,16 +110,29 @@ export function VistaConciliacion() {
           )}
         </div>
       ) : null}
-      {cuenta && lista_lineas && lista_lineas.length > 0 ? (
+      {cuenta && lineas.filas && lineas.total !== 0 ? (
         <div class="lineas-extracto">
-          {lista_lineas.map((l) => (
-            <LineaExtracto key={l.id} linea={l} moneda={cuenta.moneda} />
-          ))}
+          <TablaLarga
+            filas={lineas.filas}
+            clave={(l) => l.id}
+            etiqueta={t("bancos.conciliacion")}
+            columnas={columnas_lineas(
+              cuenta.moneda,
+              fecha,
+              (l) => {
+                lineas.actuar_en(l);
+                poner_buscando(l);
+              },
+              lineas.actuar_en,
+            )}
+          />
         </div>
       ) : null}
+      {buscando && cuenta ? <BuscarCoincidencia linea={buscando} moneda={cuenta.moneda} alCerrar={() => poner_buscando(null)} /> : null}
       {revision ? (
         <RevisionExtracto
           cuenta_banco_id={revision.cuenta_banco_id}
+          moneda={revision.moneda}
           archivo={revision.archivo}
           texto={revision.texto}
           inicial={revision.resultado}

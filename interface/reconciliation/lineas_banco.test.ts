@@ -6,8 +6,9 @@ import { usar_libros_prueba } from "../audit/libros_auditados";
 import { escribir_lote, leer_filas } from "../ledger/datos";
 import { nuevo_id } from "../ledger/ids";
 import { libros_disponibles } from "../ledger/prueba_libros";
+import { leer_por_paginas, plan_de_pagina } from "../ledger/prueba_paginas";
 import { analizar_extracto } from "./analizar_extracto";
-import { importar_lineas, leer_lineas_banco } from "./lineas_banco";
+import { consulta_lineas_banco, importar_lineas, leer_lineas_banco, type EstadoLinea } from "./lineas_banco";
 import { crear_cuenta_prueba, texto_extracto } from "./prueba_conciliacion";
 
 const listo = await libros_disponibles();
@@ -85,5 +86,29 @@ describe.skipIf(!listo)("importar_lineas and leer_lineas_banco", () => {
     expect(todas.map((l) => l.fecha)).toEqual([...todas.map((l) => l.fecha)].sort().reverse());
     expect((await leer_lineas_banco(cuenta, "ignorada")).map((l) => l.monto_c)).toEqual([1]);
     expect(await leer_lineas_banco(cuenta, "conciliada")).toEqual([]);
+  });
+
+  it("reads every line of a state, or of all, a page at a time in the list's order, from the index by account", async () => {
+    const cuenta = await crear_cuenta_prueba("Cuenta por páginas");
+    // Lines of one date and one import share the date and time: the row order tells them apart.
+    await escribir_lote(Array.from({ length: 23 }, (_, i) => ({
+      sql: "INSERT INTO cuenzo_lineas_banco (id, cuenta_banco_id, fecha, descripcion, monto_c, referencia, huella, estado, importado) " +
+        "VALUES (?, ?, ?, 'x', ?, '', ?, ?, '2026-04-01T10:00:00.000Z')",
+      params: [nuevo_id(), cuenta, `2026-03-0${1 + (i % 3)}`, i + 1, `p${i}`, i % 4 === 0 ? "ignorada" : "pendiente"],
+    })));
+    const casos: [EstadoLinea | undefined, string][] = [
+      [undefined, "cuenzo_lineas_banco_orden"],
+      ["pendiente", "cuenzo_lineas_banco_estado_orden"],
+      ["ignorada", "cuenzo_lineas_banco_estado_orden"],
+    ];
+    for (const [estado, indice] of casos) {
+      const enteras = await leer_lineas_banco(cuenta, estado);
+      const { filas, total } = await leer_por_paginas(consulta_lineas_banco(cuenta, estado), 4);
+      expect(filas.map((f) => f.id), estado).toEqual(enteras.map((l) => l.id));
+      expect(total, estado).toBe(enteras.length);
+      const plan = await plan_de_pagina(consulta_lineas_banco(cuenta, estado), ["9999-12-31", "", 0]);
+      expect(plan[0], estado).toMatch(new RegExp(`^SEARCH l USING INDEX ${indice} `));
+      expect(plan.join("\n"), estado).not.toContain("TEMP B-TREE");
+    }
   });
 });

@@ -2,6 +2,7 @@
 // account's fingerprints unique, so a line already stored is skipped) and reading them back.
 
 import { escribir_lote, leer_fila, leer_filas, type SentenciaIn } from "../ledger/datos";
+import type { ConsultaLista } from "../shell/kit";
 import { ErrorBanco } from "../ledger/errores";
 import { nuevo_id } from "../ledger/ids";
 import { fecha_requerida } from "../ledger/valores";
@@ -79,6 +80,23 @@ export function leer_lineas_banco(cuenta_banco_id: string, estado?: EstadoLinea)
     `SELECT * FROM cuenzo_lineas_banco WHERE cuenta_banco_id = ?${filtro} ORDER BY fecha DESC, importado DESC, rowid DESC LIMIT ${LIMITE_LINEAS}`,
     params,
   );
+}
+
+/** The account's lines, newest first by date, then by import time, then by the row order (lines of one
+ * import share its time), with that row order as `lugar`; only those of `estado` when given. As the
+ * tab reads them a page at a time. */
+export function consulta_lineas_banco(cuenta_banco_id: string, estado?: EstadoLinea): ConsultaLista {
+  return {
+    desde: "cuenzo_lineas_banco l",
+    donde: estado ? "l.cuenta_banco_id = ? AND l.estado = ?" : "l.cuenta_banco_id = ?",
+    params: estado ? [cuenta_banco_id, estado] : [cuenta_banco_id],
+    columnas: "l.*, l.rowid AS lugar",
+    orden: [
+      { expr: "l.fecha", campo: "fecha", desc: true },
+      { expr: "l.importado", campo: "importado", desc: true },
+      { expr: "l.rowid", campo: "lugar", desc: true },
+    ],
+  };
 }
 
 /** How many of the account's lines stand in each state, counted by the database (states without lines: 0). */

@@ -1,15 +1,15 @@
 // The exchange-rates tab: the rates the reports convert with, added by day and pair, and deleted from the list.
-import { useState } from "preact/hooks";
+import { useMemo, useState } from "preact/hooks";
 
 import { hoy } from "../ledger/fechas";
 import { es_fecha } from "../ledger/valores";
 import { usar_contexto } from "../shell/contexto";
-import { usar_accion, usar_carga } from "../shell/ganchos";
+import { usar_accion } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, Campo, EstadoVacio, FallaCarga, TablaDatos } from "../shell/kit";
+import { ancho_fechas, Boton, Campo, EstadoVacio, FallaCarga, TablaLarga, usar_lista_paginada } from "../shell/kit";
 import { leer_decimal } from "./forma_tarifas";
-import { BotonEliminar, Tarjeta } from "./piezas_impuestos";
-import { borrar_tipo_cambio, guardar_tipo_cambio, listar_tipos_cambio } from "./tipos_cambio";
+import { columna_eliminar, Tarjeta } from "./piezas_impuestos";
+import { borrar_tipo_cambio, consulta_tipos_cambio, guardar_tipo_cambio, type TipoCambioGuardado } from "./tipos_cambio";
 
 /** An exchange rate as the lists show figures: the language's marks, at least two decimals (505,30). */
 export function texto_tipo_cambio(tasa: number, locale: string): string {
@@ -19,7 +19,7 @@ export function texto_tipo_cambio(tasa: number, locale: string): string {
 export function PestanaCambio() {
   const { ajustes, fecha, locale } = usar_contexto();
   const { ejecutar, ocupado } = usar_accion();
-  const lista = usar_carga(() => listar_tipos_cambio());
+  const lista = usar_lista_paginada<TipoCambioGuardado>(useMemo(() => consulta_tipos_cambio(), []));
   const [de, poner_de] = useState("USD");
   const [a, poner_a] = useState("CRC");
   const [tasa, poner_tasa] = useState("");
@@ -62,25 +62,22 @@ export function PestanaCambio() {
         </Boton>
       </div>
       <FallaCarga falla={lista.falla} />
-      {lista.datos && lista.datos.length === 0 ? (
+      {lista.total === 0 ? (
         <EstadoVacio icono="arrow-left-right" titulo={t("impuestos.cambio.vacio")} />
-      ) : (
-        <TablaDatos
-          filas={lista.datos ?? []}
+      ) : lista.filas ? (
+        <TablaLarga
+          filas={lista.filas}
           clave={(r) => r.id}
+          etiqueta={t("impuestos.cambio.titulo")}
           columnas={[
-            { titulo: t("impuestos.cambio.fecha"), fecha: true, celda: (r) => fecha(r.fecha) },
+            { titulo: t("impuestos.cambio.fecha"), fecha: true, ancho: ancho_fechas(fecha), celda: (r) => fecha(r.fecha) },
             { titulo: t("impuestos.cambio.de"), celda: (r) => r.de },
             { titulo: t("impuestos.cambio.a"), celda: (r) => r.a },
             { titulo: t("impuestos.cambio.tasa"), num: true, celda: (r) => texto_tipo_cambio(r.tasa, locale) },
-            {
-              titulo: "",
-              acciones: true,
-              celda: (r) => <BotonEliminar ocupado={ocupado} ejecutar={ejecutar} borrar={() => borrar_tipo_cambio(r.id)} />,
-            },
+            columna_eliminar({ ocupado, ejecutar, actuar_en: lista.actuar_en, borrar: (r) => borrar_tipo_cambio(r.id) }),
           ]}
         />
-      )}
+      ) : null}
     </Tarjeta>
   );
 }

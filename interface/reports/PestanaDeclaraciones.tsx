@@ -1,26 +1,27 @@
 // The fiscal records tab: the filings, payments, withholdings and credit balances the user already made.
-import { useState } from "preact/hooks";
+import { useMemo, useState } from "preact/hooks";
 
 import { hoy } from "../ledger/fechas";
 import { a_centavos, es_fecha } from "../ledger/valores";
 import { usar_contexto } from "../shell/contexto";
-import { usar_accion, usar_carga } from "../shell/ganchos";
+import { usar_accion } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, Campo, EstadoVacio, FallaCarga, TablaDatos, error_monto } from "../shell/kit";
-import { BotonEliminar, Tarjeta } from "./piezas_impuestos";
+import { ANCHO_MONTO, Boton, Campo, EstadoVacio, FallaCarga, TablaLarga, error_monto, usar_lista_paginada } from "../shell/kit";
+import { columna_eliminar, Tarjeta } from "./piezas_impuestos";
 import {
   TIPOS_REGISTRO,
   borrar_registro_fiscal,
   guardar_registro_fiscal,
-  leer_registros_fiscales,
+  consulta_registros_fiscales,
   type ImpuestoFiscal,
+  type RegistroFiscal,
   type TipoRegistro,
 } from "./registros_fiscales";
 
 export function PestanaDeclaraciones() {
   const { dinero } = usar_contexto();
   const { ejecutar, ocupado } = usar_accion();
-  const lista = usar_carga(() => leer_registros_fiscales());
+  const lista = usar_lista_paginada<RegistroFiscal>(useMemo(() => consulta_registros_fiscales(), []));
   const dia = hoy();
   const [impuesto, poner_impuesto] = useState<ImpuestoFiscal>("iva");
   const [tipo, poner_tipo] = useState<TipoRegistro>("declaracion");
@@ -72,26 +73,27 @@ export function PestanaDeclaraciones() {
         </Boton>
       </div>
       <FallaCarga falla={lista.falla} />
-      {lista.datos && lista.datos.length === 0 ? (
+      {lista.total === 0 ? (
         <EstadoVacio icono="list-check" titulo={t("impuestos.declaraciones.vacio")} />
-      ) : (
-        <TablaDatos
-          filas={lista.datos ?? []}
+      ) : lista.filas ? (
+        <TablaLarga
+          filas={lista.filas}
           clave={(r) => r.id}
+          etiqueta={t("impuestos.declaraciones.titulo")}
           columnas={[
-            { titulo: t("impuestos.declaraciones.impuesto"), celda: (r) => t(`impuestos.declaraciones.impuestos.${r.impuesto}`, { defaultValue: r.impuesto }) },
-            { titulo: t("impuestos.declaraciones.tipo"), celda: (r) => tipo_texto(r.tipo) },
-            { titulo: t("impuestos.declaraciones.periodo"), fecha: true, celda: (r) => `${r.desde} → ${r.hasta}` },
-            { titulo: t("impuestos.declaraciones.numero"), celda: (r) => r.numero ?? "" },
-            { titulo: t("impuestos.declaraciones.monto"), num: true, celda: (r) => dinero(r.monto_c, r.moneda) },
             {
-              titulo: "",
-              acciones: true,
-              celda: (r) => <BotonEliminar ocupado={ocupado} ejecutar={ejecutar} borrar={() => borrar_registro_fiscal(r.id)} />,
+              titulo: t("impuestos.declaraciones.impuesto"),
+              ancho: "12%",
+              celda: (r) => t(`impuestos.declaraciones.impuestos.${r.impuesto}`, { defaultValue: r.impuesto }),
             },
+            { titulo: t("impuestos.declaraciones.tipo"), celda: (r) => tipo_texto(r.tipo) },
+            { titulo: t("impuestos.declaraciones.periodo"), fecha: true, ancho: 200, celda: (r) => `${r.desde} → ${r.hasta}` },
+            { titulo: t("impuestos.declaraciones.numero"), ancho: "15%", celda: (r) => r.numero ?? "" },
+            { titulo: t("impuestos.declaraciones.monto"), num: true, ancho: ANCHO_MONTO, celda: (r) => dinero(r.monto_c, r.moneda) },
+            columna_eliminar({ ocupado, ejecutar, actuar_en: lista.actuar_en, borrar: (r) => borrar_registro_fiscal(r.id) }),
           ]}
         />
-      )}
+      ) : null}
     </Tarjeta>
   );
 }

@@ -5,15 +5,17 @@ import { describe, expect, it } from "vitest";
 
 import { leer_fila, leer_filas } from "../ledger/datos";
 import { libros_disponibles } from "../ledger/prueba_libros";
+import { leer_por_paginas, plan_de_pagina } from "../ledger/prueba_paginas";
 import { usar_libros_prueba } from "../audit/libros_auditados";
 import { tablas_renta_por_defecto } from "../shell/ajustes";
 import { cifras_iva_meses, dia_vence_iva, iva_del_mes, vence_iva } from "./iva";
 import { insertar_cliente, insertar_documento, insertar_gasto } from "./prueba_reportes";
-import { borrar_registro_fiscal, guardar_registro_fiscal, leer_registros_fiscales } from "./registros_fiscales";
+import { borrar_registro_fiscal, consulta_registros_fiscales, guardar_registro_fiscal, leer_registros_fiscales } from "./registros_fiscales";
 import { impuesto_por_tramos, renta_del_anio, tablas_utiles } from "./renta";
 import {
   a_colones,
   borrar_tipo_cambio,
+  consulta_tipos_cambio,
   guardar_tipo_cambio,
   leer_tipos_cambio,
   listar_tipos_cambio,
@@ -133,6 +135,19 @@ describe.skipIf(!listo)("exchange rates through the bridge", () => {
     expect((await leer_tipos_cambio()).length).toBe(312);
     await borrar_tipo_cambio(lista[0]!.id);
     expect((await listar_tipos_cambio())[0]!.de).toBe("CRC");
+  });
+
+  it("reads every rate a page at a time, newest date first and then by currency, from the index of their order", async () => {
+    const { filas, total } = await leer_por_paginas(consulta_tipos_cambio(), 7);
+    const todas = await leer_filas<{ fecha: string; de: string; a: string }>("SELECT id, de, a, tasa, fecha FROM cuenzo_tipos_cambio");
+    const orden = (r: { fecha: string; de: string; a: string }) => `${9999_99_99 - Number(r.fecha.replaceAll("-", ""))}${r.de}${r.a}`;
+    expect(filas).toEqual([...todas].sort((x, y) => (orden(x) < orden(y) ? -1 : 1)));
+    expect(total).toBe(todas.length);
+    const plan = await plan_de_pagina(consulta_tipos_cambio(), ["9999-12-31", "", ""]);
+    // The order's two directions make the keyset a condition key by key: the index is walked in order
+    // from its start (a user's rates are a few hundred), never sorted.
+    expect(plan[0]).toMatch(/^(SCAN|SEARCH) cuenzo_tipos_cambio USING INDEX cuenzo_tipos_cambio_orden\b/);
+    expect(plan.join("\n")).not.toContain("TEMP B-TREE");
   });
 });
 
@@ -282,6 +297,19 @@ describe.skipIf(!listo)("fiscal records through the bridge", () => {
     ]);
     await borrar_registro_fiscal(lista[0]!.id);
     expect((await leer_registros_fiscales()).map((r) => r.numero)).toEqual(["D-1"]);
+  });
+
+  it("reads the records a page at a time in the order of the whole read, from the index by period end", async () => {
+    for (let i = 0; i < 9; i++) {
+      await guardar_registro_fiscal("iva", "pago", "2026-03-01", `2026-03-0${1 + (i % 3)}`, i, "CRC", `P-${i}`, null, null);
+    }
+    const { filas, total } = await leer_por_paginas(consulta_registros_fiscales(), 2);
+    const enteros = await leer_registros_fiscales();
+    expect(filas.map((f) => f.id)).toEqual(enteros.map((r) => r.id));
+    expect(total).toBe(enteros.length);
+    const plan = await plan_de_pagina(consulta_registros_fiscales(), ["9999-12-31", "", 0]);
+    expect(plan[0]).toMatch(/^SEARCH cuenzo_registros_fiscales USING INDEX cuenzo_registros_fiscales_orden /);
+    expect(plan.join("\n")).not.toContain("TEMP B-TREE");
   });
 
   it.each([

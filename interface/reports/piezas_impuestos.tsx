@@ -3,7 +3,7 @@
 import type { ComponentChildren } from "preact";
 
 import { t } from "../shell/idioma";
-import { Boton, CajaAviso } from "../shell/kit";
+import { Boton, CajaAviso, ancho_acciones, type Columna } from "../shell/kit";
 import type { Faltante } from "./iva";
 
 export function AvisoFaltan(props: { faltan: Faltante[] }) {
@@ -31,4 +31,29 @@ export function BotonEliminar(props: { ocupado: boolean; borrar: () => Promise<v
       {t("comun.eliminar")}
     </Boton>
   );
+}
+
+/** A long list's column of the row's delete button; the row's place is marked first, so the rows around
+ * it stay in view once it is gone. */
+export function columna_eliminar<F>(props: {
+  ocupado: boolean;
+  ejecutar: (op: () => Promise<unknown>, texto?: string) => Promise<boolean>;
+  actuar_en: (fila: F) => void;
+  borrar: (fila: F) => Promise<void>;
+}): Columna<F> {
+  return {
+    titulo: "",
+    acciones: true,
+    ancho: ancho_acciones(1),
+    celda: (f) => (
+      <BotonEliminar
+        ocupado={props.ocupado}
+        ejecutar={props.ejecutar}
+        borrar={() => {
+          props.actuar_en(f);
+          return props.borrar(f);
+        }}
+      />
+    ),
+  };
 }

@@ -2,6 +2,7 @@
 // computations: an IVA `saldo_favor` (the carry of its month) and income-tax `retencion`/`pago_parcial`.
 
 import { escribir_lote, leer_filas } from "../ledger/datos";
+import type { ConsultaLista } from "../shell/kit";
 import { fin_mes, inicio_mes } from "../ledger/fechas";
 import { nuevo_id } from "../ledger/ids";
 import { fecha_opcional, fecha_requerida } from "../ledger/valores";
@@ -28,11 +29,26 @@ export interface RegistroFiscal {
   [columna: string]: unknown;
 }
 
+const COLUMNAS_REGISTRO = "id, impuesto, tipo, desde, hasta, monto_c, moneda, numero, presentado, pagado, creado";
+
 export function leer_registros_fiscales(): Promise<RegistroFiscal[]> {
   return leer_filas<RegistroFiscal>(
-    "SELECT id, impuesto, tipo, desde, hasta, monto_c, moneda, numero, presentado, pagado, creado " +
-      "FROM cuenzo_registros_fiscales ORDER BY hasta DESC, creado DESC, rowid DESC",
+    `SELECT ${COLUMNAS_REGISTRO} FROM cuenzo_registros_fiscales ORDER BY hasta DESC, creado DESC, rowid DESC`,
   );
+}
+
+/** The records in the order of `leer_registros_fiscales`, with the row order as `lugar`, as the screen's
+ * list reads them a page at a time. */
+export function consulta_registros_fiscales(): ConsultaLista {
+  return {
+    desde: "cuenzo_registros_fiscales",
+    columnas: `${COLUMNAS_REGISTRO}, rowid AS lugar`,
+    orden: [
+      { expr: "hasta", campo: "hasta", desc: true },
+      { expr: "creado", campo: "creado", desc: true },
+      { expr: "rowid", campo: "lugar", desc: true },
+    ],
+  };
 }
 
 const SQL_SALDO_DEL_MES =

@@ -3,6 +3,7 @@
 // carries; the reports never convert.
 
 import { escribir_lote, leer_filas } from "../ledger/datos";
+import type { ConsultaLista } from "../shell/kit";
 import { nuevo_id } from "../ledger/ids";
 import { cociente_redondeado, decimal_exacto, fecha_requerida } from "../ledger/valores";
 import { codigo_moneda_de } from "../ledger/monedas";
@@ -82,6 +83,20 @@ export function listar_tipos_cambio(): Promise<TipoCambioGuardado[]> {
   return leer_filas<TipoCambioGuardado>(
     "SELECT id, de, a, tasa, fecha FROM cuenzo_tipos_cambio ORDER BY fecha DESC, de LIMIT 300",
   );
+}
+
+/** Every rate, newest first by date, then by currency (a pair has one rate a date), as the screen's list
+ * reads them a page at a time. */
+export function consulta_tipos_cambio(): ConsultaLista {
+  return {
+    desde: "cuenzo_tipos_cambio",
+    columnas: "id, de, a, tasa, fecha",
+    orden: [
+      { expr: "fecha", campo: "fecha", desc: true },
+      { expr: "de", campo: "de" },
+      { expr: "a", campo: "a" },
+    ],
+  };
 }
 
 /**

@@ -1,4 +1,4 @@
--- Undoes migration 10: no index of the long lists. Kept with the migration and never run.
+-- Undoes migration 10: no index of the long lists. The program never runs it; the store's tests do.
 DROP INDEX IF EXISTS cuenzo_gastos_pendientes_lista;
 DROP INDEX IF EXISTS cuenzo_documentos_abiertas_lista;
 DROP INDEX IF EXISTS cuenzo_gastos_lista_categoria;

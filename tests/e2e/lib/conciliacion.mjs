@@ -32,7 +32,8 @@ const [puerto, programa, capturas] = process.argv.slice(2);
 const carpeta_prueba = process.env.ARDEL_CUENZO_PRUEBA;
 const { bien, mal, comprobar, fallos } = informe();
 
-const LINEA = "//div[contains(concat(' ', @class, ' '), ' linea-extracto ')]";
+/** A statement line: a drawn row of the tab's list. */
+const LINEA = "//div[contains(concat(' ', @class, ' '), ' lineas-extracto ')]//tbody/tr[contains(concat(' ', @class, ' '), ' dato ') and not(contains(@class, 'pendiente'))]";
 const tarjeta = (texto) => `${LINEA}[ .//*[contains(normalize-space(),'${texto}')]]`;
 
 const renglon = (n, etiqueta, control) => renglon_documento(DIALOGO, n, etiqueta, control);
@@ -50,16 +51,24 @@ const temas_sin_avisos = async (nombre) => {
 };
 /** Screenshots in both themes of the dialog's body scrolled to its end (a change of theme moves the
  * scroll, so it is scrolled again before each). The theme button lies behind the dialog's veil, out of
- * reach as for a user: each theme is applied as the button applies it, and the page's own put back. */
+ * reach: each theme is applied as the button applies it, and the page's own is put back afterwards. */
 const temas_abajo = async (nombre) => {
-  const tema = () => w.ejecutar("return document.documentElement.getAttribute('data-theme');");
-  const propio = await tema();
-  for (const t of ["light", "dark"]) {
-    await w.ejecutar("document.documentElement.setAttribute('data-theme', arguments[0]);", t);
+  const propio = await w.ejecutar("return document.documentElement.getAttribute('data-theme');");
+  for (const tema of ["light", "dark"]) {
+    await w.ejecutar("document.documentElement.setAttribute('data-theme', arguments[0]);", tema);
     await w.ejecutar("const c = document.querySelector('[role=dialog] .modal-cuerpo'); c.scrollTop = c.scrollHeight;");
-    await captura(`${nombre}-${t === "light" ? "claro" : "oscuro"}`);
+    await captura(`${nombre}-${tema === "light" ? "claro" : "oscuro"}`);
   }
   await w.ejecutar("document.documentElement.setAttribute('data-theme', arguments[0]);", propio);
+};
+/** Opens the candidates of the line with this text: a dialog headed by the line. */
+const buscar = async (texto) => {
+  await pulsar_js(`${tarjeta(texto)}${boton("Buscar coincidencia")}`);
+  await w.uno(`${DIALOGO}//p[contains(normalize-space(),'${texto}')]`);
+};
+const cerrar_candidatos = async () => {
+  await pulsar_js(`${DIALOGO}//button[@aria-label='Cerrar']`);
+  await sin_dialogo();
 };
 const cuantas_tarjetas = (n) => hasta(`${n} líneas`, async () => (await w.todos(LINEA)).length === n, 10000);
 
@@ -116,7 +125,7 @@ const responder_dialogo = (ruta) => appendFileSync(join(carpeta_prueba, "dialogo
 /** Elements that stick out of the window on the right. */
 const cortadas = () =>
   w.ejecutar(
-    "return Array.from(document.querySelectorAll('.linea-extracto, .modal, .candidato, .filtros')).filter((e) => e.getBoundingClientRect().right > innerWidth + 1).map((e) => e.className);",
+    "return Array.from(document.querySelectorAll('.lineas-extracto, .lineas-extracto tr.dato, .modal, .candidato, .filtros')).filter((e) => e.getBoundingClientRect().right > innerWidth + 1).map((e) => e.className);",
   );
 
 /** A bank's export as it comes: two rows of account summary and a blank row above the header, column
@@ -265,38 +274,46 @@ try {
   await cuantas_tarjetas(5);
 
   // The suggested match.
-  await pulsar_js(`${tarjeta("Pago de luz CNFL")}${boton("Buscar coincidencia")}`);
-  await w.uno(`${tarjeta("Pago de luz CNFL")}//span[normalize-space()='Sugerida']`);
-  await w.uno(`${tarjeta("Pago de luz CNFL")}//*[normalize-space()='0 días de diferencia']`);
+  await buscar("Pago de luz CNFL");
+  await w.uno(`${DIALOGO}//span[normalize-space()='Sugerida']`);
+  await w.uno(`${DIALOGO}//*[normalize-space()='0 días de diferencia']`);
   bien("el gasto de hoy se sugiere para la línea de la luz");
-  await pulsar_js(`${tarjeta("Transferencia recibida")}${boton("Buscar coincidencia")}`);
-  await w.uno(`${tarjeta("Transferencia recibida")}//*[normalize-space()='No encontramos un movimiento, factura o gasto con este monto exacto.']`);
-  await pulsar_js(`${tarjeta("SINPE ANA MORA")}${boton("Buscar coincidencia")}`);
-  await w.uno(`${tarjeta("SINPE ANA MORA")}//span[normalize-space()='Factura por cobrar']`);
-  await w.uno(`${tarjeta("SINPE ANA MORA")}//*[normalize-space()='FAC-00001 · Ana Mora']`);
-  bien("la transferencia de Ana Mora ofrece su factura");
   await temas_sin_avisos("candidatos");
-  await w.ejecutar("arguments[0].scrollIntoView({ block: 'end' });", { [ELEMENTO]: await w.uno(tarjeta("SINPE ANA MORA")) });
+  await cerrar_candidatos();
+  await buscar("Transferencia recibida");
+  await w.uno(`${DIALOGO}//*[normalize-space()='No encontramos un movimiento, factura o gasto con este monto exacto.']`);
+  await cerrar_candidatos();
+  await buscar("SINPE ANA MORA");
+  await w.uno(`${DIALOGO}//span[normalize-space()='Factura por cobrar']`);
+  await w.uno(`${DIALOGO}//*[normalize-space()='FAC-00001 · Ana Mora']`);
+  bien("la transferencia de Ana Mora ofrece su factura");
   await temas("candidatos-factura");
-  await pulsar_js(`${tarjeta("Pago de luz CNFL")}${boton("Es este")}`);
+  await cerrar_candidatos();
+  await buscar("Pago de luz CNFL");
+  await pulsar_js(boton("Es este", DIALOGO));
   await aviso("Listo: quedó conciliada.");
+  await sin_dialogo();
   await cuantas_tarjetas(4);
 
   // The invoice's receipt and the expense's payment from their lines.
-  await pulsar_js(`${tarjeta("SINPE ANA MORA")}${boton("Registrar el cobro")}`);
+  await buscar("SINPE ANA MORA");
+  await pulsar_js(boton("Registrar el cobro", DIALOGO));
   await hasta("la línea del cobro se va", async () => (await w.todos(tarjeta("SINPE ANA MORA"))).length === 0, 10000);
+  await sin_dialogo();
   bien("«Registrar el cobro» concilia la línea");
-  await pulsar_js(`${tarjeta("CARGO HOSTING NUBE")}${boton("Buscar coincidencia")}`);
-  await w.uno(`${tarjeta("CARGO HOSTING NUBE")}//span[normalize-space()='Gasto por pagar']`);
-  await pulsar_js(`${tarjeta("CARGO HOSTING NUBE")}${boton("Registrar el pago")}`);
+  await buscar("CARGO HOSTING NUBE");
+  await w.uno(`${DIALOGO}//span[normalize-space()='Gasto por pagar']`);
+  await pulsar_js(boton("Registrar el pago", DIALOGO));
   await hasta("la línea del pago se va", async () => (await w.todos(tarjeta("CARGO HOSTING NUBE"))).length === 0, 10000);
+  await sin_dialogo();
   bien("«Registrar el pago» concilia la línea");
 
   // A line turned into a movement with a category, and one ignored.
-  await pulsar_js(`${tarjeta("Comisión SINPE")}${boton("Buscar coincidencia")}`);
-  await elegir_texto(`${tarjeta("Comisión SINPE")}//select`, "Comisiones bancarias");
-  await pulsar_js(`${tarjeta("Comisión SINPE")}${boton("Crear y conciliar")}`);
+  await buscar("Comisión SINPE");
+  await elegir_texto(`${DIALOGO}//select`, "Comisiones bancarias");
+  await pulsar_js(boton("Crear y conciliar", DIALOGO));
   await cuantas_tarjetas(1);
+  await sin_dialogo();
   await pulsar_js(`${tarjeta("Transferencia recibida")}${boton("Ignorar")}`);
   await cuantas_tarjetas(0);
   await w.uno("//*[normalize-space()='Todo conciliado']");
@@ -359,8 +376,8 @@ try {
   await w.uno(`${DIALOGO}//p[normalize-space()='Los títulos de las columnas están en la fila 4. Líneas de arriba pasadas por alto: 2.']`);
   comprobar("el resumen de la cuenta no da filas con error",
     (await w.todos(`${DIALOGO}//*[contains(normalize-space(),'no se pudieron leer')]`)).length === 0);
-  await fila_que("Café Britt San José", /-35000\.00/).then(([si, fila]) => comprobar("el cargo se lee como salida", si, fila));
-  await fila_que("SINPE de un cliente", /100000\.50/).then(([si, fila]) => comprobar("el abono se lee como entrada, con sus céntimos", si, fila));
+  await fila_que("Café Britt San José", /\| -₡35\s000,00 \|/).then(([si, fila]) => comprobar("el cargo se lee como salida", si, fila));
+  await fila_que("SINPE de un cliente", /\| ₡100\s000,50 \|/).then(([si, fila]) => comprobar("el abono se lee como entrada, con sus céntimos", si, fila));
   comprobar("a 900×600 la revisión de la exportación no se corta", (await cortadas()).length === 0, JSON.stringify(await cortadas()));
   comprobar("a 900×600 montos y fechas de la revisión caben en una línea", (await rotas()).length === 0, JSON.stringify(await rotas()));
   await temas("revision-exportacion-900");
@@ -375,10 +392,11 @@ try {
   comprobar("el cargo queda guardado con el signo menos de todo monto", cargo.startsWith("-₡"), cargo);
 
   // One of its lines reconciled: the charge, with an expense category.
-  await pulsar_js(`${tarjeta("Café Britt San José")}${boton("Buscar coincidencia")}`);
-  await elegir_texto(`${tarjeta("Café Britt San José")}//select`, "Comisiones bancarias");
-  await pulsar_js(`${tarjeta("Café Britt San José")}${boton("Crear y conciliar")}`);
+  await buscar("Café Britt San José");
+  await elegir_texto(`${DIALOGO}//select`, "Comisiones bancarias");
+  await pulsar_js(boton("Crear y conciliar", DIALOGO));
   await aviso("Listo: quedó conciliada.");
+  await sin_dialogo();
   await cuantas_tarjetas(1);
   bien("una línea de la exportación queda conciliada con un gasto");
 
@@ -411,12 +429,14 @@ try {
 
   // A month-first file on the bank account, read with no column chosen by hand.
   escribir_mes_primero();
+  // The line reconciled above leaves its notice for a few seconds: the review's screenshots wait for it.
+  await sin_avisos(w);
   await subir(mes_primero, "abril.csv");
   comprobar("el archivo de fechas mes/día se lee así solo",
     (await w.ejecutar("return document.querySelector('select[name=orden-fechas]').value;")) === "mes");
   await w.uno(`${DIALOGO}//*[contains(normalize-space(),'traen el mes antes del día')]`);
-  await fila_que("Intereses del mes", /2026-04-15/).then(([si, fila]) => comprobar("el 15 de abril se lee como tal", si, fila));
-  await fila_que("Alquiler de bodega", /2026-04-02 .*-150000\.00/).then(([si, fila]) => comprobar("el 2 de abril también", si, fila));
+  await fila_que("Intereses del mes", /\| 15 abr 2026 \|/).then(([si, fila]) => comprobar("el 15 de abril se lee como tal", si, fila));
+  await fila_que("Alquiler de bodega", /02 abr 2026 .*-₡150\s000,00/).then(([si, fila]) => comprobar("el 2 de abril también", si, fila));
   comprobar("ninguna fila del archivo mes/día da error",
     (await w.todos(`${DIALOGO}//*[contains(normalize-space(),'no se pud')]`)).length === 0);
   await temas("revision-mes-primero");
@@ -433,17 +453,18 @@ try {
   await cuantas_tarjetas(4);
 
   // No category is offered for the user: "Crear y conciliar" waits for one.
-  await pulsar_js(`${tarjeta("Intereses del mes")}${boton("Buscar coincidencia")}`);
-  const categoria_intereses = `${tarjeta("Intereses del mes")}//select`;
+  await buscar("Intereses del mes");
+  const categoria_intereses = `${DIALOGO}//select`;
   await w.uno(`${categoria_intereses}/option[normalize-space()='Intereses ganados']`);
   comprobar("la categoría empieza sin elegir",
     (await w.ejecutar("return arguments[0].selectedOptions[0].text;", { [ELEMENTO]: await w.uno(categoria_intereses) })) === "Elegí una categoría");
   comprobar("«Crear y conciliar» espera la categoría",
-    !(await w.habilitado(await w.uno(`${tarjeta("Intereses del mes")}${boton("Crear y conciliar")}`))));
+    !(await w.habilitado(await w.uno(boton("Crear y conciliar", DIALOGO)))));
   await temas_sin_avisos("crear-sin-categoria");
   await elegir_texto(categoria_intereses, "Intereses ganados");
-  await pulsar_js(`${tarjeta("Intereses del mes")}${boton("Crear y conciliar")}`);
+  await pulsar_js(boton("Crear y conciliar", DIALOGO));
   await aviso("Listo: quedó conciliada.");
+  await sin_dialogo();
   await cuantas_tarjetas(3);
   bien("una línea del archivo mes/día queda conciliada con la categoría elegida");
 
@@ -472,10 +493,10 @@ try {
   await w.uno(`${DIALOGO}//*[normalize-space()='fila 3: esta fila está en USD y la cuenta en CRC']`);
   await w.uno(`${DIALOGO}//*[starts-with(normalize-space(),'Leímos los montos positivos como cargos (salidas)') and contains(normalize-space(),'porque los pagos del archivo traen el signo contrario')]`);
   bien("la compra en dólares de la tarjeta en colones se dice en dólares, y el aviso dice cómo se leyeron los signos");
-  await fila_que("Supermercado La Colonia", /2026-03-02 .*-12500\.00/).then(([si, fila]) => comprobar("la compra sale de la tarjeta", si, fila));
-  await fila_que("Pago recibido, gracias", /2026-03-15 .*43430\.00/).then(([si, fila]) =>
-    comprobar("el pago entra a la tarjeta", si && !fila.includes("-43430"), fila));
-  await fila_que("Reembolso Farmacia", /1500\.00/).then(([si, fila]) => comprobar("el reembolso entra", si && !fila.includes("-1500"), fila));
+  await fila_que("Supermercado La Colonia", /02 mar 2026 .*-₡12\s500,00/).then(([si, fila]) => comprobar("la compra sale de la tarjeta", si, fila));
+  await fila_que("Pago recibido, gracias", /15 mar 2026 .*₡43\s430,00/).then(([si, fila]) =>
+    comprobar("el pago entra a la tarjeta", si && !fila.includes("-₡"), fila));
+  await fila_que("Reembolso Farmacia", /₡1\s500,00/).then(([si, fila]) => comprobar("el reembolso entra", si && !fila.includes("-₡"), fila));
   await temas("revision-tarjeta");
   await w.de_sesion("POST", "/window/rect", { width: 900, height: 600 });
   await hasta("ventana chica", async () => (await w.ejecutar("return innerWidth;")) <= 900);
@@ -488,10 +509,11 @@ try {
   await aviso("Listo: se guardaron 3 líneas.");
   await sin_dialogo();
   await cuantas_tarjetas(3);
-  await pulsar_js(`${tarjeta("Supermercado La Colonia")}${boton("Buscar coincidencia")}`);
-  await elegir_texto(`${tarjeta("Supermercado La Colonia")}//select`, "Comisiones bancarias");
-  await pulsar_js(`${tarjeta("Supermercado La Colonia")}${boton("Crear y conciliar")}`);
+  await buscar("Supermercado La Colonia");
+  await elegir_texto(`${DIALOGO}//select`, "Comisiones bancarias");
+  await pulsar_js(boton("Crear y conciliar", DIALOGO));
   await aviso("Listo: quedó conciliada.");
+  await sin_dialogo();
   await cuantas_tarjetas(2);
   bien("una línea de la tarjeta queda conciliada");
   bien("capturas en " + capturas);
