@@ -133,7 +133,7 @@ TEST_F(Copias, GuardarYRestaurar) {
   // The copy is a default SQLCipher 4 file under the password, with the whole schema.
   sqlite3* c = abrir_copia(ruta);
   EXPECT_EQ(escalar(c, "SELECT count(*) FROM sqlite_master WHERE type = 'table'"), "25");
-  EXPECT_EQ(escalar(c, "SELECT group_concat(version) FROM cuenzo_migraciones"), "1,2,3,4,5,6,7,8,9");
+  EXPECT_EQ(escalar(c, "SELECT group_concat(version) FROM cuenzo_migraciones"), "1,2,3,4,5,6,7,8,9,10");
   EXPECT_EQ(escalar(c, "PRAGMA kdf_iter"), "256000");
   EXPECT_EQ(escalar(c, "PRAGMA cipher_page_size"), "4096");
   EXPECT_EQ(escalar(c, "PRAGMA journal_mode"), "delete");
@@ -204,7 +204,7 @@ TEST_F(Copias, CopiaDeVersionAnteriorSeMigra) {
     ASSERT_EQ(restaurar(kContrasena, ruta).error(), "");
     EXPECT_EQ(filas(db, "SELECT version, nombre FROM cuenzo_migraciones ORDER BY version"),
               "1|inicial\n2|informes\n3|busquedas\n4|lineas\n5|asientos_por_numero\n6|lineas_origen\n7|vencidas_e_iva\n8|lineas_numero\n"
-              "9|notas_referencia");
+              "9|notas_referencia\n10|rentabilidad");
     EXPECT_EQ(filas(db, "SELECT type, name, sql FROM sqlite_master ORDER BY name"), esquema);
     EXPECT_EQ(filas(db, "SELECT * FROM cuenzo_asiento_lineas ORDER BY id"), asientos);
   }

@@ -46,26 +46,29 @@ TEST_F(Esquema, Censo) {
   EXPECT_EQ(filas(db, "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY rowid"),
             "cuenzo_asientos_fecha\ncuenzo_asientos_origen\ncuenzo_documentos_cliente\n"
             "cuenzo_documentos_fecha\ncuenzo_documento_lineas_doc\ncuenzo_aplicaciones_doc\n"
-            "cuenzo_aplicaciones_origen\ncuenzo_gastos_fecha\ncuenzo_gastos_estado\n"
+            "cuenzo_aplicaciones_origen\ncuenzo_gastos_estado\n"
             "cuenzo_movimientos_cuenta\ncuenzo_movimientos_origen\ncuenzo_adjuntos_entidad\n"
             "cuenzo_asientos_moneda_fecha\ncuenzo_asiento_lineas_asiento\ncuenzo_movimientos_abiertos\n"
             "cuenzo_documentos_por_cobrar\ncuenzo_gastos_por_pagar\ncuenzo_lineas_banco_movimiento\n"
             "cuenzo_lineas_banco_cuenta\ncuenzo_asientos_borradores\n"
-            "cuenzo_gastos_categoria\ncuenzo_documentos_vencidas\ncuenzo_documentos_fiscales\n"
+            "cuenzo_gastos_categoria\ncuenzo_documentos_vencidas\n"
             "cuenzo_gastos_acreditables\ncuenzo_asiento_lineas_cuenta\ncuenzo_documentos_referencia\n"
-            "cuenzo_pagos_gasto");
+            // Made again by migration 10, with the customer and the project of each row.
+            "cuenzo_pagos_gasto\ncuenzo_documentos_fiscales\ncuenzo_gastos_fecha");
   // The covering indexes of the reads, with their columns in order.
   EXPECT_EQ(filas(db, "SELECT m.name, group_concat(i.name, ',') FROM sqlite_master m, pragma_index_info(m.name) i "
                       "WHERE m.name IN ('cuenzo_asientos_moneda_fecha', 'cuenzo_asientos_borradores', "
                       "'cuenzo_asiento_lineas_asiento', 'cuenzo_asiento_lineas_cuenta', 'cuenzo_documentos_fiscales', "
-                      "'cuenzo_gastos_acreditables') GROUP BY m.name ORDER BY m.name"),
+                      "'cuenzo_gastos_acreditables', 'cuenzo_gastos_fecha') GROUP BY m.name ORDER BY m.name"),
             "cuenzo_asiento_lineas_asiento|asiento_id,cuenta_id,debe_c,haber_c\n"
             "cuenzo_asiento_lineas_cuenta|cuenta_id,asiento_moneda,asiento_fecha,asiento_numero,orden,asiento_id,debe_c,"
             "haber_c,asiento_origen,asiento_descripcion\n"
             "cuenzo_asientos_borradores|id\n"
             "cuenzo_asientos_moneda_fecha|moneda,fecha,estado,id\n"
-            "cuenzo_documentos_fiscales|fecha,tipo,estado,moneda,subtotal_c,impuesto_c,asiento_anulacion_id,id\n"
-            "cuenzo_gastos_acreditables|fecha,estado,moneda,subtotal_c,impuesto_c,asiento_anulacion_id,id,iva_acreditable");
+            "cuenzo_documentos_fiscales|fecha,tipo,estado,moneda,subtotal_c,impuesto_c,asiento_anulacion_id,id,cliente_id,"
+            "proyecto_id\n"
+            "cuenzo_gastos_acreditables|fecha,estado,moneda,subtotal_c,impuesto_c,asiento_anulacion_id,id,iva_acreditable\n"
+            "cuenzo_gastos_fecha|fecha,estado,moneda,subtotal_c,cliente_id,proyecto_id,asiento_anulacion_id");
   // The partial indexes hold only what can still be matched, the drafts, the issued invoices and the
   // rows the IVA counts.
   EXPECT_EQ(filas(db, "SELECT name FROM sqlite_master m WHERE type = 'index' AND sql LIKE '% WHERE %' ORDER BY name"),
@@ -218,7 +221,7 @@ TEST_F(Esquema, ElCensoVeLoQueSePierde) {
 TEST_F(Esquema, Semillas) {
   EXPECT_EQ(filas(db, "SELECT version, nombre FROM cuenzo_migraciones"),
             "1|inicial\n2|informes\n3|busquedas\n4|lineas\n5|asientos_por_numero\n6|lineas_origen\n7|vencidas_e_iva\n8|lineas_numero\n"
-            "9|notas_referencia");
+            "9|notas_referencia\n10|rentabilidad");
   EXPECT_EQ(escalar(db, "SELECT aplicada GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:"
                         "[0-9][0-9].[0-9][0-9][0-9]Z' FROM cuenzo_migraciones"),
             "1");
@@ -547,7 +550,7 @@ TEST(Migraciones, LasDosFormasDeLaVersion4) {
       ASSERT_EQ(ejecutar_script(vieja, "DROP INDEX cuenzo_asientos_id_numero").error(), "");
     }
     ASSERT_EQ(aplicar_migraciones(vieja).error(), "");
-    EXPECT_EQ(escalar(vieja, "SELECT max(version) FROM cuenzo_migraciones"), "9");
+    EXPECT_EQ(escalar(vieja, "SELECT max(version) FROM cuenzo_migraciones"), "10");
     EXPECT_EQ(filas(vieja, esquema), filas(nueva, esquema));
     sqlite3_close_v2(vieja);
   }
@@ -573,7 +576,7 @@ TEST(Migraciones, DeLasVersionesAnteriores) {
     ASSERT_EQ(aplicar_migraciones(vieja).error(), "");
     EXPECT_EQ(filas(vieja, "SELECT version, nombre FROM cuenzo_migraciones ORDER BY version"),
               "1|inicial\n2|informes\n3|busquedas\n4|lineas\n5|asientos_por_numero\n6|lineas_origen\n7|vencidas_e_iva\n8|lineas_numero\n"
-              "9|notas_referencia");
+              "9|notas_referencia\n10|rentabilidad");
     EXPECT_EQ(filas(vieja, "SELECT id, cuenta_id, debe_c, haber_c, asiento_moneda, asiento_fecha "
                            "FROM cuenzo_asiento_lineas ORDER BY id"),
               "l1|cc-1.1.01|5|0|CRC|2024-05-01\nl2|cc-3.1|0|5|CRC|2024-05-01");

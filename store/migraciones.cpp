@@ -36,6 +36,7 @@ const std::vector<Migracion>& migraciones_incorporadas() {
       {"vencidas_e_iva", script("0007_vencidas_e_iva.sql"), script("0007_vencidas_e_iva_vuelta.sql"), 7},
       {"lineas_numero", script("0008_lineas_numero.sql"), script("0008_lineas_numero_vuelta.sql"), 8},
       {"notas_referencia", script("0009_notas_referencia.sql"), script("0009_notas_referencia_vuelta.sql"), 9},
+      {"rentabilidad", script("0010_rentabilidad.sql"), script("0010_rentabilidad_vuelta.sql"), 10},
   };
   return lista;
 }

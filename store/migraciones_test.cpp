@@ -40,6 +40,8 @@ TEST(MigracionesPublicadas, CadaScriptConservaSuHuella) {
       {"0008_lineas_numero_vuelta.sql", "b62335fc6fe85cd4428c1dc80270ea04bf414e4e5ef048541a6fb3da1094eab1"},
       {"0009_notas_referencia.sql", "89098bc3ec2323b8714864e941f9a59be04b26d7ef77c10551eba0aa94c7c120"},
       {"0009_notas_referencia_vuelta.sql", "8d3e470f6e7dbf5be0de7ba6697bcd20bd1ff9e5337c05f9bdd1e539e5bbf44a"},
+      {"0010_rentabilidad.sql", "83faeae99da13d374bc1e15e51d055757cce9810215b32dfe15ff72eee660c00"},
+      {"0010_rentabilidad_vuelta.sql", "cb63c2320b777611f8739302eed32609318d28cbc6b89a2535ee30ea0f33de54"},
   };
   const auto& embebidos = scripts_sql();
   for (const auto& [nombre, huella] : publicadas) {

@@ -12,6 +12,7 @@ import {
   flujo_efectivo,
   monedas_con_asientos,
   saldos_por_cuenta,
+  SQL_RENTABILIDAD,
   SQL_SALDOS,
 } from "./estados";
 import { saldo_natural } from "../ledger/saldo_natural";
@@ -229,6 +230,16 @@ describe.skipIf(!listo)("the profitability", () => {
       { clave: null, moneda: "CRC", ingresos_c: 0, gastos_c: 400_000, nombre: null, resultado_c: -400_000 },
       { clave: beto, moneda: "USD", ingresos_c: 700_000, gastos_c: 0, nombre: "Beto (archivado)", resultado_c: 700_000 },
     ]);
+  });
+
+  it("reads the period's acts from the indexes by date alone and names each group by its own key", async () => {
+    for (const sql of [SQL_RENTABILIDAD.cliente, SQL_RENTABILIDAD.proyecto]) {
+      const plan = (await leer_filas<{ detail: string }>(`EXPLAIN QUERY PLAN ${sql}`, ["2026-03-01", "2026-03-31"])).map((d) => d.detail);
+      expect(plan).toContain("SEARCH d USING COVERING INDEX cuenzo_documentos_fiscales (fecha>? AND fecha<?)");
+      expect(plan).toContain("SEARCH g USING COVERING INDEX cuenzo_gastos_fecha (fecha>? AND fecha<?)");
+      expect(plan.filter((d) => d.startsWith("SCAN") && !d.includes("subquery") && d !== "SCAN s")).toEqual([]);
+      expect(plan.some((d) => /^SEARCH n USING INDEX sqlite_autoindex_cuenzo_(clientes|proyectos)_1 \(id=\?\)/.test(d))).toBe(true);
+    }
   });
 
   it("groups by project on the same documents", async () => {
