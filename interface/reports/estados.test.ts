@@ -114,15 +114,19 @@ describe.skipIf(!listo)("the statements of a small book", () => {
     expect(await saldos_por_cuenta("CRC", null, "2026-12-31")).toHaveLength(6);
   });
 
-  it("reads the sums from the index by account alone: no sort for the grouping, no look-up of a line's entry", async () => {
+  it("reads the sums from the index by account alone: no sort for the grouping, no look-up or test of a line's entry", async () => {
     const plan = (await leer_filas<{ detail: string }>(`EXPLAIN QUERY PLAN ${SQL_SALDOS}`, ["CRC", "", "2026-12-31"]))
       .map((f) => f.detail);
-    expect(plan).toContain(
+    const borradores = plan.indexOf("MATERIALIZE d");
+    expect(borradores).toBeGreaterThan(0);
+    // The history: each account's range of lines, grouped as it comes, no entry read.
+    expect(plan.slice(0, borradores)).toEqual([
+      "CO-ROUTINE t",
+      "SCAN c USING INDEX sqlite_autoindex_cuenzo_cuentas_contables_1",
       "SEARCH l USING COVERING INDEX cuenzo_asiento_lineas_cuenta (cuenta_id=? AND asiento_moneda=? AND asiento_fecha>? AND asiento_fecha<?)",
-    );
+    ]);
     // The entries are read once, the drafts alone, from their own index.
-    expect(plan.join("\n")).not.toMatch(/TEMP B-TREE FOR GROUP BY|cuenzo_asientos USING (?!COVERING INDEX cuenzo_asientos_borradores)/);
-    expect(plan.filter((d) => d.includes("cuenzo_asientos"))).toHaveLength(1);
+    expect(plan.filter((d) => d.includes("cuenzo_asientos"))).toEqual(["SCAN b USING COVERING INDEX cuenzo_asientos_borradores"]);
   });
 
   it("gives the cash flow of February with the opening balance of January", async () => {

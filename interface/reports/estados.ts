@@ -5,7 +5,7 @@
 
 import { LISTA_SUBTIPOS_CAJA } from "../accounts/subtipos_caja";
 import { leer_filas } from "../ledger/datos";
-import { LINEA_MAYORIZADA, LINEAS_POR_CUENTA } from "../ledger/lineas_mayorizadas";
+import { LINEA_MAYORIZADA, LINEAS_DE_BORRADORES, LINEAS_POR_CUENTA } from "../ledger/lineas_mayorizadas";
 import type { CuentaContable, TipoCuenta } from "../ledger/plan_cuentas";
 import { saldo_natural } from "../ledger/saldo_natural";
 import { sql_anulacion_en_otro_mes } from "./mes_de_anulacion";
@@ -91,14 +91,20 @@ const ORIGENES_APERTURA = "('apertura', 'saldo_inicial', 'saldo_inicial_reversa'
 // The read of `saldos_por_cuenta` (parameters: currency, from, to), also the base of other grouped reads.
 // One plan for every period: for each account (in id order, so the grouping needs no sort), the range of
 // its lines of the currency and period in the index by account, currency and date, which holds the
-// amounts and the entry: no table row is read and no line's entry is looked up. It costs what the
-// accounts and the lines of the period are, not what the whole history is.
+// amounts: no table row is read and no line's entry is looked up or tested. The drafts' lines of the same
+// range (a handful, from their own index) are then taken off each account's sums, and an account left
+// with no posted line is dropped. It costs what the accounts and the lines of the period are, not what
+// the whole history is, and each line is read once.
+const RANGO_DE_LINEAS = "l.asiento_moneda = ?1 AND l.asiento_fecha >= ?2 AND l.asiento_fecha <= ?3";
 export const SQL_SALDOS =
-  "SELECT c.id, c.codigo, c.nombre, c.tipo, c.subtipo, c.padre_id, " +
-  "coalesce(sum(l.debe_c), 0) AS debe_c, coalesce(sum(l.haber_c), 0) AS haber_c " +
+  "SELECT t.id, t.codigo, t.nombre, t.tipo, t.subtipo, t.padre_id, " +
+  "t.debe_c - coalesce(d.debe_c, 0) AS debe_c, t.haber_c - coalesce(d.haber_c, 0) AS haber_c FROM (" +
+  "SELECT c.id, c.codigo, c.nombre, c.tipo, c.subtipo, c.padre_id, count(*) AS n, sum(l.debe_c) AS debe_c, sum(l.haber_c) AS haber_c " +
   `FROM cuenzo_cuentas_contables c INDEXED BY sqlite_autoindex_cuenzo_cuentas_contables_1 CROSS JOIN ${LINEAS_POR_CUENTA} ` +
-  "ON l.cuenta_id = c.id AND l.asiento_moneda = ? AND l.asiento_fecha >= ? AND l.asiento_fecha <= ? " +
-  `WHERE ${LINEA_MAYORIZADA} GROUP BY c.id ORDER BY c.codigo`;
+  `ON l.cuenta_id = c.id AND ${RANGO_DE_LINEAS} GROUP BY c.id) t ` +
+  "LEFT JOIN (SELECT l.cuenta_id, count(*) AS n, sum(l.debe_c) AS debe_c, sum(l.haber_c) AS haber_c " +
+  `FROM ${LINEAS_DE_BORRADORES} AND ${RANGO_DE_LINEAS} GROUP BY l.cuenta_id) d ON d.cuenta_id = t.id ` +
+  "WHERE t.n > coalesce(d.n, 0) ORDER BY t.codigo";
 
 /**
  * The debit and credit sums of every account with posted lines of the currency from `desde` (the whole
