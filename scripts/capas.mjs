@@ -3,7 +3,8 @@
 // folder per part of the books in the order they build on each other, and on top the books audit that
 // composes every section. A file that imports from a folder above its own ties a lower part of the books
 // to a higher one; this check names every such import and fails. Tests (`*.test.ts(x)`) may reach up to
-// set up their case; every other file, test helpers included, may not.
+// set up their case; every other file, test helpers included, may not. It also names every cycle of
+// imports between files (tests aside), within a folder as across them, and fails.
 //
 //   node scripts/capas.mjs [INTERFACE_FOLDER]     (default: interface/ beside this script)
 import { readdirSync, readFileSync } from "node:fs";
@@ -95,6 +96,97 @@ export function importaciones_hacia_arriba(fuentes) {
   return faltas.sort();
 }
 
+/**
+ * The import cycles among the files of `fuentes` (tests aside): one line each, the files of a cycle in
+ * the order they import one another, back to the first ("a → b → a"). Type imports count, since a type
+ * shared both ways is a sign of one module split in two.
+ */
+export function ciclos_de_importacion(fuentes) {
+  const archivos = new Set(fuentes.keys());
+  const vecinos = new Map();
+  for (const [origen, texto] of fuentes) {
+    if (/\.test\.tsx?$/.test(origen)) continue;
+    const destinos = importaciones(texto)
+      .map((i) => destino(origen, i, archivos))
+      .filter((d) => archivos.has(d) && !/\.test\.tsx?$/.test(d));
+    vecinos.set(origen, [...new Set(destinos)].sort());
+  }
+  // Tarjan's strongly connected components, iterative so a deep chain of imports cannot overflow.
+  const indice = new Map();
+  const bajo = new Map();
+  const pila = [];
+  const en_pila = new Set();
+  const componentes = [];
+  let siguiente = 0;
+  for (const raiz of [...vecinos.keys()].sort()) {
+    if (indice.has(raiz)) continue;
+    const marcos = [[raiz, 0]];
+    indice.set(raiz, siguiente);
+    bajo.set(raiz, siguiente++);
+    pila.push(raiz);
+    en_pila.add(raiz);
+    while (marcos.length > 0) {
+      const marco = marcos[marcos.length - 1];
+      const [v, i] = marco;
+      const lista = vecinos.get(v) ?? [];
+      if (i < lista.length) {
+        marco[1]++;
+        const w = lista[i];
+        if (!indice.has(w)) {
+          indice.set(w, siguiente);
+          bajo.set(w, siguiente++);
+          pila.push(w);
+          en_pila.add(w);
+          marcos.push([w, 0]);
+        } else if (en_pila.has(w)) bajo.set(v, Math.min(bajo.get(v), indice.get(w)));
+        continue;
+      }
+      marcos.pop();
+      if (marcos.length > 0) {
+        const padre = marcos[marcos.length - 1][0];
+        bajo.set(padre, Math.min(bajo.get(padre), bajo.get(v)));
+      }
+      if (bajo.get(v) === indice.get(v)) {
+        const componente = [];
+        let w;
+        do {
+          w = pila.pop();
+          en_pila.delete(w);
+          componente.push(w);
+        } while (w !== v);
+        if (componente.length > 1 || (vecinos.get(v) ?? []).includes(v)) componentes.push(componente);
+      }
+    }
+  }
+  // Each component named by one of its cycles, from its first file by name.
+  return componentes
+    .map((componente) => {
+      const miembros = new Set(componente);
+      const inicio = [...componente].sort()[0];
+      const previo = new Map([[inicio, null]]);
+      const cola = [inicio];
+      let cierre = null;
+      while (cola.length > 0 && cierre === null) {
+        const v = cola.shift();
+        for (const w of vecinos.get(v) ?? []) {
+          if (!miembros.has(w)) continue;
+          if (w === inicio) {
+            cierre = v;
+            break;
+          }
+          if (!previo.has(w)) {
+            previo.set(w, v);
+            cola.push(w);
+          }
+        }
+      }
+      const camino = [];
+      for (let v = cierre; v !== null; v = previo.get(v)) camino.unshift(v);
+      return [...camino, inicio].join(" → ");
+    })
+    .sort();
+}
+
 /** The TypeScript sources under `carpeta`, outside node_modules. */
 export function leer_fuentes(carpeta) {
   const fuentes = new Map();
@@ -114,11 +206,17 @@ export function leer_fuentes(carpeta) {
 
 if (process.argv[1] && resolve(process.argv[1]) === fileURLToPath(import.meta.url)) {
   const carpeta = resolve(process.argv[2] ?? join(dirname(fileURLToPath(import.meta.url)), "..", "interface"));
-  const faltas = importaciones_hacia_arriba(leer_fuentes(carpeta));
+  const fuentes = leer_fuentes(carpeta);
+  const faltas = importaciones_hacia_arriba(fuentes);
+  const ciclos = ciclos_de_importacion(fuentes);
   if (faltas.length > 0) {
     console.error(`FALLÓ: ${faltas.length} importaciones hacia una carpeta de más arriba:`);
     for (const falta of faltas) console.error(`  ${falta}`);
-    process.exit(1);
   }
-  console.log("capas: ninguna carpeta importa de una de más arriba");
+  if (ciclos.length > 0) {
+    console.error(`FALLÓ: ${ciclos.length} ciclos de importación entre archivos:`);
+    for (const ciclo of ciclos) console.error(`  ${ciclo}`);
+  }
+  if (faltas.length > 0 || ciclos.length > 0) process.exit(1);
+  console.log("capas: ninguna carpeta importa de una de más arriba, ningún archivo se importa en ciclo");
 }

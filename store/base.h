@@ -14,6 +14,7 @@
 
 #include "nucleo/json.h"
 #include "nucleo/resultado.h"
+#include "puerta_escrituras.h"
 #include "sentencias_guardadas.h"
 
 namespace cuenzo {
@@ -32,6 +33,9 @@ struct BaseAbierta {
   // Held for the whole of every read, batch, backup, restore and version read; `conexion` is read and
   // replaced only under it.
   std::mutex candado;
+  // Passed by every batch before it takes `candado`; a restore keeps it closed from its start until
+  // the restored books are in place (or it has failed).
+  PuertaEscrituras puerta;
   // The connection to the books. A restore replaces it with one on the restored file
   // (reemplazar_libros); it is null only when the restored books were put in place and could not be
   // opened, and every holder then refuses with kBaseNoAbierta.

@@ -53,10 +53,10 @@ int modo(const std::filesystem::path& p) {
 
 TEST_F(Apertura, PrimeraYSegundaVez) {
   auto estado = arrancar();
-  EXPECT_EQ(cuenzo_abrir_base(*estado).dump(), R"({"ok":true,"version":10,"nueva":true,"error":null})");
+  EXPECT_EQ(cuenzo_abrir_base(*estado).dump(), R"({"ok":true,"version":)" + prueba::version_actual() + R"(,"nueva":true,"error":null})");
   ASSERT_EQ(llavero->items.size(), 1u);
   const std::string clave = llavero->items[0].secreto;
-  EXPECT_NE(bitacora().find("[base] abierta, esquema 10, clave Creada"), std::string::npos);
+  EXPECT_NE(bitacora().find("[base] abierta, esquema " + prueba::version_actual() + ", clave Creada"), std::string::npos);
   EXPECT_EQ(bitacora().find(clave), std::string::npos) << "the key must never reach the log";
 
   // The file is encrypted, and the file and its companions are private.
@@ -78,14 +78,14 @@ TEST_F(Apertura, PrimeraYSegundaVez) {
   // A second call while open answers at once: no keyring, no log line.
   const int busquedas = llavero->busquedas;
   const std::string antes = bitacora();
-  EXPECT_EQ(cuenzo_abrir_base(*estado).dump(), R"({"ok":true,"version":10,"nueva":false,"error":null})");
+  EXPECT_EQ(cuenzo_abrir_base(*estado).dump(), R"({"ok":true,"version":)" + prueba::version_actual() + R"(,"nueva":false,"error":null})");
   EXPECT_EQ(llavero->busquedas, busquedas);
   EXPECT_EQ(bitacora(), antes);
 
   // A later start finds the same key.
   estado.reset();
   auto otro = arrancar();
-  EXPECT_EQ(cuenzo_abrir_base(*otro).dump(), R"({"ok":true,"version":10,"nueva":false,"error":null})");
+  EXPECT_EQ(cuenzo_abrir_base(*otro).dump(), R"({"ok":true,"version":)" + prueba::version_actual() + R"(,"nueva":false,"error":null})");
   EXPECT_NE(bitacora().find("clave Recuperada"), std::string::npos);
   EXPECT_EQ(llavero->items.size(), 1u);
 }

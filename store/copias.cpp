@@ -222,6 +222,14 @@ void leer_copia(const std::filesystem::path& ruta, const std::string& contrasena
 
 std::atomic<bool> hilos_fallan{false};
 
+std::mutex candado_llamada;
+std::function<void()> llamada_de_prueba;
+
+std::function<void()> llamada_antes_de_poner() {
+  std::lock_guard<std::mutex> m(candado_llamada);
+  return llamada_de_prueba;
+}
+
 // A new thread running `cuerpo`; throws std::system_error when none can be made.
 std::thread hilo_con(std::function<void()> cuerpo) {
   if (hilos_fallan) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
@@ -529,6 +537,11 @@ Hecho revisar_filas_nuevas(const std::filesystem::path& ruta, const std::string&
 
 void fallar_hilos_de_restauracion_para_pruebas(bool fallan) { hilos_fallan = fallan; }
 
+void antes_de_poner_los_libros_para_pruebas(std::function<void()> llamada) {
+  std::lock_guard<std::mutex> m(candado_llamada);
+  llamada_de_prueba = std::move(llamada);
+}
+
 std::string nombre_de_copia(const std::string& nombre) {
   const std::string fin = std::string(".") + kExtensionCopia;
   if (nombre.size() >= fin.size() && nombre.compare(nombre.size() - fin.size(), fin.size(), fin) == 0) return nombre;
@@ -594,8 +607,12 @@ Hecho guardar_copia(BaseAbierta& base, const std::string& contrasena, const std:
 
 Hecho restaurar_copia(BaseAbierta& base, const std::string& clave, const std::string& contrasena,
                       const std::filesystem::path& ruta) {
-  // Declared first, so that it is removed last: after the check's connection is closed, whatever the
-  // outcome.
+  // Closed before anything else and opened last, once the restored books are in place or the restore
+  // has failed: a batch answered as done is never written to books that the swap then drops. While
+  // the restore's progress shows, the gate is closed.
+  const PuertaEscrituras::Restauracion cerrada(base.puerta);
+  // Declared first after the gate, so that it is removed last: after the check's connection is
+  // closed, whatever the outcome.
   TrabajoConAvance avance("restaurar", "leyendo");
   const std::filesystem::path carpeta = base.ruta_base.parent_path();
   const auto creada = ArchivoParcial::crear(carpeta, true);
@@ -606,9 +623,9 @@ Hecho restaurar_copia(BaseAbierta& base, const std::string& clave, const std::st
   if (auto e = copiar_elegida(ruta, privada, *limite, avance); !e) return e;
   avance.fase("revisando");
   // The restored books are built as a file of their own beside the open ones, which stay as they are,
-  // open to the interface, until that file is complete and has passed every check. Its connection is
-  // made ready (the copy attached, which derives the copy's key from its password once more) while
-  // the copy's version and schema are read.
+  // open to the interface's reads (its batches wait at the gate), until that file is complete and has
+  // passed every check. Its connection is made ready (the copy attached, which derives the copy's key
+  // from its password once more) while the copy's version and schema are read.
   const auto creado = ArchivoParcial::crear(carpeta, true);
   if (!creado) return Fallo{"no se pudo crear la base restaurada: " + creado.error()};
   ArchivoParcial& nueva = **creado;
@@ -663,6 +680,7 @@ Hecho restaurar_copia(BaseAbierta& base, const std::string& clave, const std::st
     if (sqlite3_close(libro.db) != SQLITE_OK) return Fallo{mensaje_base(libro.db)};
     libro.db = nullptr;
   }
+  if (auto llamada = llamada_antes_de_poner()) llamada();
   std::lock_guard<std::mutex> candado(base.candado);
   return reemplazar_libros(base, nueva, clave);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Backups (an SQLCipher 4 file in the default format keyed by the user's password) and restore.
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "base.h"
@@ -25,11 +26,18 @@ Hecho guardar_copia(BaseAbierta& base, const std::string& contrasena, const std:
 // "no se pudo crear la base restaurada: ..." or the engine's message; on a failure before the new
 // file is in place the open books are as they were, on the same connection. Text from the copy's
 // schema runs only one CREATE statement at a time under the restore's authorizer.
+// From its start until the restored books are in place (or it has failed) it holds `base.puerta`
+// closed: batches already under way end first, and those sent meanwhile wait and then run on the books
+// in place; reads go on against the open books until the swap.
 Hecho restaurar_copia(BaseAbierta& base, const std::string& clave, const std::string& contrasena,
                       const std::filesystem::path& ruta);
 
 // For tests only: while true, the restore's steps that run in threads of their own find no thread can
 // be made, and run in the calling thread instead.
 void fallar_hilos_de_restauracion_para_pruebas(bool fallan);
+
+// For tests only: called by every restore once the restored books are finished and checked, just
+// before they are put in place (an empty function: nothing is called).
+void antes_de_poner_los_libros_para_pruebas(std::function<void()> llamada);
 
 }  // namespace cuenzo

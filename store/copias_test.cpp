@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "lecturas.h"
@@ -133,7 +134,9 @@ TEST_F(Copias, GuardarYRestaurar) {
   // The copy is a default SQLCipher 4 file under the password, with the whole schema.
   sqlite3* c = abrir_copia(ruta);
   EXPECT_EQ(escalar(c, "SELECT count(*) FROM sqlite_master WHERE type = 'table'"), "25");
-  EXPECT_EQ(escalar(c, "SELECT group_concat(version) FROM cuenzo_migraciones"), "1,2,3,4,5,6,7,8,9,10");
+  EXPECT_EQ(escalar(c, "SELECT group_concat(version || '|' || nombre, char(10)) FROM "
+                          "(SELECT version, nombre FROM cuenzo_migraciones ORDER BY version)"),
+            prueba::migraciones_de_la_version());
   EXPECT_EQ(escalar(c, "PRAGMA kdf_iter"), "256000");
   EXPECT_EQ(escalar(c, "PRAGMA cipher_page_size"), "4096");
   EXPECT_EQ(escalar(c, "PRAGMA journal_mode"), "delete");
@@ -203,8 +206,7 @@ TEST_F(Copias, CopiaDeVersionAnteriorSeMigra) {
     const std::string asientos = filas(db, "SELECT * FROM cuenzo_asiento_lineas ORDER BY id");
     ASSERT_EQ(restaurar(kContrasena, ruta).error(), "");
     EXPECT_EQ(filas(db, "SELECT version, nombre FROM cuenzo_migraciones ORDER BY version"),
-              "1|inicial\n2|informes\n3|busquedas\n4|lineas\n5|asientos_por_numero\n6|lineas_origen\n7|vencidas_e_iva\n8|lineas_numero\n"
-              "9|notas_referencia\n10|rentabilidad");
+              prueba::migraciones_de_la_version());
     EXPECT_EQ(filas(db, "SELECT type, name, sql FROM sqlite_master ORDER BY name"), esquema);
     EXPECT_EQ(filas(db, "SELECT * FROM cuenzo_asiento_lineas ORDER BY id"), asientos);
   }
@@ -429,7 +431,11 @@ TEST_F(Copias, UnaRestauracionCortadaDejaUnosLibrosEnteros) {
   const auto ruta = copia_valida();
   const std::vector<std::string> en_carpeta = en_la_carpeta();
   int viejos_vistos = 0, nuevos_vistos = 0;
-  for (int ms = 0; ms <= 900; ms += 60) {
+  // Cut off ever later until a run ends on its own, however long a restore takes on this machine:
+  // every 60 ms at first, then a sixth later each time; 200 rounds at most.
+  bool termino_sola = false;
+  int rondas = 0;
+  for (int ms = 0; !termino_sola && rondas < 200; ms += std::max(60, ms / 6), ++rondas) {
     SCOPED_TRACE("cortada a los " + std::to_string(ms) + " ms");
     // The old books differ from the copy by one customer.
     if (escalar(db, "SELECT count(*) FROM cuenzo_clientes WHERE id = 'c9'") == "0") {
@@ -451,6 +457,7 @@ TEST_F(Copias, UnaRestauracionCortadaDejaUnosLibrosEnteros) {
     ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
     if (WIFEXITED(estado)) {
       EXPECT_EQ(WEXITSTATUS(estado), 0);
+      termino_sola = true;
     }
     limpiar_parciales(carpeta.ruta);
     auto abierta = abrir_base(carpeta.ruta / kNombreBase, prueba::kClave);
@@ -467,8 +474,63 @@ TEST_F(Copias, UnaRestauracionCortadaDejaUnosLibrosEnteros) {
     EXPECT_EQ(en_la_carpeta(), en_carpeta);
   }
   // Cut off early the old books stay, and late the new ones are in.
+  EXPECT_TRUE(termino_sola) << rondas << " rondas";
   EXPECT_GT(viejos_vistos, 0);
   EXPECT_GT(nuevos_vistos, 0);
+}
+
+// A batch sent while a restore runs waits until the restored books are in place and then runs on
+// them: one that adds a customer is in them afterwards, and one whose guard names a customer that
+// only the old books hold (added after the backup) fails with its guard's code. A read meanwhile
+// answers from the books still open. The restore is held just before its swap until both batches
+// wait at the gate.
+TEST_F(Copias, UnLoteEnviadoDuranteUnaRestauracionCorreSobreLosLibrosRestaurados) {
+  const auto ruta = copia_valida();
+  ASSERT_EQ(ejecutar_script(db, "INSERT INTO cuenzo_clientes (id, nombre) VALUES ('c2', 'Luis')").error(), "");
+  std::promise<void> en_pausa, seguir;
+  std::shared_future<void> a_seguir = seguir.get_future().share();
+  antes_de_poner_los_libros_para_pruebas([&en_pausa, a_seguir] {
+    en_pausa.set_value();
+    a_seguir.wait();
+  });
+  struct Quitar {
+    ~Quitar() { antes_de_poner_los_libros_para_pruebas(nullptr); }
+  } quitar;
+  auto restauracion = std::async(std::launch::async, [&] { return restaurar_copia(*base, prueba::kClave, kContrasena, ruta); });
+  auto pausa = en_pausa.get_future();
+  while (pausa.wait_for(std::chrono::milliseconds(10)) == std::future_status::timeout &&
+         restauracion.wait_for(std::chrono::milliseconds(0)) == std::future_status::timeout) {
+  }
+  ASSERT_EQ(pausa.wait_for(std::chrono::milliseconds(0)), std::future_status::ready) << restauracion.get().error();
+  EXPECT_TRUE(base->puerta.cerrada());
+
+  // No assertion ends the test before the restore is let go: the futures below wait for it.
+  const auto leido = consultar_filas(*base, "SELECT id FROM cuenzo_clientes ORDER BY id", Json::array());
+  EXPECT_EQ(leido.ok() ? leido.valor().dump() : leido.error(), R"([{"id":"c1"},{"id":"c2"}])");
+
+  const auto lote = [this](const char* texto) {
+    return std::async(std::launch::async, [this, l = Json::parse(texto)] { return ejecutar_lote(*base, l); });
+  };
+  auto nuevo = lote(R"j([{"sql": "INSERT INTO cuenzo_clientes (id, nombre) VALUES ('c3', 'Eva')"}])j");
+  auto sobre_c2 = lote(R"j([{"sql": "SELECT 'no_existe' WHERE NOT EXISTS (SELECT 1 FROM cuenzo_clientes WHERE id = 'c2')"},
+                            {"sql": "UPDATE cuenzo_clientes SET nombre = 'Luisa' WHERE id = 'c2'"}])j");
+  const auto hasta = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (base->puerta.en_espera() < 2 && std::chrono::steady_clock::now() < hasta) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(base->puerta.en_espera(), 2);
+  EXPECT_EQ(nuevo.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+  EXPECT_EQ(sobre_c2.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+
+  seguir.set_value();
+  ASSERT_EQ(restauracion.get().error(), "");
+  const auto hecho = nuevo.get();
+  ASSERT_TRUE(hecho.ok()) << hecho.error();
+  EXPECT_EQ(hecho.valor()[0]["filas"], 1);
+  EXPECT_EQ(sobre_c2.get().error(), "sentencia 1: no_existe");
+  db = base->conexion;
+  EXPECT_EQ(filas(db, "SELECT id, nombre FROM cuenzo_clientes ORDER BY id"), "c1|Ana\nc3|Eva");
+  EXPECT_FALSE(base->puerta.cerrada());
 }
 
 // A copy (its password known) whose triggers, known tables or known indexes differ from those that

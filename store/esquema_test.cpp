@@ -30,19 +30,9 @@ class Esquema : public prueba::ConBase {
   }
 };
 
+// What the schema must keep for the reads and the rules (that the books hold exactly what the migrations
+// define is `TodoComoLoDefinenLasMigraciones`).
 TEST_F(Esquema, Censo) {
-  // Tables in creation order with their column counts.
-  const std::string tablas = filas(db,
-      "SELECT m.name, (SELECT count(*) FROM pragma_table_info(m.name)) FROM sqlite_master m "
-      "WHERE m.type = 'table' ORDER BY m.rowid");
-  EXPECT_EQ(tablas,
-            "cuenzo_migraciones|3\ncuenzo_ajustes|3\ncuenzo_contadores|4\ncuenzo_cuentas_contables|10\n"
-            "cuenzo_asientos|11\ncuenzo_asiento_lineas|12\ncuenzo_clientes|13\ncuenzo_proveedores|12\n"
-            "cuenzo_impuestos|7\ncuenzo_productos|12\ncuenzo_proyectos|5\ncuenzo_cuentas_banco|12\n"
-            "cuenzo_categorias|7\ncuenzo_documentos|25\ncuenzo_documento_lineas|14\ncuenzo_cobros|14\n"
-            "cuenzo_aplicaciones|10\ncuenzo_gastos|25\ncuenzo_pagos|11\ncuenzo_movimientos|16\n"
-            "cuenzo_lineas_banco|11\ncuenzo_presupuestos|9\ncuenzo_tipos_cambio|6\n"
-            "cuenzo_registros_fiscales|11\ncuenzo_adjuntos|7");
   EXPECT_EQ(filas(db, "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY rowid"),
             "cuenzo_asientos_fecha\ncuenzo_asientos_origen\ncuenzo_documentos_cliente\n"
             "cuenzo_documentos_fecha\ncuenzo_documento_lineas_doc\ncuenzo_aplicaciones_doc\n"
@@ -160,11 +150,7 @@ TEST_F(Esquema, TodoComoLoDefinenLasMigraciones) {
   const std::string esperado = censo_de_las_migraciones();
   EXPECT_NE(esperado.find("cuenzo_cuentas_contables filas:"), std::string::npos);
   EXPECT_EQ(censo(db), esperado);
-  std::string versiones;
-  for (const Migracion& m : migraciones_incorporadas()) {
-    versiones += (versiones.empty() ? "" : "\n") + std::to_string(m.version) + "|" + m.nombre;
-  }
-  EXPECT_EQ(filas(db, "SELECT version, nombre FROM cuenzo_migraciones ORDER BY version"), versiones);
+  EXPECT_EQ(filas(db, "SELECT version, nombre FROM cuenzo_migraciones ORDER BY version"), prueba::migraciones_de_la_version());
   EXPECT_EQ(filas(db, "SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info('cuenzo_migraciones')"),
             "version|INTEGER|0|NULL|1\nnombre|TEXT|1|NULL|0\naplicada|TEXT|1|strftime('%Y-%m-%dT%H:%M:%fZ','now')|0");
 }
@@ -220,8 +206,7 @@ TEST_F(Esquema, ElCensoVeLoQueSePierde) {
 
 TEST_F(Esquema, Semillas) {
   EXPECT_EQ(filas(db, "SELECT version, nombre FROM cuenzo_migraciones"),
-            "1|inicial\n2|informes\n3|busquedas\n4|lineas\n5|asientos_por_numero\n6|lineas_origen\n7|vencidas_e_iva\n8|lineas_numero\n"
-            "9|notas_referencia\n10|rentabilidad");
+            prueba::migraciones_de_la_version());
   EXPECT_EQ(escalar(db, "SELECT aplicada GLOB '[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]T[0-9][0-9]:[0-9][0-9]:"
                         "[0-9][0-9].[0-9][0-9][0-9]Z' FROM cuenzo_migraciones"),
             "1");
@@ -550,7 +535,7 @@ TEST(Migraciones, LasDosFormasDeLaVersion4) {
       ASSERT_EQ(ejecutar_script(vieja, "DROP INDEX cuenzo_asientos_id_numero").error(), "");
     }
     ASSERT_EQ(aplicar_migraciones(vieja).error(), "");
-    EXPECT_EQ(escalar(vieja, "SELECT max(version) FROM cuenzo_migraciones"), "10");
+    EXPECT_EQ(escalar(vieja, "SELECT max(version) FROM cuenzo_migraciones"), prueba::version_actual());
     EXPECT_EQ(filas(vieja, esquema), filas(nueva, esquema));
     sqlite3_close_v2(vieja);
   }
@@ -575,8 +560,7 @@ TEST(Migraciones, DeLasVersionesAnteriores) {
               "");
     ASSERT_EQ(aplicar_migraciones(vieja).error(), "");
     EXPECT_EQ(filas(vieja, "SELECT version, nombre FROM cuenzo_migraciones ORDER BY version"),
-              "1|inicial\n2|informes\n3|busquedas\n4|lineas\n5|asientos_por_numero\n6|lineas_origen\n7|vencidas_e_iva\n8|lineas_numero\n"
-              "9|notas_referencia\n10|rentabilidad");
+              prueba::migraciones_de_la_version());
     EXPECT_EQ(filas(vieja, "SELECT id, cuenta_id, debe_c, haber_c, asiento_moneda, asiento_fecha "
                            "FROM cuenzo_asiento_lineas ORDER BY id"),
               "l1|cc-1.1.01|5|0|CRC|2024-05-01\nl2|cc-3.1|0|5|CRC|2024-05-01");

@@ -286,6 +286,8 @@ Resultado<Json> ejecutar_lote(BaseAbierta& base, const Json& lote, const Limites
     if (auto e = filtrar_sentencia(*s.sql); !e) return Fallo{e.error()};
   }
 
+  // A batch sent while a restore runs waits for the restored books, and then runs on them.
+  const PuertaEscrituras::Lote paso(base.puerta);
   std::lock_guard<std::mutex> candado(base.candado);
   sqlite3* db = base.conexion;
   if (db == nullptr) return Fallo{kBaseNoAbierta};

@@ -42,6 +42,9 @@ Resultado<Json> consultar_filas(BaseAbierta& base, const std::string& sql, const
 // Past the time limit a read fails with its text and a batch with "sentencia N: " and it, after a
 // rollback; the lock is released and the connection stays usable. A read whose answer would pass
 // the row or size limit fails with a text naming the limit.
+// A batch sent while a restore runs waits (at `base.puerta`, its time limit not yet running) until the
+// restored books are in place and runs on them, failing with its own guards' codes where what it acts
+// on is not in them; a read does not wait, and answers from the books open at the time.
 Resultado<Json> ejecutar_lote(BaseAbierta& base, const Json& lote, const LimitesSql& limites = {});
 
 }  // namespace cuenzo

@@ -26,18 +26,22 @@ void deshacer(sqlite3* conexion) { sqlite3_exec(conexion, "ROLLBACK", nullptr, n
 }  // namespace
 
 const std::vector<Migracion>& migraciones_incorporadas() {
-  static const std::vector<Migracion> lista = {
-      {"inicial", script("0001_inicial.sql"), script("0001_inicial_vuelta.sql"), 1},
-      {"informes", script("0002_informes.sql"), script("0002_informes_vuelta.sql"), 2},
-      {"busquedas", script("0003_busquedas.sql"), script("0003_busquedas_vuelta.sql"), 3},
-      {"lineas", script("0004_lineas.sql"), script("0004_lineas_vuelta.sql"), 4},
-      {"asientos_por_numero", script("0005_asientos_por_numero.sql"), script("0005_asientos_por_numero_vuelta.sql"), 5},
-      {"lineas_origen", script("0006_lineas_origen.sql"), script("0006_lineas_origen_vuelta.sql"), 6},
-      {"vencidas_e_iva", script("0007_vencidas_e_iva.sql"), script("0007_vencidas_e_iva_vuelta.sql"), 7},
-      {"lineas_numero", script("0008_lineas_numero.sql"), script("0008_lineas_numero_vuelta.sql"), 8},
-      {"notas_referencia", script("0009_notas_referencia.sql"), script("0009_notas_referencia_vuelta.sql"), 9},
-      {"rentabilidad", script("0010_rentabilidad.sql"), script("0010_rentabilidad_vuelta.sql"), 10},
-  };
+  // The embedded scripts by name: "NNNN_nombre.sql" and its "NNNN_nombre_vuelta.sql". The build has
+  // checked the pairs and that the numbers run from 1 without a gap, and the map keeps them in order.
+  static const std::vector<Migracion> lista = [] {
+    std::vector<Migracion> migraciones;
+    const std::string sufijo = ".sql";
+    const std::string sufijo_vuelta = "_vuelta.sql";
+    for (const auto& [nombre, texto] : scripts_sql()) {
+      const bool es_vuelta = nombre.size() > sufijo_vuelta.size() &&
+                             nombre.compare(nombre.size() - sufijo_vuelta.size(), sufijo_vuelta.size(), sufijo_vuelta) == 0;
+      if (es_vuelta || nombre.size() <= 5 + sufijo.size() || nombre[4] != '_') continue;
+      const std::string propio = nombre.substr(5, nombre.size() - 5 - sufijo.size());
+      migraciones.push_back({propio, texto, script((nombre.substr(0, 5) + propio + sufijo_vuelta).c_str()),
+                             std::stoll(nombre.substr(0, 4))});
+    }
+    return migraciones;
+  }();
   return lista;
 }
 

@@ -12,19 +12,14 @@ namespace cuenzo {
 struct Migracion {
   std::string nombre;
   std::string ida;     // applies it: statements run in order as one batch
-  std::string vuelta;  // would undo it: kept with it, checked for being non-blank, never run
+  std::string vuelta;  // undoes it: checked for being non-blank; the program never runs it, the tests do
   std::int64_t version;
 };
 
-// The list of this release: version 1 "inicial" (the whole schema), version 2 "informes" (covering
-// indexes of the reports), version 3 "busquedas" (indexes of the general ledger, the statement
-// matching and the lists that start from an account), version 4 "lineas" (each journal line carries
-// its entry's currency and date, kept by triggers, and the index of lines by account holds them),
-// version 5 "asientos_por_numero" (entries by id with their number and description, which books of
-// the first form of version 4 lack), version 6 "lineas_origen" (each journal line also carries its
-// entry's origin, which the cash flow groups by), version 7 "vencidas_e_iva" (partial indexes of the
-// issued invoices by due date and of the rows the IVA counts). A script that has shipped is never
-// changed: a change is a new migration (the store's tests hold each shipped script's hash).
+// The list of this release, taken from the folder store/migraciones/: version N is the pair
+// NNNN_nombre.sql and NNNN_nombre_vuelta.sql, named `nombre`, and what each does is said at the head of
+// its script. A script that has shipped is never changed: a change is a new migration (the store's tests
+// hold each shipped script's hash).
 const std::vector<Migracion>& migraciones_incorporadas();
 // The newest version the list knows.
 std::int64_t version_conocida();

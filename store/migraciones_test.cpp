@@ -5,10 +5,12 @@
 #include <openssl/sha.h>
 
 #include <array>
+#include <cstdio>
 #include <map>
 #include <string>
 
 #include "nucleo/hex.h"
+#include "migraciones.h"
 #include "scripts_sql.h"
 
 namespace cuenzo {
@@ -53,6 +55,33 @@ TEST(MigracionesPublicadas, CadaScriptConservaSuHuella) {
   for (const auto& [nombre, texto] : embebidos) {
     EXPECT_EQ(publicadas.count(nombre), 1u) << nombre << " no tiene su huella en esta tabla";
   }
+}
+
+// The folder of scripts is the list of migrations: version N is the pair NNNN_nombre.sql and
+// NNNN_nombre_vuelta.sql, the versions run from 1 in order, and every script the program carries is the
+// migration or the undo of exactly one of them.
+TEST(MigracionesPublicadas, LaCarpetaEsLaLista) {
+  const auto& lista = migraciones_incorporadas();
+  const auto& embebidos = scripts_sql();
+  ASSERT_FALSE(lista.empty());
+  EXPECT_EQ(lista.front().nombre, "inicial");
+  std::size_t usados = 0;
+  for (std::size_t i = 0; i < lista.size(); ++i) {
+    const Migracion& m = lista[i];
+    EXPECT_EQ(m.version, static_cast<std::int64_t>(i + 1)) << m.nombre;
+    char numero[8];
+    std::snprintf(numero, sizeof numero, "%04zu_", i + 1);
+    const auto ida = embebidos.find(numero + m.nombre + ".sql");
+    const auto vuelta = embebidos.find(numero + m.nombre + "_vuelta.sql");
+    ASSERT_NE(ida, embebidos.end()) << m.nombre;
+    ASSERT_NE(vuelta, embebidos.end()) << m.nombre;
+    EXPECT_EQ(m.ida, ida->second) << m.nombre;
+    EXPECT_EQ(m.vuelta, vuelta->second) << m.nombre;
+    EXPECT_FALSE(m.vuelta.empty()) << m.nombre;
+    usados += 2;
+  }
+  EXPECT_EQ(usados, embebidos.size());
+  EXPECT_EQ(version_conocida(), static_cast<std::int64_t>(lista.size()));
 }
 
 }  // namespace

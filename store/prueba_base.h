@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base.h"
+#include "migraciones.h"
 
 namespace cuenzo::prueba {
 
@@ -88,6 +89,15 @@ inline std::string filas(sqlite3* db, const std::string& sql) {
   sqlite3_finalize(st);
   return r;
 }
+
+// The migrations this release carries as `cuenzo_migraciones` lists them ("1|inicial\n2|informes..."),
+// and the newest version, for the checks that books were brought up to date.
+inline std::string migraciones_de_la_version() {
+  std::string r;
+  for (const auto& m : migraciones_incorporadas()) r += (r.empty() ? "" : "\n") + std::to_string(m.version) + "|" + m.nombre;
+  return r;
+}
+inline std::string version_actual() { return std::to_string(version_conocida()); }
 
 // A connection to a database file keyed with `clave`, outside the store's own open.
 inline sqlite3* conexion_con_clave(const std::filesystem::path& ruta, const std::string& clave = kClave) {

@@ -1,4 +1,5 @@
 // The interface's calls to the host's AI commands, and the shapes of their answers.
+import type { EstadoIa } from "../shell/comandos_anfitrion";
 import { invocar } from "../shell/puente";
 
 export type Programa = "claude" | "codex";
@@ -19,34 +20,7 @@ export const ESTADOS_IA = [
 ] as const;
 export type CodigoEstadoIa = (typeof ESTADOS_IA)[number];
 
-export interface EstadoIa {
-  programa: string;
-  estado: CodigoEstadoIa | string;
-  version: string;
-}
-
-export interface RespuestaIa {
-  estado: CodigoEstadoIa | string;
-  texto: string;
-}
-
-export type FaseInstalacion = "descargando" | "preparando" | "listo" | "fallo";
-
-export interface ProgresoInstalacion {
-  programa: string;
-  fase: FaseInstalacion | string;
-  hechos: number;
-  total: number;
-}
-
-export interface SesionIngreso {
-  activo: boolean;
-  programa: string;
-  pideCodigo: boolean;
-  url: string;
-  terminado: boolean;
-  exito: boolean;
-}
+export type { EstadoIa, ProgresoInstalacion, RespuestaIa, SesionIngreso } from "../shell/comandos_anfitrion";
 
 /** The name shown for a program: Claude, or ChatGPT for codex. */
 export function nombre_programa(programa: string | null | undefined): string {
@@ -56,7 +30,7 @@ export function nombre_programa(programa: string | null | undefined): string {
 /** The status of a program; a failing call is the state "no_se_sabe", never an error. */
 export async function estado_ia(programa: string): Promise<EstadoIa> {
   try {
-    const r = await invocar<EstadoIa>("cuenzo_ia_estado", { programa });
+    const r = await invocar("cuenzo_ia_estado", { programa });
     if (r && typeof r === "object" && typeof r.estado === "string") return r;
   } catch {
     // falls through to "no_se_sabe"
@@ -65,11 +39,11 @@ export async function estado_ia(programa: string): Promise<EstadoIa> {
 }
 
 export const preguntar_ia = (programa: string, texto: string) =>
-  invocar<RespuestaIa>("cuenzo_ia_preguntar", { programa, texto });
-export const cancelar_ia = () => invocar<null>("cuenzo_ia_cancelar");
-export const instalar_ia = (programa: string) => invocar<null>("cuenzo_ia_instalar", { programa });
-export const instalacion_ia = () => invocar<ProgresoInstalacion | null>("cuenzo_ia_instalacion");
-export const ingresar_ia = (programa: string) => invocar<null>("cuenzo_ia_ingresar", { programa });
-export const ingreso_ia = () => invocar<SesionIngreso>("cuenzo_ia_ingreso");
-export const entregar_codigo_ia = (codigo: string) => invocar<null>("cuenzo_ia_ingreso_codigo", { codigo });
-export const cancelar_ingreso_ia = () => invocar<null>("cuenzo_ia_ingreso_cancelar");
+  invocar("cuenzo_ia_preguntar", { programa, texto });
+export const cancelar_ia = () => invocar("cuenzo_ia_cancelar");
+export const instalar_ia = (programa: string) => invocar("cuenzo_ia_instalar", { programa });
+export const instalacion_ia = () => invocar("cuenzo_ia_instalacion");
+export const ingresar_ia = (programa: string) => invocar("cuenzo_ia_ingresar", { programa });
+export const ingreso_ia = () => invocar("cuenzo_ia_ingreso");
+export const entregar_codigo_ia = (codigo: string) => invocar("cuenzo_ia_ingreso_codigo", { codigo });
+export const cancelar_ingreso_ia = () => invocar("cuenzo_ia_ingreso_cancelar");

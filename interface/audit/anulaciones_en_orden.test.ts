@@ -12,7 +12,7 @@ import { escribir_lote, leer_fila } from "../ledger/datos";
 import { libros_disponibles, lote_de } from "../ledger/prueba_libros";
 import { conciliar_con_categoria, conciliar_con_documento, deshacer_conciliacion } from "../reconciliation/acciones";
 import { linea_prueba } from "../reconciliation/prueba_conciliacion";
-import { cifras_iva_mes } from "../reports/iva";
+import { cifras_iva_meses } from "../reports/iva";
 import { leer_tipos_cambio } from "../reports/tipos_cambio";
 import { anular_cobro, aplicar_saldo_a_favor, leer_saldos_a_favor, registrar_cobro } from "../sales/cobros";
 import { anular_factura, anular_nota_credito, emitir_factura, emitir_nota_credito, guardar_documento } from "../sales/documentos";
@@ -86,7 +86,7 @@ describe.skipIf(!listo)("voids against what acted on their documents", () => {
     expect(await rechazo(anular_nota_credito(n, "Devolución anulada", "2025-02-19"))).toEqual(["fecha_anterior", "2025-02-20"]);
     await anular_nota_credito(n, "Devolución anulada", "2025-02-26");
     await anular_factura(f, "Se facturó por error", "2025-02-26");
-    const febrero = await cifras_iva_mes("2025-02-15", await leer_tipos_cambio());
+    const febrero = (await cifras_iva_meses("2025-02-15", "2025-02-15", await leer_tipos_cambio()))[0]!;
     expect([febrero.debito_c, febrero.notas_c]).toEqual([0, 0]);
     // Before the note's void it held ₡113,000 of customer credit; none is left.
     expect((await leer_saldos_a_favor()).filter((s) => s.nota_id === n)).toEqual([]);

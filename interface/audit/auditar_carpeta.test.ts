@@ -19,7 +19,7 @@ describe.skipIf(carpetas.length === 0)("the books left in a test folder pass the
   it.each(carpetas)("%s", async (carpeta) => {
     const { puente } = abrir_puente_prueba(carpeta);
     try {
-      const apertura = await invocar<{ ok: boolean; nueva: boolean }>("cuenzo_abrir_base");
+      const apertura = await invocar("cuenzo_abrir_base");
       expect(apertura).toMatchObject({ ok: true, nueva: false });
       olvidar_roles();
       expect(await leer_fila("SELECT count(*) AS n FROM cuenzo_asientos")).not.toEqual({ n: 0 });

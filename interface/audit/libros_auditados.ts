@@ -9,9 +9,10 @@ import { auditar_libros, type SeccionAuditoria } from "./auditoria_libros";
 /**
  * Inside a `describe`: a fresh database for its tests, closed after them, and the whole books audit after
  * every test. `false` leaves the audit out (tests that keep no books: settings, counters); `{ omitir }`
- * leaves out the sections whose rows the tests' fixtures write directly (see `auditar_libros`).
+ * leaves out the sections whose rows the tests' fixtures write directly (see `auditar_libros`). Gives the
+ * books once they are open (inside the tests), for a test that drives the bridge itself.
  */
-export function usar_libros_prueba(auditar: boolean | { omitir: readonly SeccionAuditoria[] } = true): void {
+export function usar_libros_prueba(auditar: boolean | { omitir: readonly SeccionAuditoria[] } = true): () => LibrosPrueba {
   let libros: LibrosPrueba | null = null;
   beforeAll(async () => {
     libros = await abrir_libros_prueba();
@@ -25,4 +26,8 @@ export function usar_libros_prueba(auditar: boolean | { omitir: readonly Seccion
       expect(await auditar_libros(omitir)).toEqual([]);
     });
   }
+  return () => {
+    if (!libros) throw new Error("los libros de prueba aún no están abiertos");
+    return libros;
+  };
 }

@@ -49,7 +49,7 @@ function clave_de(carpeta: string): string {
 
 async function abrir(carpeta: string): Promise<PuentePrueba> {
   const p = abrir_puente_prueba(carpeta);
-  const apertura = await invocar<{ ok: boolean; version: number; error: string | null }>("cuenzo_abrir_base");
+  const apertura = await invocar("cuenzo_abrir_base");
   expect(apertura).toMatchObject({ ok: true, error: null });
   olvidar_roles();
   return p;

@@ -1,17 +1,21 @@
 // A random walk of the real operations against a real database, beside a model of the books kept here
 // on its own: invoices and their receipts, credit notes (naming an invoice or not) and their credit
 // applied, expenses and their payments, the voids of each (an invoice a standing note names among them)
-// dated at random, and a currency taken out of the settings and put back. Each step's outcome, a
-// refusal's code and the day it names included, is the model's; after each step every document,
-// receipt, expense and payment stands as the model has it, and the whole books audit passes. Each seed
-// walks 2,000 steps (CUENZO_PASEO_PASOS sets fewer for a quick run); the test files paseo_libros_*.test.ts
-// walk two seeds each, so that the eight run side by side. Only tests import this file.
+// dated at random, a currency taken out of the settings and put back, and backups restored with writes
+// sent while the restore runs (each lands in the restored books, or is refused there with its own
+// code). Each step's outcome, a refusal's code and the day it names included, is the model's; after
+// each step every document, receipt, expense and payment stands as the model has it, and the whole
+// books audit passes. Each seed walks 2,000 steps (CUENZO_PASEO_PASOS sets fewer for a quick run); the
+// test files paseo_libros_*.test.ts walk two seeds each, so that the eight run side by side. Only tests
+// import this file.
+import { join } from "node:path";
 import { describe, expect, it } from "vitest";
 
 import { crear_cuenta_banco } from "../accounts/cuentas_banco";
 import { anular_gasto, anular_pago, pagar_gasto, registrar_gasto } from "../expenses/gastos";
-import { leer_fila, leer_filas } from "../ledger/datos";
-import { libros_disponibles } from "../ledger/prueba_libros";
+import { olvidar_roles } from "../ledger/asientos";
+import { escribir_lote, leer_fila, leer_filas } from "../ledger/datos";
+import { libros_disponibles, lote_de, type LibrosPrueba } from "../ledger/prueba_libros";
 import { guardar_cliente } from "../sales/clientes";
 import { anular_cobro, aplicar_saldo_a_favor, registrar_cobro } from "../sales/cobros";
 import {
@@ -23,6 +27,7 @@ import {
 } from "../sales/documentos";
 import { renglon } from "../sales/prueba_ventas";
 import { guardar_ajuste, olvidar_ajustes } from "../shell/ajustes";
+import { cuenzo_copia_guardar, cuenzo_copia_restaurar, cuenzo_sistema } from "../shell/comandos";
 import { codigo_de_error, texto_codigo } from "../shell/errores";
 import { auditar_libros } from "./auditoria_libros";
 import { usar_libros_prueba } from "./libros_auditados";
@@ -150,6 +155,24 @@ class Modelo {
     factura.aplicado -= monto;
     if (factura.estado === "pagada") factura.estado = "emitida";
   }
+
+  /** The model as it stands, on its own: what a backup made now holds. */
+  copia(): Modelo {
+    const c = new Modelo();
+    c.tomar(this);
+    return c;
+  }
+
+  /** Becomes a copy of `otro` (the books a restore brings back). */
+  tomar(otro: Modelo): void {
+    const copiar = <T extends object>(mapa: Map<string, T>) => new Map([...mapa].map(([k, v]) => [k, { ...v }]));
+    this.documentos = copiar(otro.documentos);
+    this.aplicaciones = otro.aplicaciones.map((a) => ({ ...a }));
+    this.cobros = copiar(otro.cobros);
+    this.gastos = copiar(otro.gastos);
+    this.pagos = copiar(otro.pagos);
+    this.monedas = [...otro.monedas];
+  }
 }
 
 /** A refusal expected: its code, and the day a `fecha_anterior` names. */
@@ -212,11 +235,47 @@ async function comparar(m: Modelo, paso: string): Promise<void> {
   }
 }
 
+// Backups and restores --------------------------------------------------------------------------------
+
+const CONTRASENA_COPIA = "contraseña del paseo";
+
+/** Whether the host shows a restore under way (batches wait at its gate exactly while it shows). */
+async function restaurando(): Promise<boolean> {
+  const info = await cuenzo_sistema();
+  return (info["trabajo"] as { operacion?: string } | undefined)?.operacion === "restaurar";
+}
+
+/**
+ * Waits until the restore `restauracion` shows as under way, or has answered: true when it was seen
+ * under way (what is sent from then on waits for the restored books).
+ */
+async function a_la_vista(restauracion: Promise<unknown>): Promise<boolean> {
+  let respondida = false;
+  void restauracion.then(() => (respondida = true), () => (respondida = true));
+  while (!respondida) {
+    if (await restaurando()) return true;
+  }
+  return false;
+}
+
 // The walk -------------------------------------------------------------------------------------------
 
-async function pasear(semilla: number, pasos: number): Promise<{ hechos: number; rechazos: Record<string, number> }> {
+interface Cuenta {
+  hechos: number;
+  rechazos: Record<string, number>;
+  /** Restores during which writes were sent, and reads answered from the open books meanwhile. */
+  restauraciones_con_escrituras: number;
+  lecturas_durante: number;
+}
+
+async function pasear(semilla: number, pasos: number, libros: () => LibrosPrueba): Promise<Cuenta> {
   const g = generador(semilla);
   const m = new Modelo();
+  /** What the last backup holds, and where it is. */
+  let respaldo: Modelo | null = null;
+  const ruta_copia = join(libros().puente.carpeta, `paseo-${semilla}.ardelcuenzo`);
+  let restauraciones_con_escrituras = 0;
+  let lecturas_durante = 0;
   olvidar_ajustes();
   await guardar_ajuste("monedas", [...MONEDAS]);
   const clientes = [await guardar_cliente({ nombre: `Ana ${semilla}` }), await guardar_cliente({ nombre: `Beto ${semilla}` })];
@@ -469,6 +528,68 @@ async function pasear(semilla: number, pasos: number): Promise<{ hechos: number;
       await resultado(() => guardar_ajuste("monedas", [...m.monedas]), null, paso);
       return null;
     }],
+    [1, "copia guardada", async (paso) => {
+      await libros().puente.puente.dialogo(ruta_copia);
+      const guardada = await resultado(() => cuenzo_copia_guardar(CONTRASENA_COPIA, "paseo"), null, paso);
+      if (guardada !== true) throw new Divergencia(`${paso}: la copia no se guardó (${String(guardada)})`);
+      respaldo = m.copia();
+      return null;
+    }],
+    [1, "restauración", async (paso) => {
+      // The last backup is restored. Sent while it runs: the issue of a draft written after the backup
+      // (its batch built on the open books beforehand), refused on the restored books with its guard's
+      // code; a new expense, and a payment of an expense pending alike in both books, both done and in
+      // the restored books afterwards. A read meanwhile of the draft answers from the open books.
+      const copia: Modelo | null = respaldo;
+      if (!copia) return "nada";
+      const fecha = g.dia();
+      const borrador = await resultado(() => guardar_documento({ tipo: "factura", cliente_id: clientes[0]!, fecha, moneda: "CRC",
+        lineas: [linea(g.entero(1, 50_000) * 100, true)] }), null, paso);
+      if (borrador === null) throw new Divergencia(`${paso}: el borrador no se guardó`);
+      const emision = await lote_de(() => emitir_factura(borrador));
+      const igual = (a: Gasto, b: Gasto | undefined) => b !== undefined && a.estado === b.estado && a.pagado === b.pagado;
+      const compartido = g.uno([...copia.gastos.values()].filter((x) => x.estado === "pendiente" && igual(x, m.gastos.get(x.id))));
+      const subtotal = g.entero(1, 30_000) * 100;
+      const tasa = g.uno([0, 13])!;
+      const pago = compartido ? { fecha: Modelo.ultimo(compartido.fecha, fecha)!, monto: g.entero(1, compartido.total - compartido.pagado) } : null;
+
+      await libros().puente.puente.dialogo(ruta_copia);
+      const restauracion = cuenzo_copia_restaurar(CONTRASENA_COPIA);
+      const durante = await a_la_vista(restauracion);
+      if (durante) {
+        const leida = await leer_fila<{ id: string }>("SELECT id FROM cuenzo_documentos WHERE id = ?", [borrador]);
+        // Answered while the restore still shows: from the open books, which hold the draft.
+        if (await restaurando()) {
+          if (leida?.id !== borrador) throw new Divergencia(`${paso}: una lectura durante la restauración no vio los libros abiertos`);
+          lecturas_durante++;
+        }
+      }
+      const [restaurada, , gasto_id, pago_id] = await Promise.all([
+        resultado(() => restauracion, null, paso),
+        resultado(() => escribir_lote(emision), ["dato_cambiado"], paso),
+        resultado(() => registrar_gasto({ descripcion: "Compra durante la restauración", categoria_id: "cat-otros-gastos", fecha,
+          moneda: "CRC", subtotal_c: subtotal, tasa }), null, paso),
+        compartido && pago
+          ? resultado(() => pagar_gasto(compartido.id, { fecha: pago.fecha, monto_c: pago.monto, cuenta_banco_id: cuentas[compartido.moneda],
+            metodo: "Transferencia" }), null, paso)
+          : Promise.resolve(null),
+      ]);
+      if (restaurada !== true) throw new Divergencia(`${paso}: la restauración respondió ${String(restaurada)}`);
+      if (durante) restauraciones_con_escrituras++;
+      // The page reloads after a restore: nothing read before it is kept.
+      olvidar_ajustes();
+      olvidar_roles();
+      m.tomar(copia);
+      const { total_c } = (await leer_fila<{ total_c: number }>("SELECT total_c FROM cuenzo_gastos WHERE id = ?", [gasto_id!]))!;
+      m.gastos.set(gasto_id!, { id: gasto_id!, moneda: "CRC", fecha, total: total_c, pagado: 0, estado: "pendiente" });
+      if (compartido && pago && pago_id) {
+        m.pagos.set(pago_id, { id: pago_id, gasto: compartido.id, monto: pago.monto, fecha: pago.fecha, anulado_el: null });
+        const gasto = m.gastos.get(compartido.id)!;
+        gasto.pagado += pago.monto;
+        if (gasto.pagado >= gasto.total) gasto.estado = "pagado";
+      }
+      return null;
+    }],
     [2, "cliente en euros", async (paso) => {
       // The customer kept in EUR is saved again in it, whether EUR is in the settings or not; a new one
       // in EUR only while it is.
@@ -493,23 +614,26 @@ async function pasear(semilla: number, pasos: number): Promise<{ hechos: number;
     if (fallas.length > 0) throw new Divergencia(`${paso}: la auditoría falla\n${fallas.join("\n")}`);
   }
   await guardar_ajuste("monedas", [...MONEDAS]);
-  return { hechos, rechazos };
+  return { hechos, rechazos, restauraciones_con_escrituras, lecturas_durante };
 }
 
 /** Inside a test file: the walk of each seed, on books of its own, as one test. */
 export function describir_paseo(semillas: readonly number[]): void {
   for (const semilla of semillas) {
     describe.skipIf(!listo)(`a random walk of the books against their model, seed ${semilla}`, () => {
-      usar_libros_prueba();
+      const libros = usar_libros_prueba();
 
       it(`walks ${PASOS} steps with no divergence and no audit failure`, async () => {
-        const { hechos, rechazos } = await pasear(semilla, PASOS);
-        console.info(`semilla ${semilla}: ${hechos} hechos, rechazos ${JSON.stringify(rechazos)}`);
+        const cuenta = await pasear(semilla, PASOS, libros);
+        const { hechos, rechazos } = cuenta;
+        console.info(`semilla ${semilla}: ${hechos} hechos, rechazos ${JSON.stringify(rechazos)}, ` +
+          `${cuenta.restauraciones_con_escrituras} restauraciones con escrituras, ${cuenta.lecturas_durante} lecturas durante ellas`);
         // The walk reaches what it is for: voids refused for their date and for a standing note, notes
-        // past their ceiling, and a currency taken out.
+        // past their ceiling, a currency taken out, and writes sent while a restore ran.
         if (PASOS >= 1_000) {
           expect(Object.keys(rechazos)).toEqual(expect.arrayContaining(["fecha_anterior", "factura_con_nota", "moneda_invalida",
             "nota_excede_factura", "tiene_cobros", "tiene_pagos"]));
+          expect(cuenta.restauraciones_con_escrituras).toBeGreaterThan(0);
         }
       }, 3_600_000);
     });

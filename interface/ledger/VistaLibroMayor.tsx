@@ -9,9 +9,8 @@ import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga, usar_cifras, usar_montado } from "../shell/ganchos";
 import { t } from "../shell/idioma";
 import { Boton, CajaAviso, Campo, FallaCarga, SelectorFilas, TablaLarga, type FilasPorPosicion } from "../shell/kit";
-import { abrir_mayor } from "./libro";
 import { libro_mayor_csv, nombre_csv_mayor } from "./mayor_csv";
-import { FILAS_POR_PAGINA, pagina_en, PaginasMayor, type FilaMayorLeida } from "./mayor_paginas";
+import { abrir_mayor, FILAS_POR_PAGINA, pagina_en, PaginasMayor, type FilaMayorLeida } from "./mayor_paginas";
 import { cuentas_imputables, type CuentaContable } from "./plan_cuentas";
 
 const nombre_cuenta = (c: Pick<CuentaContable, "codigo" | "nombre">) => `${c.codigo} · ${c.nombre}`;

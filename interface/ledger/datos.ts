@@ -19,7 +19,7 @@ export type Fila = Record<string, unknown>;
 /** The two commands behind every read and write; tests may replace its members. */
 export const acceso_datos = {
   consultar(sql: string, params: ValorSql[] = []): Promise<Fila[]> {
-    return invocar<Fila[]>("cuenzo_consultar", { sql, params });
+    return invocar("cuenzo_consultar", { sql, params });
   },
   async ejecutar(lote: SentenciaIn[]): Promise<void> {
     await invocar("cuenzo_ejecutar", {

@@ -15,7 +15,7 @@ import {
 } from "./asientos";
 import { escribir_lote, leer_fila, leer_filas, type SentenciaIn } from "./datos";
 import { ErrorContable } from "./errores";
-import { mayor_entero, type MayorAbierto } from "./mayor_paginas";
+import { abrir_mayor, mayor_entero, type FilaMayor } from "./mayor_paginas";
 import { moneda_requerida } from "./monedas";
 import { exigir_imputables, guarda_imputables, imputables_entre, type TipoCuenta } from "./plan_cuentas";
 import { fecha_requerida } from "./valores";
@@ -44,15 +44,6 @@ export interface FilaLineaAsiento {
   codigo: string;
   nombre: string;
   [columna: string]: unknown;
-}
-
-export interface FilaMayor {
-  fecha: string;
-  numero: number;
-  descripcion: string;
-  debe_c: number;
-  haber_c: number;
-  saldo_c: number;
 }
 
 /** The entries of a currency, newest first (by date, then number). */
@@ -140,19 +131,6 @@ export async function revertir_asiento(asiento_id: string, fecha: string, motivo
   exigir_orden(fecha, asiento.fecha);
   const descripcion = motivo.trim() || asiento.descripcion;
   await escribir_lote(armar_reversion(asiento_id, fecha, descripcion, "reversa", asiento_id).sentencias);
-}
-
-/**
- * The general ledger of an account in one currency, opened: its side (debit minus credit for assets
- * and expenses, credit minus debit for the others); null for no such account. Its rows are read by
- * page and counted apart (`mayor_paginas`).
- */
-export async function abrir_mayor(cuenta_id: string, moneda: string): Promise<MayorAbierto | null> {
-  const cuenta = await leer_fila<{ tipo: TipoCuenta }>("SELECT tipo FROM cuenzo_cuentas_contables WHERE id = ?", [
-    cuenta_id,
-  ]);
-  if (!cuenta) return null;
-  return { cuenta_id, moneda, tipo: cuenta.tipo };
 }
 
 /**

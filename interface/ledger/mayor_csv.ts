@@ -3,8 +3,7 @@
 // with a point and two decimals, quoting of fields that need it); the host's `cuenzo_exportar` asks
 // where to save it. The history is read in pages, never all in one answer.
 import { escribir_csv, monto } from "./texto_csv";
-import { abrir_mayor } from "./libro";
-import { mayor_entero } from "./mayor_paginas";
+import { abrir_mayor, mayor_entero } from "./mayor_paginas";
 
 const ENCABEZADO_MAYOR = ["fecha", "asiento", "descripcion", "debe", "haber", "saldo"];
 

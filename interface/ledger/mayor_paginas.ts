@@ -17,10 +17,20 @@
 // their balances follow one another in order.
 
 import { leer_fila, leer_filas } from "./datos";
-import type { FilaMayor } from "./libro";
 import { LINEA_MAYORIZADA, LINEAS_POR_CUENTA } from "./lineas_mayorizadas";
 import type { TipoCuenta } from "./plan_cuentas";
 import { saldo_natural } from "./saldo_natural";
+
+/** A row of an account's general ledger: its entry's date, number and description, the line's amounts
+ * and the running balance after it, on the account's own side. */
+export interface FilaMayor {
+  fecha: string;
+  numero: number;
+  descripcion: string;
+  debe_c: number;
+  haber_c: number;
+  saldo_c: number;
+}
 
 /** A row of the ledger with the line's order in its entry: with the date and number, its place. */
 export interface FilaMayorLeida extends FilaMayor {
@@ -33,6 +43,19 @@ export interface MayorAbierto {
   moneda: string;
   /** The account's type, whose side its balance sits on. */
   tipo: TipoCuenta;
+}
+
+/**
+ * The general ledger of an account in one currency, opened: its side (debit minus credit for assets
+ * and expenses, credit minus debit for the others); null for no such account. Its rows are read by
+ * page and counted apart (`mayor_paginas`).
+ */
+export async function abrir_mayor(cuenta_id: string, moneda: string): Promise<MayorAbierto | null> {
+  const cuenta = await leer_fila<{ tipo: TipoCuenta }>("SELECT tipo FROM cuenzo_cuentas_contables WHERE id = ?", [
+    cuenta_id,
+  ]);
+  if (!cuenta) return null;
+  return { cuenta_id, moneda, tipo: cuenta.tipo };
 }
 
 /** The rows a screen page holds; the whole read goes in larger pages. */

@@ -22,7 +22,7 @@ export interface LibrosPrueba {
 
 export async function abrir_libros_prueba(): Promise<LibrosPrueba> {
   const puente = abrir_puente_prueba();
-  const apertura = await invocar<{ ok: boolean; error?: string | null }>("cuenzo_abrir_base");
+  const apertura = await invocar("cuenzo_abrir_base");
   if (!apertura.ok) {
     await puente.cerrar();
     throw new Error(`la base de prueba no abrió: ${String(apertura.error)}`);

@@ -52,6 +52,8 @@ async function hay(sql: string, params: (string | number)[] = []): Promise<boole
 /** The five stage tests, run together; one that fails marks only its own stage `sin_respuesta`. */
 export async function avance_hilo(ajustes: Ajustes, hoy_: string = hoy(), iva_de: CalculoIva = iva_del_mes): Promise<AvanceHilo> {
   const pruebas: Record<Etapa, () => Promise<boolean>> = {
+    // Receivables are in use while an invoice stands in the books, issued or paid; a voided one is not
+    // one. (The first step "factura" asks otherwise: whether one was ever issued, a voided one too.)
     cxc: () =>
       hay("SELECT EXISTS (SELECT 1 FROM cuenzo_documentos WHERE tipo = 'factura' AND estado IN ('emitida', 'pagada')) AS n"),
     cxp: () => hay("SELECT EXISTS (SELECT 1 FROM cuenzo_gastos) OR EXISTS (SELECT 1 FROM cuenzo_proveedores) AS n"),
@@ -155,6 +157,8 @@ export async function primeros_pasos_hechos(): Promise<PrimerosPasos> {
     "SELECT EXISTS (SELECT 1 FROM cuenzo_ajustes WHERE clave = 'perfil' AND valor <> 'null') AS perfil, " +
       "EXISTS (SELECT 1 FROM cuenzo_cuentas_banco) AS cuenta, " +
       "EXISTS (SELECT 1 FROM cuenzo_clientes) AS cliente, " +
+      // The step is done once an invoice has been issued, whatever became of it since (voided ones
+      // count): a step taken stays taken. The receivables stage asks whether one stands.
       "EXISTS (SELECT 1 FROM cuenzo_documentos WHERE tipo = 'factura' AND estado <> 'borrador') AS factura, " +
       "(EXISTS (SELECT 1 FROM cuenzo_gastos) OR EXISTS (SELECT 1 FROM cuenzo_movimientos WHERE origen = 'manual')) AS gasto, " +
       "EXISTS (SELECT 1 FROM cuenzo_ajustes WHERE clave = 'ia' AND valor <> 'null') AS ia",

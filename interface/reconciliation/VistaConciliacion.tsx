@@ -53,7 +53,7 @@ export function VistaConciliacion() {
     en_curso.current = true;
     poner_leyendo(true);
     try {
-      const leido = await invocar<[string, string] | null>("cuenzo_leer_texto");
+      const leido = await invocar("cuenzo_leer_texto");
       if (!leido) return;
       const [archivo, texto] = leido;
       const resultado = await analizar_extracto(cuenta.id, texto);

@@ -33,7 +33,9 @@ export function texto_extracto(nombre: string): string {
  * through the host's open dialog, answered with its path. */
 export async function leer_por_dialogo(puente: PuenteNodo, nombre: string): Promise<[string, string]> {
   await puente.dialogo(nombre.startsWith("/") ? nombre : ruta_extracto(nombre));
-  return invocar<[string, string]>("cuenzo_leer_texto");
+  const leido = await invocar("cuenzo_leer_texto");
+  if (leido === null) throw new Error(`el diálogo no dio ${nombre}`);
+  return leido;
 }
 
 /** Who reads a statement file in a test: a current account in colones, or a card account in colones or

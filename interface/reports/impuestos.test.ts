@@ -7,7 +7,7 @@ import { leer_fila, leer_filas } from "../ledger/datos";
 import { libros_disponibles } from "../ledger/prueba_libros";
 import { usar_libros_prueba } from "../audit/libros_auditados";
 import { tablas_renta_por_defecto } from "../shell/ajustes";
-import { cifras_iva_mes, dia_vence_iva, iva_del_mes, vence_iva } from "./iva";
+import { cifras_iva_meses, dia_vence_iva, iva_del_mes, vence_iva } from "./iva";
 import { insertar_cliente, insertar_documento, insertar_gasto } from "./prueba_reportes";
 import { borrar_registro_fiscal, guardar_registro_fiscal, leer_registros_fiscales } from "./registros_fiscales";
 import { impuesto_por_tramos, renta_del_anio, tablas_utiles } from "./renta";
@@ -166,7 +166,7 @@ describe.skipIf(!listo)("the monthly IVA through the bridge", () => {
     await insertar_gasto({ fecha: "2026-04-06", subtotal_c: 100_000, impuesto_c: 13_000, estado: "pendiente" });
     await insertar_gasto({ fecha: "2026-04-06", subtotal_c: 100_000, impuesto_c: 13_000, iva_acreditable: false });
     await insertar_gasto({ fecha: "2026-04-06", subtotal_c: 100_000, impuesto_c: 13_000, estado: "anulado" });
-    const c = await cifras_iva_mes("2026-04-15", []);
+    const c = (await cifras_iva_meses("2026-04-15", "2026-04-15", []))[0]!;
     expect(c).toEqual({
       mes: "2026-04", debito_c: 130_000, notas_c: 13_000, credito_c: 13_000, ventasGravadas_c: 1_000_000,
       ventasExentas_c: 500_000, faltan: [], documentos: 4,
@@ -206,7 +206,7 @@ describe.skipIf(!listo)("the monthly IVA through the bridge", () => {
   it("lists a USD invoice without a rate twice in faltan and counts it 0, and converts it once a rate exists", async () => {
     const eva = await insertar_cliente("Eva");
     await insertar_documento({ cliente_id: eva, fecha: "2026-08-10", moneda: "USD", subtotal_c: 10_000, impuesto_c: 1_300 });
-    const sin = await cifras_iva_mes("2026-08-01", await leer_tipos_cambio());
+    const sin = (await cifras_iva_meses("2026-08-01", "2026-08-01", await leer_tipos_cambio()))[0]!;
     expect([sin.debito_c, sin.ventasGravadas_c, sin.faltan]).toEqual([0, 0,
       [{ moneda: "USD", fecha: "2026-08-10" }, { moneda: "USD", fecha: "2026-08-10" }]]);
     await guardar_tipo_cambio("USD", "CRC", 505.25, "2026-08-01");

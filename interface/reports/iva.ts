@@ -81,11 +81,6 @@ export function sumar_iva(mes: string, documentos: readonly SumaDocumentos[], ga
   return c;
 }
 
-/** The IVA figures of the month of `fecha` (any day of it). */
-export async function cifras_iva_mes(fecha: string, tasas: readonly TipoCambio[]): Promise<CifrasIva> {
-  return (await cifras_iva_meses(fecha, fecha, tasas))[0]!;
-}
-
 /**
  * The IVA figures of each month from that of `desde` to that of `hasta`, oldest first, from one grouped
  * read of the documents and one of the expenses of the whole span, summed per month in the store. A row

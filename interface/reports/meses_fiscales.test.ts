@@ -16,7 +16,7 @@ import { crear_proyecto } from "../sales/proyectos";
 import { anular_factura, anular_nota_credito, emitir_factura, emitir_nota_credito, guardar_documento } from "../sales/documentos";
 import { falla_de, renglon } from "../sales/prueba_ventas";
 import { calcular_rentabilidad, estado_resultados } from "./estados";
-import { cifras_iva_mes, iva_del_mes } from "./iva";
+import { cifras_iva_meses, iva_del_mes } from "./iva";
 import { guardar_registro_fiscal } from "./registros_fiscales";
 import { renta_del_anio } from "./renta";
 import { guardar_tipo_cambio, leer_tipos_cambio } from "./tipos_cambio";
@@ -61,16 +61,16 @@ describe.skipIf(!listo)("the tax figures, each act in the month it happened", ()
     const fac = await factura(cliente, `${a}-01-20`, moneda, [renglon(null, precio_c)]);
     const gasto = await registrar_gasto({ descripcion: "Equipo", categoria_id: "cat-alquiler", fecha: `${a}-01-22`, moneda,
       subtotal_c: precio_c / 2, tasa: 13 });
-    const enero_antes = await cifras_iva_mes(`${a}-01-15`, await leer_tipos_cambio());
+    const enero_antes = (await cifras_iva_meses(`${a}-01-15`, `${a}-01-15`, await leer_tipos_cambio()))[0]!;
     const debito = moneda === "CRC" ? impuesto_c : debito_crc;
     expect([enero_antes.debito_c, enero_antes.credito_c, enero_antes.documentos]).toEqual([debito, debito / 2, 2]);
 
     await anular_factura(fac, "Se facturó por error", `${a}-03-10`);
     await anular_gasto(gasto, "Compra devuelta", `${a}-03-10`);
     const tasas = await leer_tipos_cambio();
-    const enero = await cifras_iva_mes(`${a}-01-15`, tasas);
-    const febrero = await cifras_iva_mes(`${a}-02-15`, tasas);
-    const marzo = await cifras_iva_mes(`${a}-03-15`, tasas);
+    const enero = (await cifras_iva_meses(`${a}-01-15`, `${a}-01-15`, tasas))[0]!;
+    const febrero = (await cifras_iva_meses(`${a}-02-15`, `${a}-02-15`, tasas))[0]!;
+    const marzo = (await cifras_iva_meses(`${a}-03-15`, `${a}-03-15`, tasas))[0]!;
     expect(enero).toEqual(enero_antes);
     expect([febrero.debito_c, febrero.credito_c, febrero.documentos]).toEqual([0, 0, 0]);
     expect(marzo).toMatchObject({ debito_c: -debito, credito_c: -debito / 2, ventasGravadas_c: -enero.ventasGravadas_c, documentos: 2 });
@@ -88,7 +88,7 @@ describe.skipIf(!listo)("the tax figures, each act in the month it happened", ()
     const cliente = await guardar_cliente({ nombre: "Mismo mes" });
     const fac = await factura(cliente, "2026-05-03", "CRC", [renglon(null, 100_000)]);
     await anular_factura(fac, "Duplicada", "2026-05-20");
-    const mayo = await cifras_iva_mes("2026-05-01", []);
+    const mayo = (await cifras_iva_meses("2026-05-01", "2026-05-01", []))[0]!;
     expect([mayo.debito_c, mayo.ventasGravadas_c, mayo.documentos]).toEqual([0, 0, 0]);
   });
 
@@ -100,8 +100,8 @@ describe.skipIf(!listo)("the tax figures, each act in the month it happened", ()
     await emitir_nota_credito(nota);
     await anular_nota_credito(nota, "Mal emitida", "2026-01-08");
     const tasas = await leer_tipos_cambio();
-    expect((await cifras_iva_mes("2025-12-01", tasas)).notas_c).toBe(13_000);
-    expect((await cifras_iva_mes("2026-01-01", tasas)).notas_c).toBe(-13_000);
+    expect((await cifras_iva_meses("2025-12-01", "2025-12-01", tasas))[0]!.notas_c).toBe(13_000);
+    expect((await cifras_iva_meses("2026-01-01", "2026-01-01", tasas))[0]!.notas_c).toBe(-13_000);
     expect((await renta_del_anio(2025, persona)).devoluciones_c).toBe(100_000);
     expect((await renta_del_anio(2026, persona)).devoluciones_c).toBe(-100_000);
   });
@@ -162,7 +162,7 @@ describe.skipIf(!listo)("the tax figures, each act in the month it happened", ()
     ]);
     // A line's discount comes off its subtotal before it is counted.
     await factura(cliente, "2026-06-11", "CRC", [renglon(null, 1_000_000, { tasa: 0, impuesto_id: "imp-0", descuento_pct: 10 })]);
-    const junio = await cifras_iva_mes("2026-06-01", []);
+    const junio = (await cifras_iva_meses("2026-06-01", "2026-06-01", []))[0]!;
     expect([junio.ventasGravadas_c, junio.ventasExentas_c, junio.debito_c]).toEqual([15_000_000, 90_900_000, 1_500_000]);
   });
 

@@ -4,6 +4,8 @@
 
 import { leer_filas } from "../ledger/datos";
 import { dia_habil } from "../ledger/fechas";
+import { sql_asiento_mayorizado } from "../ledger/lineas_mayorizadas";
+import { sql_saldo_natural } from "../ledger/saldo_natural";
 import { porcentaje_de } from "../ledger/valores";
 import { tablas_renta_por_defecto, type Ajustes, type TablasRenta, type TramoRenta } from "../shell/ajustes";
 import { documentos_fiscales, gastos_fiscales } from "./hechos_fiscales";
@@ -34,15 +36,16 @@ export interface RentaAnio {
   gastosMovimientos_c: number;
 }
 
-// The income (credit less debit) and expense (debit less credit) lines of the posted entries of
-// movements and their voids, from the entries by origin, grouped by currency and day for the conversion.
+// The income and expense lines of the posted entries of movements and their voids, from the entries by
+// origin, summed by account type, currency and day for the conversion, each sum on its type's side.
 const SQL_MOVIMIENTOS =
-  "SELECT c.tipo, a.moneda, a.fecha, sum(CASE WHEN c.tipo = 'ingreso' THEN l.haber_c - l.debe_c ELSE l.debe_c - l.haber_c END) AS monto_c " +
+  `SELECT s.tipo, s.moneda, s.fecha, ${sql_saldo_natural("s")} AS monto_c FROM (` +
+  "SELECT c.tipo, a.moneda, a.fecha, sum(l.debe_c) AS debe_c, sum(l.haber_c) AS haber_c " +
   "FROM cuenzo_asientos a INDEXED BY cuenzo_asientos_origen " +
   "JOIN cuenzo_asiento_lineas l ON l.asiento_id = a.id " +
   "JOIN cuenzo_cuentas_contables c ON c.id = l.cuenta_id " +
-  "WHERE a.origen IN ('movimiento', 'movimiento_anulado') AND a.estado <> 'borrador' AND a.fecha >= ? AND a.fecha <= ? " +
-  "AND c.tipo IN ('ingreso', 'gasto') GROUP BY c.tipo, a.moneda, a.fecha";
+  `WHERE a.origen IN ('movimiento', 'movimiento_anulado') AND ${sql_asiento_mayorizado("a")} AND a.fecha >= ? AND a.fecha <= ? ` +
+  "AND c.tipo IN ('ingreso', 'gasto') GROUP BY c.tipo, a.moneda, a.fecha) s";
 
 interface SumaMovimientos {
   tipo: "ingreso" | "gasto";

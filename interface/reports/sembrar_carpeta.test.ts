@@ -36,7 +36,7 @@ describe.skipIf(!carpeta)("the books of the reports walk", () => {
   it("are made through the program's own operations", async () => {
     const { puente } = abrir_puente_prueba(carpeta);
     try {
-      expect(await invocar<{ ok: boolean }>("cuenzo_abrir_base")).toMatchObject({ ok: true });
+      expect(await invocar("cuenzo_abrir_base")).toMatchObject({ ok: true });
       olvidar_roles();
       const dia = hoy().slice(8, 10);
       await sembrar_mes(hoy().slice(0, 7), { factura: dia, anulada: dia, anulacion: dia, gasto: dia });

@@ -14,7 +14,7 @@ import { DocumentoImpreso } from "./DocumentoImpreso";
 const esperar = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
 async function imprimir(): Promise<void> {
-  const apertura = await invocar<{ ok: boolean; error?: string | null }>("cuenzo_abrir_base");
+  const apertura = await invocar("cuenzo_abrir_base");
   if (!apertura.ok) return informar_prueba({ ok: false, error: String(apertura.error) });
   const facturas = (await leer_documentos("factura")).filter((d) => d.numero !== null);
   const factura = facturas.find((d) => d.numero === "FAC-00001") ?? facturas[0];

@@ -81,7 +81,7 @@ export async function fase_base(): Promise<Fase> {
   if (!hay_nativo()) return { fase: "error_base", codigo: "sin_nativo" };
   let apertura: AperturaBase;
   try {
-    apertura = await invocar<AperturaBase>("cuenzo_abrir_base");
+    apertura = await invocar("cuenzo_abrir_base");
   } catch {
     apertura = { ok: false, error: "base" };
   }
@@ -110,7 +110,7 @@ export async function fase_base(): Promise<Fase> {
 export async function fase_inicial(): Promise<Fase | null> {
   let prueba: InfoPrueba = { activa: false, paso: "" };
   try {
-    const r = await invocar<InfoPrueba>("cuenzo_prueba");
+    const r = await invocar("cuenzo_prueba");
     if (r && typeof r === "object") prueba = { activa: r.activa === true, paso: String(r.paso ?? "") };
   } catch {
     // no test step

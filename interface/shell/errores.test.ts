@@ -137,7 +137,9 @@ describe.skipIf(!puente_existe())("through the real host", () => {
     const p = abrir_puente_prueba();
     try {
       const textos: string[] = [];
-      for (const llamada of [invocar("cuenzo_nada"), invocar("cuenzo_prueba_resultado", { json: "{}", terminar: "sí" })]) {
+      // Called past the map's types on purpose: a name the host lacks, an argument of the wrong type.
+      const sin_tipos = invocar as (comando: string, args?: Record<string, unknown>) => Promise<unknown>;
+      for (const llamada of [sin_tipos("cuenzo_nada"), sin_tipos("cuenzo_prueba_resultado", { json: "{}", terminar: "sí" })]) {
         try {
           await llamada;
           textos.push("sin error");

@@ -87,7 +87,7 @@ export async function cifras_prueba(): Promise<CifrasPrueba> {
 
 /** Opens the books; the open failure result when they cannot be opened. */
 async function abrir(): Promise<{ base: AperturaBase; fallo: ResultadoPaso | null }> {
-  const base = await invocar<AperturaBase>("cuenzo_abrir_base");
+  const base = await invocar("cuenzo_abrir_base");
   if (base.ok) return { base, fallo: null };
   return { base, fallo: { ok: false, donde: "abrir base", error: base.error ?? null } };
 }

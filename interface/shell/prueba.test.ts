@@ -111,7 +111,7 @@ describe.skipIf(!puente_existe())("through the real host", () => {
     const p = abrir_puente_prueba(undefined, "nada");
     try {
       // The page reports the version the host was built with (asked first: the step ends the host).
-      const { version } = await invocar<{ version: string }>("cuenzo_sistema");
+      const { version } = await invocar("cuenzo_sistema");
       await correr_paso_prueba("nada");
       const archivo = join(p.carpeta, "resultado-nada.json");
       for (let i = 0; i < 50 && !existsSync(archivo); i++) await new Promise((r) => setTimeout(r, 50));

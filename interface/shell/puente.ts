@@ -15,6 +15,8 @@
 // Whether the web view's handler is present is noted once, when this module loads; without a transport
 // every call rejects at once with "sin_nativo" and nothing is called.
 
+import type { ArgumentosDe, NombreComando, RespuestaDe } from "./comandos_anfitrion";
+
 export type Args = Record<string, unknown>;
 export type Transporte = (comando: string, args: Args) => Promise<unknown>;
 
@@ -72,7 +74,13 @@ export function poner_transporte(t: Transporte | null): void {
   transporte = t;
 }
 
-export async function invocar<T = unknown>(comando: string, args?: Args): Promise<T> {
+/** The arguments a command is called with: none may be left out but of a command that takes none. */
+type ArgumentosDeLlamada<K extends NombreComando> = Record<string, never> extends ArgumentosDe<K>
+  ? [args?: ArgumentosDe<K>]
+  : [args: ArgumentosDe<K>];
+
+/** Calls a host command of the map (`comandos_anfitrion.ts`) and gives its answer. */
+export async function invocar<K extends NombreComando>(comando: K, ...args: ArgumentosDeLlamada<K>): Promise<RespuestaDe<K>> {
   if (!transporte) throw new Error("sin_nativo");
-  return (await transporte(comando, args ?? {})) as T;
+  return (await transporte(comando, (args[0] ?? {}) as Args)) as RespuestaDe<K>;
 }

@@ -33,6 +33,15 @@ function nombresDeLaTabla() {
   return [...fuente.matchAll(/^\s*\{"(cuenzo_[a-z_]+)",/gm)].map((m) => m[1]);
 }
 
+// The interface's map of host commands names exactly the table's commands, so a command the page may
+// call is one the host has, and every command the host has is typed where the page calls it.
+test('the interface map of host commands is the command table', () => {
+  const mapa = readFileSync(new URL('../../interface/shell/comandos_anfitrion.ts', import.meta.url), 'utf8');
+  const cuerpo = mapa.slice(mapa.indexOf('export interface ComandosAnfitrion {'));
+  const nombres = [...cuerpo.matchAll(/^\s+(cuenzo_[a-z_]+): \{ args:/gm)].map((m) => m[1]);
+  assert.deepEqual([...nombres].sort(), [...nombresDeLaTabla()].sort());
+});
+
 // Every command of the program has its body: none answers that it is not built. Each is called in
 // test mode with arguments of the right types that change nothing (the database is opened last;
 // dialogs are answered cancelled; unknown AI programs and a wrong confirmation are refused).

@@ -1,6 +1,6 @@
-// scripts/capas.mjs: the folders of the interface import only from folders below them. Over small trees
-// of sources it names each upward import and lets through the ones the layers allow; over the real
-// interface it finds none.
+// scripts/capas.mjs: the folders of the interface import only from folders below them, and no file imports
+// itself round a cycle. Over small trees of sources it names each upward import and each cycle, and lets
+// through the imports the layers allow; over the real interface it finds neither.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
@@ -9,7 +9,7 @@ import { dirname, join, resolve } from "node:path";
 import { test } from "node:test";
 import { fileURLToPath } from "node:url";
 
-import { importaciones, importaciones_hacia_arriba } from "../../scripts/capas.mjs";
+import { ciclos_de_importacion, importaciones, importaciones_hacia_arriba } from "../../scripts/capas.mjs";
 
 const raiz = resolve(dirname(fileURLToPath(import.meta.url)), "..", "..");
 const programa = join(raiz, "scripts", "capas.mjs");
@@ -51,6 +51,27 @@ test("upward imports are found, and the allowed ones let through", () => {
   }
 });
 
+test("import cycles between files are named by one cycle each, from the first file by name", () => {
+  const ciclos = [
+    // [what, files, cycles found]
+    ["a chain without a cycle", { "ledger/a.ts": 'import { x } from "./b";', "ledger/b.ts": 'import { y } from "./c";', "ledger/c.ts": "" }, []],
+    ["two files importing each other, a type one way",
+      { "ledger/b.ts": 'import type { X } from "./a";', "ledger/a.ts": 'import { y } from "./b";' },
+      ["ledger/a.ts → ledger/b.ts → ledger/a.ts"]],
+    ["a cycle across folders through an index",
+      { "sales/a.ts": 'import { x } from "../ledger";', "ledger/index.ts": 'export * from "./c";', "ledger/c.ts": 'import "../sales/a";' },
+      ["ledger/c.ts → sales/a.ts → ledger/index.ts → ledger/c.ts"]],
+    ["a file importing itself", { "shell/a.ts": 'import { x } from "./a";' }, ["shell/a.ts → shell/a.ts"]],
+    ["two separate cycles", { "a/x.ts": 'import "./y";', "a/y.ts": 'import "./x";', "b/p.ts": 'import "./q";', "b/q.ts": 'import "./p";' },
+      ["a/x.ts → a/y.ts → a/x.ts", "b/p.ts → b/q.ts → b/p.ts"]],
+    ["a test importing what imports it is not a cycle",
+      { "ledger/a.ts": 'import { x } from "./a.test";', "ledger/a.test.ts": 'import { y } from "./a";' }, []],
+  ];
+  for (const [que, archivos, esperado] of ciclos) {
+    assert.deepEqual(ciclos_de_importacion(new Map(Object.entries(archivos))), esperado, que);
+  }
+});
+
 test("imports are read in every form a source writes them, and only relative ones", () => {
   const texto = [
     'import { a } from "./a";',
@@ -84,9 +105,12 @@ test("the script fails naming an upward import, and passes a sound tree", () => 
   assert.doesNotMatch(mal.stderr, /node_modules/);
   const bien = correr({ "reports/a.ts": 'import { x } from "../accounts/b";', "accounts/b.ts": "" });
   assert.equal(bien.status, 0, bien.stderr);
+  const ciclo = correr({ "ledger/a.ts": 'import { x } from "./b";', "ledger/b.ts": 'import type { Y } from "./a";' });
+  assert.equal(ciclo.status, 1);
+  assert.match(ciclo.stderr, /ledger\/a\.ts → ledger\/b\.ts → ledger\/a\.ts/);
 });
 
-test("no folder of the interface imports from one above it", () => {
+test("no folder of the interface imports from one above it, and no file imports itself round a cycle", () => {
   const r = spawnSync(process.execPath, [programa], { encoding: "utf8" });
   assert.equal(r.status, 0, r.stderr);
 });

@@ -3,6 +3,7 @@
 import { cuenzo_sistema } from "../comandos";
 import { SITIO_DESCARGAS } from "../configuracion";
 import { abrir_enlace_externo } from "../errores";
+import type { AptitudActualizacion } from "../comandos_anfitrion";
 import { hay_nativo, invocar } from "../puente";
 
 export interface Actualizacion {
@@ -15,10 +16,7 @@ export type RespuestaActualizacion =
   | { estado: "al_dia" }
   | { estado: "sin_canal" };
 
-export interface AptitudActualizacion {
-  integradaPosible: boolean;
-  motivo: string;
-}
+export type { AptitudActualizacion } from "../comandos_anfitrion";
 
 export const LIMITE_ACTUALIZACION_MS = 5000;
 export const LIMITE_ACTUALIZACION_PRUEBA_MS = 15000;
@@ -67,7 +65,7 @@ export async function buscar_actualizacion(limite = LIMITE_ACTUALIZACION_MS): Pr
 /** Whether the installed copy can replace itself; a failed question counts as yes ("desconocida"). */
 export async function aptitud_actualizacion(): Promise<AptitudActualizacion> {
   try {
-    const r = await invocar<AptitudActualizacion>("cuenzo_actualizacion_aptitud");
+    const r = await invocar("cuenzo_actualizacion_aptitud");
     if (r && typeof r.integradaPosible === "boolean") {
       return { integradaPosible: r.integradaPosible, motivo: String(r.motivo ?? "desconocida") };
     }

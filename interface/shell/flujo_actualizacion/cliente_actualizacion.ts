@@ -1,16 +1,12 @@
 // The page's client of the host's update service, loaded on first use: the check and the
 // download-and-install, whose progress reaches the page as "cuenzo-actualizacion" window events.
+import type { Oferta } from "../comandos_anfitrion";
 import { invocar } from "../puente";
 
 /** The event name under which the host hands the page each download event. */
 export const EVENTO_ACTUALIZACION = "cuenzo-actualizacion";
 
-export interface Oferta {
-  version: string;
-  currentVersion?: string;
-  date?: string;
-  body?: string;
-}
+export type { Oferta } from "../comandos_anfitrion";
 
 export type EventoDescarga =
   | { event: "Started"; data: { contentLength: number | null } }
@@ -19,7 +15,7 @@ export type EventoDescarga =
 
 /** The check, with the host's own time limit: null when there is no newer version. */
 export function comprobar(limite: number): Promise<Oferta | null> {
-  return invocar<Oferta | null>("plugin:updater|check", { timeout: limite });
+  return invocar("plugin:updater|check", { timeout: limite });
 }
 
 /** Downloads, verifies and installs the version the check found, reporting every event to `alEvento`. */

@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/preact";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { PanelIa } from "../../assistant/PanelIa";
 import { hoy } from "../../ledger/fechas";
@@ -9,6 +9,7 @@ import { usar_contexto } from "../contexto";
 import { iniciar_idioma } from "../idioma";
 import { anfitrion_falso, ConAjustes, type AnfitrionFalso } from "../prueba_dom";
 import { poner_transporte } from "../puente";
+import { ESPERA_RECARGA_MS } from "./ajustes_copia";
 import { PantallaAjustes } from "./pantalla_ajustes";
 import { poner_recarga } from "./recarga";
 
@@ -213,14 +214,26 @@ describe("AjustesCopia", () => {
     await screen.findByText(/La contraseña no es la de esa copia/);
     expect(recargas).toEqual([]);
 
-    a.respuestas["cuenzo_copia_restaurar"] = true;
+    let responder: (v: unknown) => void = () => {};
+    a.respuestas["cuenzo_copia_restaurar"] = () => new Promise((ok) => (responder = ok));
     fireEvent.click(boton("Restaurar copia"));
     fireEvent.click(screen.getAllByRole("button", { name: "Restaurar copia" }).at(-1)!);
-    await screen.findByText("Listo: tus datos se restauraron. La app se va a recargar.");
-    const aviso = Date.now();
-    expect(recargas).toEqual([]);
-    await waitFor(() => expect(recargas).toHaveLength(1), { timeout: 2000 });
-    expect(recargas[0]! - aviso).toBeGreaterThanOrEqual(750);
+    await waitFor(() => expect(a.llamadas.filter((l) => l.comando === "cuenzo_copia_restaurar")).toHaveLength(2));
+    // From the answer on the timeouts run on the test's own clock, so the wait is counted in its
+    // milliseconds whatever the machine's speed; other callbacks run on a real turn of the loop.
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    try {
+      responder(true);
+      const aviso = "Listo: tus datos se restauraron. La app se va a recargar.";
+      for (let i = 0; i < 100 && screen.queryByText(aviso) === null; i++) await new Promise((listo) => setImmediate(listo));
+      expect(screen.getByText(aviso)).toBeTruthy();
+      await vi.advanceTimersByTimeAsync(ESPERA_RECARGA_MS - 1);
+      expect(recargas).toEqual([]);
+      await vi.advanceTimersByTimeAsync(1);
+      expect(recargas).toHaveLength(1);
+    } finally {
+      vi.useRealTimers();
+    }
     expect(a.llamadas.find((l) => l.comando === "cuenzo_copia_restaurar")!.args).toEqual({ contrasena: "12345678" });
   });
 

@@ -49,16 +49,17 @@ const temas_sin_avisos = async (nombre) => {
   await temas(nombre);
 };
 /** Screenshots in both themes of the dialog's body scrolled to its end (a change of theme moves the
- * scroll, so it is scrolled again before each). */
+ * scroll, so it is scrolled again before each). The theme button lies behind the dialog's veil, out of
+ * reach as for a user: each theme is applied as the button applies it, and the page's own put back. */
 const temas_abajo = async (nombre) => {
-  for (const tema of ["light", "dark"]) {
-    if ((await w.ejecutar("return document.documentElement.getAttribute('data-theme');")) !== tema) {
-      await w.ejecutar("document.querySelector('button.boton-tema').click();");
-      await hasta(`tema ${tema}`, async () => (await w.ejecutar("return document.documentElement.getAttribute('data-theme');")) === tema);
-    }
+  const tema = () => w.ejecutar("return document.documentElement.getAttribute('data-theme');");
+  const propio = await tema();
+  for (const t of ["light", "dark"]) {
+    await w.ejecutar("document.documentElement.setAttribute('data-theme', arguments[0]);", t);
     await w.ejecutar("const c = document.querySelector('[role=dialog] .modal-cuerpo'); c.scrollTop = c.scrollHeight;");
-    await captura(`${nombre}-${tema === "light" ? "claro" : "oscuro"}`);
+    await captura(`${nombre}-${t === "light" ? "claro" : "oscuro"}`);
   }
+  await w.ejecutar("document.documentElement.setAttribute('data-theme', arguments[0]);", propio);
 };
 const cuantas_tarjetas = (n) => hasta(`${n} líneas`, async () => (await w.todos(LINEA)).length === n, 10000);
 
