@@ -36,31 +36,35 @@ TEST_F(Esquema, Censo) {
   EXPECT_EQ(filas(db, "SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY rowid"),
             "cuenzo_asientos_fecha\ncuenzo_asientos_origen\ncuenzo_documentos_cliente\n"
             "cuenzo_documentos_fecha\ncuenzo_documento_lineas_doc\ncuenzo_aplicaciones_doc\n"
-            "cuenzo_aplicaciones_origen\ncuenzo_gastos_fecha\ncuenzo_gastos_estado\n"
+            "cuenzo_aplicaciones_origen\ncuenzo_gastos_estado\n"
             "cuenzo_movimientos_cuenta\ncuenzo_movimientos_origen\ncuenzo_adjuntos_entidad\n"
             "cuenzo_asientos_moneda_fecha\ncuenzo_asiento_lineas_asiento\ncuenzo_movimientos_abiertos\n"
             "cuenzo_documentos_por_cobrar\ncuenzo_gastos_por_pagar\ncuenzo_lineas_banco_movimiento\n"
             "cuenzo_lineas_banco_cuenta\ncuenzo_asientos_borradores\n"
-            "cuenzo_gastos_categoria\ncuenzo_documentos_vencidas\ncuenzo_documentos_fiscales\n"
+            "cuenzo_gastos_categoria\ncuenzo_documentos_vencidas\n"
             "cuenzo_gastos_acreditables\ncuenzo_asiento_lineas_cuenta\ncuenzo_documentos_referencia\n"
             "cuenzo_pagos_gasto\ncuenzo_documentos_lista\ncuenzo_documentos_lista_estado\ncuenzo_cobros_lista\n"
             "cuenzo_gastos_lista\ncuenzo_gastos_lista_estado\ncuenzo_gastos_lista_categoria\n"
             "cuenzo_documentos_abiertas_lista\ncuenzo_gastos_pendientes_lista\n"
             "cuenzo_asientos_moneda_numero\ncuenzo_movimientos_orden\n"
             "cuenzo_movimientos_cuenta_orden\ncuenzo_lineas_banco_estado_orden\ncuenzo_lineas_banco_orden\n"
-            "cuenzo_tipos_cambio_orden\ncuenzo_registros_fiscales_orden");
+            "cuenzo_tipos_cambio_orden\ncuenzo_registros_fiscales_orden\n"
+            // Made again by migration 12, with the customer and the project of each row.
+            "cuenzo_documentos_fiscales\ncuenzo_gastos_fecha");
   // The covering indexes of the reads, with their columns in order.
   EXPECT_EQ(filas(db, "SELECT m.name, group_concat(i.name, ',') FROM sqlite_master m, pragma_index_info(m.name) i "
                       "WHERE m.name IN ('cuenzo_asientos_moneda_fecha', 'cuenzo_asientos_borradores', "
                       "'cuenzo_asiento_lineas_asiento', 'cuenzo_asiento_lineas_cuenta', 'cuenzo_documentos_fiscales', "
-                      "'cuenzo_gastos_acreditables') GROUP BY m.name ORDER BY m.name"),
+                      "'cuenzo_gastos_acreditables', 'cuenzo_gastos_fecha') GROUP BY m.name ORDER BY m.name"),
             "cuenzo_asiento_lineas_asiento|asiento_id,cuenta_id,debe_c,haber_c\n"
             "cuenzo_asiento_lineas_cuenta|cuenta_id,asiento_moneda,asiento_fecha,asiento_numero,orden,asiento_id,debe_c,"
             "haber_c,asiento_origen,asiento_descripcion\n"
             "cuenzo_asientos_borradores|id\n"
             "cuenzo_asientos_moneda_fecha|moneda,fecha,estado,id\n"
-            "cuenzo_documentos_fiscales|fecha,tipo,estado,moneda,subtotal_c,impuesto_c,asiento_anulacion_id,id\n"
-            "cuenzo_gastos_acreditables|fecha,estado,moneda,subtotal_c,impuesto_c,asiento_anulacion_id,id,iva_acreditable");
+            "cuenzo_documentos_fiscales|fecha,tipo,estado,moneda,subtotal_c,impuesto_c,asiento_anulacion_id,id,cliente_id,"
+            "proyecto_id\n"
+            "cuenzo_gastos_acreditables|fecha,estado,moneda,subtotal_c,impuesto_c,asiento_anulacion_id,id,iva_acreditable\n"
+            "cuenzo_gastos_fecha|fecha,estado,moneda,subtotal_c,cliente_id,proyecto_id,asiento_anulacion_id");
   // The partial indexes hold only what can still be matched, the drafts, the issued invoices, the open
   // invoices and pending expenses the receivables and payables list, and the rows the IVA counts.
   EXPECT_EQ(filas(db, "SELECT name FROM sqlite_master m WHERE type = 'index' AND sql LIKE '% WHERE %' ORDER BY name"),

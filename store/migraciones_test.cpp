@@ -46,6 +46,8 @@ TEST(MigracionesPublicadas, CadaScriptConservaSuHuella) {
       {"0010_listas_vuelta.sql", "5e0c21cda80e1727a375162f42625decfe40d87744f3748f3487edf8d87695f4"},
       {"0011_listas_por_pagina.sql", "61c748922c6ea4771572e12fa34a0fbd5e5186389138cb35691b70cbd79f4447"},
       {"0011_listas_por_pagina_vuelta.sql", "4bf11aeadcfbe1c95e8ce4ec49e3ec441c757b71118c6921b946a417a5d0840b"},
+      {"0012_rentabilidad.sql", "e9282be4e3c172de2eba0350bb23992d93f2c2732d7a02567ca293e4f60dffda"},
+      {"0012_rentabilidad_vuelta.sql", "0fe4a5ffcb06ca727cc5a00210422be4029ec5e53e32a477df302cc359a74b15"},
   };
   const auto& embebidos = scripts_sql();
   for (const auto& [nombre, huella] : publicadas) {

@@ -6,6 +6,8 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
+import { azar_sembrado, barajar } from '../orden.mjs';
+
 const puenteEjecutable = join(process.env.CUENZO_BUILD, 'ardel-cuenzo-puente');
 const vueltas = Number(process.env.BENCH_VUELTAS || 5);
 const LINEAS = 100000;
@@ -74,6 +76,11 @@ function shell(args, entrada) {
       if (codigo !== 0 || /error/i.test(error)) mal(new Error(`sqlcipher: ${error.slice(0, 2000)}`));
       else ok([Number(process.hrtime.bigint() - inicio) / 1e6, bytes]);
     });
+    // A shell that stops at a failed statement closes its input while the rest of the script is still
+    // being written: the write's EPIPE is that same failure, told by the exit above, not one of its own.
+    p.stdin.on('error', (e) => {
+      if (e.code !== 'EPIPE') mal(e);
+    });
     p.stdin.end(entrada ?? '');
   });
 }
@@ -124,10 +131,9 @@ function sin_copia_del_asiento(s) {
     params: s.sql.includes('VALUES') ? s.params.slice(0, -2) : [s.params[0], s.params[2]] };
 }
 
-/** Times the same posted entries on a book with every migration and on one without the newest, both
- * holding the same 100,000 lines, each sent as its release sends them; gives the two lists of
- * milliseconds. */
-async function esquemas_comparados() {
+/** The two books of the schema comparison, holding the same 100,000 lines: one with every migration and
+ * one without the newest; and how each is written to, as its release sends the posted entries. */
+async function libros_de_esquemas() {
   const clave = "PRAGMA key = 'medicion';";
   const libro = (n) => {
     const archivo = join(tmp, `esquema-${n}.db`);
@@ -147,16 +153,11 @@ async function esquemas_comparados() {
   for (const [archivo, guion] of libros) await shell([archivo], guion);
   const anterior_sin_copias = !MIGRACIONES.slice(0, -1).join('\n').includes('asiento_fecha');
   const como_su_version = [(s) => s, anterior_sin_copias ? sin_copia_del_asiento : (s) => s];
-  const tiempos = [[], []];
-  for (let v = 0; v <= vueltas; v++) {
-    for (let k = 0; k < 2; k++) {
-      const guion = clave + '\nPRAGMA foreign_keys = ON;\nBEGIN;\n' +
-        escritura().map((s) => con_valores(como_su_version[k](s)) + ';').join('\n') + '\nCOMMIT;\n';
-      const [ms] = await shell([libros[k][0]], guion);
-      if (v > 0) tiempos[k].push(ms);
-    }
-  }
-  return tiempos;
+  return libros.map(([archivo], k) => () => {
+    const guion = clave + '\nPRAGMA foreign_keys = ON;\nBEGIN;\n' +
+      escritura().map((s) => con_valores(como_su_version[k](s)) + ';').join('\n') + '\nCOMMIT;\n';
+    return shell([archivo], guion);
+  });
 }
 
 async function principal() {
@@ -187,75 +188,97 @@ async function principal() {
 
   // Reads: the bridge's round trip against the shell's whole run.
   const lecturaPuente = () => puente.llamar('cuenzo_consultar', { sql: LECTURA, params: ['a*'] });
-  const lecturaShell = () => shell(['-cmd', claveShell, '-json', archivo, LECTURA_SHELL]);
   const [, muestra] = await lecturaPuente();
   const filas = JSON.parse(muestra).ok.length;
   if (filas !== LINEAS) throw new Error(`se leyeron ${filas} filas`);
-  await lecturaShell();
-  const lp = [], ls = [];
   let bytesPuente = 0, bytesShell = 0;
-  for (let v = 0; v < vueltas; v++) {
-    const [tp, linea] = await lecturaPuente();
-    const [ts, b] = await lecturaShell();
-    lp.push(tp);
-    ls.push(ts);
-    bytesPuente = linea.length;
-    bytesShell = b;
-  }
 
-  // Batches: 10,000 inserts with parameters through the bridge; the same rows as literal inserts
-  // in one transaction in the shell.
-  const bp = [], bs = [];
+  // What the schema's indexes cost the writes: the same posted entries, in one transaction in the
+  // shell, on two books of the same rows, one with every migration and one without the newest.
+  const [en_ultimo, en_anterior] = await libros_de_esquemas();
+
+  // Every case, each giving its milliseconds; they take turns in each round in an order of the round's
+  // own. A case run by the shell that fails prints the shell's error and counts no time that round.
+  const casos = {
+    'lectura puente': async () => {
+      const [ms, linea] = await lecturaPuente();
+      bytesPuente = linea.length;
+      return ms;
+    },
+    'lectura shell': async () => {
+      const [ms, b] = await shell(['-cmd', claveShell, '-json', archivo, LECTURA_SHELL]);
+      bytesShell = b;
+      return ms;
+    },
+    // Batches: 10,000 inserts with parameters through the bridge; the same rows as literal inserts
+    // in one transaction in the shell (fresh identifiers each call).
+    'lote puente': async (v) => {
+      const [ms, linea] = await puente.llamar('cuenzo_ejecutar', { lote: lote(v, 'p').map((f) => [insercion, f]) });
+      if (!linea.subarray(0, 40).toString().includes('"ok"')) throw new Error(`lote: ${linea.subarray(0, 300)}`);
+      return ms;
+    },
+    'lote shell': async (v) => {
+      const guion = claveShell + '\nBEGIN;\n' +
+        lote(v, 's').map((f) => `INSERT INTO cuenzo_asiento_lineas (id, asiento_id, orden, cuenta_id, debe_c, haber_c, detalle) VALUES (${f.map(comillas).join(', ')});`).join('\n') +
+        '\nCOMMIT;\n';
+      return (await shell([archivo], guion))[0];
+    },
+    // The real write shape: posted entries with their lines, each as `armar_asiento` builds it (insert
+    // as a draft with the next number, advance the counter, insert the lines, post, which fires the
+    // balance check), through the bridge; the same statements with their values as literals in one
+    // transaction in the shell.
+    'escritura puente': async () => {
+      const [ms, linea] = await puente.llamar('cuenzo_ejecutar', { lote: escritura().map((s) => [s.sql, s.params]) });
+      if (!linea.subarray(0, 40).toString().includes('"ok"')) throw new Error(`escritura: ${linea.subarray(0, 300)}`);
+      return ms;
+    },
+    'escritura shell': async () => {
+      const guion = claveShell + '\nBEGIN;\n' + escritura().map((s) => con_valores(s) + ';').join('\n') + '\nCOMMIT;\n';
+      return (await shell([archivo], guion))[0];
+    },
+    'esquema último': async () => (await en_ultimo())[0],
+    'esquema anterior': async () => (await en_anterior())[0],
+  };
+  const del_shell = new Set(['lectura shell', 'lote shell', 'escritura shell', 'esquema último', 'esquema anterior']);
+  const t = Object.fromEntries(Object.keys(casos).map((k) => [k, []]));
+  const azar = azar_sembrado(20261218);
   for (let v = 0; v <= vueltas; v++) {
-    const mias = lote(v, 'p').map((f) => [insercion, f]);
-    const [tp, linea] = await puente.llamar('cuenzo_ejecutar', { lote: mias });
-    if (!linea.subarray(0, 40).toString().includes('"ok"')) throw new Error(`lote: ${linea.subarray(0, 300)}`);
-    const guion = claveShell + '\nBEGIN;\n' +
-      lote(v, 's').map((f) => `INSERT INTO cuenzo_asiento_lineas (id, asiento_id, orden, cuenta_id, debe_c, haber_c, detalle) VALUES (${f.map(comillas).join(', ')});`).join('\n') +
-      '\nCOMMIT;\n';
-    const [ts] = await shell([archivo], guion);
-    if (v > 0) {  // the first round warms up
-      bp.push(tp);
-      bs.push(ts);
-    }
-  }
-  // The real write shape: posted entries with their lines, each as `armar_asiento` builds it (insert
-  // as a draft with the next number, advance the counter, insert the lines, post, which fires the
-  // balance check), through the bridge; the same statements with their values as literals in one
-  // transaction in the shell.
-  const ep = [], es = [];
-  for (let v = 0; v <= vueltas; v++) {
-    const mias = escritura();
-    const [tp, linea] = await puente.llamar('cuenzo_ejecutar', { lote: mias.map((s) => [s.sql, s.params]) });
-    if (!linea.subarray(0, 40).toString().includes('"ok"')) throw new Error(`escritura: ${linea.subarray(0, 300)}`);
-    const guion = claveShell + '\nBEGIN;\n' + escritura().map((s) => con_valores(s) + ';').join('\n') + '\nCOMMIT;\n';
-    const [ts] = await shell([archivo], guion);
-    if (v > 0) {
-      ep.push(tp);
-      es.push(ts);
+    for (const nombre of barajar(Object.keys(casos), azar)) {
+      let ms;
+      try {
+        ms = await casos[nombre](v);
+      } catch (e) {
+        if (!del_shell.has(nombre)) throw e;
+        console.log(`${nombre}, vuelta ${v}: el shell falló, sin tiempo esta vuelta — ${e.message.trim()}`);
+        continue;
+      }
+      if (v > 0) t[nombre].push(ms); // the first round warms up
     }
   }
   await puente.cerrar();
 
-  // What the schema's indexes cost the writes: the same posted entries, in one transaction in the
-  // shell, on two books of the same rows, one with every migration and one without the newest.
-  const [v_ultima, v_anterior] = await esquemas_comparados();
-  const rv = mediana(v_ultima) / mediana(v_anterior);
-
-  const [mep, mes] = [ep, es].map(mediana);
-  const re = mep / mes;
-  console.log(`${ASIENTOS} asientos mayorizados como los arma armar_asiento: puente ${mep.toFixed(1)} ms, shell en una transacción ${mes.toFixed(1)} ms`);
-  console.log(`razón de escritura de asientos ${re.toFixed(2)} (objetivo: a lo sumo 1.20) — ${re <= 1.2 ? 'cumplido' : 'NO cumplido'}`);
-  console.log(`${ASIENTOS} asientos sobre ${LINEAS} líneas: esquema ${MIGRACIONES.length} ${mediana(v_ultima).toFixed(1)} ms, esquema ${MIGRACIONES.length - 1} ${mediana(v_anterior).toFixed(1)} ms`);
-  console.log(`razón escritura esquema ${MIGRACIONES.length} / esquema ${MIGRACIONES.length - 1}: ${rv.toFixed(2)} (objetivo: a lo sumo 1.10) — ${rv <= 1.1 ? 'cumplido' : 'NO cumplido'}`);
-
-  const [mlp, mls, mbp, mbs] = [lp, ls, bp, bs].map(mediana);
-  const rl = mlp / mls, rb = mbp / mbs;
-  console.log(`lectura de ${LINEAS} líneas: puente ${mlp.toFixed(1)} ms (${bytesPuente} bytes), shell .mode json ${mls.toFixed(1)} ms (${bytesShell} bytes)`);
-  console.log(`lote de ${LOTE} inserciones: puente ${mbp.toFixed(1)} ms, shell en una transacción ${mbs.toFixed(1)} ms`);
-  console.log(`razón de lectura ${rl.toFixed(2)} (objetivo: a lo sumo 1.50) — ${rl <= 1.5 ? 'cumplido' : 'NO cumplido'}`);
-  console.log(`razón de lote ${rb.toFixed(2)} (objetivo: a lo sumo 1.20) — ${rb <= 1.2 ? 'cumplido' : 'NO cumplido'}`);
-  return rl <= 1.5 && rb <= 1.2 && re <= 1.2 && rv <= 1.1;
+  /** The ratio of the two cases' medians against its aim; a case with no time is not measured. */
+  let bien = true;
+  const razon = (nombre, a, b, objetivo) => {
+    if (t[a].length === 0 || t[b].length === 0) {
+      bien = false;
+      console.log(`${nombre}: sin medir (${t[a].length === 0 ? a : b} no dio ningún tiempo) — NO cumplido`);
+      return;
+    }
+    const r = mediana(t[a]) / mediana(t[b]);
+    if (r > objetivo) bien = false;
+    console.log(`${nombre} ${r.toFixed(2)} (objetivo: a lo sumo ${objetivo.toFixed(2)}) — ${r <= objetivo ? 'cumplido' : 'NO cumplido'}`);
+  };
+  const ms = (k) => (t[k].length ? `${mediana(t[k]).toFixed(1)} ms` : 'sin medir');
+  console.log(`${ASIENTOS} asientos mayorizados como los arma armar_asiento: puente ${ms('escritura puente')}, shell en una transacción ${ms('escritura shell')}`);
+  razon('razón de escritura de asientos', 'escritura puente', 'escritura shell', 1.2);
+  console.log(`${ASIENTOS} asientos sobre ${LINEAS} líneas: esquema ${MIGRACIONES.length} ${ms('esquema último')}, esquema ${MIGRACIONES.length - 1} ${ms('esquema anterior')}`);
+  razon(`razón escritura esquema ${MIGRACIONES.length} / esquema ${MIGRACIONES.length - 1}:`, 'esquema último', 'esquema anterior', 1.1);
+  console.log(`lectura de ${LINEAS} líneas: puente ${ms('lectura puente')} (${bytesPuente} bytes), shell .mode json ${ms('lectura shell')} (${bytesShell} bytes)`);
+  console.log(`lote de ${LOTE} inserciones: puente ${ms('lote puente')}, shell en una transacción ${ms('lote shell')}`);
+  razon('razón de lectura', 'lectura puente', 'lectura shell', 1.5);
+  razon('razón de lote', 'lote puente', 'lote shell', 1.2);
+  return bien;
 }
 
 principal()

@@ -17,6 +17,8 @@ import { buscar_coincidencias, type Candidato } from "../../interface/reconcilia
 import { leer_lineas_banco } from "../../interface/reconciliation/lineas_banco";
 import { poner_transporte } from "../../interface/shell/puente";
 
+import { azar_sembrado, barajar } from "../orden.mjs";
+
 const ABIERTOS = { movimientos: 2_000, facturas: 500, gastos: 500 };
 const HISTORIA = { movimientos: 5_000, facturas: 4_000, gastos: 4_000, lineas: 5_000 };
 const LINEAS = 300;
@@ -157,27 +159,29 @@ async function preparar_historia(escala: number): Promise<Historia> {
   }
 }
 
-/** One round on one history: milliseconds per line of the search and of its floor, back to back. */
-async function vuelta(h: Historia): Promise<{ linea: number; piso: number }> {
+/** One case on one history: milliseconds per line of the search (`linea`) or of its floor (`piso`). */
+async function caso(h: Historia, cual: "linea" | "piso"): Promise<number> {
   h.usar();
-  let t = ahora();
-  for (const l of h.lineas) await buscar_coincidencias(l);
-  const linea = (ahora() - t) / LINEAS;
-  t = ahora();
-  for (const p of h.pisos) await leer_filas(p.sql, p.params);
-  return { linea, piso: (ahora() - t) / LINEAS };
+  const t = ahora();
+  if (cual === "linea") for (const l of h.lineas) await buscar_coincidencias(l);
+  else for (const p of h.pisos) await leer_filas(p.sql, p.params);
+  return (ahora() - t) / LINEAS;
 }
 
 it("buscar_coincidencias per statement line against the plain read of its answer, as the history grows tenfold", async () => {
-  // Both books stay open side by side and take turns round by round, so that whatever the machine does
-  // meanwhile falls on both histories alike.
+  // Both books stay open side by side and take turns round by round, each round in an order of its own,
+  // so that whatever the machine does meanwhile falls on both histories alike.
   const uno = await preparar_historia(1);
   let diez: Historia | null = null;
   try {
     diez = await preparar_historia(10);
     const rondas: { uno: { linea: number; piso: number }; diez: { linea: number; piso: number } }[] = [];
+    const historias = { uno, diez };
+    const casos = (["uno", "diez"] as const).flatMap((h) => (["linea", "piso"] as const).map((cual) => [h, cual] as const));
+    const azar = azar_sembrado(20261218);
     for (let v = 0; v <= VUELTAS; v++) {
-      const r = { uno: await vuelta(uno), diez: await vuelta(diez) };
+      const r = { uno: { linea: 0, piso: 0 }, diez: { linea: 0, piso: 0 } };
+      for (const [h, cual] of barajar(casos, azar)) r[h][cual] = await caso(historias[h], cual);
       if (v > 0) rondas.push(r); // the first round warms the caches
     }
     let bien = true;

@@ -1,10 +1,11 @@
 // The backup and restore benchmark (see run). For each book size: a test folder whose book is written
 // through the headless bridge in one batch (entries as drafts, their lines, then posted, so the
 // schema's triggers check each one), its raw key read from the keyring. Then rounds that interleave
-// the sizes; in each, for each size: (1) the backup through the bridge, the save dialog answered from
-// its queue; (2) the floor: the sqlcipher shell keyed with the book's raw key, exporting it with
-// `sqlcipher_export` into a new file under the same password; (3) the restore of that round's backup
-// through the bridge. Each round gives backup / floor and restore / floor; their medians are printed.
+// the sizes, in an order drawn each round; in each, for each size: the backup through the bridge, the
+// save dialog answered from its queue, then the restore of that round's backup through the bridge; and
+// the floor, drawn to run before, between or after them: the sqlcipher shell keyed with the book's raw
+// key, exporting it with `sqlcipher_export` into a new file under the same password. Each round gives
+// backup / floor and restore / floor; their medians are printed.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
@@ -14,6 +15,7 @@ import { join } from 'node:path';
 
 import { Puente } from '../../tests/puente/puente.mjs';
 import { libro_sintetico } from '../../tests/e2e/lib/libro_sintetico.mjs';
+import { azar_sembrado, barajar } from '../orden.mjs';
 
 const vueltas = Number(process.env.BENCH_VUELTAS || 5);
 const tamanos = (process.env.BENCH_ENTRADAS || '100000,300000').split(',').map(Number);
@@ -89,17 +91,23 @@ function piso(l, destino) {
   return ms;
 }
 
+const azar = azar_sembrado(20261218);
+
 async function vuelta(l, n) {
   const copia = join(tmp, `copia-${l.entradas}.ardelcuenzo`);
+  // The floor runs before the backup, between it and the restore, or after the restore, as the round draws.
+  const cuando = Math.floor(azar() * 3);
+  let suelo = cuando === 0 ? piso(l, join(tmp, `piso-${l.entradas}.db`)) : 0;
   await dialogo(l.puente, copia);
   let inicio = ahora();
   assert.equal(await llamar(l.puente, 'cuenzo_copia_guardar', { contrasena: CONTRASENA, nombre: 'copia' }), true);
   const guardar = ahora() - inicio;
-  const suelo = piso(l, join(tmp, `piso-${l.entradas}.db`));
+  if (cuando === 1) suelo = piso(l, join(tmp, `piso-${l.entradas}.db`));
   await dialogo(l.puente, copia);
   inicio = ahora();
   assert.equal(await llamar(l.puente, 'cuenzo_copia_restaurar', { contrasena: CONTRASENA }), true);
   const restaurar = ahora() - inicio;
+  if (cuando === 2) suelo = piso(l, join(tmp, `piso-${l.entradas}.db`));
   const [{ n: posted }] = await llamar(l.puente, 'cuenzo_consultar', { sql: "SELECT count(*) AS n FROM cuenzo_asientos WHERE estado = 'mayorizado'", params: [] });
   assert.equal(posted, l.entradas, 'la restauración trae todos los asientos');
   l.tam_copia = statSync(copia).size;
@@ -118,7 +126,7 @@ for (const entradas of tamanos) {
   libros.push(l);
 }
 for (const l of libros) await vuelta(l, -1);
-for (let n = 0; n < vueltas; n++) for (const l of libros) await vuelta(l, n);
+for (let n = 0; n < vueltas; n++) for (const l of barajar(libros, azar)) await vuelta(l, n);
 
 let todo = true;
 for (const l of libros) {

@@ -17,6 +17,8 @@ import { analizar_extracto } from "../../interface/reconciliation/analizar_extra
 import { formas_de_extracto } from "../../interface/reconciliation/formas_de_extracto";
 import { invocar } from "../../interface/shell/puente";
 
+import { azar_sembrado, barajar } from "../orden.mjs";
+
 const VUELTAS = Number(process.env["BENCH_VUELTAS"] || 7);
 const OBJETIVO = 20;
 /** Just under the reader's limit of 2,097,152 characters. */
@@ -101,15 +103,9 @@ it("analizar_extracto at the reading limit against reading the file's bytes thro
     };
     const razones = new Map<string, number[]>(lista.map((c) => [c.nombre, []]));
     const respuestas = new Map<string, string>();
-    let semilla = 46;
-    const azar = () => ((semilla = (semilla * 1_103_515_245 + 12_345) % 2_147_483_648) / 2_147_483_648);
+    const azar = azar_sembrado(46);
     for (let v = 0; v <= VUELTAS; v++) {
-      const orden = [...lista];
-      for (let i = orden.length - 1; i > 0; i--) {
-        const j = Math.floor(azar() * (i + 1));
-        [orden[i], orden[j]] = [orden[j]!, orden[i]!];
-      }
-      for (const c of orden) {
+      for (const c of barajar(lista, azar)) {
         const piso = await leer(c);
         expect(piso.texto.length).toBe(c.texto.length);
         const t = ahora();

@@ -8,8 +8,8 @@
 //       follows them), caught in the page and sent again raw to the same host with nothing drawn;
 //   (b) the whole ledger read as the CSV export reads it, against `ledger reg` for the same account
 //       and currency.
-// Each round gives a ratio per case; the median of those ratios is printed, and the growth of each
-// median time between sizes.
+// Each round runs its cases in an order of its own (bench/orden.mjs) and gives a ratio per case; the
+// median of those ratios is printed, and the growth of each median time between sizes.
 import { spawn, spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, openSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -18,6 +18,7 @@ import { fileURLToPath } from 'node:url';
 
 const aqui = fileURLToPath(new URL('.', import.meta.url));
 const { SesionWebDriver } = await import(join(aqui, '../../tests/e2e/lib/cliente_webdriver.mjs'));
+const { azar_sembrado, barajar } = await import(join(aqui, '../orden.mjs'));
 const programa = await import(process.env.BENCH_MAYOR);
 
 const construccion = process.env.CUENZO_BUILD;
@@ -143,8 +144,9 @@ async function main() {
 
     // (a) The windows, one per book, side by side (a book open in a window cannot open in a bridge).
     for (const l of libros) l.w = await abrir_ventana(l.carpeta, l.entradas);
+    const azar = azar_sembrado(20261218);
     for (let v = 0; v <= vueltas; v++) {
-      for (const l of libros) {
+      for (const l of barajar(libros, azar)) {
         const r = await vuelta_en_ventana(l.w);
         if (Number(r.saldo.replace(/\D/g, '')) !== Math.abs(l.primero)) {
           throw new Error(`${l.entradas} asientos: la primera fila muestra ${r.saldo}, el libro entero da ${l.primero}`);
@@ -165,15 +167,23 @@ async function main() {
 
     // (b) The whole read in a bridge per book, against ledger reg.
     for (const l of libros) l.puente = await programa.abrir_libro(l.carpeta);
+    const casos = libros.flatMap((l) => [[l, 'entero'], [l, 'ledger reg']]);
     for (let v = 0; v < vueltas; v++) {
-      for (const l of libros) {
+      const ronda = new Map(libros.map((l) => [l, {}]));
+      for (const [l, cual] of barajar(casos, azar)) {
+        if (cual === 'ledger reg') {
+          ronda.get(l)[cual] = ledger_reg(l.journal)[0];
+          continue;
+        }
         l.puente.usar();
         const [entero_ms, saldos] = await cronometrar(() => programa.mayor_entero());
-        const [reg_ms] = ledger_reg(l.journal);
         if (saldos.length !== l.lineas) throw new Error('la lectura entera cambió');
-        anotar(l, 'entero', entero_ms);
-        anotar(l, 'ledger reg', reg_ms);
-        anotar(l, 'entero/reg', entero_ms / reg_ms);
+        ronda.get(l)[cual] = entero_ms;
+      }
+      for (const [l, r] of ronda) {
+        anotar(l, 'entero', r.entero);
+        anotar(l, 'ledger reg', r['ledger reg']);
+        anotar(l, 'entero/reg', r.entero / r['ledger reg']);
       }
     }
   } finally {

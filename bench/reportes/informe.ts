@@ -14,7 +14,13 @@ import { acceso_datos, escribir_lote, leer_fila, leer_filas, type SentenciaIn } 
 export { acceso_datos };
 import { libro_mayor } from "../../interface/ledger/libro";
 import { calcular_panorama } from "../../interface/planning/panorama";
-import { balance_comprobacion, balance_general, estado_resultados, flujo_efectivo } from "../../interface/reports/estados";
+import {
+  balance_comprobacion,
+  balance_general,
+  calcular_rentabilidad,
+  estado_resultados,
+  flujo_efectivo,
+} from "../../interface/reports/estados";
 import { iva_del_mes } from "../../interface/reports/iva";
 import { renta_del_anio } from "../../interface/reports/renta";
 import { ajustes_por_defecto, tablas_renta_por_defecto } from "../../interface/shell/ajustes";
@@ -193,8 +199,9 @@ export async function sembrar(entradas: number, journal: string): Promise<Cuenta
   return b.banco;
 }
 
-/** Customers, invoices (issued, paid, both currencies), expenses (pending, paid) and statement lines
- * (pending, reconciled) in proportion to the book, dated over its five years. */
+/** Customers, invoices (issued, paid, both currencies), expenses (pending, paid; one in four charged to a
+ * customer) and statement lines (pending, reconciled) in proportion to the book, dated over its five
+ * years. */
 async function documentos(entradas: number, b: Bancos): Promise<void> {
   const facturas = Math.floor(entradas / 8);
   const gastos = Math.floor(entradas / 8);
@@ -214,8 +221,9 @@ async function documentos(entradas: number, b: Bancos): Promise<void> {
     },
     {
       sql:
-        "INSERT INTO cuenzo_gastos (id, categoria_id, fecha, vence, descripcion, moneda, subtotal_c, impuesto_c, total_c, pagado_c, estado) " +
+        "INSERT INTO cuenzo_gastos (id, categoria_id, cliente_id, fecha, vence, descripcion, moneda, subtotal_c, impuesto_c, total_c, pagado_c, estado) " +
         `${serie(gastos)}SELECT 'g' || i, CASE i % 3 WHEN 0 THEN 'cat-alquiler' WHEN 1 THEN 'cat-servicios' ELSE 'cat-otros-gastos' END, ` +
+        "CASE WHEN i % 4 = 0 THEN 'cl' || (1 + i % 2000) END, " +
         `date('${DESDE}', '+' || ((i * 7919) % 1825) || ' days'), date('${DESDE}', '+' || (15 + (i * 7919) % 1825) || ' days'), ` +
         "'Gasto ' || i, CASE WHEN i % 9 = 0 THEN 'USD' ELSE 'CRC' END, 80000 + (i % 300) * 2500, 0, 80000 + (i % 300) * 2500, " +
         "CASE WHEN i % 10 < 8 THEN 80000 + (i % 300) * 2500 ELSE 0 END, CASE WHEN i % 10 < 8 THEN 'pagado' ELSE 'pendiente' END FROM n",
@@ -269,6 +277,12 @@ export const INFORMES = {
     const r = await renta_del_anio(ANIO_RENTA, { contribuyente: "juridica", hijos: 0, conyuge: false, tablas: tablas_renta_por_defecto });
     return { ingresos_c: r.ingresos_c, devoluciones_c: r.devoluciones_c, deducibles_c: r.deducibles_c, faltan: r.faltan.length };
   },
+  /** This year's profitability by customer (the reports screen's profitability tab): income and
+   * expenses per customer and currency, keyed `customer|currency`. */
+  async rentabilidad(): Promise<Record<string, number>> {
+    const filas = await calcular_rentabilidad("cliente", ANIO, HASTA);
+    return cifras_rentabilidad(filas);
+  },
   /** The balance sheet at the book's last day, each line debit minus credit. */
   async balance(): Promise<Cifras> {
     const b = await balance_general(MONEDA, HASTA);
@@ -301,6 +315,33 @@ const SEGUN_DEFINICION =
 /** The overview's key figures by their definitions, on the book's last day. */
 export async function panorama_segun_definicion(): Promise<Record<string, number>> {
   return (await leer_fila<Record<string, number>>(SEGUN_DEFINICION, [MONEDA, HASTA, `${HASTA.slice(0, 7)}-01`]))!;
+}
+
+/** Profitability rows as figures: each key and currency's income and expenses. */
+function cifras_rentabilidad(filas: { clave: string | null; moneda: string; ingresos_c: number; gastos_c: number }[]): Record<string, number> {
+  const cifras: Record<string, number> = {};
+  for (const f of filas) {
+    cifras[`${f.clave ?? "-"}|${f.moneda}|ingresos`] = f.ingresos_c;
+    cifras[`${f.clave ?? "-"}|${f.moneda}|gastos`] = f.gastos_c;
+  }
+  return cifras;
+}
+
+// The profitability by customer by its definition over the rows (the book holds no void, so every
+// invoice and expense not voided counts on its own date): invoiced subtotals less credit notes, and the
+// expenses' subtotals, per customer and currency.
+const RENTABILIDAD_SEGUN_DEFINICION =
+  "SELECT clave, moneda, sum(ingreso) AS ingresos_c, sum(gasto) AS gastos_c FROM (" +
+  "SELECT cliente_id AS clave, moneda, CASE tipo WHEN 'factura' THEN subtotal_c ELSE -subtotal_c END AS ingreso, 0 AS gasto " +
+  "FROM cuenzo_documentos WHERE tipo IN ('factura', 'nota_credito') AND estado IN ('emitida', 'pagada') AND fecha BETWEEN ?1 AND ?2 " +
+  "UNION ALL SELECT cliente_id, moneda, 0, subtotal_c FROM cuenzo_gastos WHERE estado <> 'anulado' AND fecha BETWEEN ?1 AND ?2) " +
+  "GROUP BY clave, moneda";
+
+/** This year's profitability by customer by its definition. */
+export async function rentabilidad_segun_definicion(): Promise<Record<string, number>> {
+  return cifras_rentabilidad(
+    await leer_filas<{ clave: string | null; moneda: string; ingresos_c: number; gastos_c: number }>(RENTABILIDAD_SEGUN_DEFINICION, [ANIO, HASTA]),
+  );
 }
 
 /** The codes of the ledger's cash accounts (cash and bank subtypes), which the cash flow counts. */

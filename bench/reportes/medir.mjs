@@ -4,8 +4,9 @@
 // and the book opened anew, as a user opens it, and stays open: each report is timed around the
 // interface's own function inside this process. ledger reads the same book written as a journal,
 // restricted to the same currency. Before any timing, every report's figures are checked equal to
-// ledger's (the overview's and the tax figures' to their definitions over the rows). Every case of every
-// size is interleaved in each round after one warm-up round; each round gives each report's ratio to
+// ledger's (the overview's, the tax figures' and the profitability's to their definitions over the rows).
+// Every case of every size is interleaved in each round, in an order of the round's own (bench/orden.mjs),
+// after one warm-up round; each round gives each report's ratio to
 // ledger in that round, and the median of those ratios is printed, with the growth between sizes (the
 // median of the rounds' ratios of the larger book's time to the smaller's) and the bridge's peak memory
 // against ledger bal's.
@@ -15,8 +16,11 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
 
+import { azar_sembrado, barajar } from '../orden.mjs';
+
 const programa = await import(pathToFileURL(process.env.BENCH_INFORME).href);
-const { ANIO, INFORMES, MES_IVA, MONEDA, abrir, cuentas_caja, impuestos_segun_definicion, mayor, panorama_segun_definicion, sembrar } = programa;
+const { ANIO, INFORMES, MES_IVA, MONEDA, abrir, cuentas_caja, impuestos_segun_definicion, mayor, panorama_segun_definicion,
+  rentabilidad_segun_definicion, sembrar } = programa;
 
 const vueltas = Number(process.env.BENCH_VUELTAS || 7);
 const tamanos = (process.env.BENCH_ENTRADAS || '10000,100000,300000').split(',').map(Number);
@@ -141,6 +145,8 @@ async function preparar_libro(entradas) {
       ` (${iva.faltan} montos en dólares sin tipo de cambio)`);
     revision.renta = comparar_cifras('la renta del año', 'sus definiciones', await INFORMES.renta(),
       { ingresos_c: impuestos.ingresos_c, deducibles_c: impuestos.deducibles_c, devoluciones_c: 0 });
+    revision.rentabilidad = comparar_cifras('la rentabilidad del año por cliente', 'sus definiciones',
+      await INFORMES.rentabilidad(), await rentabilidad_segun_definicion());
     // The book opened anew, as a user opens it: the reads are timed, and the memory measured, in a
     // bridge that has done nothing but open it and read.
     await libro.abierto.cerrar();
@@ -165,33 +171,40 @@ async function cerrar_libro(libro) {
   rmSync(libro.tmp, { recursive: true, force: true });
 }
 
-/** Every case of every book, interleaved in each round (the first round warms up), so that a change of
- * the machine's load between rounds weighs on every size alike; gives each book's times per round. */
+/** Every case of every book, interleaved in each round in an order of the round's own (the first round
+ * warms up), so that a change of the machine's load between rounds weighs on every size alike and no
+ * case always follows the same other; gives each book's times per round. */
 async function medir_libros(libros) {
   const tiempos = libros.map(() => ({}));
   const anotar = (i, nombre, v, ms) => {
     if (v > 0) (tiempos[i][nombre] ??= []).push(ms);
   };
-  for (let v = 0; v <= vueltas; v++) {
-    for (const [i, libro] of libros.entries()) {
-      libro.abierto.usar();
-      const casos = {
-        panorama: () => INFORMES.panorama(),
-        comprobacion: () => INFORMES.comprobacion(),
-        resultados: () => INFORMES.resultados(),
-        balance: () => INFORMES.balance(),
-        flujo: () => INFORMES.flujo(),
-        iva: () => INFORMES.iva(),
-        renta: () => INFORMES.renta(),
-        mayor: () => mayor(libro.cuenta_id),
-      };
-      for (const [nombre, caso] of Object.entries(casos)) {
+  const casos = [];
+  for (const [i, libro] of libros.entries()) {
+    const del_programa = {
+      panorama: () => INFORMES.panorama(),
+      comprobacion: () => INFORMES.comprobacion(),
+      resultados: () => INFORMES.resultados(),
+      balance: () => INFORMES.balance(),
+      flujo: () => INFORMES.flujo(),
+      iva: () => INFORMES.iva(),
+      renta: () => INFORMES.renta(),
+      rentabilidad: () => INFORMES.rentabilidad(),
+      mayor: () => mayor(libro.cuenta_id),
+    };
+    for (const [nombre, caso] of Object.entries(del_programa)) {
+      casos.push({ i, nombre, correr: async () => {
+        libro.abierto.usar();
         const t0 = ahora();
         await caso();
-        anotar(i, nombre, v, ahora() - t0);
-      }
-      for (const [nombre, args] of Object.entries(libro.externos)) anotar(i, nombre, v, ledger(args)[0]);
+        return ahora() - t0;
+      } });
     }
+    for (const [nombre, args] of Object.entries(libro.externos)) casos.push({ i, nombre, correr: async () => ledger(args)[0] });
+  }
+  const azar = azar_sembrado(20261218);
+  for (let v = 0; v <= vueltas; v++) {
+    for (const c of barajar(casos, azar)) anotar(c.i, c.nombre, v, await c.correr());
   }
   return tiempos;
 }
@@ -205,6 +218,7 @@ const RAZONES = [
   ['flujo', 'ledger bal año', OBJETIVO_BAL],
   ['iva', 'ledger bal iva', OBJETIVO_BAL],
   ['renta', 'ledger bal año', OBJETIVO_BAL],
+  ['rentabilidad', 'ledger bal año', OBJETIVO_BAL],
   ['mayor', 'ledger reg', OBJETIVO_REG],
 ];
 
@@ -228,7 +242,7 @@ async function comparar_puentes(libro) {
     const vueltas_ms = [];
     for (let v = 0; v <= vueltas; v++) {
       const t0 = ahora();
-      for (const informe of ['panorama', 'comprobacion', 'resultados', 'balance', 'flujo', 'iva', 'renta']) await INFORMES[informe]();
+      for (const informe of ['panorama', 'comprobacion', 'resultados', 'balance', 'flujo', 'iva', 'renta', 'rentabilidad']) await INFORMES[informe]();
       await mayor(libro.cuenta_id);
       if (v > 0) vueltas_ms.push(ahora() - t0);
     }
@@ -260,7 +274,9 @@ export async function medir() {
     const cuenta = MEDIDOS.includes(entradas);
     console.log(`\n${entradas} asientos (cargados por el puente en ${r.carga_s.toFixed(1)} s; mayor de la cuenta más usada: ${r.lineas} líneas):`);
     for (const [k, texto] of Object.entries(r.revision)) console.log(`  revisado ${k.padEnd(13)} ${texto}`);
-    for (const [k, l] of Object.entries(r.t)) console.log(`  ${k.padEnd(15)} ${mediana(l).toFixed(1).padStart(9)} ms (mediana)`);
+    for (const k of [...RAZONES.map(([a]) => a), ...Object.keys(r.externos)]) {
+      console.log(`  ${k.padEnd(15)} ${mediana(r.t[k]).toFixed(1).padStart(9)} ms (mediana)`);
+    }
     for (const [a, b, objetivo] of RAZONES) {
       const razon = mediana_razones(r.t[a], r.t[b]);
       const cumple = razon <= objetivo;

@@ -18,7 +18,7 @@ import { escribir_lote, leer_fila, leer_filas, type SentenciaIn } from "./datos"
 import { ErrorContable } from "./errores";
 import { abrir_mayor, mayor_entero, type FilaMayor } from "./mayor_paginas";
 import { moneda_requerida } from "./monedas";
-import { exigir_imputables, imputables_entre, type TipoCuenta } from "./plan_cuentas";
+import { exigir_imputables, guarda_imputables, imputables_entre, type TipoCuenta } from "./plan_cuentas";
 import { fecha_requerida } from "./valores";
 import { saldo_natural } from "./saldo_natural";
 
@@ -92,8 +92,8 @@ export function leer_lineas_asiento(asiento_id: string): Promise<FilaLineaAsient
  */
 export async function guardar_asiento_manual(datos: Omit<DatosAsiento, "origen">): Promise<string> {
   const moneda = await moneda_requerida(datos.moneda);
-  await exigir_imputables((datos.lineas ?? []).map((l) => l.cuenta_id));
-  const lote: SentenciaIn[] = [];
+  // The accounts are checked in the batch itself: one trip to the store, not a read and then the batch.
+  const lote: SentenciaIn[] = [guarda_imputables((datos.lineas ?? []).map((l) => l.cuenta_id))];
   if (datos.id !== undefined) {
     lote.push({ sql: "DELETE FROM cuenzo_asientos WHERE id = ? AND estado = 'borrador'", params: [datos.id] });
     lote.push(GUARDA_SIN_CAMBIOS);

@@ -3,7 +3,7 @@
 // of whose children is active.
 
 import type { LotePreparado } from "./asientos";
-import { escribir_lote, leer_fila, leer_filas } from "./datos";
+import { escribir_lote, leer_fila, leer_filas, type SentenciaIn } from "./datos";
 import { ErrorContable } from "./errores";
 import { nuevo_id } from "./ids";
 
@@ -33,12 +33,13 @@ export function leer_plan_cuentas(todas = false): Promise<CuentaContable[]> {
   );
 }
 
+/** That account `c` may take a new journal line: it is active and has no active child. */
+const IMPUTABLE =
+  "c.activa = 1 AND NOT EXISTS (SELECT 1 FROM cuenzo_cuentas_contables h WHERE h.padre_id = c.id AND h.activa = 1)";
+
 /** The accounts that journal lines may use: active, with no active child. */
 export function cuentas_imputables(): Promise<CuentaContable[]> {
-  return leer_filas<CuentaContable>(
-    `SELECT ${COLUMNAS} FROM cuenzo_cuentas_contables c WHERE c.activa = 1 AND NOT EXISTS ` +
-      "(SELECT 1 FROM cuenzo_cuentas_contables h WHERE h.padre_id = c.id AND h.activa = 1) ORDER BY c.codigo",
-  );
+  return leer_filas<CuentaContable>(`SELECT ${COLUMNAS} FROM cuenzo_cuentas_contables c WHERE ${IMPUTABLE} ORDER BY c.codigo`);
 }
 
 /**
@@ -50,11 +51,26 @@ export async function imputables_entre(ids: readonly string[]): Promise<Map<stri
   const distintas = [...new Set(ids)];
   if (distintas.length === 0) return new Map();
   const filas = await leer_filas<{ id: string; tipo: TipoCuenta }>(
-    `SELECT c.id, c.tipo FROM cuenzo_cuentas_contables c WHERE c.id IN (${distintas.map(() => "?").join(", ")}) ` +
-      "AND c.activa = 1 AND NOT EXISTS (SELECT 1 FROM cuenzo_cuentas_contables h WHERE h.padre_id = c.id AND h.activa = 1)",
+    `SELECT c.id, c.tipo FROM cuenzo_cuentas_contables c WHERE c.id IN (${distintas.map(() => "?").join(", ")}) AND ${IMPUTABLE}`,
     distintas,
   );
   return new Map(filas.map((f) => [f.id, f.tipo]));
+}
+
+/**
+ * The guard that refuses a batch with `cuenta_no_imputable` when any of the accounts cannot take a line
+ * when the batch runs: the check of `exigir_imputables` inside the batch itself, for a writer that needs
+ * nothing else read first (it costs no trip of its own to the store and sees the accounts as the batch
+ * writes). It goes before the batch's first line.
+ */
+export function guarda_imputables(ids: readonly string[]): SentenciaIn {
+  const distintas = [...new Set(ids)];
+  return {
+    sql:
+      "SELECT 'cuenta_no_imputable' WHERE (SELECT count(*) FROM cuenzo_cuentas_contables c " +
+      `WHERE c.id IN (${distintas.map(() => "?").join(", ")}) AND ${IMPUTABLE}) < ?`,
+    params: [...distintas, distintas.length],
+  };
 }
 
 /** Refuses with `cuenta_no_imputable` when any of the accounts cannot take a line now. */

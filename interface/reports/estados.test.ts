@@ -12,6 +12,7 @@ import {
   flujo_efectivo,
   monedas_con_asientos,
   saldos_por_cuenta,
+  SQL_RENTABILIDAD,
   SQL_SALDOS,
 } from "./estados";
 import { saldo_natural } from "../ledger/saldo_natural";
@@ -113,15 +114,19 @@ describe.skipIf(!listo)("the statements of a small book", () => {
     expect(await saldos_por_cuenta("CRC", null, "2026-12-31")).toHaveLength(6);
   });
 
-  it("reads the sums from the index by account alone: no sort for the grouping, no look-up of a line's entry", async () => {
+  it("reads the sums from the index by account alone: no sort for the grouping, no look-up or test of a line's entry", async () => {
     const plan = (await leer_filas<{ detail: string }>(`EXPLAIN QUERY PLAN ${SQL_SALDOS}`, ["CRC", "", "2026-12-31"]))
       .map((f) => f.detail);
-    expect(plan).toContain(
+    const borradores = plan.indexOf("MATERIALIZE d");
+    expect(borradores).toBeGreaterThan(0);
+    // The history: each account's range of lines, grouped as it comes, no entry read.
+    expect(plan.slice(0, borradores)).toEqual([
+      "CO-ROUTINE t",
+      "SCAN c USING INDEX sqlite_autoindex_cuenzo_cuentas_contables_1",
       "SEARCH l USING COVERING INDEX cuenzo_asiento_lineas_cuenta (cuenta_id=? AND asiento_moneda=? AND asiento_fecha>? AND asiento_fecha<?)",
-    );
+    ]);
     // The entries are read once, the drafts alone, from their own index.
-    expect(plan.join("\n")).not.toMatch(/TEMP B-TREE FOR GROUP BY|cuenzo_asientos USING (?!COVERING INDEX cuenzo_asientos_borradores)/);
-    expect(plan.filter((d) => d.includes("cuenzo_asientos"))).toHaveLength(1);
+    expect(plan.filter((d) => d.includes("cuenzo_asientos"))).toEqual(["SCAN b USING COVERING INDEX cuenzo_asientos_borradores"]);
   });
 
   it("gives the cash flow of February with the opening balance of January", async () => {
@@ -229,6 +234,16 @@ describe.skipIf(!listo)("the profitability", () => {
       { clave: null, moneda: "CRC", ingresos_c: 0, gastos_c: 400_000, nombre: null, resultado_c: -400_000 },
       { clave: beto, moneda: "USD", ingresos_c: 700_000, gastos_c: 0, nombre: "Beto (archivado)", resultado_c: 700_000 },
     ]);
+  });
+
+  it("reads the period's acts from the indexes by date alone and names each group by its own key", async () => {
+    for (const sql of [SQL_RENTABILIDAD.cliente, SQL_RENTABILIDAD.proyecto]) {
+      const plan = (await leer_filas<{ detail: string }>(`EXPLAIN QUERY PLAN ${sql}`, ["2026-03-01", "2026-03-31"])).map((d) => d.detail);
+      expect(plan).toContain("SEARCH d USING COVERING INDEX cuenzo_documentos_fiscales (fecha>? AND fecha<?)");
+      expect(plan).toContain("SEARCH g USING COVERING INDEX cuenzo_gastos_fecha (fecha>? AND fecha<?)");
+      expect(plan.filter((d) => d.startsWith("SCAN") && !d.includes("subquery") && d !== "SCAN s")).toEqual([]);
+      expect(plan.some((d) => /^SEARCH n USING INDEX sqlite_autoindex_cuenzo_(clientes|proyectos)_1 \(id=\?\)/.test(d))).toBe(true);
+    }
   });
 
   it("groups by project on the same documents", async () => {

@@ -5,9 +5,10 @@
 
 import { LISTA_SUBTIPOS_CAJA } from "../accounts/subtipos_caja";
 import { leer_filas } from "../ledger/datos";
-import { LINEA_MAYORIZADA, LINEAS_POR_CUENTA } from "../ledger/lineas_mayorizadas";
+import { LINEA_MAYORIZADA, LINEAS_DE_BORRADORES, LINEAS_POR_CUENTA } from "../ledger/lineas_mayorizadas";
 import type { CuentaContable, TipoCuenta } from "../ledger/plan_cuentas";
 import { saldo_natural } from "../ledger/saldo_natural";
+import { sql_anulacion_en_otro_mes } from "./mes_de_anulacion";
 
 /** An account's own columns with the sums of its lines. */
 export type SaldoCuenta = Pick<CuentaContable, "id" | "codigo" | "nombre" | "tipo" | "subtipo" | "padre_id"> & {
@@ -90,14 +91,20 @@ const ORIGENES_APERTURA = "('apertura', 'saldo_inicial', 'saldo_inicial_reversa'
 // The read of `saldos_por_cuenta` (parameters: currency, from, to), also the base of other grouped reads.
 // One plan for every period: for each account (in id order, so the grouping needs no sort), the range of
 // its lines of the currency and period in the index by account, currency and date, which holds the
-// amounts and the entry: no table row is read and no line's entry is looked up. It costs what the
-// accounts and the lines of the period are, not what the whole history is.
+// amounts: no table row is read and no line's entry is looked up or tested. The drafts' lines of the same
+// range (a handful, from their own index) are then taken off each account's sums, and an account left
+// with no posted line is dropped. It costs what the accounts and the lines of the period are, not what
+// the whole history is, and each line is read once.
+const RANGO_DE_LINEAS = "l.asiento_moneda = ?1 AND l.asiento_fecha >= ?2 AND l.asiento_fecha <= ?3";
 export const SQL_SALDOS =
-  "SELECT c.id, c.codigo, c.nombre, c.tipo, c.subtipo, c.padre_id, " +
-  "coalesce(sum(l.debe_c), 0) AS debe_c, coalesce(sum(l.haber_c), 0) AS haber_c " +
+  "SELECT t.id, t.codigo, t.nombre, t.tipo, t.subtipo, t.padre_id, " +
+  "t.debe_c - coalesce(d.debe_c, 0) AS debe_c, t.haber_c - coalesce(d.haber_c, 0) AS haber_c FROM (" +
+  "SELECT c.id, c.codigo, c.nombre, c.tipo, c.subtipo, c.padre_id, count(*) AS n, sum(l.debe_c) AS debe_c, sum(l.haber_c) AS haber_c " +
   `FROM cuenzo_cuentas_contables c INDEXED BY sqlite_autoindex_cuenzo_cuentas_contables_1 CROSS JOIN ${LINEAS_POR_CUENTA} ` +
-  "ON l.cuenta_id = c.id AND l.asiento_moneda = ? AND l.asiento_fecha >= ? AND l.asiento_fecha <= ? " +
-  `WHERE ${LINEA_MAYORIZADA} GROUP BY c.id ORDER BY c.codigo`;
+  `ON l.cuenta_id = c.id AND ${RANGO_DE_LINEAS} GROUP BY c.id) t ` +
+  "LEFT JOIN (SELECT l.cuenta_id, count(*) AS n, sum(l.debe_c) AS debe_c, sum(l.haber_c) AS haber_c " +
+  `FROM ${LINEAS_DE_BORRADORES} AND ${RANGO_DE_LINEAS} GROUP BY l.cuenta_id) d ON d.cuenta_id = t.id ` +
+  "WHERE t.n > coalesce(d.n, 0) ORDER BY t.codigo";
 
 /**
  * The debit and credit sums of every account with posted lines of the currency from `desde` (the whole
@@ -242,47 +249,68 @@ export async function flujo_efectivo(moneda: string, desde: string, hasta: strin
   };
 }
 
+// Profitability counts each invoice, credit note and expense on its own date and its void, with the
+// opposite sign, on the day the void counts (mes_de_anulacion.ts); a void that counts in its document's
+// own month nets to 0 there, so neither counts. The acts come from a range by date of the documents' and
+// the expenses' indexes, which hold every column read here (no row is read for an act that was not
+// voided); only a voided act looks its void's entry up. The voids come from the entries by origin, each
+// with its document. The groups are then named from their own rows: one look-up per group, not a read
+// of every customer or project.
+const DOCUMENTO_ANULADO_EN_OTRO_MES =
+  `(SELECT ${sql_anulacion_en_otro_mes("a.fecha", "d.fecha")} FROM cuenzo_asientos a WHERE a.id = d.asiento_anulacion_id)`;
+const GASTO_ANULADO_EN_OTRO_MES =
+  `(SELECT ${sql_anulacion_en_otro_mes("a.fecha", "g.fecha")} FROM cuenzo_asientos a WHERE a.id = g.asiento_anulacion_id)`;
+
 // Two fixed texts, one per key column: the grouping never goes into the SQL. UNION ALL, so two equal
-// invoices are two invoices.
-function sql_rentabilidad(columna: "cliente_id" | "proyecto_id"): string {
+// invoices are two invoices. Parameters: from, to.
+function sql_rentabilidad(columna: "cliente_id" | "proyecto_id", nombres: string): string {
+  const ingreso = "CASE d.tipo WHEN 'factura' THEN d.subtotal_c ELSE -d.subtotal_c END";
+  const filas = [
+    `SELECT d.${columna} AS clave, d.moneda AS moneda, ${ingreso} AS ingreso, 0 AS gasto ` +
+      "FROM cuenzo_documentos d INDEXED BY cuenzo_documentos_fiscales " +
+      "WHERE d.tipo IN ('factura', 'nota_credito') AND d.fecha >= ?1 AND d.fecha <= ?2 " +
+      `AND (d.estado IN ('emitida', 'pagada') OR (d.estado = 'anulada' AND ${DOCUMENTO_ANULADO_EN_OTRO_MES}))`,
+    `SELECT d.${columna}, d.moneda, -(${ingreso}), 0 FROM cuenzo_asientos a ` +
+      "JOIN cuenzo_documentos d ON d.id = a.origen_id AND d.asiento_anulacion_id = a.id " +
+      "WHERE a.origen IN ('factura_anulada', 'nota_credito_anulada') AND a.fecha >= ?1 AND a.fecha <= ?2 " +
+      `AND d.tipo IN ('factura', 'nota_credito') AND d.estado = 'anulada' AND ${sql_anulacion_en_otro_mes("a.fecha", "d.fecha")}`,
+    `SELECT g.${columna}, g.moneda, 0, g.subtotal_c FROM cuenzo_gastos g INDEXED BY cuenzo_gastos_fecha ` +
+      `WHERE g.fecha >= ?1 AND g.fecha <= ?2 AND (g.estado <> 'anulado' OR ${GASTO_ANULADO_EN_OTRO_MES})`,
+    `SELECT g.${columna}, g.moneda, 0, -g.subtotal_c FROM cuenzo_asientos a ` +
+      "JOIN cuenzo_gastos g ON g.id = a.origen_id AND g.asiento_anulacion_id = a.id " +
+      "WHERE a.origen = 'gasto_anulado' AND a.fecha >= ?1 AND a.fecha <= ?2 " +
+      `AND g.estado = 'anulado' AND ${sql_anulacion_en_otro_mes("a.fecha", "g.fecha")}`,
+  ];
   return (
-    "SELECT clave, moneda, sum(ingreso) AS ingresos_c, sum(gasto) AS gastos_c FROM (" +
-    `SELECT ${columna} AS clave, moneda, CASE tipo WHEN 'factura' THEN subtotal_c ELSE -subtotal_c END AS ingreso, ` +
-    "0 AS gasto FROM cuenzo_documentos WHERE tipo IN ('factura', 'nota_credito') AND estado IN ('emitida', 'pagada') " +
-    "AND fecha >= ? AND fecha <= ? " +
-    `UNION ALL SELECT ${columna} AS clave, moneda, 0 AS ingreso, subtotal_c AS gasto FROM cuenzo_gastos ` +
-    "WHERE estado <> 'anulado' AND fecha >= ? AND fecha <= ?" +
-    ") GROUP BY clave, moneda ORDER BY moneda, ingresos_c DESC"
+    "SELECT s.clave, s.moneda, s.ingresos_c, s.gastos_c, n.nombre FROM (" +
+    `SELECT clave, moneda, sum(ingreso) AS ingresos_c, sum(gasto) AS gastos_c FROM (${filas.join(" UNION ALL ")}) ` +
+    `GROUP BY clave, moneda) s LEFT JOIN ${nombres} n ON n.id = s.clave ORDER BY s.moneda, s.ingresos_c DESC`
   );
 }
-const SQL_RENTABILIDAD = { cliente: sql_rentabilidad("cliente_id"), proyecto: sql_rentabilidad("proyecto_id") };
-const SQL_NOMBRES = {
-  cliente: "SELECT id, nombre FROM cuenzo_clientes",
-  proyecto: "SELECT id, nombre FROM cuenzo_proyectos",
+export const SQL_RENTABILIDAD = {
+  cliente: sql_rentabilidad("cliente_id", "cuenzo_clientes"),
+  proyecto: sql_rentabilidad("proyecto_id", "cuenzo_proyectos"),
 };
 
 /** Subtotals (after line discounts, before IVA) invoiced to and spent on each client or project, per
- * currency; what is assigned to none is the row whose `clave` is null. */
+ * currency, each act in the month it happened and its void in the month the void counts in; what is
+ * assigned to none is the row whose `clave` is null. */
 export async function calcular_rentabilidad(
   agrupar: AgruparRentabilidad,
   desde: string,
   hasta: string,
 ): Promise<FilaRentabilidad[]> {
   const cual = agrupar === "proyecto" ? "proyecto" : "cliente";
-  const [filas, nombres] = await Promise.all([
-    leer_filas<{ clave: string | null; moneda: string; ingresos_c: number; gastos_c: number }>(
-      SQL_RENTABILIDAD[cual],
-      [desde, hasta, desde, hasta],
-    ),
-    leer_filas<{ id: string; nombre: string }>(SQL_NOMBRES[cual]),
-  ]);
-  const nombre_de = new Map(nombres.map((n) => [n.id, n.nombre]));
+  const filas = await leer_filas<{ clave: string | null; moneda: string; ingresos_c: number; gastos_c: number; nombre: string | null }>(
+    SQL_RENTABILIDAD[cual],
+    [desde, hasta],
+  );
   return filas.map((f) => ({
     clave: f.clave,
     moneda: f.moneda,
     ingresos_c: f.ingresos_c,
     gastos_c: f.gastos_c,
-    nombre: f.clave === null ? null : (nombre_de.get(f.clave) ?? null),
+    nombre: f.clave === null ? null : (f.nombre ?? null),
     resultado_c: f.ingresos_c - f.gastos_c,
   }));
 }

@@ -12,8 +12,10 @@ import { libros_disponibles } from "../ledger/prueba_libros";
 import { usar_libros_prueba } from "../audit/libros_auditados";
 import { tablas_renta_por_defecto } from "../shell/ajustes";
 import { guardar_cliente } from "../sales/clientes";
+import { crear_proyecto } from "../sales/proyectos";
 import { anular_factura, anular_nota_credito, emitir_factura, emitir_nota_credito, guardar_documento } from "../sales/documentos";
 import { falla_de, renglon } from "../sales/prueba_ventas";
+import { calcular_rentabilidad, estado_resultados } from "./estados";
 import { cifras_iva_meses, iva_del_mes } from "./iva";
 import { guardar_registro_fiscal } from "./registros_fiscales";
 import { renta_del_anio } from "./renta";
@@ -115,6 +117,40 @@ describe.skipIf(!listo)("the tax figures, each act in the month it happened", ()
     const a2022 = await renta_del_anio(2022, persona);
     expect([a2021.ingresos_c, a2021.deducibles_c]).toEqual([500_000, 200_000]);
     expect([a2022.ingresos_c, a2022.deducibles_c, a2022.base_c]).toEqual([-500_000, -200_000, 0]);
+  });
+
+  it("counts in the profitability a document and an expense voided later in their own month and their voids in the void's, as the income statement does", async () => {
+    const cliente = await guardar_cliente({ nombre: "Rentable" });
+    const proyecto = await crear_proyecto("Obra rentable", cliente);
+    const fac = await guardar_documento({ tipo: "factura", cliente_id: cliente, proyecto_id: proyecto, fecha: "2028-01-20",
+      moneda: "CRC", lineas: [renglon(null, 1_000_000)] });
+    await emitir_factura(fac);
+    const gasto = await registrar_gasto({ descripcion: "Materiales", categoria_id: "cat-suministros", fecha: "2028-01-22",
+      moneda: "CRC", subtotal_c: 400_000, tasa: 13, cliente_id: cliente, proyecto_id: proyecto });
+    // Voided in its own month: it counts nowhere.
+    const misma = await factura(cliente, "2028-01-05", "CRC", [renglon(null, 70_000)]);
+    await anular_factura(misma, "Duplicada", "2028-01-25");
+    await anular_factura(fac, "Se facturó por error", "2028-03-10");
+    await anular_gasto(gasto, "Compra devuelta", "2028-03-10");
+    const fila = (ingresos_c: number, gastos_c: number, clave: string, nombre: string) =>
+      [{ clave, moneda: "CRC", ingresos_c, gastos_c, nombre, resultado_c: ingresos_c - gastos_c }];
+    const casos = [
+      ["2028-01-01", "2028-01-31", 1_000_000, 400_000],
+      ["2028-02-01", "2028-02-29", null, null],
+      ["2028-03-01", "2028-03-31", -1_000_000, -400_000],
+      ["2028-01-01", "2028-03-31", 0, 0],
+    ] as const;
+    for (const [desde, hasta, ingresos_c, gastos_c] of casos) {
+      const [por_cliente, por_proyecto] = await Promise.all([
+        calcular_rentabilidad("cliente", desde, hasta),
+        calcular_rentabilidad("proyecto", desde, hasta),
+      ]);
+      expect(por_cliente, desde).toEqual(ingresos_c === null ? [] : fila(ingresos_c, gastos_c, cliente, "Rentable"));
+      expect(por_proyecto, desde).toEqual(ingresos_c === null ? [] : fila(ingresos_c, gastos_c, proyecto, "Obra rentable"));
+      // Month by month it adds up with the income statement of the same books.
+      const estado = await estado_resultados("CRC", desde, hasta);
+      expect([estado.totalIngresos_c, estado.totalGastos_c], desde).toEqual([ingresos_c ?? 0, gastos_c ?? 0]);
+    }
   });
 
   it("puts a mixed invoice's lines under taxed and exempt sales by their own rates", async () => {

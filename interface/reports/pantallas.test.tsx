@@ -13,7 +13,7 @@ import { usar_contexto } from "../shell/contexto";
 import { ConAjustes, anfitrion_falso } from "../shell/prueba_dom";
 import type { Args } from "../shell/puente";
 import { PantallaImpuestos, vista_impuestos } from "./PantallaImpuestos";
-import { SQL_MONEDAS } from "./estados";
+import { SQL_MONEDAS, SQL_SALDOS } from "./estados";
 import { SITIO_HACIENDA, mes_iva_por_defecto } from "./PestanaIva";
 import { PantallaReportes, monedas_de_reporte, periodo_rapido } from "./PantallaReportes";
 
@@ -51,7 +51,7 @@ describe("the reports screen's rules", () => {
 
   it("shows the balance sheet with the accumulated result row and says the books balance", async () => {
     anfitrion([
-      ["GROUP BY c.id ORDER BY c.codigo", [saldo("1.1.02", "activo", 600_000, 0), saldo("3.1", "patrimonio", 0, 500_000),
+      [SQL_SALDOS, [saldo("1.1.02", "activo", 600_000, 0), saldo("3.1", "patrimonio", 0, 500_000),
         saldo("4.1.02", "ingreso", 0, 100_000)]],
       [SQL_MONEDAS, [{ moneda: "CRC" }]],
     ]);
@@ -88,7 +88,7 @@ describe("the reports screen's rules", () => {
   it("saves the CSV of the view shown under its name, with a notice only when the file was saved", async () => {
     let respuesta = false;
     const host = anfitrion(
-      [["GROUP BY c.id ORDER BY c.codigo", [saldo("4.1.02", "ingreso", 0, 100_000), saldo("5.2.03", "gasto", 40_000, 0)]]],
+      [[SQL_SALDOS, [saldo("4.1.02", "ingreso", 0, 100_000), saldo("5.2.03", "gasto", 40_000, 0)]]],
       { cuenzo_exportar: () => respuesta },
     );
     render(<ConAjustes><PantallaReportes /></ConAjustes>);
@@ -125,7 +125,7 @@ describe("figures shown only for the filters they were read for", () => {
       cuenzo_consultar: (args: Args) => {
         const sql = String(args["sql"]);
         if (sql === SQL_MONEDAS) return [{ moneda: "CRC" }, { moneda: "USD" }];
-        if (!sql.includes("GROUP BY c.id ORDER BY c.codigo")) return [];
+        if (sql !== SQL_SALDOS) return [];
         const moneda = (args["params"] as unknown[]).includes("USD") ? "USD" : "CRC";
         const filas = [saldo(moneda === "USD" ? "4.1.09" : "4.1.02", "ingreso", 0, 100_000)];
         if (estado.modo === "fallar") throw new Error("sentencia 1: disk I/O error");

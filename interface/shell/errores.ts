@@ -42,6 +42,7 @@ const CODIGOS_INCRUSTADOS = [
   "asiento_mayorizado",
   "documento_emitido",
   "dato_cambiado",
+  "cuenta_no_imputable",
   "fecha_anterior",
   "factura_con_nota",
   "conciliacion_distinta",
