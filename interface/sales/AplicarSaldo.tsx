@@ -7,7 +7,8 @@ import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
 import { CajaAviso, Campo, Dialogo, FallaCarga, PieDialogo, SelectorFilas } from "../shell/kit";
 import { aplicar_saldo_a_favor } from "./cobros";
-import { factura_con_saldo, facturas_pendientes, saldo_documento, type FilaDocumento } from "./documento_fila";
+import { factura_con_saldo, facturas_pendientes, type FilaDocumento } from "./documento_fila";
+import { saldo_documento } from "./saldo_factura";
 
 export function AplicarSaldo(props: { nota: FilaDocumento; alCerrar: () => void }) {
   const { dinero } = usar_contexto();

@@ -11,7 +11,7 @@ import { t } from "../shell/idioma";
 import { Dialogo, FallaCarga, PieDialogo } from "../shell/kit";
 import { leer_documento, leer_lineas_documento, type FilaDocumento, type FilaLineaDocumento } from "./documento_fila";
 import { leer_cliente_impreso, unir_partes, type ClienteImpreso } from "./documento_impreso";
-import { saldo_factura } from "./saldo_factura";
+import { saldo_documento } from "./saldo_factura";
 import "./documento_impreso.css";
 
 const CLASE_IMPRESION = "imprime-documento";
@@ -96,7 +96,7 @@ function Documento(props: { d: FilaDocumento; lineas: FilaLineaDocumento[]; clie
           {total(t("documentos.subtotal"), d.subtotal_c)}
           {total(t("documentos.impuestos"), d.impuesto_c)}
           {total(t("documentos.total"), d.total_c)}
-          {d.tipo === "factura" && d.aplicado_c > 0 ? total(t("documentos.saldo"), saldo_factura(d)) : null}
+          {d.tipo === "factura" && d.aplicado_c > 0 ? total(t("documentos.saldo"), saldo_documento(d)) : null}
         </tfoot>
       </table>
       {d.notas ? <p class="texto-libre">{d.notas}</p> : null}

@@ -24,7 +24,7 @@ import {
   usar_lista_paginada,
   type Columna,
 } from "../shell/kit";
-import { estado_visible, saldo_documento, type FilaDocumento, type TipoDocumento } from "./documento_fila";
+import { estado_visible, type FilaDocumento, type TipoDocumento } from "./documento_fila";
 import {
   anular_factura,
   anular_nota_credito,
@@ -40,7 +40,7 @@ import { EditorDocumento } from "./EditorDocumento";
 import { RegistrarCobro } from "./RegistrarCobro";
 import { abre_editor, acciones_documento, COLORES_ESTADO, FILTROS_ESTADO } from "./editor_documento";
 import { consulta_documentos, hay_documentos } from "./lista_documentos";
-import { saldo_factura } from "./saldo_factura";
+import { saldo_documento } from "./saldo_factura";
 
 /** The most row buttons a document of each type shows at once (a draft quote's six). */
 const BOTONES: Record<TipoDocumento, number> = { factura: 4, cotizacion: 6, nota_credito: 4 };
@@ -216,7 +216,7 @@ export function ListaDocumentos(props: { tipo: TipoDocumento }) {
       titulo: t("documentos.disponible"),
       num: true,
       ancho: ANCHO_MONTO,
-      celda: (d) => (d.estado === "emitida" ? dinero(saldo_factura(d), d.moneda) : "—"),
+      celda: (d) => (d.estado === "emitida" ? dinero(saldo_documento(d), d.moneda) : "—"),
     });
   }
   columnas.push({ titulo: "", acciones: true, ancho: ancho_acciones(BOTONES[props.tipo]), celda: acciones });

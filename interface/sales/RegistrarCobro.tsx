@@ -10,7 +10,8 @@ import { usar_accion, usar_carga } from "../shell/ganchos";
 import { antes_de_punto, t } from "../shell/idioma";
 import { Campo, Dialogo, error_monto, FallaCarga, PieDialogo, texto_de_monto } from "../shell/kit";
 import { METODOS_PAGO, registrar_cobro } from "./cobros";
-import { saldo_documento, type FilaDocumento } from "./documento_fila";
+import { type FilaDocumento } from "./documento_fila";
+import { saldo_documento } from "./saldo_factura";
 
 const valor = (e: Event) => (e.currentTarget as HTMLInputElement | HTMLSelectElement | HTMLTextAreaElement).value;
 

@@ -1,7 +1,7 @@
 // `FilaDocumento`: a sales document as every read hands it on, with its customer's name, and the reads
 // that give it. Receivables, receipts and the printed document read through these.
 import { leer_fila, leer_filas } from "../ledger/datos";
-import { saldo_factura } from "./saldo_factura";
+import { saldo_documento } from "./saldo_factura";
 
 export type TipoDocumento = "factura" | "cotizacion" | "nota_credito";
 /** The states a document is stored in (the table's own check lists them). */
@@ -146,11 +146,6 @@ export function condicion_estado_visible(tipo: TipoDocumento, visible: EstadoVis
   const regla = caso.length > 0 ? `(CASE ${caso.map((c) => c.sql).join(" ")} ELSE d.estado END)` : "d.estado";
   const sql = `d.estado IN (${[...posibles].map(() => "?").join(", ")}) AND ${regla} = ?`;
   return [sql, [...posibles, ...caso.flatMap((c) => c.params), visible]];
-}
-
-/** What the document still owes (or, for a credit note, still has available); 0 when void. */
-export function saldo_documento(d: Pick<FilaDocumento, "estado" | "total_c" | "aplicado_c">): number {
-  return d.estado === "anulada" ? 0 : saldo_factura(d);
 }
 
 /** How a picker names an invoice: its number, then what it still owes as `dinero` writes it. */

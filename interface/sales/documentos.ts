@@ -25,7 +25,7 @@ import { leer_documento, leer_lineas_documento, type FilaDocumento, type TipoDoc
 import { linea_para_guardar, sumar_lineas, validar_lineas, type LineaDocumento } from "./lineas";
 import { guarda_tope, NOTA_EN_PIE, tope_nota_credito, type TopeNota } from "./tope_nota_credito";
 import { SQL_ULTIMO_ACTO_FACTURA, SQL_ULTIMO_ACTO_NOTA } from "./actos_sobre_documento";
-import { saldo_factura } from "./saldo_factura";
+import { saldo_documento } from "./saldo_factura";
 
 export interface DatosDocumento {
   id?: string;
@@ -319,7 +319,7 @@ export async function emitir_nota_credito(id: string): Promise<void> {
         impuesto: formato_dinero(tope.impuesto_c, factura.moneda),
       });
     }
-    const abierto = factura.estado === "pagada" ? 0 : Math.max(saldo_factura(factura), 0);
+    const abierto = Math.max(saldo_documento(factura), 0);
     aplicado = Math.min(n.total_c, abierto);
   }
   const asiento = armar_asiento({

@@ -25,3 +25,9 @@ export function sql_factura_abierta(alias = ""): string {
 export function saldo_factura(d: { total_c: number; aplicado_c: number }): number {
   return d.total_c - d.aplicado_c;
 }
+
+/** What a document still owes (a credit note: still has available) in its state: a void one nothing,
+ * any other its total less what was applied (a draft has nothing applied, a paid invoice all of it). */
+export function saldo_documento(d: { estado: string; total_c: number; aplicado_c: number }): number {
+  return d.estado === "anulada" ? 0 : saldo_factura(d);
+}
