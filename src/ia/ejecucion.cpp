@@ -12,6 +12,7 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -177,6 +178,7 @@ Resultado<Hijo> arrancar_hijo(const fs::path& programa, const std::vector<std::s
 
   pid_t pid = -1;
   int resultado = 0;
+  std::shared_ptr<void> lanzador;
   const auto lanzar = [&] {
     resultado = ::posix_spawn(&pid, programa.c_str(), &acciones, &atributos, argv.data(),
                               entorno ? envp.data() : environ);
@@ -188,11 +190,27 @@ Resultado<Hijo> arrancar_hijo(const fs::path& programa, const std::vector<std::s
     // starts it: a thread of its own joins a new anonymous one and starts the child, and the host's
     // other threads keep theirs. Where the kernel refuses (a system without keyrings, a container's
     // own filter) the child starts all the same: the sandbox's filter refuses it every keyring call.
-    if (auto hilo = arrancar_hilo([&] {
+    // That thread then waits until the child is reaped (see `Hijo::lanzador`).
+    struct Lanzador {
+      std::promise<void> fin;
+      std::thread hilo;
+      ~Lanzador() {
+        fin.set_value();
+        if (hilo.joinable()) hilo.join();
+      }
+    };
+    auto propio = std::make_shared<Lanzador>();
+    const std::shared_future<void> hasta_el_fin = propio->fin.get_future().share();
+    std::promise<void> lanzado;
+    if (auto hilo = arrancar_hilo([&, hasta_el_fin] {
           ::syscall(SYS_keyctl, KEYCTL_JOIN_SESSION_KEYRING, nullptr);
           lanzar();
+          lanzado.set_value();
+          hasta_el_fin.wait();
         })) {
-      hilo->join();
+      propio->hilo = std::move(*hilo);
+      lanzado.get_future().wait();
+      lanzador = propio;
     } else {
       resultado = EAGAIN;
     }
@@ -205,6 +223,7 @@ Resultado<Hijo> arrancar_hijo(const fs::path& programa, const std::vector<std::s
   }
   Hijo hijo;
   hijo.pid = pid;
+  hijo.lanzador = std::move(lanzador);
   hijo.entrada = entrada.escritura;
   hijo.salida = salida.lectura;
   hijo.salida_error = error.lectura;
@@ -249,6 +268,7 @@ void recoger_hijo(Hijo& hijo) {
     break;
   }
   hijo.recogido = true;
+  hijo.lanzador.reset();
 }
 
 void terminar_grupo(Hijo& hijo) {

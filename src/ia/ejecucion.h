@@ -69,6 +69,10 @@ struct Hijo {
   int salida_error = -1;
   bool recogido = false;  // reaped; its exit status is in `estado_final`
   int estado_final = 0;
+  // The thread that started a child in a keyring of its own, kept alive until the child is reaped: a
+  // child's parent-death signal (bubblewrap's --die-with-parent) follows the thread that started it,
+  // not the process, so the child would be killed when that thread ended.
+  std::shared_ptr<void> lanzador;
 };
 
 // Starts a child in its own group (`grupo_propio`), with default signal dispositions, an empty signal
