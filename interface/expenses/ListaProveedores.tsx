@@ -46,9 +46,9 @@ export function ListaProveedores() {
           alAbrir={abrir}
           columnas={[
             { titulo: t("contactos.nombre"), celda: (p) => p.nombre },
-            { titulo: t("contactos.identificacion"), celda: (p) => p.identificacion ?? "" },
+            { titulo: t("contactos.identificacion"), ancho: "15%", celda: (p) => p.identificacion ?? "" },
             { titulo: t("contactos.correo"), celda: (p) => p.correo ?? "" },
-            { titulo: t("contactos.telefono"), celda: (p) => p.telefono ?? "" },
+            { titulo: t("contactos.telefono"), ancho: "13%", celda: (p) => p.telefono ?? "" },
             { titulo: t("contactos.diasCredito"), num: true, ancho: ancho_etiquetas([t("contactos.diasCredito")]), celda: (p) => p.dias_credito },
             {
               titulo: "",

@@ -23,6 +23,9 @@ import { borrar_cliente, con_saldos, consulta_clientes, hay_clientes, restaurar_
 import { FichaContacto } from "./contacto";
 
 const SIN_FILAS: ClienteConSaldos[] = [];
+/** The balances' column: room for two currencies side by side (colones and dollars, the usual pair); a
+ * third is cut with an ellipsis and shown whole in its tooltip. */
+const ANCHO_SALDOS = `calc(2 * ${ANCHO_MONTO})`;
 
 export function PantallaClientes() {
   const { dinero, avisar } = usar_contexto();
@@ -94,8 +97,8 @@ export function PantallaClientes() {
               ),
             },
             { titulo: t("contactos.correo"), celda: (c) => c.correo ?? "" },
-            { titulo: t("contactos.identificacion"), celda: (c) => c.identificacion ?? "" },
-            { titulo: t("clientes.saldo"), num: true, ancho: ANCHO_MONTO, celda: saldo_de },
+            { titulo: t("contactos.identificacion"), ancho: "16%", celda: (c) => c.identificacion ?? "" },
+            { titulo: t("clientes.saldo"), num: true, ancho: ANCHO_SALDOS, celda: saldo_de },
             {
               titulo: "",
               acciones: true,
