@@ -4,9 +4,9 @@
 import { beforeAll, describe, expect, it } from "vitest";
 
 import { usar_libros_prueba } from "../audit/libros_auditados";
-import { escribir_lote } from "../ledger/datos";
+import { escribir_lote, leer_filas } from "../ledger/datos";
 import { libros_disponibles } from "../ledger/prueba_libros";
-import { con_saldos, consulta_clientes, guardar_cliente, leer_clientes, leer_saldos_clientes, type FilaCliente } from "../sales/clientes";
+import { con_saldos, consulta_clientes, consulta_saldos_clientes, guardar_cliente, leer_clientes, leer_saldos_clientes, type FilaCliente } from "../sales/clientes";
 import { guardar_producto, leer_productos, consulta_productos, type TipoProducto } from "../sales/productos";
 import { leer_tasas } from "../sales/tasas";
 import { LectorPaginas, type ConsultaLista } from "../shell/kit";
@@ -95,6 +95,13 @@ describe.skipIf(!listo)("the lists by name, a page at a time", () => {
       ["USD", 600],
     ]);
     expect(pagina.find((c) => c.id === clientes[0])!.saldos).toEqual([]);
+  });
+
+  it("reads a page's balances from the documents' index by customer, never a scan of the documents", async () => {
+    const { sql, params } = consulta_saldos_clientes(clientes);
+    const plan = (await leer_filas<{ detail: string }>(`EXPLAIN QUERY PLAN ${sql}`, params)).map((p) => p.detail).join("\n");
+    expect(plan).toMatch(/SEARCH \S+ USING INDEX cuenzo_documentos_cliente \(cliente_id=\? AND tipo=\? AND estado=\?\)/);
+    expect(plan).not.toMatch(/SCAN cuenzo_documentos/);
   });
 
   it.each([false, true])("reads the suppliers (archived ones shown: %s) as the whole read has them", async (archivados) => {

@@ -122,16 +122,24 @@ export interface SaldoCliente {
   [columna: string]: unknown;
 }
 
-/** Per customer of `ids` and currency, what its issued invoices still owe (one grouped read over the
- * documents' index by customer, so a page of the list costs the invoices of its own customers). */
-export function leer_saldos_clientes(ids: readonly string[]): Promise<SaldoCliente[]> {
-  if (ids.length === 0) return Promise.resolve([]);
-  return leer_filas<SaldoCliente>(
-    `SELECT cliente_id, moneda, sum(${sql_saldo_factura()}) AS saldo_c FROM cuenzo_documentos ` +
+/** The read of what the issued invoices of the customers `ids` still owe, per customer and currency:
+ * one grouped read over the documents' index by customer, so a page of the list costs the invoices of
+ * its own customers. */
+export function consulta_saldos_clientes(ids: readonly string[]): { sql: string; params: string[] } {
+  return {
+    sql:
+      `SELECT cliente_id, moneda, sum(${sql_saldo_factura()}) AS saldo_c FROM cuenzo_documentos ` +
       `WHERE cliente_id IN (${ids.map(() => "?").join(", ")}) AND ${sql_factura_en_pie()} ` +
       "GROUP BY cliente_id, moneda ORDER BY cliente_id, moneda",
-    [...ids],
-  );
+    params: [...ids],
+  };
+}
+
+/** Per customer of `ids` and currency, what its issued invoices still owe. */
+export function leer_saldos_clientes(ids: readonly string[]): Promise<SaldoCliente[]> {
+  if (ids.length === 0) return Promise.resolve([]);
+  const { sql, params } = consulta_saldos_clientes(ids);
+  return leer_filas<SaldoCliente>(sql, params);
 }
 
 /** A customer of the list with its open balances, one per currency with something owed. */
