@@ -50,7 +50,8 @@ TEST_F(Esquema, Censo) {
             "cuenzo_movimientos_cuenta_orden\ncuenzo_lineas_banco_estado_orden\ncuenzo_lineas_banco_orden\n"
             "cuenzo_tipos_cambio_orden\ncuenzo_registros_fiscales_orden\n"
             // Made again by migration 12, with the customer and the project of each row.
-            "cuenzo_documentos_fiscales\ncuenzo_gastos_fecha");
+            "cuenzo_documentos_fiscales\ncuenzo_gastos_fecha\n"
+            "cuenzo_clientes_lista\ncuenzo_proveedores_lista\ncuenzo_productos_lista");
   // The covering indexes of the reads, with their columns in order.
   EXPECT_EQ(filas(db, "SELECT m.name, group_concat(i.name, ',') FROM sqlite_master m, pragma_index_info(m.name) i "
                       "WHERE m.name IN ('cuenzo_asientos_moneda_fecha', 'cuenzo_asientos_borradores', "

@@ -48,6 +48,8 @@ TEST(MigracionesPublicadas, CadaScriptConservaSuHuella) {
       {"0011_listas_por_pagina_vuelta.sql", "4bf11aeadcfbe1c95e8ce4ec49e3ec441c757b71118c6921b946a417a5d0840b"},
       {"0012_rentabilidad.sql", "e9282be4e3c172de2eba0350bb23992d93f2c2732d7a02567ca293e4f60dffda"},
       {"0012_rentabilidad_vuelta.sql", "0fe4a5ffcb06ca727cc5a00210422be4029ec5e53e32a477df302cc359a74b15"},
+      {"0013_contactos_lista.sql", "ceb50c0ee340ecba0efda3886da1cf781db516acacb342261ce2b6d98ea7c1c2"},
+      {"0013_contactos_lista_vuelta.sql", "4c23c37d98fdefe41a9e0da91c36e368ed11ec86b9f107f90fc1b2b06f344a76"},
   };
   const auto& embebidos = scripts_sql();
   for (const auto& [nombre, huella] : publicadas) {

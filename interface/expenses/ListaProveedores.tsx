@@ -4,23 +4,21 @@ import { useState } from "preact/hooks";
 import { FichaContacto } from "../sales/contacto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, Casilla, EstadoVacio, FallaCarga, TablaDatos } from "../shell/kit";
-import {
-  archivar_proveedor,
-  guardar_proveedor,
-  hay_proveedores_archivados,
-  leer_proveedores,
-  type FilaProveedor,
-} from "./proveedores";
+import { ancho_acciones, ancho_etiquetas, Boton, Casilla, EstadoVacio, FallaCarga, TablaLarga, usar_lista_paginada } from "../shell/kit";
+import { archivar_proveedor, consulta_proveedores, guardar_proveedor, hay_proveedores_archivados, type FilaProveedor } from "./proveedores";
 
 export function ListaProveedores() {
   const { ejecutar, ocupado } = usar_accion();
   const [archivados, poner_archivados] = useState(false);
-  const carga = usar_carga(() => Promise.all([leer_proveedores(archivados), hay_proveedores_archivados()]), [archivados]);
+  const carga = usar_carga(hay_proveedores_archivados);
+  const lista = usar_lista_paginada<FilaProveedor>(consulta_proveedores(archivados));
   // undefined: closed; null: a new supplier; a row: that supplier.
   const [ficha, poner_ficha] = useState<FilaProveedor | null | undefined>(undefined);
-  const filas = carga.datos?.[0] ?? null;
-  const todos_archivados = !archivados && carga.datos?.[1] === true;
+  const todos_archivados = !archivados && carga.datos === true;
+  const abrir = (p: FilaProveedor) => {
+    lista.actuar_en(p);
+    poner_ficha(p);
+  };
 
   return (
     <div>
@@ -30,8 +28,8 @@ export function ListaProveedores() {
           {t("contactos.proveedor.nuevo")}
         </Boton>
       </div>
-      <FallaCarga falla={carga.falla} />
-      {filas && filas.length === 0 ? (
+      <FallaCarga falla={carga.falla ?? lista.falla} />
+      {lista.total === 0 ? (
         <div class="tarjeta">
           {todos_archivados ? (
             <EstadoVacio icono="archive" titulo={t("proveedores.todosArchivados")} texto={t("proveedores.todosArchivadosTexto")} />
@@ -40,22 +38,25 @@ export function ListaProveedores() {
           )}
         </div>
       ) : null}
-      {filas && filas.length > 0 ? (
-        <TablaDatos
-          filas={filas}
+      {lista.filas && lista.filas.total > 0 ? (
+        <TablaLarga
+          filas={lista.filas}
           clave={(p) => p.id}
-          alAbrir={(p) => poner_ficha(p)}
+          etiqueta={t("gastos.proveedores")}
+          alAbrir={abrir}
           columnas={[
             { titulo: t("contactos.nombre"), celda: (p) => p.nombre },
-            { titulo: t("contactos.identificacion"), celda: (p) => p.identificacion ?? "" },
+            { titulo: t("contactos.identificacion"), ancho: "15%", celda: (p) => p.identificacion ?? "" },
             { titulo: t("contactos.correo"), celda: (p) => p.correo ?? "" },
-            { titulo: t("contactos.telefono"), celda: (p) => p.telefono ?? "" },
-            { titulo: t("contactos.diasCredito"), num: true, celda: (p) => p.dias_credito },
+            { titulo: t("contactos.telefono"), ancho: "13%", celda: (p) => p.telefono ?? "" },
+            { titulo: t("contactos.diasCredito"), num: true, ancho: ancho_etiquetas([t("contactos.diasCredito")]), celda: (p) => p.dias_credito },
             {
               titulo: "",
               acciones: true,
+              ancho: ancho_acciones(2),
               celda: (p) => (
-                <div class="fila">
+                // Any button of the row marks it as the one acted on, so it stays in view after the books change.
+                <div class="fila" onClickCapture={() => lista.actuar_en(p)}>
                   <Boton tipo="fantasma" chico icono="pencil" etiqueta={t("comun.editar")} accion={() => poner_ficha(p)} />
                   {p.archivado ? (
                     <Boton

@@ -7,12 +7,15 @@ import { usar_libros_prueba } from "../audit/libros_auditados";
 import { leer_filas } from "../ledger/datos";
 import { hoy } from "../ledger/fechas";
 import { libros_disponibles } from "../ledger/prueba_libros";
+import { consulta_clientes } from "../sales/clientes";
 import { CONSULTA_COBROS } from "../sales/cobros";
 import { consulta_documentos } from "../sales/lista_documentos";
 import { CONSULTA_POR_COBRAR } from "../sales/por_cobrar";
+import { consulta_productos } from "../sales/productos";
 import type { ConsultaLista } from "../shell/kit";
 import { consulta_gastos } from "./gastos";
 import { CONSULTA_POR_PAGAR } from "./por_pagar";
+import { consulta_proveedores } from "./proveedores";
 
 const listo = await libros_disponibles();
 const HOY = hoy();
@@ -31,6 +34,13 @@ const LISTAS: [string, ConsultaLista, string][] = [
   ["expenses of a category", consulta_gastos("todos", "cat-x"), "cuenzo_gastos_lista_categoria"],
   ["receivables", CONSULTA_POR_COBRAR, "cuenzo_documentos_abiertas_lista"],
   ["payables", CONSULTA_POR_PAGAR, "cuenzo_gastos_pendientes_lista"],
+  ["customers", consulta_clientes(false, ""), "cuenzo_clientes_lista"],
+  ["customers with the archived ones", consulta_clientes(true, ""), "cuenzo_clientes_lista"],
+  ["customers searched", consulta_clientes(false, "ana"), "cuenzo_clientes_lista"],
+  ["suppliers", consulta_proveedores(false), "cuenzo_proveedores_lista"],
+  ["suppliers with the archived ones", consulta_proveedores(true), "cuenzo_proveedores_lista"],
+  ["catalogue items", consulta_productos(null), "cuenzo_productos_lista"],
+  ["goods", consulta_productos("producto"), "cuenzo_productos_lista"],
 ];
 
 const orden = (c: ConsultaLista) => c.orden.map((k) => `${k.expr}${k.desc ? " DESC" : ""}`).join(", ");

@@ -4,6 +4,7 @@
 import { escribir_lote, leer_fila, leer_filas } from "../ledger/datos";
 import { ErrorGasto } from "../ledger/errores";
 import { nuevo_id } from "../ledger/ids";
+import type { ConsultaLista } from "../shell/kit";
 import { limpiar_contacto, type ContactoLimpio, type DatosContacto, type FilaContacto } from "../sales/contacto";
 
 export type FilaProveedor = FilaContacto;
@@ -26,6 +27,21 @@ export function leer_proveedores(incluir_archivados = false): Promise<FilaProvee
     "SELECT * FROM cuenzo_proveedores WHERE archivado = 0 OR ? = 1 ORDER BY nombre COLLATE NOCASE, id",
     [incluir_archivados ? 1 : 0],
   );
+}
+
+/** The suppliers' list as the store reads it a page at a time, in the order of `leer_proveedores` (by
+ * name without regard to the case of ASCII letters, then by id), the archived ones only when asked for. */
+export function consulta_proveedores(incluir_archivados: boolean): ConsultaLista {
+  return {
+    desde: "cuenzo_proveedores p",
+    donde: incluir_archivados ? "1" : "p.archivado = 0",
+    columnas: "p.*",
+    orden: [
+      { expr: "p.nombre COLLATE NOCASE", campo: "nombre" },
+      { expr: "p.id", campo: "id" },
+    ],
+    fila: { expr: "p.id", campo: "id" },
+  };
 }
 
 /** Whether any supplier is archived: an empty list of active ones then says they are all archived. */

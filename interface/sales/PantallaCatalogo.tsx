@@ -2,12 +2,24 @@
 import { useState } from "preact/hooks";
 
 import { usar_contexto } from "../shell/contexto";
-import { usar_accion, usar_carga } from "../shell/ganchos";
+import { usar_accion } from "../shell/ganchos";
 import { t } from "../shell/idioma";
-import { Boton, BotonEliminar, Encabezado, EstadoVacio, Etiqueta, FallaCarga, Pestanas, TablaDatos } from "../shell/kit";
+import {
+  ancho_acciones,
+  ancho_etiquetas,
+  ANCHO_MONTO,
+  Boton,
+  BotonEliminar,
+  Encabezado,
+  EstadoVacio,
+  Etiqueta,
+  FallaCarga,
+  Pestanas,
+  TablaLarga,
+  usar_lista_paginada,
+} from "../shell/kit";
 import { FichaProducto } from "./FichaProducto";
-import { borrar_producto, leer_productos, type FilaProducto } from "./productos";
-import { leer_tasas } from "./tasas";
+import { borrar_producto, consulta_productos, type FilaProducto, type ProductoEnLista } from "./productos";
 
 type Filtro = "todos" | "producto" | "servicio";
 const FILTROS: { valor: Filtro; clave: string }[] = [
@@ -21,10 +33,11 @@ export function PantallaCatalogo() {
   const { ejecutar, ocupado } = usar_accion();
   const [filtro, poner_filtro] = useState<Filtro>("todos");
   const [ficha, poner_ficha] = useState<{ fila: FilaProducto | null } | null>(null);
-  const carga = usar_carga(() => Promise.all([leer_productos(), leer_tasas(false)]));
-  const productos = carga.datos?.[0] ?? null;
-  const nombres_tasa = new Map((carga.datos?.[1] ?? []).map((r) => [r.id, r.nombre]));
-  const filas = (productos ?? []).filter((p) => filtro === "todos" || p.tipo === filtro);
+  const lista = usar_lista_paginada<ProductoEnLista>(consulta_productos(filtro === "todos" ? null : filtro));
+  const abrir = (p: ProductoEnLista) => {
+    lista.actuar_en(p);
+    poner_ficha({ fila: p });
+  };
   const nuevo = (
     <Boton tipo="primario" icono="plus-lg" accion={() => poner_ficha({ fila: null })}>
       {t("catalogo.nuevo")}
@@ -39,21 +52,23 @@ export function PantallaCatalogo() {
         valor={filtro}
         alCambiar={poner_filtro}
       />
-      <FallaCarga falla={carga.falla} />
-      {productos && filas.length === 0 ? (
+      <FallaCarga falla={lista.falla} />
+      {lista.total === 0 ? (
         <div class="tarjeta">
           <EstadoVacio icono="box-seam" titulo={t("catalogo.vacioTitulo")} texto={t("catalogo.vacioTexto")} accion={nuevo} />
         </div>
       ) : null}
-      {filas.length > 0 ? (
-        <TablaDatos
-          filas={filas}
+      {lista.filas && lista.filas.total > 0 ? (
+        <TablaLarga
+          filas={lista.filas}
           clave={(p) => p.id}
-          alAbrir={(p) => poner_ficha({ fila: p })}
+          etiqueta={t("secciones.catalogo")}
+          alAbrir={abrir}
           columnas={[
             { titulo: t("catalogo.nombre"), celda: (p) => p.nombre },
             {
               titulo: t("catalogo.tipo"),
+              ancho: ancho_etiquetas([t("catalogo.tipo"), t("catalogo.producto"), t("catalogo.servicio")]),
               celda: (p) =>
                 p.tipo === "producto" ? (
                   <Etiqueta color="azul">{t("catalogo.producto")}</Etiqueta>
@@ -62,13 +77,15 @@ export function PantallaCatalogo() {
                 ),
             },
             { titulo: t("catalogo.codigo"), celda: (p) => p.codigo ?? "" },
-            { titulo: t("catalogo.impuesto"), celda: (p) => (p.impuesto_id ? (nombres_tasa.get(p.impuesto_id) ?? "") : "") },
-            { titulo: t("catalogo.precio"), num: true, celda: (p) => dinero(p.precio_c, p.moneda) },
+            { titulo: t("catalogo.impuesto"), celda: (p) => p.impuesto ?? "" },
+            { titulo: t("catalogo.precio"), num: true, ancho: ANCHO_MONTO, celda: (p) => dinero(p.precio_c, p.moneda) },
             {
               titulo: "",
               acciones: true,
+              ancho: ancho_acciones(2),
               celda: (p) => (
-                <div class="fila">
+                // Any button of the row marks it as the one acted on, so it stays in view after the books change.
+                <div class="fila" onClickCapture={() => lista.actuar_en(p)}>
                   <Boton tipo="fantasma" chico icono="pencil" etiqueta={t("comun.editar")} accion={() => poner_ficha({ fila: p })} />
                   <BotonEliminar
                     deshabilitado={ocupado}

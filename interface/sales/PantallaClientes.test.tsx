@@ -1,12 +1,12 @@
 // @vitest-environment happy-dom
-// The customers screen over a host that answers from fixed rows: the search, the balances, and what
-// "Eliminar" asks and then says, and the empty list with every customer archived.
+// The customers screen over a host that answers from fixed rows: the balances, the search sent to the
+// store, what "Eliminar" asks and then says, and the empty list with every customer archived.
 import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/preact";
 import { afterEach, describe, expect, it } from "vitest";
 
 import { EVENTO_CAMBIO } from "../ledger/datos";
 import { anfitrion_falso, ConAjustes } from "../shell/prueba_dom";
-import { cliente_coincide, PantallaClientes } from "./PantallaClientes";
+import { PantallaClientes } from "./PantallaClientes";
 
 afterEach(cleanup);
 
@@ -25,10 +25,14 @@ const cliente = (id: string, nombre: string, correo: string | null = null) => ({
   archivado: 0,
 });
 
-function host(con_documentos: boolean) {
+/** A host holding `filas` as the customers' list: its count, its page and each page's balances. */
+function host_de(filas: ReturnType<typeof cliente>[], hay: { activos: boolean; archivados: boolean }, con_documentos = false) {
   return anfitrion_falso({
     cuenzo_consultar: (args: { sql: string }) => {
-      if (args.sql.includes("FROM cuenzo_clientes")) return [cliente("c1", "Ana Mora", "ana@x.cr"), cliente("c2", "Beto")];
+      if (args.sql.includes("EXISTS")) return [{ activos: hay.activos ? 1 : 0, archivados: hay.archivados ? 1 : 0 }];
+      const vistas = args.sql.includes("archivado = 0") ? filas.filter((c) => c.archivado === 0) : filas;
+      if (args.sql.includes("count(*) AS n FROM cuenzo_clientes")) return [{ n: vistas.length }];
+      if (args.sql.includes("FROM cuenzo_clientes")) return vistas;
       if (args.sql.includes("sum(total_c - aplicado_c)"))
         return [
           { cliente_id: "c1", moneda: "CRC", saldo_c: 15820 },
@@ -40,6 +44,9 @@ function host(con_documentos: boolean) {
     cuenzo_ejecutar: [],
   });
 }
+
+const host = (con_documentos: boolean) =>
+  host_de([cliente("c1", "Ana Mora", "ana@x.cr"), cliente("c2", "Beto")], { activos: true, archivados: false }, con_documentos);
 
 describe("PantallaClientes", () => {
   it("shows each customer's balances per currency, or a dash", async () => {
@@ -84,14 +91,7 @@ describe("PantallaClientes", () => {
     [true, true],
     [false, false],
   ])("with every customer archived (%s) the switch to see them stays: %s", async (hay_archivados, con_switch) => {
-    anfitrion_falso({
-      cuenzo_consultar: (args: { sql: string; params: unknown[] }) => {
-        if (args.sql.includes("EXISTS")) return [{ hay: hay_archivados ? 1 : 0 }];
-        if (args.sql.includes("FROM cuenzo_clientes")) return args.params[0] === 1 && hay_archivados ? [{ ...cliente("c9", "Carla"), archivado: 1 }] : [];
-        return [];
-      },
-      cuenzo_ejecutar: [],
-    });
+    host_de(hay_archivados ? [{ ...cliente("c9", "Carla"), archivado: 1 }] : [], { activos: false, archivados: hay_archivados });
     render(
       <ConAjustes>
         <PantallaClientes />
@@ -106,11 +106,20 @@ describe("PantallaClientes", () => {
     expect(screen.getByRole("button", { name: /Restaurar/ })).toBeTruthy();
   });
 
-  it.each([
-    ["ANA", true],
-    ["x.cr", true],
-    ["beto", false],
-  ])("a search for %j finds Ana Mora (ana@x.cr): %s", (buscar, sale) => {
-    expect(cliente_coincide({ nombre: "Ana Mora", correo: "ana@x.cr", identificacion: null }, buscar)).toBe(sale);
+  it("sends the search to the store and shows what it answers, and a cleared search the whole list", async () => {
+    const h = host(false);
+    render(
+      <ConAjustes>
+        <PantallaClientes />
+      </ConAjustes>,
+    );
+    await screen.findByText("Ana Mora");
+    const caja = screen.getByLabelText("Buscar");
+    fireEvent.input(caja, { target: { value: "x.cr" } });
+    await waitFor(() =>
+      expect(h.llamadas.some((l) => String(l.args["sql"]).includes("LIKE") && (l.args["params"] as unknown[]).includes("%x.cr%"))).toBe(true),
+    );
+    fireEvent.input(caja, { target: { value: "" } });
+    await waitFor(() => expect(screen.getByText("Beto")).toBeTruthy());
   });
 });

@@ -5,6 +5,8 @@ import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { antes_de_punto, t } from "../shell/idioma";
 import {
+  ancho_acciones,
+  ANCHO_MONTO,
   Boton,
   BotonEliminar,
   Campo,
@@ -14,23 +16,16 @@ import {
   EstadoVacio,
   Etiqueta,
   FallaCarga,
-  TablaDatos,
+  TablaLarga,
+  usar_lista_paginada,
 } from "../shell/kit";
-import {
-  borrar_cliente,
-  hay_clientes_archivados,
-  leer_clientes,
-  leer_saldos_clientes,
-  restaurar_cliente,
-  type FilaCliente,
-} from "./clientes";
+import { borrar_cliente, con_saldos, consulta_clientes, hay_clientes, restaurar_cliente, type ClienteConSaldos, type FilaCliente } from "./clientes";
 import { FichaContacto } from "./contacto";
 
-/** Whether a customer matches the search: its name, e-mail and identification, in lower case. */
-export function cliente_coincide(c: Pick<FilaCliente, "nombre" | "correo" | "identificacion">, buscar: string): boolean {
-  const texto = [c.nombre, c.correo ?? "", c.identificacion ?? ""].join(" ").toLowerCase();
-  return texto.includes(buscar.toLowerCase());
-}
+const SIN_FILAS: ClienteConSaldos[] = [];
+/** The balances' column: room for two currencies side by side (colones and dollars, the usual pair); a
+ * third is cut with an ellipsis and shown whole in its tooltip. */
+const ANCHO_SALDOS = `calc(2 * ${ANCHO_MONTO})`;
 
 export function PantallaClientes() {
   const { dinero, avisar } = usar_contexto();
@@ -39,18 +34,13 @@ export function PantallaClientes() {
   const [buscar, poner_buscar] = useState("");
   const [ficha, poner_ficha] = useState<{ fila: FilaCliente | null } | null>(null);
   const [a_eliminar, poner_a_eliminar] = useState<FilaCliente | null>(null);
-  const carga = usar_carga(
-    () => Promise.all([leer_clientes(archivados), leer_saldos_clientes(), hay_clientes_archivados()]),
-    [archivados],
-  );
-  const clientes = carga.datos?.[0] ?? null;
-  const saldos = carga.datos?.[1] ?? [];
+  const carga = usar_carga(hay_clientes);
+  const lista = usar_lista_paginada<ClienteConSaldos>(consulta_clientes(archivados, buscar), (f) => con_saldos(f as FilaCliente[]));
+  const hay = carga.datos;
   // The switch stays while archived customers exist, also when every customer is archived.
-  const con_filtros = clientes !== null && (clientes.length > 0 || archivados || carga.datos?.[2] === true);
-  const saldo_de = (id: string) => {
-    const suyos = saldos.filter((s) => s.cliente_id === id && s.saldo_c !== 0);
-    return suyos.length === 0 ? "—" : suyos.map((s) => dinero(s.saldo_c, s.moneda)).join(" · ");
-  };
+  const con_filtros = hay !== null && (hay.activos || hay.archivados || archivados);
+  const saldo_de = (c: ClienteConSaldos) =>
+    c.saldos.length === 0 ? "—" : c.saldos.map((s) => dinero(s.saldo_c, s.moneda)).join(" · ");
   const nuevo = (
     <Boton tipo="primario" icono="plus-lg" accion={() => poner_ficha({ fila: null })}>
       {t("contactos.cliente.nuevo")}
@@ -64,13 +54,13 @@ export function PantallaClientes() {
       else avisar(t("comun.eliminado"), "ok");
     });
   // Archived customers exist but none is shown: the list is not empty, it is all archived.
-  const todos_archivados = !archivados && carga.datos?.[2] === true;
-  const filas = (clientes ?? []).filter((c) => cliente_coincide(c, buscar));
+  const todos_archivados = !archivados && hay?.archivados === true;
+  const vacia = hay !== null && !hay.activos && !archivados;
 
   return (
     <div>
       <Encabezado titulo={t("secciones.clientes")} texto={t("clientes.texto")} acciones={nuevo} />
-      <FallaCarga falla={carga.falla} />
+      <FallaCarga falla={carga.falla ?? lista.falla} />
       {con_filtros ? (
         <div class="filtros">
           <Campo etiqueta={t("comun.buscar")}>
@@ -79,7 +69,7 @@ export function PantallaClientes() {
           <Casilla etiqueta={t("clientes.verArchivados")} valor={archivados} alCambiar={poner_archivados} />
         </div>
       ) : null}
-      {clientes && clientes.length === 0 && !archivados ? (
+      {vacia ? (
         <div class="tarjeta">
           {todos_archivados ? (
             <EstadoVacio icono="archive" titulo={t("clientes.todosArchivados")} texto={t("clientes.todosArchivadosTexto")} accion={nuevo} />
@@ -88,11 +78,15 @@ export function PantallaClientes() {
           )}
         </div>
       ) : null}
-      {clientes && (clientes.length > 0 || archivados) ? (
-        <TablaDatos
-          filas={filas}
+      {hay !== null && !vacia ? (
+        <TablaLarga
+          filas={lista.filas ?? SIN_FILAS}
           clave={(c) => c.id}
-          alAbrir={(c) => poner_ficha({ fila: c })}
+          etiqueta={t("secciones.clientes")}
+          alAbrir={(c) => {
+            lista.actuar_en(c);
+            poner_ficha({ fila: c });
+          }}
           columnas={[
             {
               titulo: t("contactos.nombre"),
@@ -103,18 +97,21 @@ export function PantallaClientes() {
               ),
             },
             { titulo: t("contactos.correo"), celda: (c) => c.correo ?? "" },
-            { titulo: t("contactos.identificacion"), celda: (c) => c.identificacion ?? "" },
-            { titulo: t("clientes.saldo"), num: true, celda: (c) => saldo_de(c.id) },
+            { titulo: t("contactos.identificacion"), ancho: "16%", celda: (c) => c.identificacion ?? "" },
+            { titulo: t("clientes.saldo"), num: true, ancho: ANCHO_SALDOS, celda: saldo_de },
             {
               titulo: "",
               acciones: true,
+              ancho: ancho_acciones(2),
               celda: (c) => (
-                <div class="fila">
+                // Any button of the row marks it as the one acted on, so it stays in view after the books change.
+                <div class="fila" onClickCapture={() => lista.actuar_en(c)}>
                   <Boton tipo="fantasma" chico icono="pencil" etiqueta={t("comun.editar")} accion={() => poner_ficha({ fila: c })} />
                   {c.archivado ? (
                     <Boton
                       chico
                       icono="arrow-counterclockwise"
+                      etiqueta={t("clientes.restaurar")}
                       deshabilitado={ocupado}
                       accion={() => void ejecutar(() => restaurar_cliente(c.id), t("comun.guardado"))}
                     >

@@ -87,7 +87,7 @@ describe.skipIf(!listo)("customers in a real database", () => {
     await factura(a, "emitida", 250);
     await factura(a, "borrador", 999);
     await factura(b, "pagada", 400);
-    const saldos = await leer_saldos_clientes();
+    const saldos = await leer_saldos_clientes([a, b]);
     expect(saldos.filter((s) => s.cliente_id === a)).toEqual([{ cliente_id: a, moneda: "CRC", saldo_c: 1250 }]);
     expect(saldos.filter((s) => s.cliente_id === b)).toEqual([]);
   });

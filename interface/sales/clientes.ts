@@ -4,6 +4,7 @@ import { escribir_lote, leer_fila, leer_filas } from "../ledger/datos";
 import { ErrorVenta } from "../ledger/errores";
 import { nuevo_id } from "../ledger/ids";
 import { moneda_opcional } from "../ledger/monedas";
+import { condicion_busqueda, juntar_condiciones, type ConsultaLista } from "../shell/kit";
 import { limpiar_contacto, type DatosContacto, type FilaContacto } from "./contacto/datos_contacto";
 import { sql_factura_en_pie, sql_saldo_factura } from "./saldo_factura";
 
@@ -16,10 +17,34 @@ export function leer_clientes(incluir_archivados = false): Promise<FilaCliente[]
   );
 }
 
-/** Whether any customer is archived (the list then offers to show them, even with none active). */
-export async function hay_clientes_archivados(): Promise<boolean> {
-  const f = await leer_fila<{ hay: number }>("SELECT EXISTS (SELECT 1 FROM cuenzo_clientes WHERE archivado = 1) AS hay");
-  return f?.hay === 1;
+/** What a customer's search looks in: its name, e-mail and identification joined by single blanks. */
+const TEXTO_BUSCADO = "c.nombre || ' ' || coalesce(c.correo, '') || ' ' || coalesce(c.identificacion, '')";
+
+/** The customers' list as the store reads it a page at a time: by name without regard to the case of
+ * ASCII letters, then by id, the archived ones only when asked for, searched in the store. */
+export function consulta_clientes(incluir_archivados: boolean, buscar: string): ConsultaLista {
+  const { donde, params } = juntar_condiciones(incluir_archivados ? null : ["c.archivado = 0", []], condicion_busqueda(TEXTO_BUSCADO, buscar));
+  return {
+    desde: "cuenzo_clientes c",
+    donde,
+    params,
+    columnas: "c.*",
+    orden: [
+      { expr: "c.nombre COLLATE NOCASE", campo: "nombre" },
+      { expr: "c.id", campo: "id" },
+    ],
+    fila: { expr: "c.id", campo: "id" },
+  };
+}
+
+/** Whether any customer is active, and whether any is archived (the list then offers to show them,
+ * even with none active). */
+export async function hay_clientes(): Promise<{ activos: boolean; archivados: boolean }> {
+  const f = await leer_fila<{ activos: number; archivados: number }>(
+    "SELECT EXISTS (SELECT 1 FROM cuenzo_clientes WHERE archivado = 0) AS activos, " +
+      "EXISTS (SELECT 1 FROM cuenzo_clientes WHERE archivado = 1) AS archivados",
+  );
+  return { activos: f?.activos === 1, archivados: f?.archivados === 1 };
 }
 
 /** Saves the ten contact fields (never `archivado`); answers the id, also when no row has it. */
@@ -97,10 +122,31 @@ export interface SaldoCliente {
   [columna: string]: unknown;
 }
 
-/** Per customer and currency, what its issued invoices still owe (one grouped read). */
-export function leer_saldos_clientes(): Promise<SaldoCliente[]> {
-  return leer_filas<SaldoCliente>(
-    `SELECT cliente_id, moneda, sum(${sql_saldo_factura()}) AS saldo_c FROM cuenzo_documentos ` +
-      `WHERE ${sql_factura_en_pie()} GROUP BY cliente_id, moneda ORDER BY cliente_id, moneda`,
-  );
+/** The read of what the issued invoices of the customers `ids` still owe, per customer and currency:
+ * one grouped read over the documents' index by customer, so a page of the list costs the invoices of
+ * its own customers. */
+export function consulta_saldos_clientes(ids: readonly string[]): { sql: string; params: string[] } {
+  return {
+    sql:
+      `SELECT cliente_id, moneda, sum(${sql_saldo_factura()}) AS saldo_c FROM cuenzo_documentos ` +
+      `WHERE cliente_id IN (${ids.map(() => "?").join(", ")}) AND ${sql_factura_en_pie()} ` +
+      "GROUP BY cliente_id, moneda ORDER BY cliente_id, moneda",
+    params: [...ids],
+  };
+}
+
+/** Per customer of `ids` and currency, what its issued invoices still owe. */
+export function leer_saldos_clientes(ids: readonly string[]): Promise<SaldoCliente[]> {
+  if (ids.length === 0) return Promise.resolve([]);
+  const { sql, params } = consulta_saldos_clientes(ids);
+  return leer_filas<SaldoCliente>(sql, params);
+}
+
+/** A customer of the list with its open balances, one per currency with something owed. */
+export type ClienteConSaldos = FilaCliente & { saldos: SaldoCliente[] };
+
+/** The rows of a page of the list, each with its open balances, read for those rows alone. */
+export async function con_saldos(filas: readonly FilaCliente[]): Promise<ClienteConSaldos[]> {
+  const saldos = await leer_saldos_clientes(filas.map((c) => c.id));
+  return filas.map((c) => ({ ...c, saldos: saldos.filter((s) => s.cliente_id === c.id && s.saldo_c !== 0) }));
 }

@@ -6,6 +6,7 @@ import { nuevo_id } from "../ledger/ids";
 import { moneda_requerida } from "../ledger/monedas";
 import { exigir_existentes } from "../ledger/referencias";
 import { texto_o_nulo } from "../ledger/valores";
+import type { ConsultaLista } from "../shell/kit";
 
 export type TipoProducto = "producto" | "servicio";
 
@@ -43,6 +44,26 @@ export function leer_productos(incluir_inactivos = false): Promise<FilaProducto[
     "SELECT * FROM cuenzo_productos WHERE activo = 1 OR ? = 1 ORDER BY nombre COLLATE NOCASE, id",
     [incluir_inactivos ? 1 : 0],
   );
+}
+
+/** An item of the catalogue's list, with its rate's name (null without a rate). */
+export type ProductoEnLista = FilaProducto & { impuesto: string | null };
+
+/** The catalogue's list as the store reads it a page at a time: the active items of `tipo` (null:
+ * every kind) in the order of `leer_productos`, by name without regard to the case of ASCII letters. */
+export function consulta_productos(tipo: TipoProducto | null): ConsultaLista {
+  return {
+    // Without statistics the store's planner would rather read the rates first and sort the items.
+    desde: "cuenzo_productos p INDEXED BY cuenzo_productos_lista LEFT JOIN cuenzo_impuestos i ON i.id = p.impuesto_id",
+    donde: tipo === null ? "p.activo = 1" : "p.activo = 1 AND p.tipo = ?",
+    params: tipo === null ? [] : [tipo],
+    columnas: "p.*, i.nombre AS impuesto",
+    orden: [
+      { expr: "p.nombre COLLATE NOCASE", campo: "nombre" },
+      { expr: "p.id", campo: "id" },
+    ],
+    fila: { expr: "p.id", campo: "id" },
+  };
 }
 
 export async function guardar_producto(datos: DatosProducto): Promise<string> {

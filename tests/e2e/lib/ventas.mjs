@@ -70,6 +70,7 @@ async function listas_sin_fallas(tam) {
     await w.uno("//tbody/tr | //*[contains(@class,'vacio')]");
     await sin_fallas(`${tab ?? seccion_de} se lee sin desplazarse de lado a ${tam}`);
     if (tab === "Cuentas por cobrar" || tab === "Tasas de impuesto") await temas(`${tab === "Tasas de impuesto" ? "tasas" : "por-cobrar"}-${tam}`);
+    if (!tab && tam === "900×600") await temas(`${seccion_de === "Clientes" ? "clientes" : "catalogo"}-900`);
   }
 }
 
