@@ -102,7 +102,12 @@ export function ayudas_pantalla(w, { capturas, prefijo, fila_de = fila }) {
     );
   /** A screenshot in the light theme, then in the dark one; a notice over an open dialog fails the walk. */
   async function temas(nombre) {
-    const tapan = await avisos_sobre_dialogo();
+    // The stack moves clear of a dialog in the frame after the dialog changes size (a message shown in
+    // it, say): that frame is waited for, a loaded machine's included, before a notice over it fails.
+    let tapan = await avisos_sobre_dialogo();
+    for (const limite = Date.now() + 2000; tapan.length > 0 && Date.now() < limite; tapan = await avisos_sobre_dialogo()) {
+      await new Promise((listo) => setTimeout(listo, 100));
+    }
     if (tapan.length > 0) throw new Error(`un aviso tapa el diálogo en «${nombre}»: ${tapan.join(" / ")}`);
     const tema = () => w.ejecutar("return document.documentElement.getAttribute('data-theme');");
     // While a dialog is open the theme button lies behind its veil, out of reach as for a user: each
