@@ -241,16 +241,14 @@ TEST(Despachador, TasksRunTogetherAndAreAwaited) {
 // Where no thread can be made, a pool with none of its own runs the job on the caller's thread rather
 // than queue it for no one.
 TEST(Reserva, WithNoThreadToBeHadAJobRunsOnTheCaller) {
-  fallar_hilos_para_pruebas(true);
-  struct Volver {
-    ~Volver() { fallar_hilos_para_pruebas(false); }
-  } volver;
-  Reserva reserva(2, 4, std::chrono::seconds(10));
+  HilosFalsos hilos;
+  hilos.fallan = true;
+  Reserva reserva(hilos, 2, 4, std::chrono::seconds(10));
   EXPECT_EQ(reserva.hilos(), 0u);
   std::thread::id donde;
   reserva.enviar([&] { donde = std::this_thread::get_id(); });
   EXPECT_EQ(donde, std::this_thread::get_id());
-  fallar_hilos_para_pruebas(false);
+  hilos.fallan = false;
   std::promise<std::thread::id> visto;
   reserva.enviar([&] { visto.set_value(std::this_thread::get_id()); });
   EXPECT_NE(visto.get_future().get(), std::this_thread::get_id());

@@ -6,8 +6,11 @@
 #include "comandos/despachador.h"
 #include "nucleo/estado.h"
 #include "nucleo/servicios.h"
-#include "plataforma/llavero_memoria.h"
 #include "ia/encierro_falso.h"
+#include "ia/procesos_falsos.h"
+#include "nucleo/hilos_falsos.h"
+#include "plataforma/descarga_falsa.h"
+#include "plataforma/llavero_memoria.h"
 
 namespace cuenzo::prueba {
 
@@ -43,7 +46,12 @@ struct Servicios {
   AplicacionFalsa aplicacion;
   LlaveroMemoria llavero;
   ia::EncierroFalso encierro;
-  Contexto contexto() { return Contexto{estado, dialogos, enlaces, aplicacion, llavero, encierro}; }
+  HilosFalsos hilos;
+  ia::ProcesosFalsos procesos{hilos};
+  DescargadorFalso descargas;
+  Contexto contexto() {
+    return Contexto{estado, dialogos, enlaces, aplicacion, llavero, encierro, hilos, procesos, descargas};
+  }
 };
 
 // Dispatches and waits for the one answer.

@@ -17,6 +17,8 @@
 #include "nucleo/estado.h"
 #include "nucleo/json_de_fuera.h"
 #include "nucleo/json_escrito.h"
+#include "nucleo/hilos.h"
+#include "plataforma/descarga.h"
 #include "puente/servicios_puente.h"
 #include "plataforma/llavero.h"
 #include "ia/encierro.h"
@@ -103,10 +105,14 @@ int main() {
   cuenzo::AbridorRegistro enlaces;
   cuenzo::AplicacionPuente aplicacion;
   const std::unique_ptr<cuenzo::Llavero> llavero = cuenzo::crear_llavero_secret_service();
-  const std::shared_ptr<cuenzo::ia::Encierro> encierro = cuenzo::ia::encierro_bubblewrap();
+  cuenzo::HilosDelSistema hilos;
+  cuenzo::ia::ProcesosPosix procesos(hilos);
+  cuenzo::DescargadorCurl descargas;
+  const std::shared_ptr<cuenzo::ia::Encierro> encierro = cuenzo::ia::encierro_bubblewrap({procesos, hilos});
   int salida = 0;
   {
-    cuenzo::Despachador despachador(cuenzo::Contexto{estado, dialogos, enlaces, aplicacion, *llavero, *encierro});
+    cuenzo::Despachador despachador(
+        cuenzo::Contexto{estado, dialogos, enlaces, aplicacion, *llavero, *encierro, hilos, procesos, descargas});
     // Lines are read with the C library's getline, which takes a line from the buffer at once: a
     // stream synchronised with stdio reads one character per call, a cost a large batch noticed.
     char* bufer = nullptr;

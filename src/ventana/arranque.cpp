@@ -18,6 +18,7 @@
 #include "nucleo/estado.h"
 #include "nucleo/modo_prueba.h"
 #include "plataforma/abridor_gio.h"
+#include "plataforma/descarga.h"
 #include "relanzar/desanclaje.h"
 #include "ventana/apertura_unica.h"
 #include "ventana/dialogos_gtk.h"
@@ -156,7 +157,10 @@ int arrancar_aplicacion(int argc, char** argv) {
   }
   ConfigActualizacion canal = config_de_compilacion(std::string(cuenzo::config::version), carpeta_prueba());
   if (auto datos = elegir_carpeta_datos()) canal.archivo_rechazadas = *datos / "versiones-rechazadas.txt";
-  ServicioActualizacionLinux actualizaciones(std::move(canal));
+  HilosDelSistema hilos;
+  ia::ProcesosPosix procesos(hilos);
+  DescargadorCurl descargas;
+  ServicioActualizacionLinux actualizaciones(std::move(canal), descargas);
   OperacionesActualizacion operaciones(actualizaciones);
   OperacionShell operacion = [&operaciones](const std::string& nombre, const Json& args,
                                             const std::function<void(const Json&)>& emitir) {
@@ -168,7 +172,7 @@ int arrancar_aplicacion(int argc, char** argv) {
   AbridorGio enlaces;
   AplicacionVentana aplicacion;
   const std::unique_ptr<Llavero> llavero = crear_llavero_secret_service();
-  const std::shared_ptr<ia::Encierro> encierro = ia::encierro_bubblewrap();
+  const std::shared_ptr<ia::Encierro> encierro = ia::encierro_bubblewrap({procesos, hilos});
   auto reemplazar = [automatizacion](Reemplazos& reemplazos) {
     if (!automatizacion) return;
     // Driven by WebDriver: the page starts as for a user and runs no test step.
@@ -179,13 +183,14 @@ int arrancar_aplicacion(int argc, char** argv) {
       return Respuesta::exito(modo);
     });
   };
-  Despachador despachador(Contexto{estado, *dialogos, enlaces, aplicacion, *llavero, *encierro}, reemplazar);
+  Despachador despachador(
+      Contexto{estado, *dialogos, enlaces, aplicacion, *llavero, *encierro, hilos, procesos, descargas}, reemplazar);
 
   // 6. The generated configuration, on its own thread.
   const ContextoGenerado contexto = contexto_generado();
 
   // 7. The application: the hidden window "main".
-  Ventana ventana(contexto, elegidas, despachador, operacion);
+  Ventana ventana(contexto, elegidas, despachador, operacion, hilos);
   if (dialogos_gtk) dialogos_gtk->fijar_ventana(ventana.gtk());
 
   // 8. The event loop; the setup step runs once it is ready. Later starts on these data present the
