@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "actualizacion/actualizacion_falsa.h"
 #include "comandos/despachador.h"
 #include "nucleo/estado.h"
 #include "nucleo/servicios.h"
@@ -11,6 +12,7 @@
 #include "nucleo/hilos_falsos.h"
 #include "plataforma/descarga_falsa.h"
 #include "plataforma/llavero_memoria.h"
+#include "relanzar/desanclaje_falso.h"
 
 namespace cuenzo::prueba {
 
@@ -49,8 +51,11 @@ struct Servicios {
   HilosFalsos hilos;
   ia::ProcesosFalsos procesos{hilos};
   DescargadorFalso descargas;
+  ServicioActualizacionFalso actualizacion;
+  PlataformaDesanclajeFalsa relanzar;
   Contexto contexto() {
-    return Contexto{estado, dialogos, enlaces, aplicacion, llavero, encierro, hilos, procesos, descargas};
+    return Contexto{estado,   dialogos, enlaces,   aplicacion,    llavero, encierro,
+                    hilos,    procesos, descargas, actualizacion, relanzar};
   }
 };
 
