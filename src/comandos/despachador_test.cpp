@@ -202,6 +202,25 @@ TEST(Despachador, MainCommandsRunOnTheCallerAndTasksElsewhere) {
   EXPECT_NE(hilo_consultar, std::this_thread::get_id());
 }
 
+// The pools take their threads from the context's starter: with none to be had, a task runs on the
+// caller's thread and is still answered once.
+TEST(Despachador, TasksTakeTheirThreadsFromTheContext) {
+  Servicios s;
+  s.hilos.fallan = true;
+  std::thread::id hilo_consultar;
+  Despachador d(s.contexto(), [&](Reemplazos& c) {
+    c.registrar("cuenzo_consultar", [&](const Json&, Contexto&) {
+      hilo_consultar = std::this_thread::get_id();
+      return Respuesta::exito(Json::array());
+    });
+  });
+  int respuestas = 0;
+  ASSERT_TRUE(d.despachar("cuenzo_consultar", Json{{"sql", "x"}, {"params", Json::array()}},
+                          [&](Respuesta r) { respuestas += r.ok() ? 1 : 100; }));
+  EXPECT_EQ(respuestas, 1) << "answered before despachar returned, on the caller's thread";
+  EXPECT_EQ(hilo_consultar, std::this_thread::get_id());
+}
+
 TEST(Despachador, TasksRunTogetherAndAreAwaited) {
   Servicios s;
   std::promise<void> soltar;

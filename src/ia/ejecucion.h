@@ -1,7 +1,9 @@
 #pragma once
 // Running an AI program (or the installer's tar) as a child process with limits: its own process group,
 // an optional input text, both output streams collected up to a cap, the whole group ended when the
-// program finishes, runs past its time limit or is cancelled.
+// program finishes, runs past its time limit or is cancelled. The child is started by the platform's
+// process starter (`ArrancadorProcesos`), its input fed and its output read on threads of the platform's
+// thread starter (nucleo/hilos.h), both handed in (`Arrancadores`).
 #include <sys/types.h>
 
 #include <atomic>

@@ -1,9 +1,11 @@
 #pragma once
 // What every command body reaches: the host state and the platform services, each behind its interface
 // with its contract beside it (nucleo/servicios.h, nucleo/hilos.h, plataforma/descarga.h,
-// ia/ejecucion.h, ia/encierro.h, actualizacion/actualizacion.h, relanzar/desanclaje.h). No service is a process global: each executable makes its
-// implementations once, for the length of the run, and hands them in here; a test hands in its fakes
-// (comandos/falsos_test.h), a port its own implementations.
+// ia/ejecucion.h, ia/encierro.h, actualizacion/actualizacion.h, relanzar/desanclaje.h). No service is
+// a process global: each executable makes its implementations once, for the length of the run, and
+// hands them in here; a test hands in its fakes (comandos/falsos_test.h), a port its own
+// implementations. Code with no Contexto (the store, the dispatcher's pools, the window) is handed the
+// one service it needs.
 #include "nucleo/estado.h"
 #include "nucleo/hilos.h"
 #include "nucleo/servicios.h"
