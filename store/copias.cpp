@@ -234,8 +234,8 @@ std::function<void()> llamada_antes_de_poner() {
 // closure, so that the fallback still has it when the thread could not be made.
 class EnParalelo {
  public:
-  explicit EnParalelo(std::function<Hecho()> cuerpo) : cuerpo_(std::move(cuerpo)) {
-    if (auto hilo = arrancar_hilo([this] { resultado_ = cuerpo_(); }))
+  EnParalelo(ArrancadorHilos& hilos, std::function<Hecho()> cuerpo) : cuerpo_(std::move(cuerpo)) {
+    if (auto hilo = hilos.arrancar([this] { resultado_ = cuerpo_(); }))
       hilo_ = std::move(*hilo);
     else
       resultado_ = cuerpo_();
@@ -527,8 +527,6 @@ Hecho revisar_filas_nuevas(const std::filesystem::path& ruta, const std::string&
 
 }  // namespace
 
-void fallar_hilos_de_restauracion_para_pruebas(bool fallan) { fallar_hilos_para_pruebas(fallan); }
-
 void antes_de_poner_los_libros_para_pruebas(std::function<void()> llamada) {
   std::lock_guard<std::mutex> m(candado_llamada);
   llamada_de_prueba = std::move(llamada);
@@ -597,8 +595,8 @@ Hecho guardar_copia(BaseAbierta& base, const std::string& contrasena, const std:
   return {};
 }
 
-Hecho restaurar_copia(BaseAbierta& base, const std::string& clave, const std::string& contrasena,
-                      const std::filesystem::path& ruta) {
+Hecho restaurar_copia(ArrancadorHilos& hilos, BaseAbierta& base, const std::string& clave,
+                      const std::string& contrasena, const std::filesystem::path& ruta) {
   // Closed before anything else and opened last, once the restored books are in place or the restore
   // has failed: a batch answered as done is never written to books that the swap then drops. While
   // the restore's progress shows, the gate is closed.
@@ -625,7 +623,7 @@ Hecho restaurar_copia(BaseAbierta& base, const std::string& clave, const std::st
   LibroNuevo libro;
   CopiaLeida copia;
   {
-    EnParalelo preparar([&] {
+    EnParalelo preparar(hilos, [&] {
       if (auto e = abrir_libro_nuevo(nueva.ruta(), clave, bytes, true, libro); !e) return e;
       if (auto e = adjuntar(libro.db, privada.ruta(), contrasena); !e) return Hecho(Fallo{"no se pudo leer la copia: " + e.error()});
       return Hecho();
@@ -644,7 +642,7 @@ Hecho restaurar_copia(BaseAbierta& base, const std::string& clave, const std::st
   {
     Hecho construida, filas;
     {
-      EnParalelo archivo([&copia, &avance] {
+      EnParalelo archivo(hilos, [&copia, &avance] {
         // The build's total is counted first: the integrity check then reads the same pages through
         // the same cache.
         avance.medir(trabajo_de_la_construccion(copia.db));
@@ -652,7 +650,7 @@ Hecho restaurar_copia(BaseAbierta& base, const std::string& clave, const std::st
       });
       construida = traer_filas(libro.db, construccion);
       if (construida) {
-        EnParalelo revision([&] { return revisar_filas_nuevas(nueva.ruta(), clave, bytes, copia.version); });
+        EnParalelo revision(hilos, [&] { return revisar_filas_nuevas(nueva.ruta(), clave, bytes, copia.version); });
         construida = crear_el_resto(libro.db, construccion);
         filas = revision.esperar();
       }

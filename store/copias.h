@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base.h"
+#include "nucleo/hilos.h"
 
 namespace cuenzo {
 
@@ -29,12 +30,10 @@ Hecho guardar_copia(BaseAbierta& base, const std::string& contrasena, const std:
 // From its start until the restored books are in place (or it has failed) it holds `base.puerta`
 // closed: batches already under way end first, and those sent meanwhile wait and then run on the books
 // in place; reads go on against the open books until the swap.
-Hecho restaurar_copia(BaseAbierta& base, const std::string& clave, const std::string& contrasena,
-                      const std::filesystem::path& ruta);
-
-// For tests only: while true, no thread can be made (fallar_hilos_para_pruebas), so the restore's steps
-// that run in threads of their own run in the calling thread instead.
-void fallar_hilos_de_restauracion_para_pruebas(bool fallan);
+// The steps it runs beside another run on threads of `hilos`, each in the calling thread where no thread
+// can be made.
+Hecho restaurar_copia(ArrancadorHilos& hilos, BaseAbierta& base, const std::string& clave,
+                      const std::string& contrasena, const std::filesystem::path& ruta);
 
 // For tests only: called by every restore once the restored books are finished and checked, just
 // before they are put in place (an empty function: nothing is called).

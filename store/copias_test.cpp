@@ -15,6 +15,7 @@
 #include "lecturas.h"
 #include "nucleo/archivos_seguros.h"
 #include "migraciones.h"
+#include "nucleo/hilos_falsos.h"
 #include "prueba_base.h"
 
 namespace cuenzo {
@@ -41,6 +42,7 @@ void reescribir_esquema(sqlite3* c, const std::string& nombre, const std::string
 
 class Copias : public prueba::ConBase {
  protected:
+  HilosFalsos hilos;
   void SetUp() override {
     ConBase::SetUp();
     ASSERT_EQ(ejecutar_script(db, "INSERT INTO cuenzo_clientes (id, nombre) VALUES ('c1', 'Ana');"
@@ -99,7 +101,7 @@ class Copias : public prueba::ConBase {
   // Restores the copy at `ruta` into the open books under their key; the fixture's connection follows
   // the books to their new file.
   Hecho restaurar(const std::string& contrasena, const std::filesystem::path& ruta) {
-    Hecho r = restaurar_copia(*base, prueba::kClave, contrasena, ruta);
+    Hecho r = restaurar_copia(hilos, *base, prueba::kClave, contrasena, ruta);
     db = base->conexion;
     return r;
   }
@@ -373,10 +375,7 @@ TEST_F(Copias, SinHilosLaRestauracionCorreEnUnoSolo) {
   const std::string antes = libros();
   ASSERT_EQ(ejecutar_script(db, "INSERT INTO cuenzo_clientes (id, nombre) VALUES ('c2', 'Luis')").error(), "");
   const std::string con_luis = libros();
-  fallar_hilos_de_restauracion_para_pruebas(true);
-  struct Volver {
-    ~Volver() { fallar_hilos_de_restauracion_para_pruebas(false); }
-  } volver;
+  hilos.fallan = true;
   EXPECT_EQ(restaurar(kContrasena, mala).error(), "copia_invalida");
   EXPECT_EQ(libros(), con_luis);
   EXPECT_EQ(restaurar(kContrasena, ruta).error(), "");
@@ -448,7 +447,7 @@ TEST_F(Copias, UnaRestauracionCortadaDejaUnosLibrosEnteros) {
     ASSERT_GE(hijo, 0);
     if (hijo == 0) {
       auto abierta = abrir_base(carpeta.ruta / kNombreBase, prueba::kClave);
-      const bool bien = abierta.ok() && restaurar_copia(**abierta, prueba::kClave, kContrasena, ruta).ok();
+      const bool bien = abierta.ok() && restaurar_copia(hilos, **abierta, prueba::kClave, kContrasena, ruta).ok();
       ::_exit(bien ? 0 : 1);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -496,7 +495,8 @@ TEST_F(Copias, UnLoteEnviadoDuranteUnaRestauracionCorreSobreLosLibrosRestaurados
   struct Quitar {
     ~Quitar() { antes_de_poner_los_libros_para_pruebas(nullptr); }
   } quitar;
-  auto restauracion = std::async(std::launch::async, [&] { return restaurar_copia(*base, prueba::kClave, kContrasena, ruta); });
+  auto restauracion =
+      std::async(std::launch::async, [&] { return restaurar_copia(hilos, *base, prueba::kClave, kContrasena, ruta); });
   auto pausa = en_pausa.get_future();
   while (pausa.wait_for(std::chrono::milliseconds(10)) == std::future_status::timeout &&
          restauracion.wait_for(std::chrono::milliseconds(0)) == std::future_status::timeout) {

@@ -61,7 +61,7 @@ Respuesta cuerpo_copia_restaurar(const Json& args, Contexto& ctx) {
   } borrar{*clave};
   const auto ruta = ctx.dialogos.abrir("", filtro_copias());
   if (!ruta) return Respuesta::exito(false);
-  const Hecho restaurada = restaurar_copia(**base, *clave, args.at("contrasena").get<std::string>(), *ruta);
+  const Hecho restaurada = restaurar_copia(ctx.hilos, **base, *clave, args.at("contrasena").get<std::string>(), *ruta);
   if (restaurada) return Respuesta::exito(true);
   // Restored books that are in place but could not be opened: the books are closed, and the next
   // open opens them anew.

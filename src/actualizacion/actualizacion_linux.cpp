@@ -67,8 +67,8 @@ struct Avisos {
 // GETs `url` into memory. With `limite_ms` > 0 the whole transfer must end within it; without, it
 // has the package's limits of `config` (total time, lowest speed over a window). The bytes
 // received, or the reason.
-Resultado<std::string> obtener(const std::string& url, const ConfigActualizacion& config, long limite_ms,
-                               std::uint64_t maximo, const AvisoDescarga* aviso) {
+Resultado<std::string> obtener(Descargador& descargas, const std::string& url, const ConfigActualizacion& config,
+                               long limite_ms, std::uint64_t maximo, const AvisoDescarga* aviso) {
   std::string datos;
   Avisos avisos{aviso};
   PedidoDescarga pedido;
@@ -97,7 +97,7 @@ Resultado<std::string> obtener(const std::string& url, const ConfigActualizacion
       return avisos.soltar_pendiente();
     return std::nullopt;
   };
-  if (auto fallo = descargar(pedido)) return Fallo{fallo->texto};
+  if (auto fallo = descargas.descargar(pedido)) return Fallo{fallo->texto};
   if (auto error = avisos.soltar_pendiente()) return Fallo{*error};
   return datos;
 }
@@ -142,8 +142,8 @@ void marcar_descriptores_cierre() {
 
 }  // namespace
 
-ServicioActualizacionLinux::ServicioActualizacionLinux(ConfigActualizacion config)
-    : config_(std::move(config)) {
+ServicioActualizacionLinux::ServicioActualizacionLinux(ConfigActualizacion config, Descargador& descargas)
+    : config_(std::move(config)), descargas_(descargas) {
   if (config_.ejecutable.empty()) {
     config_.ejecutable = ejecutable_en_curso();
   } else {
@@ -161,7 +161,7 @@ Busqueda ServicioActualizacionLinux::buscar(std::chrono::milliseconds limite) {
   auto fallo = [](std::string texto) { return Busqueda(Fallo{std::move(texto)}); };
   if (!clave_publica_ed25519(config_.clave_publica)) return fallo("clave pública no válida");
   long ms = std::max<long>(1, static_cast<long>(limite.count()));
-  const auto texto = obtener(config_.endpoint, config_, ms, kManifiestoMaximo, nullptr);
+  const auto texto = obtener(descargas_, config_.endpoint, config_, ms, kManifiestoMaximo, nullptr);
   if (!texto) return fallo(texto.error());
   auto j = nlohmann::json::parse(*texto, nullptr, false);
   if (!j.is_object() || !j.contains("version") || !j["version"].is_string()) {
@@ -199,7 +199,7 @@ Hecho ServicioActualizacionLinux::descargar_e_instalar(const Actualizacion& a, c
   auto orden = comparar_versiones(a.version, config_.version_actual);
   if (!orden || *orden <= 0) return Fallo{"la versión " + a.version + " no es más nueva que la instalada"};
   if (config_.ejecutable.empty()) return Fallo{"no se sabe dónde está el programa instalado"};
-  const auto descargado = obtener(a.url, config_, 0, config_.tamano_maximo, &progreso);
+  const auto descargado = obtener(descargas_, a.url, config_, 0, config_.tamano_maximo, &progreso);
   if (!descargado) return Fallo{"descarga: " + descargado.error()};
   const std::string& paquete = *descargado;
   if (progreso) {

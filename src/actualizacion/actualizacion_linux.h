@@ -1,7 +1,8 @@
 #pragma once
-// The update service on Linux: the channel's "latest.json" over https (plataforma/descarga.h), the package's
-// Ed25519 signature checked with OpenSSL, the running executable replaced by rename(2) and the
-// program restarted by execve(2) of that executable. Contract: actualizacion.h.
+// The update service on Linux: the channel's "latest.json" over https (the Descargador it is handed,
+// plataforma/descarga.h), the package's Ed25519 signature checked with OpenSSL, the running executable
+// replaced by rename(2) and the program restarted by execve(2) of that executable. Contract:
+// actualizacion.h.
 //
 // The channel's manifest ("latest.json"):
 //   {"version": "0.1.7", "notes": "...", "pub_date": "2026-01-31T12:00:00Z",
@@ -19,14 +20,15 @@
 #include <vector>
 
 #include "actualizacion/actualizacion.h"
+#include "plataforma/descarga.h"
 
 namespace cuenzo {
 
 class ServicioActualizacionLinux final : public ServicioActualizacion {
  public:
   // Resolves the executable and the arguments of the restart now, while /proc/self/exe still names
-  // the installed file.
-  explicit ServicioActualizacionLinux(ConfigActualizacion config);
+  // the installed file. Downloads through `descargas`, which must outlive it.
+  ServicioActualizacionLinux(ConfigActualizacion config, Descargador& descargas);
 
   Busqueda buscar(std::chrono::milliseconds limite) override;
   Hecho descargar_e_instalar(const Actualizacion& actualizacion, const AvisoDescarga& progreso) override;
@@ -40,6 +42,7 @@ class ServicioActualizacionLinux final : public ServicioActualizacion {
   void anotar_rechazada(const std::string& version);
 
   ConfigActualizacion config_;
+  Descargador& descargas_;
   std::mutex instalando_;
 };
 

@@ -225,6 +225,8 @@ class CanalPrueba : public ::testing::Test {
     fs::remove_all(datos_);
   }
 
+  DescargadorCurl curl_;
+
   ConfigActualizacion config() const {
     ConfigActualizacion c;
     c.endpoint = servidor_.url("/latest.json");
@@ -276,7 +278,7 @@ TEST_F(CanalPrueba, SinCanalNoHayActualizacionYNoSeConsultaLaRed) {
   for (int caso = 0; caso < 2; ++caso) {
     auto c = config();
     (caso == 0 ? c.endpoint : c.clave_publica).clear();
-    ServicioActualizacionLinux s(c);
+    ServicioActualizacionLinux s(c, curl_);
     auto inicio = std::chrono::steady_clock::now();
     Busqueda b = s.buscar(milliseconds(5000));
     EXPECT_TRUE(b.ok());
@@ -295,7 +297,7 @@ TEST_F(CanalPrueba, UnPaqueteFirmadoSeInstalaConSuProgreso) {
     std::ofstream(programa_, std::ios::binary | std::ios::trunc) << kProgramaViejo;
     const std::string paquete = paquete_de("0.1.7", 3 * 1024 * 1024 + 17, sin_largo ? 'a' : 'A');
     publicar("0.1.7", paquete, {}, sin_largo);
-    ServicioActualizacionLinux s(config());
+    ServicioActualizacionLinux s(config(), curl_);
 
     Busqueda b = s.buscar(milliseconds(5000));
     ASSERT_TRUE(b.ok()) << b.error();
@@ -355,7 +357,7 @@ TEST_F(CanalPrueba, UnPaqueteQueNoCorrespondeALaFirmaSeRechazaYNadaCambia) {
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.nombre);
     publicar(caso.version, caso.servido, caso.firma);
-    ServicioActualizacionLinux s(config());
+    ServicioActualizacionLinux s(config(), curl_);
     Busqueda b = s.buscar(milliseconds(5000));
     ASSERT_TRUE(b.ok() && b->has_value()) << b.error();
     std::string error = s.descargar_e_instalar(**b, {}).error();
@@ -368,7 +370,7 @@ TEST_F(CanalPrueba, UnaVersionQueNoEsMasNuevaNoSeOfreceNiSeInstala) {
   for (const char* version : {"0.1.5", "0.1.6", "0.0.9", "0.1.6-beta.2"}) {
     SCOPED_TRACE(version);
     publicar(version, paquete_de(version, 1000, 'v'));
-    ServicioActualizacionLinux s(config());
+    ServicioActualizacionLinux s(config(), curl_);
     Busqueda b = s.buscar(milliseconds(5000));
     EXPECT_TRUE(b.ok()) << b.error();
     EXPECT_FALSE(b.ok() && b->has_value());
@@ -403,7 +405,7 @@ TEST_F(CanalPrueba, UnPaqueteConElProgramaDeOtraVersionNoSeInstalaNiSeVuelveAOfr
     publicar("0.1.7", caso.paquete);
     const int antes = servidor_.pedidos("/paquete");
     {
-      ServicioActualizacionLinux s(config());
+      ServicioActualizacionLinux s(config(), curl_);
       Busqueda b = s.buscar(milliseconds(5000));
       ASSERT_TRUE(b.ok() && b->has_value()) << b.error();
       EXPECT_EQ(s.descargar_e_instalar(**b, {}).error(), caso.error);
@@ -412,14 +414,14 @@ TEST_F(CanalPrueba, UnPaqueteConElProgramaDeOtraVersionNoSeInstalaNiSeVuelveAOfr
       b = s.buscar(milliseconds(5000));
       EXPECT_TRUE(b.ok() && !b->has_value()) << b.error();
     }
-    Busqueda b = ServicioActualizacionLinux(config()).buscar(milliseconds(5000));
+    Busqueda b = ServicioActualizacionLinux(config(), curl_).buscar(milliseconds(5000));
     EXPECT_TRUE(b.ok() && !b->has_value()) << b.error();
     EXPECT_EQ(servidor_.pedidos("/paquete"), antes + 1);
 
     // The next version still comes, and installs.
     const std::string siguiente = paquete_de("0.1.8", 5000, 'n');
     publicar("0.1.8", siguiente);
-    ServicioActualizacionLinux s(config());
+    ServicioActualizacionLinux s(config(), curl_);
     b = s.buscar(milliseconds(5000));
     ASSERT_TRUE(b.ok() && b->has_value()) << b.error();
     EXPECT_EQ((*b)->version, "0.1.8");
@@ -433,7 +435,7 @@ TEST_F(CanalPrueba, UnaMarcaIncompletaNoCuentaYCadaProgramaLlevaLaSuya) {
   const std::string paquete = paquete_de("0.1.7", 5000, 'i') + std::string(kInicioMarcaVersion) + "0.1.6" +
                               std::string(kInicioMarcaVersion) + std::string(65, '1') + kFinMarcaVersion;
   publicar("0.1.7", paquete);
-  ServicioActualizacionLinux s(config());
+  ServicioActualizacionLinux s(config(), curl_);
   Busqueda b = s.buscar(milliseconds(5000));
   ASSERT_TRUE(b.ok() && b->has_value()) << b.error();
   EXPECT_EQ(s.descargar_e_instalar(**b, {}).error(), "");
@@ -484,7 +486,7 @@ TEST_F(CanalPrueba, UnaDescargaQueGoteaTerminaYDiceQueLimiteAlcanzo) {
     c.velocidad_minima = caso.velocidad_minima;
     c.ventana_velocidad = std::chrono::seconds(1);
     c.descarga_maxima = caso.descarga_maxima;
-    ServicioActualizacionLinux s(c);
+    ServicioActualizacionLinux s(c, curl_);
     auto [error, tardo] = instalar_vigilado(servidor_, s, milliseconds(10000));
     EXPECT_EQ(error, caso.error);
     EXPECT_GE(tardo, caso.desde);
@@ -514,7 +516,7 @@ TEST_F(CanalPrueba, UnCanalLentoOMaloEsUnaBusquedaFallida) {
   for (const auto& caso : casos) {
     SCOPED_TRACE(caso.nombre);
     servidor_.poner("/latest.json", caso.manifiesto);
-    Busqueda b = ServicioActualizacionLinux(config()).buscar(milliseconds(5000));
+    Busqueda b = ServicioActualizacionLinux(config(), curl_).buscar(milliseconds(5000));
     EXPECT_FALSE(b.ok());
     EXPECT_FALSE(b.ok() && b->has_value());
     EXPECT_FALSE(b.error().empty());
@@ -524,7 +526,7 @@ TEST_F(CanalPrueba, UnCanalLentoOMaloEsUnaBusquedaFallida) {
   lento.demora = milliseconds(4000);
   servidor_.poner("/latest.json", lento);
   auto inicio = std::chrono::steady_clock::now();
-  Busqueda b = ServicioActualizacionLinux(config()).buscar(milliseconds(300));
+  Busqueda b = ServicioActualizacionLinux(config(), curl_).buscar(milliseconds(300));
   EXPECT_FALSE(b.ok());
   EXPECT_LT(std::chrono::steady_clock::now() - inicio, milliseconds(1500));
 }
@@ -533,7 +535,7 @@ TEST_F(CanalPrueba, SoloHttpsFueraDeLasPruebas) {
   publicar("0.1.7", paquete_de("0.1.7", 1000, 'h'));
   auto c = config();
   c.admitir_http_local = false;
-  Busqueda b = ServicioActualizacionLinux(c).buscar(milliseconds(5000));
+  Busqueda b = ServicioActualizacionLinux(c, curl_).buscar(milliseconds(5000));
   EXPECT_FALSE(b.ok());
   EXPECT_EQ(servidor_.pedidos("/latest.json"), 0);
 }
@@ -649,7 +651,8 @@ TEST(Reinicio, ElProgramaVuelveConSusArgumentosYSuEntornoSinDescriptoresHeredado
                     "if [ -e /proc/$$/fd/$2 ]; then d=abierto; else d=cerrado; fi; "
                     "printf '%s|%s|%s' \"$CUENZO_PRUEBA_REINICIO\" \"$1\" \"$d\" > \"$3\"",
                     "sh", "primer argumento", std::to_string(suelto), salida.string()};
-    ServicioActualizacionLinux s(c);
+    DescargadorCurl curl;
+    ServicioActualizacionLinux s(c, curl);
     s.reiniciar();
     ::_exit(99);
   }

@@ -9,7 +9,6 @@
 
 #include "comandos/reserva.h"
 #include "comandos/tabla.h"
-#include "cuerpos_almacen.h"
 #include "ia/ejecucion.h"
 #include "nucleo/utf8.h"
 
@@ -69,13 +68,9 @@ Despachador::Despachador(Contexto contexto, std::function<void(Reemplazos&)> ree
   // The AI programs' bodies write to the input of programs that may have exited.
   ia::ignorar_tubo_roto();
   if (reemplazar) reemplazar(impl_->reemplazos);
-  const auto& borrado = impl_->reemplazos.borrado_llavero();
-  Llavero& llavero = impl_->contexto.llavero;
-  impl_->contexto.borrar_llavero =
-      borrado ? borrado : Reemplazos::BorradoLlavero([&llavero](const std::string& cuenta) { borrar_clave_de_cuenta(llavero, cuenta); });
   const std::size_t nucleos = std::max(2u, std::thread::hardware_concurrency());
-  impl_->trabajadores = std::make_unique<Reserva>(nucleos, nucleos, std::chrono::seconds(10));
-  impl_->bloqueantes = std::make_unique<Reserva>(0, 64, std::chrono::seconds(10));
+  impl_->trabajadores = std::make_unique<Reserva>(contexto.hilos, nucleos, nucleos, std::chrono::seconds(10));
+  impl_->bloqueantes = std::make_unique<Reserva>(contexto.hilos, 0, 64, std::chrono::seconds(10));
 }
 
 Despachador::~Despachador() {

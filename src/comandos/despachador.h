@@ -15,8 +15,7 @@
 namespace cuenzo {
 
 // Bodies that run in place of their rows' own (a test's probe; the window driven by WebDriver answers
-// "cuenzo_prueba" as for a user), and the keyring deletion of test mode's clean-up in place of the
-// store's.
+// "cuenzo_prueba" as for a user).
 class Reemplazos {
  public:
   using Cuerpo = std::function<Respuesta(const Json& args, Contexto& ctx)>;
@@ -28,13 +27,9 @@ class Reemplazos {
     auto it = cuerpos_.find(comando);
     return it == cuerpos_.end() ? nullptr : &it->second;
   }
-  using BorradoLlavero = std::function<void(const std::string& cuenta)>;
-  void registrar_borrado_llavero(BorradoLlavero borrar) { borrado_llavero_ = std::move(borrar); }
-  const BorradoLlavero& borrado_llavero() const { return borrado_llavero_; }
 
  private:
   std::map<std::string, Cuerpo> cuerpos_;
-  BorradoLlavero borrado_llavero_;
 };
 
 // Receives the one answer of a recognised invocation. For a command that runs in the dispatcher it is
@@ -44,10 +39,9 @@ using Responder = std::function<void(Respuesta)>;
 
 class Despachador {
  public:
-  // Runs every command with its row's body; the context's keyring deletion is the store's, from the
-  // context's keyring.
+  // Runs every command with its row's body, its tasks on threads of the context's starter.
   explicit Despachador(Contexto contexto);
-  // The same, with the bodies and the keyring deletion that `reemplazar` registers in place of those.
+  // The same, with the bodies that `reemplazar` registers in place of their rows'.
   Despachador(Contexto contexto, std::function<void(Reemplazos&)> reemplazar);
   ~Despachador();  // waits for running tasks
 

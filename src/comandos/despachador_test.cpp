@@ -202,6 +202,25 @@ TEST(Despachador, MainCommandsRunOnTheCallerAndTasksElsewhere) {
   EXPECT_NE(hilo_consultar, std::this_thread::get_id());
 }
 
+// The pools take their threads from the context's starter: with none to be had, a task runs on the
+// caller's thread and is still answered once.
+TEST(Despachador, TasksTakeTheirThreadsFromTheContext) {
+  Servicios s;
+  s.hilos.fallan = true;
+  std::thread::id hilo_consultar;
+  Despachador d(s.contexto(), [&](Reemplazos& c) {
+    c.registrar("cuenzo_consultar", [&](const Json&, Contexto&) {
+      hilo_consultar = std::this_thread::get_id();
+      return Respuesta::exito(Json::array());
+    });
+  });
+  int respuestas = 0;
+  ASSERT_TRUE(d.despachar("cuenzo_consultar", Json{{"sql", "x"}, {"params", Json::array()}},
+                          [&](Respuesta r) { respuestas += r.ok() ? 1 : 100; }));
+  EXPECT_EQ(respuestas, 1) << "answered before despachar returned, on the caller's thread";
+  EXPECT_EQ(hilo_consultar, std::this_thread::get_id());
+}
+
 TEST(Despachador, TasksRunTogetherAndAreAwaited) {
   Servicios s;
   std::promise<void> soltar;
@@ -241,16 +260,14 @@ TEST(Despachador, TasksRunTogetherAndAreAwaited) {
 // Where no thread can be made, a pool with none of its own runs the job on the caller's thread rather
 // than queue it for no one.
 TEST(Reserva, WithNoThreadToBeHadAJobRunsOnTheCaller) {
-  fallar_hilos_para_pruebas(true);
-  struct Volver {
-    ~Volver() { fallar_hilos_para_pruebas(false); }
-  } volver;
-  Reserva reserva(2, 4, std::chrono::seconds(10));
+  HilosFalsos hilos;
+  hilos.fallan = true;
+  Reserva reserva(hilos, 2, 4, std::chrono::seconds(10));
   EXPECT_EQ(reserva.hilos(), 0u);
   std::thread::id donde;
   reserva.enviar([&] { donde = std::this_thread::get_id(); });
   EXPECT_EQ(donde, std::this_thread::get_id());
-  fallar_hilos_para_pruebas(false);
+  hilos.fallan = false;
   std::promise<std::thread::id> visto;
   reserva.enviar([&] { visto.set_value(std::this_thread::get_id()); });
   EXPECT_NE(visto.get_future().get(), std::this_thread::get_id());

@@ -3,11 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "actualizacion/actualizacion_falsa.h"
 #include "comandos/despachador.h"
 #include "nucleo/estado.h"
 #include "nucleo/servicios.h"
-#include "plataforma/llavero_memoria.h"
 #include "ia/encierro_falso.h"
+#include "ia/procesos_falsos.h"
+#include "nucleo/hilos_falsos.h"
+#include "plataforma/descarga_falsa.h"
+#include "plataforma/llavero_memoria.h"
+#include "relanzar/desanclaje_falso.h"
 
 namespace cuenzo::prueba {
 
@@ -43,7 +48,15 @@ struct Servicios {
   AplicacionFalsa aplicacion;
   LlaveroMemoria llavero;
   ia::EncierroFalso encierro;
-  Contexto contexto() { return Contexto{estado, dialogos, enlaces, aplicacion, llavero, encierro}; }
+  HilosFalsos hilos;
+  ia::ProcesosFalsos procesos{hilos};
+  DescargadorFalso descargas;
+  ServicioActualizacionFalso actualizacion;
+  PlataformaDesanclajeFalsa relanzar;
+  Contexto contexto() {
+    return Contexto{estado,   dialogos, enlaces,   aplicacion,    llavero, encierro,
+                    hilos,    procesos, descargas, actualizacion, relanzar};
+  }
 };
 
 // Dispatches and waits for the one answer.

@@ -1,11 +1,9 @@
 #include "comandos/reserva.h"
 
-#include "nucleo/hilos.h"
-
 namespace cuenzo {
 
-Reserva::Reserva(std::size_t minimo, std::size_t maximo, std::chrono::milliseconds inactividad)
-    : minimo_(minimo), maximo_(maximo < 1 ? 1 : maximo), inactividad_(inactividad) {
+Reserva::Reserva(ArrancadorHilos& hilos, std::size_t minimo, std::size_t maximo, std::chrono::milliseconds inactividad)
+    : arrancador_(hilos), minimo_(minimo), maximo_(maximo < 1 ? 1 : maximo), inactividad_(inactividad) {
   std::lock_guard<std::mutex> guardia(mutex_);
   for (std::size_t i = 0; i < minimo_ && i < maximo_; ++i)
     if (!sumar_hilo()) break;  // the pool grows when jobs come
@@ -32,7 +30,7 @@ Reserva::~Reserva() {
 bool Reserva::sumar_hilo() {
   const std::size_t numero = siguiente_;
   // The thread waits for mutex_, held here, before it reads what follows.
-  auto hilo = arrancar_hilo([this, numero] { trabajar(numero); });
+  auto hilo = arrancador_.arrancar([this, numero] { trabajar(numero); });
   if (!hilo) return false;
   ++siguiente_;
   ++libres_;

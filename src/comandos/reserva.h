@@ -1,8 +1,9 @@
 #pragma once
 // A pool of threads for command tasks. It keeps `minimo` threads, grows up to `maximo` when every
 // thread is busy, and lets an extra thread go after `inactividad` without work. The destructor runs
-// every job already sent and joins the threads. Where no thread can be made (nucleo/hilos.h), a job
-// waits for one of the pool's to come free, or, when the pool has none, runs on the caller's thread.
+// every job already sent and joins the threads. Its threads come from `hilos`; where none can be made
+// (nucleo/hilos.h), a job waits for one of the pool's to come free, or, when the pool has none, runs on
+// the caller's thread.
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -13,11 +14,13 @@
 #include <thread>
 #include <vector>
 
+#include "nucleo/hilos.h"
+
 namespace cuenzo {
 
 class Reserva {
  public:
-  Reserva(std::size_t minimo, std::size_t maximo, std::chrono::milliseconds inactividad);
+  Reserva(ArrancadorHilos& hilos, std::size_t minimo, std::size_t maximo, std::chrono::milliseconds inactividad);
   ~Reserva();
   Reserva(const Reserva&) = delete;
   Reserva& operator=(const Reserva&) = delete;
@@ -32,6 +35,7 @@ class Reserva {
   bool sumar_hilo();  // with mutex_ held; false when no thread could be made
   void recoger_terminados();  // with mutex_ held
 
+  ArrancadorHilos& arrancador_;
   const std::size_t minimo_, maximo_;
   const std::chrono::milliseconds inactividad_;
   mutable std::mutex mutex_;

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "config/configuracion.h"
+#include "cuerpos_almacen.h"
 #include "nucleo/avance.h"
 #include "nucleo/bitacora.h"
 #include "nucleo/modo_prueba.h"
@@ -147,7 +148,7 @@ Respuesta cuerpo_prueba_resultado(const Json& args, Contexto& ctx) {
 
   if (args.at("terminar").get<bool>()) {
     if (args.at("limpiarLlavero").get<bool>()) {
-      if (auto cuenta = cuenta_llavero_prueba(); cuenta && ctx.borrar_llavero) ctx.borrar_llavero(*cuenta);
+      if (auto cuenta = cuenta_llavero_prueba()) borrar_clave_de_cuenta(ctx.llavero, *cuenta);
     }
     ctx.aplicacion.terminar(0);
   }

@@ -19,7 +19,7 @@ Respuesta cuerpo_actualizacion_aptitud(const Json& args, Contexto& ctx);
 Respuesta cuerpo_sistema(const Json& args, Contexto& ctx);
 Respuesta cuerpo_prueba(const Json& args, Contexto& ctx);
 // Writes the step's result file; with terminar, ends the application (after deleting the test
-// keyring's item through ctx.borrar_llavero when limpiarLlavero is also set).
+// keyring's item from ctx.llavero when limpiarLlavero is also set; a failure there is ignored).
 Respuesta cuerpo_prueba_resultado(const Json& args, Contexto& ctx);
 
 // Whether cuenzo_abrir_enlace may open this address: a "mailto:" link whose rest is shorter than 8,000

@@ -12,6 +12,7 @@
 
 #include "comandos/despachador.h"
 #include "comandos/falsos_test.h"
+#include "clave.h"
 #include "config/configuracion.h"
 #include "nucleo/bitacora.h"
 #include "nucleo/modo_prueba.h"
@@ -180,10 +181,8 @@ TEST_F(ResultadoPrueba, WritesTheStepFileUpToTheLimit) {
   Entorno e("ARDEL_CUENZO_PRUEBA", t_.ruta().string());
   Entorno p("ARDEL_CUENZO_PRUEBA_PASO", "../../etc");
   Servicios s;
-  std::vector<std::string> borradas;
-  Despachador d(s.contexto(), [&](Reemplazos& c) {
-    c.registrar_borrado_llavero([&](const std::string& cuenta) { borradas.push_back(cuenta); });
-  });
+  const std::vector<std::string>& borradas = s.llavero.cuentas_borradas;
+  Despachador d(s.contexto());
   EXPECT_EQ(llamar(d, "cuenzo_prueba", Json::object()).valor().dump(), R"({"activa":true,"paso":"etc"})");
 
   EXPECT_TRUE(resultado(d, "{}", false, true).ok());
@@ -202,15 +201,16 @@ TEST_F(ResultadoPrueba, TerminarEndsTheApplicationAfterCleaningTheTestKeyring) {
   Entorno e("ARDEL_CUENZO_PRUEBA", t_.ruta().string());
   Entorno p("ARDEL_CUENZO_PRUEBA_PASO", std::nullopt);
   Servicios s;
-  std::vector<std::string> borradas;
-  Despachador d(s.contexto(), [&](Reemplazos& c) {
-    c.registrar_borrado_llavero([&](const std::string& cuenta) { borradas.push_back(cuenta); });
-  });
+  s.llavero.items = {{kServicioLlavero, cuenta_llavero_de(t_.ruta()), "clave"}, {kServicioLlavero, "otra", "suya"}};
+  const std::vector<std::string>& borradas = s.llavero.cuentas_borradas;
+  Despachador d(s.contexto());
   EXPECT_TRUE(resultado(d, "[1]", true, false).ok());
   EXPECT_TRUE(borradas.empty());
   EXPECT_EQ(s.aplicacion.pedidos, std::vector<int>{0});
   EXPECT_TRUE(resultado(d, "[2]", true, true).ok());
   EXPECT_EQ(borradas, std::vector<std::string>{cuenta_llavero_de(t_.ruta())});
+  ASSERT_EQ(s.llavero.items.size(), 1u) << "the item of the test's account is deleted from the store's service";
+  EXPECT_EQ(s.llavero.items[0].cuenta, "otra");
   EXPECT_EQ(leer("resultado-primer-uso.json"), "[2]");
 }
 

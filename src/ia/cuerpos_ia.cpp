@@ -27,15 +27,18 @@ unsigned limite_pregunta() {
   return std::min(limite, ia::kLimitePregunta);
 }
 
+ia::Arrancadores arrancadores(Contexto& ctx) { return {ctx.procesos, ctx.hilos}; }
+
 }  // namespace
 
-Respuesta cuerpo_ia_estado(const Json& args, Contexto&) {
-  return ia::estado_programa(args.at("programa").get<std::string>());
+Respuesta cuerpo_ia_estado(const Json& args, Contexto& ctx) {
+  return ia::estado_programa(arrancadores(ctx), args.at("programa").get<std::string>());
 }
 
 Respuesta cuerpo_ia_preguntar(const Json& args, Contexto& ctx) {
-  auto respuesta = ia::preguntar_programa(ctx.encierro, args.at("programa").get<std::string>(), args.at("texto").get<std::string>(),
-                                          limite_pregunta(), ctx.estado.carpeta_datos());
+  auto respuesta = ia::preguntar_programa(arrancadores(ctx), ctx.encierro, args.at("programa").get<std::string>(),
+                                          args.at("texto").get<std::string>(), limite_pregunta(),
+                                          ctx.estado.carpeta_datos());
   if (!respuesta) return respuesta;
   // The question and the answer are never logged; only a state that is not an answer.
   const std::string estado = respuesta->at("estado").get<std::string>();
@@ -49,7 +52,8 @@ Respuesta cuerpo_ia_cancelar(const Json&, Contexto&) {
 }
 
 Respuesta cuerpo_ia_instalar(const Json& args, Contexto& ctx) {
-  const Hecho iniciada = ia::iniciar_instalacion(args.at("programa").get<std::string>(), ctx.estado.carpeta_datos());
+  const Hecho iniciada = ia::iniciar_instalacion({ctx.descargas, arrancadores(ctx)},
+                                                 args.at("programa").get<std::string>(), ctx.estado.carpeta_datos());
   return iniciada ? Respuesta::exito() : Respuesta::fallo(iniciada.error());
 }
 
@@ -58,8 +62,8 @@ Respuesta cuerpo_ia_instalacion(const Json&, Contexto&) {
   return Respuesta::exito(progreso ? std::move(*progreso) : Json(nullptr));
 }
 
-Respuesta cuerpo_ia_ingresar(const Json& args, Contexto&) {
-  const Hecho iniciado = ia::iniciar_ingreso(args.at("programa").get<std::string>());
+Respuesta cuerpo_ia_ingresar(const Json& args, Contexto& ctx) {
+  const Hecho iniciado = ia::iniciar_ingreso(arrancadores(ctx), args.at("programa").get<std::string>());
   return iniciado ? Respuesta::exito() : Respuesta::fallo(iniciado.error());
 }
 

@@ -17,7 +17,6 @@
 #include <thread>
 
 #include "ia/texto_ia.h"
-#include "nucleo/hilos.h"
 
 extern char** environ;
 
@@ -105,9 +104,9 @@ Entorno entorno_del_anfitrion() {
   return entorno;
 }
 
-Resultado<Hijo> arrancar_hijo(const fs::path& programa, const std::vector<std::string>& argumentos,
-                              const std::optional<fs::path>& carpeta, const std::optional<Entorno>& entorno,
-                              bool con_entrada, const std::vector<int>& descriptores, bool llavero_propio) {
+Resultado<Hijo> ProcesosPosix::arrancar(const fs::path& programa, const std::vector<std::string>& argumentos,
+                                        const std::optional<fs::path>& carpeta, const std::optional<Entorno>& entorno,
+                                        bool con_entrada, const std::vector<int>& descriptores, bool llavero_propio) {
   ignorar_tubo_roto();
   Tubo entrada, salida, error;
   int nulo = -1;
@@ -202,7 +201,7 @@ Resultado<Hijo> arrancar_hijo(const fs::path& programa, const std::vector<std::s
     auto propio = std::make_shared<Lanzador>();
     const std::shared_future<void> hasta_el_fin = propio->fin.get_future().share();
     std::promise<void> lanzado;
-    if (auto hilo = arrancar_hilo([&, hasta_el_fin] {
+    if (auto hilo = hilos_.arrancar([&, hasta_el_fin] {
           ::syscall(SYS_keyctl, KEYCTL_JOIN_SESSION_KEYRING, nullptr);
           lanzar();
           lanzado.set_value();
@@ -278,11 +277,12 @@ void terminar_grupo(Hijo& hijo) {
   recoger_hijo(hijo);
 }
 
-ResultadoEjecucion ejecutar(const fs::path& programa, const std::vector<std::string>& argumentos,
-                            const OpcionesEjecucion& opciones) {
+ResultadoEjecucion ejecutar(const Arrancadores& arrancadores, const fs::path& programa,
+                            const std::vector<std::string>& argumentos, const OpcionesEjecucion& opciones) {
   ResultadoEjecucion resultado;
-  auto arrancado = arrancar_hijo(programa, argumentos, opciones.carpeta, opciones.entorno,
-                                 opciones.entrada.has_value(), opciones.descriptores, opciones.llavero_propio);
+  auto arrancado = arrancadores.procesos.arrancar(programa, argumentos, opciones.carpeta, opciones.entorno,
+                                                  opciones.entrada.has_value(), opciones.descriptores,
+                                                  opciones.llavero_propio);
   if (!arrancado) {
     resultado.problema = arrancado.error();
     return resultado;
@@ -293,14 +293,17 @@ ResultadoEjecucion ejecutar(const fs::path& programa, const std::vector<std::str
   // Each thread owns its descriptor once it has started. When one cannot be made, the run ends here.
   bool escritor = true;
   if (opciones.entrada) {
-    escritor = soltar_hilo([fd = hijo.entrada, texto = *opciones.entrada] { escribir_entrada(fd, texto); });
+    escritor = arrancadores.hilos.soltar(
+        [fd = hijo.entrada, texto = *opciones.entrada] { escribir_entrada(fd, texto); });
     if (escritor) hijo.entrada = -1;
   }
   std::optional<std::thread> lector_salida, lector_error;
-  if (escritor) lector_salida = arrancar_hilo([fd = hijo.salida, &buffer_salida] { leer_flujo(fd, buffer_salida); });
+  if (escritor)
+    lector_salida = arrancadores.hilos.arrancar([fd = hijo.salida, &buffer_salida] { leer_flujo(fd, buffer_salida); });
   if (lector_salida) {
     hijo.salida = -1;
-    lector_error = arrancar_hilo([fd = hijo.salida_error, &buffer_error] { leer_flujo(fd, buffer_error); });
+    lector_error =
+        arrancadores.hilos.arrancar([fd = hijo.salida_error, &buffer_error] { leer_flujo(fd, buffer_error); });
   }
   if (!lector_error) {
     resultado.problema = std::strerror(EAGAIN);
@@ -364,17 +367,17 @@ ResultadoEjecucion ejecutar(const fs::path& programa, const std::vector<std::str
   return resultado;
 }
 
-ResultadoEjecucion ejecutar_programa(const fs::path& programa_ruta, const std::vector<std::string>& argumentos,
-                                     const fs::path& carpeta_trabajo, const Entorno& entorno,
-                                     const std::optional<std::string>& entrada, unsigned limite_ms,
-                                     Cancelacion cancelacion) {
+ResultadoEjecucion ejecutar_programa(const Arrancadores& arrancadores, const fs::path& programa_ruta,
+                                     const std::vector<std::string>& argumentos, const fs::path& carpeta_trabajo,
+                                     const Entorno& entorno, const std::optional<std::string>& entrada,
+                                     unsigned limite_ms, Cancelacion cancelacion) {
   OpcionesEjecucion opciones;
   opciones.carpeta = carpeta_trabajo;
   opciones.entorno = entorno;
   opciones.entrada = entrada;
   opciones.limite_ms = limite_ms;
   opciones.cancelacion = std::move(cancelacion);
-  return ejecutar(programa_ruta, argumentos, opciones);
+  return ejecutar(arrancadores, programa_ruta, argumentos, opciones);
 }
 
 }  // namespace cuenzo::ia

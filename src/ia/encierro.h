@@ -15,8 +15,8 @@
 // Contract of `Encierro::envolver`: given a `Celda`, it answers the whole command line (the sandbox tool
 // first) that runs the program confined, with the descriptors the tool reads and writes, or none
 // when no sandbox can run on this computer; the caller then runs the program directly, and must start
-// the tool in a session keyring of its own (arrancar_hijo's `llavero_propio`). It never fails
-// otherwise, may be called from several threads at once, and runs nothing but a one-time probe.
+// the tool in a session keyring of its own (`llavero_propio`, ia/ejecucion.h). It never fails otherwise,
+// may be called from several threads at once, and runs nothing but a one-time probe.
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "ia/ejecucion.h"
 #include "nucleo/resultado.h"
 
 namespace cuenzo::ia {
@@ -74,7 +75,9 @@ class Encierro {
 // The Linux sandbox: bubblewrap at `bwrap`. When the tool is missing, the filter cannot be built, or a
 // one-time probe shows the tool cannot start here, it answers none and logs that once under "ia". Run
 // as root, it also logs once when it can neither drop the capabilities nor make a user namespace.
-std::shared_ptr<Encierro> encierro_bubblewrap(const std::filesystem::path& bwrap = "/usr/bin/bwrap");
+// Its one-time probe runs the tool through `arrancadores`, which must outlive it.
+std::shared_ptr<Encierro> encierro_bubblewrap(const Arrancadores& arrancadores,
+                                              const std::filesystem::path& bwrap = "/usr/bin/bwrap");
 
 // Once bubblewrap has ended: waits, for at most `limite_ms`, until the sandbox's first process has
 // ended, and with it every process of its pid namespace. `informe`: the read end (non-blocking) of the

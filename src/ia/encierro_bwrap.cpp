@@ -84,7 +84,7 @@ std::string leer_lo_escrito(int fd) {
 
 class Bubblewrap : public Encierro {
  public:
-  explicit Bubblewrap(fs::path bwrap) : bwrap_(std::move(bwrap)) {}
+  Bubblewrap(Arrancadores arrancadores, fs::path bwrap) : arrancadores_(arrancadores), bwrap_(std::move(bwrap)) {}
 
   std::optional<Envoltura> envolver(const Celda& celda) override {
     std::call_once(probado_, [this] { poderes_ = probar(); });
@@ -163,7 +163,7 @@ class Bubblewrap : public Encierro {
                                  "--tmpfs", "/tmp", "--remount-ro", "/tmp", "--", "/bin/true"});
       const DescriptorPropio filtro(descriptor_con(*filtro_));
       opciones.descriptores = {filtro.fd()};
-      const ResultadoEjecucion prueba = ejecutar(bwrap_, linea, opciones);
+      const ResultadoEjecucion prueba = ejecutar(arrancadores_, bwrap_, linea, opciones);
       if (prueba.codigo_salida == 0) {
         if (poderes.empty() && ::geteuid() == 0)
           anotar("ia", "las preguntas a codex corren con los poderes de root: bubblewrap no puede quitar las "
@@ -180,6 +180,7 @@ class Bubblewrap : public Encierro {
     return std::nullopt;
   }
 
+  Arrancadores arrancadores_;
   fs::path bwrap_;
   std::once_flag probado_;
   std::optional<std::vector<std::string>> poderes_;
@@ -427,6 +428,8 @@ void esperar_fin_bubblewrap(int informe, int limite_ms) {
   }
 }
 
-std::shared_ptr<Encierro> encierro_bubblewrap(const fs::path& bwrap) { return std::make_shared<Bubblewrap>(bwrap); }
+std::shared_ptr<Encierro> encierro_bubblewrap(const Arrancadores& arrancadores, const fs::path& bwrap) {
+  return std::make_shared<Bubblewrap>(arrancadores, bwrap);
+}
 
 }  // namespace cuenzo::ia

@@ -67,7 +67,8 @@ std::optional<bool> sesion_iniciada(const std::string& salida) {
   return it->get<bool>();
 }
 
-Resultado<Json> estado_programa(const std::string& programa, const LimitesEstado& limites) {
+Resultado<Json> estado_programa(const Arrancadores& arrancadores, const std::string& programa,
+                                const LimitesEstado& limites) {
   if (auto valido = proveedor_valido(programa); !valido) return Fallo{valido.error()};
   const auto ruta = buscar_programa(programa);
   const auto respuesta = [&](const std::string& estado, const std::string& version) {
@@ -91,8 +92,8 @@ Resultado<Json> estado_programa(const std::string& programa, const LimitesEstado
     return respuesta(kInservible, "");
   }
 
-  const ResultadoEjecucion corrida = ejecutar_programa(*ruta, argumentos_estado(programa), carpeta, entorno,
-                                                       std::nullopt, limites.estado_ms);
+  const ResultadoEjecucion corrida = ejecutar_programa(arrancadores, *ruta, argumentos_estado(programa), carpeta,
+                                                       entorno, std::nullopt, limites.estado_ms);
   // The fallback classification takes the exit code as 1, so it can never answer `disponible`.
   ResultadoEjecucion como_fallida = corrida;
   como_fallida.codigo_salida = 1;
@@ -119,7 +120,7 @@ Resultado<Json> estado_programa(const std::string& programa, const LimitesEstado
       estado = kSinSesion;
   }
 
-  const ResultadoEjecucion version = ejecutar_programa(*ruta, argumentos_version(), carpeta, entorno,
+  const ResultadoEjecucion version = ejecutar_programa(arrancadores, *ruta, argumentos_version(), carpeta, entorno,
                                                        std::nullopt, limites.version_ms);
   const std::string primera = version.salida.substr(0, version.salida.find('\n'));
   borrar_carpeta_temporal(carpeta);

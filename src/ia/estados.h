@@ -38,6 +38,7 @@ struct LimitesEstado {
 };
 
 // EstadoIa {programa, estado, version}, or an error text. Blocking.
-Resultado<Json> estado_programa(const std::string& programa, const LimitesEstado& limites = {});
+Resultado<Json> estado_programa(const Arrancadores& arrancadores, const std::string& programa,
+                                const LimitesEstado& limites = {});
 
 }  // namespace cuenzo::ia

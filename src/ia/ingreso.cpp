@@ -16,7 +16,6 @@
 #include "ia/encierro.h"
 #include "ia/programas.h"
 #include "ia/texto_ia.h"
-#include "nucleo/hilos.h"
 
 namespace cuenzo::ia {
 namespace {
@@ -100,13 +99,14 @@ std::string direccion_en_linea(const std::string& linea) {
   return encontrada;
 }
 
-Hecho iniciar_ingreso(const std::string& programa) {
+Hecho iniciar_ingreso(const Arrancadores& arrancadores, const std::string& programa) {
   if (auto valido = proveedor_valido(programa); !valido) return valido;
   const auto ruta = buscar_programa(programa);
   if (!ruta) return Fallo{"Primero instalá el programa"};
   const char* path = std::getenv("PATH");
   if (!lanzable_fuera(*ruta, path ? path : "")) return Fallo{"No pudimos abrir el inicio de sesión"};
-  auto arrancado = arrancar_hijo(*ruta, argumentos_ingreso(programa), std::nullopt, std::nullopt, programa == "claude");
+  auto arrancado = arrancadores.procesos.arrancar(*ruta, argumentos_ingreso(programa), std::nullopt, std::nullopt,
+                                                  programa == "claude", {}, false);
   if (!arrancado) return Fallo{"No pudimos abrir el inicio de sesión"};
   // The code is written on the main thread: a program that never reads its input must make the write
   // fail, not block.
@@ -115,7 +115,7 @@ Hecho iniciar_ingreso(const std::string& programa) {
   // Each reader owns its stream once it has started.
   for (int* flujo : {&nuevo.proceso.salida, &nuevo.proceso.salida_error}) {
     const int fd = *flujo;
-    if (!soltar_hilo([fd, url = nuevo.url] { leer_ingreso(fd, url); })) break;
+    if (!arrancadores.hilos.soltar([fd, url = nuevo.url] { leer_ingreso(fd, url); })) break;
     *flujo = -1;
   }
   if (nuevo.proceso.salida >= 0 || nuevo.proceso.salida_error >= 0) {

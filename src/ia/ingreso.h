@@ -4,6 +4,7 @@
 // the login went. At most one login at a time, process-wide.
 #include <string>
 
+#include "ia/ejecucion.h"
 #include "nucleo/json.h"
 #include "nucleo/resultado.h"
 
@@ -13,7 +14,7 @@ inline constexpr std::size_t kLargoCodigo = 400;       // bytes, after trimming
 inline constexpr std::size_t kLargoLineaIngreso = 65536;  // a longer line is cut to this
 
 // cuenzo_ia_ingresar: done (null) or an error text. A login already in the slot is stopped first.
-Hecho iniciar_ingreso(const std::string& programa);
+Hecho iniciar_ingreso(const Arrancadores& arrancadores, const std::string& programa);
 // cuenzo_ia_ingreso: SesionIngreso {activo, programa, pideCodigo, url, terminado, exito}. Never fails.
 Json sesion_ingreso();
 // cuenzo_ia_ingreso_codigo: done (null) or an error text.

@@ -30,7 +30,6 @@
 #include "nucleo/hex.h"
 #include "nucleo/modo_prueba.h"
 #include "plataforma/descarga.h"
-#include "nucleo/hilos.h"
 
 namespace cuenzo::ia {
 namespace fs = std::filesystem;
@@ -98,10 +97,10 @@ std::string quitar_barra_final(std::string url) {
 }
 
 // The codex install, or the failure text.
-Hecho instalar_codex(const fs::path& carpeta, const Direcciones& direcciones) {
+Hecho instalar_codex(const MediosInstalacion& medios, const fs::path& carpeta, const Direcciones& direcciones) {
   const Plataforma plataforma = plataforma_actual();
   // The archive must match the digest its release publishes before anything of it is unpacked or run.
-  const auto lanzamiento = texto_remoto(direcciones.lanzamiento_codex);
+  const auto lanzamiento = texto_remoto(medios.descargas, direcciones.lanzamiento_codex);
   if (!lanzamiento) return Fallo{lanzamiento.error()};
   Json datos;
   try {
@@ -113,8 +112,8 @@ Hecho instalar_codex(const fs::path& carpeta, const Direcciones& direcciones) {
   if (huella.empty()) return Fallo{"el servicio de descargas de ChatGPT no publicó la huella del paquete"};
 
   const fs::path archivo = carpeta / plataforma.archivo_codex;
-  if (auto descargado = descargar_con_tamano(quitar_barra_final(direcciones.base_codex) + "/" + plataforma.archivo_codex,
-                                             archivo);
+  const std::string url = quitar_barra_final(direcciones.base_codex) + "/" + plataforma.archivo_codex;
+  if (auto descargado = descargar_con_tamano(medios.descargas, url, archivo);
       !descargado) {
     quitar(archivo);
     return descargado;
@@ -133,7 +132,7 @@ Hecho instalar_codex(const fs::path& carpeta, const Direcciones& direcciones) {
   OpcionesEjecucion opciones;
   opciones.limite_ms = 300000;
   const ResultadoEjecucion tar =
-      ejecutar(kTar,
+      ejecutar(medios.arrancadores, kTar,
                {"-xzf", archivo.string(), "-C", carpeta.string(), "--no-same-owner", "--no-same-permissions", "--",
                 plataforma.miembro_codex},
                opciones);
@@ -174,7 +173,8 @@ Hecho instalar_codex(const fs::path& carpeta, const Direcciones& direcciones) {
     return Fallo{trabajo.error()};
   }
   const ResultadoEjecucion prueba = ejecutar_programa(
-      destino, argumentos_version(), *trabajo, entorno_programa("codex", destino, *trabajo), std::nullopt, 30000);
+      medios.arrancadores, destino, argumentos_version(), *trabajo, entorno_programa("codex", destino, *trabajo),
+      std::nullopt, 30000);
   borrar_carpeta_temporal(*trabajo);
   if (prueba.tiempo_agotado || prueba.codigo_salida != 0) {
     quitar(destino);
@@ -184,14 +184,14 @@ Hecho instalar_codex(const fs::path& carpeta, const Direcciones& direcciones) {
 }
 
 // The claude install, or the failure text.
-Hecho instalar_claude(const fs::path& carpeta, const Direcciones& direcciones) {
+Hecho instalar_claude(const MediosInstalacion& medios, const fs::path& carpeta, const Direcciones& direcciones) {
   const std::string base = quitar_barra_final(direcciones.base_claude);
-  const auto ultima = texto_remoto(base + "/latest");
+  const auto ultima = texto_remoto(medios.descargas, base + "/latest");
   if (!ultima) return Fallo{ultima.error()};
   const std::string version = recortar(*ultima);
   if (!es_version(version)) return Fallo{"el servicio de descargas de Claude no contestó una versión"};
 
-  const auto texto_manifiesto = texto_remoto(base + "/" + version + "/manifest.json");
+  const auto texto_manifiesto = texto_remoto(medios.descargas, base + "/" + version + "/manifest.json");
   if (!texto_manifiesto) return Fallo{texto_manifiesto.error()};
   Json manifiesto;
   try {
@@ -211,7 +211,8 @@ Hecho instalar_claude(const fs::path& carpeta, const Direcciones& direcciones) {
   for (char& c : huella) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 
   const fs::path archivo = carpeta / (".claude-" + version + ".parcial");
-  if (auto descargado = descargar_con_tamano(base + "/" + version + "/" + plataforma + "/claude", archivo); !descargado) {
+  const std::string url = base + "/" + version + "/" + plataforma + "/claude";
+  if (auto descargado = descargar_con_tamano(medios.descargas, url, archivo); !descargado) {
     quitar(archivo);
     return descargado;
   }
@@ -238,7 +239,7 @@ Hecho instalar_claude(const fs::path& carpeta, const Direcciones& direcciones) {
   Entorno entorno = quitar_home(entorno_programa("claude", archivo, *trabajo));
   entorno.emplace_back("HOME", carpeta_personal());
   const ResultadoEjecucion corrida =
-      ejecutar_programa(archivo, {"install"}, *trabajo, entorno, std::nullopt, 600000);
+      ejecutar_programa(medios.arrancadores, archivo, {"install"}, *trabajo, entorno, std::nullopt, 600000);
   quitar(archivo);
   borrar_carpeta_temporal(*trabajo);
   if (corrida.tiempo_agotado || corrida.codigo_salida != 0)
@@ -290,7 +291,7 @@ LimitesDescarga limites_descarga() {
 
 // The download of `url` with the installer's limits, each piece handed to `al_recibir`; the failure
 // text. In test mode the authorities in CURL_CA_BUNDLE are trusted (a loopback server's own).
-Hecho bajar(const std::string& url, std::uint64_t tope,
+Hecho bajar(Descargador& descargas, const std::string& url, std::uint64_t tope,
             std::function<std::optional<std::string>(std::optional<std::uint64_t>)> al_iniciar,
             std::function<std::optional<std::string>(std::string_view)> al_recibir) {
   const LimitesDescarga limites = limites_descarga();
@@ -305,7 +306,7 @@ Hecho bajar(const std::string& url, std::uint64_t tope,
     pedido.certificados = certificados;
   pedido.al_iniciar = std::move(al_iniciar);
   pedido.al_recibir = std::move(al_recibir);
-  const auto fallo = cuenzo::descargar(pedido);
+  const auto fallo = descargas.descargar(pedido);
   if (!fallo) return {};
   using M = FalloDescarga::Motivo;
   switch (fallo->motivo) {
@@ -321,11 +322,11 @@ Hecho bajar(const std::string& url, std::uint64_t tope,
 
 }  // namespace
 
-Hecho descargar(const std::string& url, const fs::path& archivo, std::uint64_t tope) {
+Hecho descargar(Descargador& descargas, const std::string& url, const fs::path& archivo, std::uint64_t tope) {
   const int fd = ::open(archivo.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return Fallo{"la descarga no arrancó: " + std::string(std::strerror(errno))};
   Hecho bajado = bajar(
-      url, tope,
+      descargas, url, tope,
       [&](std::optional<std::uint64_t> largo) -> std::optional<std::string> {
         con_instalacion([&](Instalacion& i) {
           if (i.descarga == archivo) i.total = largo.value_or(0);
@@ -345,22 +346,22 @@ Hecho descargar(const std::string& url, const fs::path& archivo, std::uint64_t t
   return bajado;
 }
 
-Hecho descargar_con_tamano(const std::string& url, const fs::path& archivo) {
+Hecho descargar_con_tamano(Descargador& descargas, const std::string& url, const fs::path& archivo) {
   con_instalacion([&](Instalacion& i) {
     i.total = 0;
     i.descarga = archivo;
   });
   quitar(archivo);
-  return descargar(url, archivo, kTopePrograma);
+  return descargar(descargas, url, archivo, kTopePrograma);
 }
 
-Resultado<std::string> texto_remoto(const std::string& url) {
+Resultado<std::string> texto_remoto(Descargador& descargas, const std::string& url) {
   std::string bytes;
-  if (auto bajado = bajar(url, kTopeTexto, nullptr, [&](std::string_view trozo) -> std::optional<std::string> {
-        bytes.append(trozo);
-        return std::nullopt;
-      });
-      !bajado) {
+  const auto guardar = [&](std::string_view trozo) -> std::optional<std::string> {
+    bytes.append(trozo);
+    return std::nullopt;
+  };
+  if (auto bajado = bajar(descargas, url, kTopeTexto, nullptr, guardar); !bajado) {
     return Fallo{bajado.error()};
   }
   if (!es_utf8_valido(bytes)) return Fallo{"el texto descargado no es UTF-8 válido"};
@@ -417,14 +418,16 @@ std::string huella_publicada(const Json& lanzamiento, const std::string& archivo
   return {};
 }
 
-void instalar_programa(const std::string& programa, const fs::path& carpeta, const Direcciones& direcciones) {
+void instalar_programa(const MediosInstalacion& medios, const std::string& programa, const fs::path& carpeta,
+                       const Direcciones& direcciones) {
   std::string error;
   std::error_code creacion;
   fs::create_directories(carpeta, creacion);
   if (creacion) {
     error = creacion.message();
   } else {
-    const Hecho instalado = programa == "codex" ? instalar_codex(carpeta, direcciones) : instalar_claude(carpeta, direcciones);
+    const Hecho instalado = programa == "codex" ? instalar_codex(medios, carpeta, direcciones)
+                                                  : instalar_claude(medios, carpeta, direcciones);
     error = instalado.error();
     if (error.empty() && !buscar_programa(programa)) error = "terminó sin dejar el programa donde la app lo busca";
   }
@@ -432,7 +435,7 @@ void instalar_programa(const std::string& programa, const fs::path& carpeta, con
   con_instalacion([&](Instalacion& i) { i.fase = error.empty() ? "listo" : "fallo"; });
 }
 
-Hecho iniciar_instalacion(const std::string& programa, const fs::path& carpeta_datos) {
+Hecho iniciar_instalacion(const MediosInstalacion& medios, const std::string& programa, const fs::path& carpeta_datos) {
   if (auto valido = proveedor_valido(programa); !valido) return valido;
   if (carpeta_datos.empty()) return Fallo{"no se pudo preparar la carpeta de programas: la carpeta de datos no está lista"};
   {
@@ -441,8 +444,8 @@ Hecho iniciar_instalacion(const std::string& programa, const fs::path& carpeta_d
     instalacion = Instalacion{programa, {}, "descargando", 0};
   }
   const Direcciones direcciones = direcciones_descarga();
-  if (!soltar_hilo([programa, carpeta = carpeta_datos / "programas", direcciones] {
-        instalar_programa(programa, carpeta, direcciones);
+  if (!medios.arrancadores.hilos.soltar([medios, programa, carpeta = carpeta_datos / "programas", direcciones] {
+        instalar_programa(medios, programa, carpeta, direcciones);
       })) {
     anotar("ia", "instalar " + programa + ": " + std::strerror(EAGAIN));
     con_instalacion([](Instalacion& i) { i.fase = "fallo"; });

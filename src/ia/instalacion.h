@@ -8,8 +8,10 @@
 #include <optional>
 #include <string>
 
+#include "ia/ejecucion.h"
 #include "nucleo/json.h"
 #include "nucleo/resultado.h"
+#include "plataforma/descarga.h"
 
 namespace cuenzo::ia {
 
@@ -34,23 +36,33 @@ struct Plataforma {
 };
 Plataforma plataforma_actual();
 
+// What an install takes of the platform: its downloads, and the children (tar, the program's own check)
+// and the thread it starts. Each must outlive the install's thread.
+struct MediosInstalacion {
+  Descargador& descargas;
+  Arrancadores arrancadores;
+};
+
 // cuenzo_ia_instalar: done (the answer null) or an error text. Starts the install thread unless an
 // install is downloading or preparing, for either program.
-Hecho iniciar_instalacion(const std::string& programa, const std::filesystem::path& carpeta_datos);
+Hecho iniciar_instalacion(const MediosInstalacion& medios, const std::string& programa,
+                          const std::filesystem::path& carpeta_datos);
 // cuenzo_ia_instalacion: ProgresoInstalacion {programa, fase, hechos, total}, or none before any install.
 std::optional<Json> progreso_instalacion();
 
 // The body of the install thread: reports through the progress slot and exactly one log line "ia".
-void instalar_programa(const std::string& programa, const std::filesystem::path& carpeta, const Direcciones& direcciones);
+void instalar_programa(const MediosInstalacion& medios, const std::string& programa,
+                       const std::filesystem::path& carpeta, const Direcciones& direcciones);
 
 // Pieces, open for tests.
 // The download of `url` into `archivo` (made anew), at most `tope` bytes, within the installer's limits
 // (15 min, 1024 bytes a second over 60 s; in test mode the ARDEL_CUENZO_PRUEBA_IA_DESCARGA_* variables).
-Hecho descargar(const std::string& url, const std::filesystem::path& archivo, std::uint64_t tope);
+Hecho descargar(Descargador& descargas, const std::string& url, const std::filesystem::path& archivo,
+                std::uint64_t tope);
 // The same for the install's program, at most kTopePrograma, with its progress in the install's slot.
-Hecho descargar_con_tamano(const std::string& url, const std::filesystem::path& archivo);
+Hecho descargar_con_tamano(Descargador& descargas, const std::string& url, const std::filesystem::path& archivo);
 // The text at `url` (valid UTF-8), at most kTopeTexto bytes.
-Resultado<std::string> texto_remoto(const std::string& url);
+Resultado<std::string> texto_remoto(Descargador& descargas, const std::string& url);
 // The SHA-256 of the file as 64 lower-case hexadecimal digits.
 Resultado<std::string> huella_archivo(const std::filesystem::path& ruta);
 // A version text of three groups of digits joined by ".", after trimming.

@@ -58,8 +58,8 @@ std::string leer_respuesta(const fs::path& ruta) {
 
 }  // namespace
 
-Resultado<Json> preguntar_programa(Encierro& encierro, const std::string& programa, const std::string& texto, unsigned limite_ms,
-                                   const fs::path& carpeta_datos) {
+Resultado<Json> preguntar_programa(const Arrancadores& arrancadores, Encierro& encierro, const std::string& programa,
+                                   const std::string& texto, unsigned limite_ms, const fs::path& carpeta_datos) {
   if (auto valido = proveedor_valido(programa); !valido) return Fallo{valido.error()};
   if (texto.size() > kLargoPregunta) return Fallo{"La pregunta es demasiado larga"};
   const auto respuesta = [](const std::string& estado, const std::string& contenido) {
@@ -109,7 +109,7 @@ Resultado<Json> preguntar_programa(Encierro& encierro, const std::string& progra
     for (const auto& descriptor : envoltura->descriptores) opciones.descriptores.push_back(descriptor.fd());
     opciones.llavero_propio = true;
   }
-  const ResultadoEjecucion corrida = ejecutar(ejecutable, argumentos, opciones);
+  const ResultadoEjecucion corrida = ejecutar(arrancadores, ejecutable, argumentos, opciones);
   if (envoltura && envoltura->esperar_fin) envoltura->esperar_fin();
   const std::string contestado = programa == "claude" ? corrida.salida : leer_respuesta(carpeta / "ultimo.txt");
   const std::string estado = clasificar_resultado(corrida, contestado);

@@ -1,11 +1,12 @@
 #pragma once
 // The platform services a command body may use, each behind a narrow interface with its contract, all
-// reached through the one Contexto (nucleo/contexto.h): file dialogs, the link opener, the running
-// application, the keyring, and the sandbox of a codex question (its interface beside its
-// implementation, ia/encierro.h). Each executable makes its implementations once and hands them in: the
+// reached through the one Contexto (nucleo/contexto.h): here file dialogs, the link opener, the running
+// application and the keyring; beside their implementations the thread starter (nucleo/hilos.h), the
+// process starter (ia/ejecucion.h), the downloader (plataforma/descarga.h), the sandbox of a codex
+// question (ia/encierro.h), the update service (actualizacion/actualizacion.h) and the relaunch
+// (relanzar/desanclaje.h). Each executable makes its implementations once and hands them in: the
 // window GTK's, GIO's and the Secret Service's; the headless bridge its own dialogs and opener and the
-// same keyring; tests their fakes (comandos/falsos_test.h, plataforma/llavero_memoria.h,
-// ia/encierro_falso.h).
+// same keyring; tests their fakes (comandos/falsos_test.h gathers them all).
 #include <filesystem>
 #include <optional>
 #include <string>

@@ -1,8 +1,9 @@
 #pragma once
-// The one way this program fetches an address from the network: libcurl, in this process. Both the
-// update service and the AI programs' installer download through it.
+// The one way this program fetches an address from the network, behind the platform's interface: the
+// update service and the AI programs' installer download through the `Descargador` they are handed
+// (the Contexto's, nucleo/contexto.h); on Linux libcurl, in this process (`DescargadorCurl`).
 //
-// Contract of `descargar`:
+// Contract of `Descargador::descargar`, for every implementation:
 // - Only https is fetched, with TLS 1.2 or later, and a redirect (at most 5) is followed only to https.
 //   Plain http is fetched only from a loopback host (127.0.0.1, [::1], localhost) and only when the
 //   request admits it (test builds). Any other address is refused before the network is touched.
@@ -58,7 +59,16 @@ struct FalloDescarga {
   long codigo = 0;
 };
 
-std::optional<FalloDescarga> descargar(const PedidoDescarga& pedido);
+class Descargador {
+ public:
+  virtual ~Descargador() = default;
+  virtual std::optional<FalloDescarga> descargar(const PedidoDescarga& pedido) = 0;
+};
+
+class DescargadorCurl final : public Descargador {
+ public:
+  std::optional<FalloDescarga> descargar(const PedidoDescarga& pedido) override;
+};
 
 // Done when `descargar` would fetch this address (the first rule above), else why not.
 Hecho direccion_admitida(const std::string& url, bool admitir_http_local);

@@ -107,7 +107,7 @@ std::string duracion_descarga(std::chrono::milliseconds d) {
   return s >= 60 && s % 60 == 0 ? std::to_string(s / 60) + " min" : std::to_string(s) + " s";
 }
 
-std::optional<FalloDescarga> descargar(const PedidoDescarga& pedido) {
+std::optional<FalloDescarga> DescargadorCurl::descargar(const PedidoDescarga& pedido) {
   if (auto admitida = direccion_admitida(pedido.url, pedido.admitir_http_local); !admitida)
     return FalloDescarga{FalloDescarga::Motivo::direccion, admitida.error()};
   iniciar_curl();

@@ -45,7 +45,8 @@ TEST(Descarga, ARefusedAddressIsNeverFetched) {
     llamado = true;
     return std::nullopt;
   };
-  const auto fallo = descargar(pedido);
+  DescargadorCurl curl;
+  const auto fallo = curl.descargar(pedido);
   ASSERT_TRUE(fallo);
   EXPECT_EQ(fallo->motivo, FalloDescarga::Motivo::direccion);
   EXPECT_EQ(fallo->texto, "la dirección no es https: http://example.com/x");

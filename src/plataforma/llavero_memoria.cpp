@@ -44,6 +44,7 @@ Hecho LlaveroMemoria::agregar(const std::string& servicio, const std::string& cu
 
 Hecho LlaveroMemoria::borrar(const std::string& servicio, const std::string& cuenta) {
   ++borrados;
+  cuentas_borradas.push_back(cuenta);
   if (sin_servicio) return Fallo{kSinServicio};
   if (bloqueado) return Fallo{"Cannot delete an item in a locked collection"};
   std::erase_if(items, [&](const Item& i) { return i.servicio == servicio && i.cuenta == cuenta; });

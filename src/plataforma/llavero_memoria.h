@@ -31,8 +31,9 @@ class LlaveroMemoria : public Llavero {
   // A search failure that happens only on the given call (1 = the first buscar), 0 = never.
   int fallar_busqueda_numero = 0;
 
-  // Call counts.
+  // Call counts, and the account of every borrar in order.
   int busquedas = 0, agregados = 0, borrados = 0;
+  std::vector<std::string> cuentas_borradas;
 };
 
 }  // namespace cuenzo

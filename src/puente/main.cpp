@@ -17,9 +17,15 @@
 #include "nucleo/estado.h"
 #include "nucleo/json_de_fuera.h"
 #include "nucleo/json_escrito.h"
+#include "actualizacion/actualizacion_linux.h"
+#include "config/configuracion.h"
+#include "nucleo/hilos.h"
+#include "nucleo/modo_prueba.h"
+#include "plataforma/descarga.h"
 #include "puente/servicios_puente.h"
 #include "plataforma/llavero.h"
 #include "ia/encierro.h"
+#include "relanzar/desanclaje.h"
 
 namespace {
 
@@ -103,10 +109,19 @@ int main() {
   cuenzo::AbridorRegistro enlaces;
   cuenzo::AplicacionPuente aplicacion;
   const std::unique_ptr<cuenzo::Llavero> llavero = cuenzo::crear_llavero_secret_service();
-  const std::shared_ptr<cuenzo::ia::Encierro> encierro = cuenzo::ia::encierro_bubblewrap();
+  cuenzo::HilosDelSistema hilos;
+  cuenzo::ia::ProcesosPosix procesos(hilos);
+  cuenzo::DescargadorCurl descargas;
+  const std::shared_ptr<cuenzo::ia::Encierro> encierro = cuenzo::ia::encierro_bubblewrap({procesos, hilos});
+  // The bridge carries no update operation and never relaunches; its context holds the same services
+  // as the window's all the same, so that a command finds each where it looks.
+  cuenzo::ServicioActualizacionLinux actualizaciones(
+      cuenzo::config_de_compilacion(std::string(cuenzo::config::version), cuenzo::carpeta_prueba()), descargas);
+  cuenzo::PlataformaDesanclajeLinux relanzar;
   int salida = 0;
   {
-    cuenzo::Despachador despachador(cuenzo::Contexto{estado, dialogos, enlaces, aplicacion, *llavero, *encierro});
+    cuenzo::Despachador despachador(cuenzo::Contexto{estado, dialogos, enlaces, aplicacion, *llavero, *encierro, hilos,
+                                                     procesos, descargas, actualizaciones, relanzar});
     // Lines are read with the C library's getline, which takes a line from the buffer at once: a
     // stream synchronised with stdio reads one character per call, a cost a large batch noticed.
     char* bufer = nullptr;

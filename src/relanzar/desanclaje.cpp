@@ -91,31 +91,28 @@ bool escribir_marcador_en(const std::filesystem::path& ruta) {
   return ok;
 }
 
-namespace {
-
-class PlataformaLinux final : public PlataformaDesanclaje {
- public:
-  std::optional<std::string> ruta_ejecutable() override {
-    std::error_code ec;
-    auto ruta = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return std::nullopt;
-    return ruta.string();
-  }
-  Reloj::time_point ahora() override { return Reloj::now(); }
-  std::optional<Reloj::time_point> hora_marcador() override { return leer_hora_archivo(ruta_marcador_desanclaje()); }
-  void escribir_marcador() override { escribir_marcador_en(ruta_marcador_desanclaje()); }
-  // Linux has no bundle behind a mount: the real copy is never known.
-  std::optional<std::string> origen_montaje(const std::string&) override { return std::nullopt; }
-  Marca quitar_marca_descarga(const std::string&) override { return Marca::fallo; }
-  std::optional<int> abrir_nueva_instancia(const std::string&) override { return std::nullopt; }
-  void salir(int estado) override { std::_Exit(estado); }
-};
-
-}  // namespace
-
-PlataformaDesanclaje& plataforma_desanclaje_linux() {
-  static PlataformaLinux plataforma;
-  return plataforma;
+std::optional<std::string> PlataformaDesanclajeLinux::ruta_ejecutable() {
+  std::error_code ec;
+  auto ruta = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return std::nullopt;
+  return ruta.string();
 }
+
+PlataformaDesanclaje::Reloj::time_point PlataformaDesanclajeLinux::ahora() { return Reloj::now(); }
+
+std::optional<PlataformaDesanclaje::Reloj::time_point> PlataformaDesanclajeLinux::hora_marcador() {
+  return leer_hora_archivo(ruta_marcador_desanclaje());
+}
+
+void PlataformaDesanclajeLinux::escribir_marcador() { escribir_marcador_en(ruta_marcador_desanclaje()); }
+
+// Linux has no bundle behind a mount: the real copy is never known.
+std::optional<std::string> PlataformaDesanclajeLinux::origen_montaje(const std::string&) { return std::nullopt; }
+
+PlataformaDesanclaje::Marca PlataformaDesanclajeLinux::quitar_marca_descarga(const std::string&) { return Marca::fallo; }
+
+std::optional<int> PlataformaDesanclajeLinux::abrir_nueva_instancia(const std::string&) { return std::nullopt; }
+
+void PlataformaDesanclajeLinux::salir(int estado) { std::_Exit(estado); }
 
 }  // namespace cuenzo

@@ -67,6 +67,16 @@ bool escribir_marcador_en(const std::filesystem::path& ruta);
 
 // The Linux platform: the executable from /proc/self/exe; no mount source of a bundle, no download
 // mark, no opener, so a path that looks translocated still starts normally.
-PlataformaDesanclaje& plataforma_desanclaje_linux();
+class PlataformaDesanclajeLinux final : public PlataformaDesanclaje {
+ public:
+  std::optional<std::string> ruta_ejecutable() override;
+  Reloj::time_point ahora() override;
+  std::optional<Reloj::time_point> hora_marcador() override;
+  void escribir_marcador() override;
+  std::optional<std::string> origen_montaje(const std::string& ruta) override;
+  Marca quitar_marca_descarga(const std::string& paquete) override;
+  std::optional<int> abrir_nueva_instancia(const std::string& paquete) override;
+  void salir(int estado) override;
+};
 
 }  // namespace cuenzo

@@ -8,45 +8,12 @@
 #include <vector>
 
 #include "relanzar/desanclaje.h"
+#include "relanzar/desanclaje_falso.h"
 
 using namespace cuenzo;
 using namespace std::chrono;
 using Marca = PlataformaDesanclaje::Marca;
-
-namespace {
-
-struct Falsa : PlataformaDesanclaje {
-  std::optional<std::string> ejecutable = "/private/var/folders/x/AppTranslocation/ABC/d/Ardel Cuenzo.app/Contents/MacOS/ardel";
-  Reloj::time_point momento = Reloj::time_point(seconds(1'000'000));
-  std::optional<Reloj::time_point> marcador;
-  std::optional<std::string> origen = std::string("/Applications/Ardel Cuenzo.app");
-  Marca marca = Marca::quitada;
-  std::optional<int> estado_apertura = 0;
-
-  int marcadores_escritos = 0;
-  std::vector<std::string> marcas_quitadas, aperturas;
-  std::optional<int> salida;
-
-  std::optional<std::string> ruta_ejecutable() override { return ejecutable; }
-  Reloj::time_point ahora() override { return momento; }
-  std::optional<Reloj::time_point> hora_marcador() override { return marcador; }
-  void escribir_marcador() override {
-    ++marcadores_escritos;
-    marcador = momento;
-  }
-  std::optional<std::string> origen_montaje(const std::string&) override { return origen; }
-  Marca quitar_marca_descarga(const std::string& p) override {
-    marcas_quitadas.push_back(p);
-    return marca;
-  }
-  std::optional<int> abrir_nueva_instancia(const std::string& p) override {
-    aperturas.push_back(p);
-    return estado_apertura;
-  }
-  void salir(int e) override { salida = e; }
-};
-
-}  // namespace
+using Falsa = PlataformaDesanclajeFalsa;
 
 TEST(Desanclaje, EstaTraslocada) {
   EXPECT_TRUE(esta_traslocada("/x/AppTranslocation/y"));
@@ -190,7 +157,7 @@ TEST(Desanclaje, MarcadorEnArchivosReales) {
 
 TEST(Desanclaje, LinuxArrancaNormal) {
   // The real Linux platform never relaunches, even from a path that looks translocated.
-  auto& p = plataforma_desanclaje_linux();
+  PlataformaDesanclajeLinux p;
   ASSERT_TRUE(p.ruta_ejecutable());
   EXPECT_FALSE(p.origen_montaje(*p.ruta_ejecutable()));
   EXPECT_EQ(desanclar(p), Desanclaje::no_traslocada);

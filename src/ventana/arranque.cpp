@@ -18,6 +18,7 @@
 #include "nucleo/estado.h"
 #include "nucleo/modo_prueba.h"
 #include "plataforma/abridor_gio.h"
+#include "plataforma/descarga.h"
 #include "relanzar/desanclaje.h"
 #include "ventana/apertura_unica.h"
 #include "ventana/dialogos_gtk.h"
@@ -121,7 +122,8 @@ gboolean al_arrancar(gpointer datos) {
 
 int arrancar_aplicacion(int argc, char** argv) {
   // 1. The relaunch check (nothing is logged before the setup step sets the log folder).
-  desanclar(plataforma_desanclaje_linux());
+  PlataformaDesanclajeLinux relanzar;
+  desanclar(relanzar);
 
   // gtk_init takes the launcher's startup notification id out of the environment.
   const char* id_arranque = std::getenv("DESKTOP_STARTUP_ID");
@@ -144,7 +146,7 @@ int arrancar_aplicacion(int argc, char** argv) {
   // in a dialog, and ends here, before any web view is built.
   const std::string nombre_sesion = tomar_datos_o_avisar(elegidas.prueba, arranque_lanzador);
 
-  // 2. The services: file dialogs, updates, the process (restart).
+  // 2. The services: file dialogs, threads, child processes, downloads, updates (and the restart).
   std::unique_ptr<Dialogos> dialogos;
   DialogosGtk* dialogos_gtk = nullptr;
   if (elegidas.prueba) {
@@ -156,19 +158,17 @@ int arrancar_aplicacion(int argc, char** argv) {
   }
   ConfigActualizacion canal = config_de_compilacion(std::string(cuenzo::config::version), carpeta_prueba());
   if (auto datos = elegir_carpeta_datos()) canal.archivo_rechazadas = *datos / "versiones-rechazadas.txt";
-  ServicioActualizacionLinux actualizaciones(std::move(canal));
-  OperacionesActualizacion operaciones(actualizaciones);
-  OperacionShell operacion = [&operaciones](const std::string& nombre, const Json& args,
-                                            const std::function<void(const Json&)>& emitir) {
-    return operaciones.atender(nombre, args, emitir);
-  };
+  HilosDelSistema hilos;
+  ia::ProcesosPosix procesos(hilos);
+  DescargadorCurl descargas;
+  ServicioActualizacionLinux actualizaciones(std::move(canal), descargas);
 
   // 3-5. The empty state, the setup step, the dispatcher.
   Estado estado;
   AbridorGio enlaces;
   AplicacionVentana aplicacion;
   const std::unique_ptr<Llavero> llavero = crear_llavero_secret_service();
-  const std::shared_ptr<ia::Encierro> encierro = ia::encierro_bubblewrap();
+  const std::shared_ptr<ia::Encierro> encierro = ia::encierro_bubblewrap({procesos, hilos});
   auto reemplazar = [automatizacion](Reemplazos& reemplazos) {
     if (!automatizacion) return;
     // Driven by WebDriver: the page starts as for a user and runs no test step.
@@ -179,13 +179,21 @@ int arrancar_aplicacion(int argc, char** argv) {
       return Respuesta::exito(modo);
     });
   };
-  Despachador despachador(Contexto{estado, *dialogos, enlaces, aplicacion, *llavero, *encierro}, reemplazar);
+  const Contexto servicios{estado, *dialogos, enlaces,   aplicacion,      *llavero, *encierro,
+                           hilos,  procesos,  descargas, actualizaciones, relanzar};
+  Despachador despachador(servicios, reemplazar);
+  // The page's update operations, which the window carries to the update service.
+  OperacionesActualizacion operaciones(servicios.actualizacion);
+  OperacionShell operacion = [&operaciones](const std::string& nombre, const Json& args,
+                                            const std::function<void(const Json&)>& emitir) {
+    return operaciones.atender(nombre, args, emitir);
+  };
 
   // 6. The generated configuration, on its own thread.
   const ContextoGenerado contexto = contexto_generado();
 
   // 7. The application: the hidden window "main".
-  Ventana ventana(contexto, elegidas, despachador, operacion);
+  Ventana ventana(contexto, elegidas, despachador, operacion, servicios.hilos);
   if (dialogos_gtk) dialogos_gtk->fijar_ventana(ventana.gtk());
 
   // 8. The event loop; the setup step runs once it is ready. Later starts on these data present the

@@ -248,8 +248,12 @@ void preparar_carpeta(const std::filesystem::path& carpeta) {
 }  // namespace
 
 Ventana::Ventana(const ContextoGenerado& contexto, const OpcionesVentana& opciones, Despachador& despachador,
-                 OperacionShell operaciones)
-    : contexto_(contexto), opciones_(opciones), despachador_(despachador), operaciones_(std::move(operaciones)) {
+                 OperacionShell operaciones, ArrancadorHilos& hilos)
+    : contexto_(contexto),
+      opciones_(opciones),
+      despachador_(despachador),
+      operaciones_(std::move(operaciones)),
+      hilos_(hilos) {
   preparar_carpeta(opciones_.carpeta_web);
   preparar_carpeta(opciones_.carpeta_cache);
   WebKitWebsiteDataManager* datos =
@@ -404,7 +408,7 @@ bool Ventana::recibir(JSCValue* valor, WebKitScriptMessageReply* respuesta) {
     // A shell operation may block (a check, a download): it runs on a thread of its own, or, when
     // none can be made, is answered that it could not run.
     const std::string comando = leido->comando;
-    const bool arrancada = soltar_hilo([this, pendiente, m = std::move(*leido)] {
+    const bool arrancada = hilos_.soltar([this, pendiente, m = std::move(*leido)] {
       auto emitir = [this](const Json& detalle) {
         g_main_context_invoke(nullptr, emitir_en_principal, new Evento{this, "cuenzo-actualizacion", detalle});
       };

@@ -25,6 +25,7 @@
 #include <string>
 
 #include "comandos/despachador.h"
+#include "nucleo/hilos.h"
 #include "nucleo/json.h"
 #include "nucleo/respuesta.h"
 #include "recursos.h"
@@ -60,8 +61,9 @@ using OperacionShell =
 
 class Ventana {
  public:
+  // A shell operation runs on a thread of `hilos`, which must outlive the window.
   Ventana(const ContextoGenerado& contexto, const OpcionesVentana& opciones, Despachador& despachador,
-          OperacionShell operaciones);
+          OperacionShell operaciones, ArrancadorHilos& hilos);
   Ventana(const Ventana&) = delete;
   Ventana& operator=(const Ventana&) = delete;
 
@@ -82,6 +84,7 @@ class Ventana {
   OpcionesVentana opciones_;
   Despachador& despachador_;
   OperacionShell operaciones_;
+  ArrancadorHilos& hilos_;
   GtkWindow* ventana_ = nullptr;
   WebKitWebView* vista_ = nullptr;
   WebKitWebContext* contexto_web_ = nullptr;

@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "nucleo/json.h"
@@ -20,7 +22,8 @@ class Ejecucion : public EntornoIa {
                             const std::optional<std::string>& entrada = std::nullopt, Cancelacion cancelacion = nullptr) {
     const fs::path ruta = carpeta_.ruta() / ("prog" + std::to_string(++cuenta_));
     programa(ruta, cuerpo);
-    return ejecutar_programa(ruta, {}, carpeta_.ruta(), {{"PATH", "/usr/bin:/bin"}}, entrada, limite_ms, cancelacion);
+    return ejecutar_programa(arranques_.arrancadores, ruta, {}, carpeta_.ruta(), {{"PATH", "/usr/bin:/bin"}}, entrada,
+                             limite_ms, cancelacion);
   }
   double segundos_desde(Reloj::time_point inicio) {
     return std::chrono::duration<double>(Reloj::now() - inicio).count();
@@ -48,10 +51,38 @@ TEST_F(Ejecucion, FinesPorSiMismo) {
   }
   EXPECT_EQ(correr("echo hola; echo mal >&2; exit 3").salida_error, "mal\n");
 
-  const auto ausente = ejecutar_programa(carpeta_.ruta() / "no-existe", {}, carpeta_.ruta(), {}, std::nullopt, 1000);
+  const auto ausente = ejecutar_programa(arranques_.arrancadores, carpeta_.ruta() / "no-existe", {}, carpeta_.ruta(), {},
+                                         std::nullopt, 1000);
   ASSERT_TRUE(ausente.problema.has_value());
   EXPECT_FALSE(ausente.problema->empty());
   EXPECT_FALSE(ausente.codigo_salida || ausente.tiempo_agotado || ausente.se_cancelo);
+}
+
+// A child the system will not start, or no thread to read what it writes: the run answers why, runs
+// nothing further and leaves nothing running.
+TEST_F(Ejecucion, SinProcesoOSinHilosLaCorridaDiceQueNoPudo) {
+  arranques_.procesos.rechazo = "sin procesos";
+  const auto rechazada = correr("exit 0");
+  EXPECT_EQ(rechazada.problema, "sin procesos");
+  EXPECT_FALSE(rechazada.codigo_salida || rechazada.tiempo_agotado || rechazada.se_cancelo);
+  arranques_.procesos.rechazo.clear();
+
+  arranques_.hilos.fallan = true;
+  const fs::path pid = carpeta_.ruta() / "pid";
+  const auto inicio = Reloj::now();
+  const auto sin_hilos = correr("echo $$ > " + pid.string() + "; exec sleep 1000", 60000);
+  EXPECT_EQ(sin_hilos.problema, std::string(std::strerror(EAGAIN)));
+  EXPECT_FALSE(sin_hilos.codigo_salida || sin_hilos.tiempo_agotado || sin_hilos.se_cancelo);
+  EXPECT_LT(segundos_desde(inicio), 10.0);
+  if (fs::exists(pid)) EXPECT_FALSE(vive(pid_en(pid)));
+
+  // A child in a keyring of its own is started from a thread of its own: with none, it never starts.
+  OpcionesEjecucion opciones;
+  opciones.llavero_propio = true;
+  opciones.limite_ms = 10000;
+  const auto propio = ejecutar(arranques_.arrancadores, "/bin/true", {}, opciones);
+  EXPECT_EQ(propio.problema, std::string(std::strerror(EAGAIN)));
+  EXPECT_EQ(arranques_.procesos.arrancados.size(), 3u);
 }
 
 TEST_F(Ejecucion, TiempoAgotadoAunqueIgnoreSigterm) {
@@ -140,12 +171,13 @@ TEST_F(Ejecucion, EntornoSenalesYDescriptoresLimpios) {
   sigaddset(&bloqueadas, SIGUSR1);
   pthread_sigmask(SIG_BLOCK, &bloqueadas, &antes);
   const Entorno entorno = {{"PATH", "/usr/bin:/bin"}, {"ZETA", "1"}, {"ALFA", "dos=tres"}, {"LC_ALL", "C.UTF-8"}};
-  const auto r = ejecutar_programa(registro, {}, tmp_, entorno, std::nullopt, 10000);
+  const auto r = ejecutar_programa(arranques_.arrancadores, registro, {}, tmp_, entorno, std::nullopt, 10000);
   // grep is started by the runner itself and reads its own state. No shell stands between: dash blocks
   // every signal around its vfork and runs its handlers with all signals blocked, so whatever a shell
   // reports (its own mask, or the mask it hands on) depends on its timing, not on the runner.
   const auto senales =
-      ejecutar_programa("/usr/bin/grep", {"-E", "^Sig(Ign|Blk)", "/proc/self/status"}, tmp_, entorno, std::nullopt, 10000);
+      ejecutar_programa(arranques_.arrancadores, "/usr/bin/grep", {"-E", "^Sig(Ign|Blk)", "/proc/self/status"}, tmp_,
+                        entorno, std::nullopt, 10000);
   pthread_sigmask(SIG_SETMASK, &antes, nullptr);
   ::close(100);
   ASSERT_EQ(r.codigo_salida, 0) << r.salida_error;

@@ -63,7 +63,7 @@ class EstadoPrograma : public EntornoIa {
     programa(home_ / "bin" / nombre, "case \"$1\" in --version) " + version + ";; *) " + estado + ";; esac");
   }
   Json estado(const std::string& nombre, LimitesEstado limites = {}) {
-    const auto r = estado_programa(nombre, limites);
+    const auto r = estado_programa(arranques_.arrancadores, nombre, limites);
     EXPECT_EQ(r.error(), "");
     return r ? r.valor() : Json();
   }
@@ -123,7 +123,7 @@ TEST_F(EstadoPrograma, SinRespuestaAusenteYProveedor) {
   EXPECT_EQ(estado("codex", {300, 300})["estado"], kSinRespuesta);
   EXPECT_EQ(estado("claude"), (Json{{"programa", "claude"}, {"estado", "ausente"}, {"version", ""}}));
   EXPECT_TRUE(carpetas_trabajo().empty());
-  EXPECT_EQ(estado_programa("chatgpt").error(), "Ese proveedor no está disponible");
+  EXPECT_EQ(estado_programa(arranques_.arrancadores, "chatgpt").error(), "Ese proveedor no está disponible");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "ia/instalacion.h"
 
 #include "ia/ingreso.h"
+#include "plataforma/descarga_falsa.h"
 #include "util_ia.h"
 
 namespace cuenzo::ia {
@@ -33,6 +34,32 @@ TEST(Instalacion, HuellaDeArchivo) {
   EXPECT_EQ(huella_archivo(carpeta.ruta() / "abc").valor(),
             "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   EXPECT_FALSE(huella_archivo(carpeta.ruta() / "falta").error().empty());
+}
+
+// The installer fetches through the downloader it is handed, and says in its own words why a fetch
+// failed.
+TEST(Instalacion, LasDescargasPasanPorElDescargadorYDicenPorQueFallan) {
+  DescargadorFalso descargas;
+  descargas.cuerpos = {{"https://ejemplo.test/texto", "versión 1"},
+                       {"https://ejemplo.test/binario", "\xff\xfe"},
+                       {"https://ejemplo.test/grande", std::string(kTopeTexto + 1, 'a')}};
+  EXPECT_EQ(texto_remoto(descargas, "https://ejemplo.test/texto").valor(), "versión 1");
+  const struct {
+    std::string url, error;
+  } fallos[] = {
+      {"https://ejemplo.test/binario", "el texto descargado no es UTF-8 válido"},
+      {"https://ejemplo.test/grande", "la descarga falló: el archivo pasa del tamaño permitido"},
+      {"https://ejemplo.test/falta", "la descarga falló: el servidor respondió 404"},
+      {"http://ejemplo.test/texto", "la descarga falló: la dirección no es https: http://ejemplo.test/texto"},
+  };
+  for (const auto& f : fallos) EXPECT_EQ(texto_remoto(descargas, f.url).error(), f.error) << f.url;
+
+  cuenzo::prueba::CarpetaTemporal carpeta;
+  ASSERT_TRUE(descargar(descargas, "https://ejemplo.test/texto", carpeta.ruta() / "bajado", 100).ok());
+  EXPECT_EQ(leer(carpeta.ruta() / "bajado"), "versión 1");
+  EXPECT_EQ(descargar(descargas, "https://ejemplo.test/texto", carpeta.ruta() / "corto", 4).error(),
+            "la descarga falló: el archivo pasa del tamaño permitido");
+  EXPECT_EQ(descargas.pedidas.size(), 7u);
 }
 
 TEST(Instalacion, PlataformaDeEstaCompilacion) {

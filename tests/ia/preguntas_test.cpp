@@ -33,7 +33,7 @@ class Pregunta : public EntornoIa {
     encierro_ = std::make_shared<EncierroFalso>();
   }
   Json preguntar(const std::string& programa, const std::string& texto, unsigned limite = kLimitePregunta) {
-    const auto r = preguntar_programa(*encierro_, programa, texto, limite);
+    const auto r = preguntar_programa(arranques_.arrancadores, *encierro_, programa, texto, limite);
     EXPECT_EQ(r.error(), "");
     return r ? r.valor() : Json();
   }
@@ -63,8 +63,10 @@ TEST_F(Pregunta, LargoEnBytes) {
          for (int i = 0; i < 100001; ++i) t += "ñ";
          return t;
        }()})
-    EXPECT_EQ(preguntar_programa(*encierro_, "claude", largo).error(), "La pregunta es demasiado larga");
-  EXPECT_EQ(preguntar_programa(*encierro_, "Claude", "x").error(), "Ese proveedor no está disponible");
+    EXPECT_EQ(preguntar_programa(arranques_.arrancadores, *encierro_, "claude", largo).error(),
+              "La pregunta es demasiado larga");
+  EXPECT_EQ(preguntar_programa(arranques_.arrancadores, *encierro_, "Claude", "x").error(),
+            "Ese proveedor no está disponible");
   fs::remove(home_ / "bin/claude");
   EXPECT_EQ(preguntar("claude", "x"), (Json{{"estado", "ausente"}, {"texto", ""}}));
 }
@@ -289,7 +291,8 @@ TEST(Bubblewrap, SinLaHerramientaCorreSinEncierroYLoAnotaUnaVez) {
   cuenzo::prueba::CarpetaTemporal carpeta;
   olvidar_carpeta_bitacora_para_pruebas();
   ASSERT_TRUE(fijar_carpeta_bitacora(carpeta.ruta()));
-  auto encierro = encierro_bubblewrap(carpeta.ruta() / "no-hay-bwrap");
+  ArranquesPrueba arranques;
+  auto encierro = encierro_bubblewrap(arranques.arrancadores, carpeta.ruta() / "no-hay-bwrap");
   const Celda celda{"/bin/true", {}, carpeta.ruta(), carpeta.ruta(), {}, ""};
   EXPECT_EQ(encierro->envolver(celda), std::nullopt);
   EXPECT_EQ(encierro->envolver(celda), std::nullopt);
@@ -301,10 +304,11 @@ TEST(Bubblewrap, SinLaHerramientaCorreSinEncierroYLoAnotaUnaVez) {
 }
 
 // A stand-in for bubblewrap that refuses every option in `rechaza` and starts nothing.
-std::shared_ptr<Encierro> bwrap_que_rechaza(const fs::path& carpeta, const std::string& rechaza) {
+std::shared_ptr<Encierro> bwrap_que_rechaza(const Arrancadores& arrancadores, const fs::path& carpeta,
+                                            const std::string& rechaza) {
   const fs::path bwrap = carpeta / "bwrap";
   programa(bwrap, "for a in \"$@\"; do case \"$a\" in " + rechaza + ") exit 1;; esac; done; exit 0");
-  return encierro_bubblewrap(bwrap);
+  return encierro_bubblewrap(arrancadores, bwrap);
 }
 
 TEST(Bubblewrap, SinEspacioDeUsuariosQuitaLasCapacidadesYSinNingunoLoAnotaComoRoot) {
@@ -312,11 +316,13 @@ TEST(Bubblewrap, SinEspacioDeUsuariosQuitaLasCapacidadesYSinNingunoLoAnotaComoRo
   olvidar_carpeta_bitacora_para_pruebas();
   ASSERT_TRUE(fijar_carpeta_bitacora(carpeta.ruta()));
   const Celda celda{"/bin/true", {"x"}, carpeta.ruta() / "w", carpeta.ruta(), {}, ""};
+  ArranquesPrueba arranques;
   const auto cuenta = [](const std::vector<std::string>& linea, const std::string& que) {
     return std::count(linea.begin(), linea.end(), que);
   };
   // No user namespaces here: the capabilities are still dropped, and nothing is logged.
-  const auto sin_usuarios = bwrap_que_rechaza(carpeta.ruta(), "--unshare-user")->envolver(celda);
+  const auto sin_usuarios =
+      bwrap_que_rechaza(arranques.arrancadores, carpeta.ruta(), "--unshare-user")->envolver(celda);
   ASSERT_TRUE(sin_usuarios);
   EXPECT_EQ(cuenta(sin_usuarios->linea, "--unshare-user"), 0);
   EXPECT_EQ(cuenta(sin_usuarios->linea, "--cap-drop"), 1);
@@ -324,7 +330,7 @@ TEST(Bubblewrap, SinEspacioDeUsuariosQuitaLasCapacidadesYSinNingunoLoAnotaComoRo
   EXPECT_GE(sin_usuarios->descriptores[0].fd(), 0);  // the filter, for the tool to read
   EXPECT_GE(sin_usuarios->descriptores[1].fd(), 0);  // where it reports its first process
   // Neither: the sandbox still runs, and as root that is said once.
-  auto ninguno = bwrap_que_rechaza(carpeta.ruta(), "--unshare-user|--cap-drop");
+  auto ninguno = bwrap_que_rechaza(arranques.arrancadores, carpeta.ruta(), "--unshare-user|--cap-drop");
   const auto linea = ninguno->envolver(celda);
   ninguno->envolver(celda);
   ASSERT_TRUE(linea);
@@ -359,7 +365,7 @@ class Encerrado : public EntornoIa {
   void SetUp() override {
     EntornoIa::SetUp();
     if (IsSkipped()) return;
-    encierro_ = encierro_bubblewrap();
+    encierro_ = encierro_bubblewrap(arranques_.arrancadores);
     // The probe: a sandbox that cannot start here is no test failure.
     if (!encierro_->envolver({"/bin/true", {}, tmp_, home_, {}, ""})) GTEST_SKIP() << "bubblewrap cannot run here";
   }
@@ -382,7 +388,7 @@ TEST_F(Encerrado, CodexNoLeeLaCasaNiLoTemporal) {
            "  if echo x > /usr/x 2>/dev/null; then echo 'escribe sistema'; fi;\n"
            "  cat; } > \"${11}\"\n"
            "i=0; while [ $i -lt 100 ]; do sh -c 'sleep 1000; : " + marca + "' > /dev/null 2>&1 & i=$((i+1)); done\n");
-  const auto r = preguntar_programa(*encierro_, "codex", "pregunta", 20000);
+  const auto r = preguntar_programa(arranques_.arrancadores, *encierro_, "codex", "pregunta", 20000);
   ASSERT_EQ(r.error(), "");
   EXPECT_EQ(r.valor()["estado"], "disponible");
   EXPECT_EQ(r.valor()["texto"], "casa no\ntmp no\ncodex si\nescribe codex\npregunta");

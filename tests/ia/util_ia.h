@@ -12,6 +12,9 @@
 #include <list>
 #include <vector>
 
+#include "ia/ejecucion.h"
+#include "ia/procesos_falsos.h"
+#include "nucleo/hilos_falsos.h"
 #include "nucleo/prueba_util.h"
 
 namespace cuenzo::ia::prueba {
@@ -52,6 +55,14 @@ inline std::optional<std::string> programa_real_presente() {
   return std::nullopt;
 }
 
+// The thread and process starters the programs run with: the fakes, which start for real until a test
+// switches them off. Held for as long as whatever they are handed to.
+struct ArranquesPrueba {
+  HilosFalsos hilos;
+  ProcesosFalsos procesos{hilos};
+  Arrancadores arrancadores{procesos, hilos};
+};
+
 // HOME, PATH and TMPDIR of the test's own, restored afterwards.
 class EntornoIa : public ::testing::Test {
  protected:
@@ -74,6 +85,7 @@ class EntornoIa : public ::testing::Test {
     return lista;
   }
 
+  ArranquesPrueba arranques_;
   cuenzo::prueba::CarpetaTemporal carpeta_;
   fs::path home_, tmp_;
   std::list<cuenzo::prueba::Entorno> variables_;  // a list: an Entorno restores its variable when destroyed
