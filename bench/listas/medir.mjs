@@ -14,14 +14,13 @@
 // smallest book in the same round and to its floor. The page is checked, at every step, never to hold
 // more than three times the rows that fit in the list's frame. Once every round is done every section
 // is visited, and the web process's peak memory (VmHWM of the window's WebKitWebProcess) is read.
-import { spawn, spawnSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, openSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const aqui = fileURLToPath(new URL('.', import.meta.url));
-const { SesionWebDriver } = await import(join(aqui, '../../tests/e2e/lib/cliente_webdriver.mjs'));
+const { abrir_ventana_prueba } = await import(join(aqui, '../ventana.mjs'));
 const { azar_sembrado, barajar } = await import(join(aqui, '../orden.mjs'));
 const { preparar_libro, cerrar_libro } = await import(pathToFileURL(join(aqui, '../reportes/medir.mjs')).href);
 
@@ -38,7 +37,7 @@ const OBJETIVO_BUSCAR_MS = 200;
 const OBJETIVO_MEMORIA_VECES = 1.3;
 const OBJETIVO_RETENIDAS = 3;
 /** A step's longest wait in the page before it counts as failed. */
-const LIMITE_PASO_MS = 240000;
+const LIMITE_PASO_MS = 60000;
 
 /** The section every list is opened from: one without a long list. */
 const NEUTRA = 'Ajustes';
@@ -69,10 +68,6 @@ const mediana = (xs) => {
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 };
 
-const puerto_libre = () =>
-  Number(spawnSync('node', ['-e', 'const s=require("net").createServer().listen(0,"127.0.0.1",()=>{console.log(s.address().port);s.close();});'],
-    { encoding: 'utf8' }).stdout.trim());
-
 /**
  * The page's side, installed once per window: every read the screen sends is counted while in flight
  * and, during a step, kept; a step is an action and the condition of its end, timed with the page's
@@ -100,7 +95,12 @@ const AYUDANTE = `
       let r;
       try { r = cond(); } catch (e) { return rej(e); }
       if (r) return res(r);
-      if (performance.now() - t0 > limite) return rej(new Error('no llegó a tiempo'));
+      if (performance.now() - t0 > limite) {
+        const m = marco();
+        const filas = m ? [...m.querySelectorAll('tbody tr.dato')].map((f) => Number(f.getAttribute('aria-rowindex')) - 2) : [];
+        return rej(new Error('no llegó en ' + limite + ' ms' + (m ? ' (filas dibujadas ' + filas[0] + '–' + filas.at(-1) + ' de ' + total(m) +
+          ', desplazado ' + m.scrollTop + ' px de ' + m.scrollHeight + ')' : ' (ninguna lista)')));
+      }
       requestAnimationFrame(mirar);
     };
     mirar();
@@ -180,7 +180,9 @@ const AYUDANTE = `
       const m = marco();
       const n = total(m);
       const i = Math.min(Math.floor(n * fraccion), n - 1);
-      const alto = dibujada(m).getBoundingClientRect().height;
+      // The table's own row height: its body is as tall as all its rows (those not drawn are empty rows
+      // of that height), where a drawn row may measure a fraction of a pixel less.
+      const alto = m.querySelector('tbody').getBoundingClientRect().height / n;
       const r = await paso(() => { m.scrollTop = fraccion >= 1 ? m.scrollHeight : i * alto; }, () => dibujada(m, i) ? m : null);
       return { ...r, fila: i };
     },
@@ -204,18 +206,9 @@ const AYUDANTE = `
 
 /** The window on a book's folder under its own WebKitWebDriver, at 1240x820. */
 async function abrir_ventana(carpeta, nombre) {
-  const puerto = puerto_libre();
-  const hogar = join(tmp, `hogar-${nombre}`);
-  for (const d of ['home', 'datos', 'cache', 'config']) mkdirSync(join(hogar, d), { recursive: true });
-  const driver = spawn('WebKitWebDriver', [`--port=${puerto}`, '--host=127.0.0.1'], {
-    env: { ...process.env, ARDEL_CUENZO_PRUEBA: carpeta, HOME: join(hogar, 'home'), XDG_DATA_HOME: join(hogar, 'datos'),
-      XDG_CACHE_HOME: join(hogar, 'cache'), XDG_CONFIG_HOME: join(hogar, 'config') },
-    stdio: ['ignore', 'ignore', openSync(join(tmp, `webdriver-${nombre}.log`), 'w')],
-  });
+  const { w, driver } = await abrir_ventana_prueba({ programa: ventana, carpeta, hogar: join(tmp, `hogar-${nombre}`),
+    registro: join(tmp, `webdriver-${nombre}.log`) });
   procesos.push(driver);
-  const w = new SesionWebDriver(puerto);
-  w.driver = driver.pid;
-  await w.abrir(ventana);
   await w.de_sesion('POST', '/timeouts', { script: LIMITE_PASO_MS + 60000 });
   await w.de_sesion('POST', '/window/rect', { width: 1240, height: 820 });
   await w.uno("//nav//button[normalize-space()='Contabilidad']", 120000);
@@ -298,7 +291,7 @@ async function main() {
       // The window opens the same books: the bridge lets them go first.
       await libro.abierto.cerrar();
       libro.abierto = null;
-      libros.push({ entradas, libro, segundos: (performance.now() - inicio) / 1000, t: {}, filas: {}, como: {} });
+      libros.push({ entradas, libro, segundos: (performance.now() - inicio) / 1000, t: {}, filas: {}, como: {}, fallos: [] });
     }
     for (const l of libros) l.w = await abrir_ventana(l.libro.tmp, l.entradas);
     const casos = libros.flatMap((l) => LISTAS.map((lista) => ({ l, lista })));
@@ -315,17 +308,23 @@ async function main() {
     for (let v = 0; v <= vueltas; v++) {
       for (const { l, lista } of barajar(casos, azar)) {
         const w = l.w;
-        await en_pagina(w, 'neutra', NEUTRA);
-        const abierta = await en_pagina(w, 'abrir', lista);
-        anotar(l, lista, 'apertura', abierta, v);
-        l.filas[lista.nombre] = abierta.total;
-        anotar(l, lista, 'medio', await en_pagina(w, 'desplazar', 0.5), v);
-        anotar(l, lista, 'final', await en_pagina(w, 'desplazar', 1), v);
-        const b = await en_pagina(w, 'buscar', lista.buscar ?? '');
-        if (b) {
-          anotar(l, lista, 'busqueda', b.busqueda, v);
-          anotar(l, lista, 'limpiar', b.limpiar, v);
-          l.como[lista.nombre] = `${b.como}: ${b.busqueda.total} filas`;
+        // A step that fails is told and counted as missing its aim; the list's next steps are left out.
+        try {
+          await en_pagina(w, 'neutra', NEUTRA);
+          const abierta = await en_pagina(w, 'abrir', lista);
+          anotar(l, lista, 'apertura', abierta, v);
+          l.filas[lista.nombre] = abierta.total;
+          anotar(l, lista, 'medio', await en_pagina(w, 'desplazar', 0.5), v);
+          anotar(l, lista, 'final', await en_pagina(w, 'desplazar', 1), v);
+          const b = await en_pagina(w, 'buscar', lista.buscar ?? '');
+          if (b) {
+            anotar(l, lista, 'busqueda', b.busqueda, v);
+            anotar(l, lista, 'limpiar', b.limpiar, v);
+            l.como[lista.nombre] = `${b.como}: ${b.busqueda.total} filas`;
+          }
+        } catch (e) {
+          l.fallos.push(`vuelta ${v}, ${lista.nombre}: ${e.message}`);
+          console.error(`${l.entradas} asientos, vuelta ${v}, ${lista.nombre}: ${e.message}`);
         }
       }
       console.error(`vuelta ${v} de ${vueltas} hecha`);
@@ -388,6 +387,7 @@ function informar(libros, retencion) {
         }
       }
     }
+    for (const x of l.fallos) fallas.push(`falló ${x}`);
     const memoria_veces = l.memoria.pico / base.memoria.pico;
     const cumple_memoria = l === base || memoria_veces <= OBJETIVO_MEMORIA_VECES;
     console.log(`  memoria del proceso web con las ${l.secciones} secciones y cada lista visitadas: pico ${f(l.memoria.pico)} MiB (ahora ${f(l.memoria.ahora)} MiB), ` +
