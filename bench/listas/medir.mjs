@@ -5,7 +5,8 @@
 // round's own (bench/orden.mjs), after one warm-up round, each list is:
 //   opened    from another section: its section's button (or, for a list on a tab that is not the
 //             section's first, its tab once the section is drawn) until its first row is drawn;
-//   scrolled  to its middle row and then to its last, each until that row is drawn;
+//   scrolled  to its middle and then to its end, each until the rows in view there are drawn (at the
+//             end, its last row);
 //   searched  its search box typed (or, without one, its first filter chosen) until the other count of
 //             rows is drawn, then cleared until the whole list is drawn again.
 // Every step is timed in the page and its floor measured right after: the reads the screen sent for
@@ -175,16 +176,23 @@ const AYUDANTE = `
       if (lista.primera && !xpath(boton_pestana(lista.primera) + "[@aria-selected='true']")) throw new Error(lista.seccion + ' no abrió en ' + lista.primera);
       return { ...r, total: total(marco()) };
     },
-    // Scrolls the list's frame to the row at a fraction of it (1: the last).
+    // Scrolls the list's frame to a fraction of its height (1: its end), as the scroll bar dragged there,
+    // until the rows in view there are drawn (at the end, its last row). The place is the frame's own,
+    // not a row's: the table keeps its rows' height within a pixel of the one it measured first, so a
+    // row's place is the table's to tell.
     async desplazar(fraccion) {
       const m = marco();
       const n = total(m);
-      const i = Math.min(Math.floor(n * fraccion), n - 1);
-      // The table's own row height: its body is as tall as all its rows (those not drawn are empty rows
-      // of that height), where a drawn row may measure a fraction of a pixel less.
-      const alto = m.querySelector('tbody').getBoundingClientRect().height / n;
-      const r = await paso(() => { m.scrollTop = fraccion >= 1 ? m.scrollHeight : i * alto; }, () => dibujada(m, i) ? m : null);
-      return { ...r, fila: i };
+      if (m.scrollHeight <= m.clientHeight) return null;
+      const primera = () => Number(m.querySelector('tbody tr.dato')?.getAttribute('aria-rowindex') ?? 0) - 2;
+      const antes = primera();
+      const listas = () => {
+        const filas = m.querySelectorAll('tbody tr.dato');
+        if (filas.length === 0 || m.querySelector('tbody tr.pendiente') || primera() === antes) return null;
+        return fraccion < 1 || dibujada(m, n - 1) ? m : null;
+      };
+      const r = await paso(() => { m.scrollTop = fraccion >= 1 ? m.scrollHeight : Math.round((m.scrollHeight - m.clientHeight) * fraccion); }, listas);
+      return { ...r, fila: primera() };
     },
     // Types the search (or chooses the first filter's second option), then clears it: two steps.
     async buscar(texto) {
@@ -314,8 +322,10 @@ async function main() {
           const abierta = await en_pagina(w, 'abrir', lista);
           anotar(l, lista, 'apertura', abierta, v);
           l.filas[lista.nombre] = abierta.total;
-          anotar(l, lista, 'medio', await en_pagina(w, 'desplazar', 0.5), v);
-          anotar(l, lista, 'final', await en_pagina(w, 'desplazar', 1), v);
+          for (const [paso, fraccion] of [['medio', 0.5], ['final', 1]]) {
+            const r = await en_pagina(w, 'desplazar', fraccion);
+            if (r) anotar(l, lista, paso, r, v);
+          }
           const b = await en_pagina(w, 'buscar', lista.buscar ?? '');
           if (b) {
             anotar(l, lista, 'busqueda', b.busqueda, v);
