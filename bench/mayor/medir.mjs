@@ -10,14 +10,14 @@
 //       and currency.
 // Each round runs its cases in an order of its own (bench/orden.mjs) and gives a ratio per case; the
 // median of those ratios is printed, and the growth of each median time between sizes.
-import { spawn, spawnSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync, openSync, rmSync, writeFileSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const aqui = fileURLToPath(new URL('.', import.meta.url));
-const { SesionWebDriver } = await import(join(aqui, '../../tests/e2e/lib/cliente_webdriver.mjs'));
+const { abrir_ventana_prueba } = await import(join(aqui, '../ventana.mjs'));
 const { azar_sembrado, barajar } = await import(join(aqui, '../orden.mjs'));
 const programa = await import(process.env.BENCH_MAYOR);
 
@@ -46,23 +46,11 @@ function ledger_reg(journal) {
   return [ms, r.stdout.trim().split('\n').map(cents)];
 }
 
-const puerto_libre = () =>
-  Number(spawnSync('node', ['-e', 'const s=require("net").createServer().listen(0,"127.0.0.1",()=>{console.log(s.address().port);s.close();});'],
-    { encoding: 'utf8' }).stdout.trim());
-
 /** The window on a book's folder under its own WebKitWebDriver, on the Libro mayor tab. */
 async function abrir_ventana(carpeta, nombre) {
-  const puerto = puerto_libre();
-  const hogar = join(tmp, `hogar-${nombre}`);
-  for (const d of ['home', 'datos', 'cache', 'config']) mkdirSync(join(hogar, d), { recursive: true });
-  const driver = spawn('WebKitWebDriver', [`--port=${puerto}`, '--host=127.0.0.1'], {
-    env: { ...process.env, ARDEL_CUENZO_PRUEBA: carpeta, HOME: join(hogar, 'home'), XDG_DATA_HOME: join(hogar, 'datos'),
-      XDG_CACHE_HOME: join(hogar, 'cache'), XDG_CONFIG_HOME: join(hogar, 'config') },
-    stdio: ['ignore', 'ignore', openSync(join(construccion, 'bench-mayor', `webdriver-${nombre}.log`), 'w')],
-  });
+  const { w, driver } = await abrir_ventana_prueba({ programa: ventana, carpeta, hogar: join(tmp, `hogar-${nombre}`),
+    registro: join(construccion, 'bench-mayor', `webdriver-${nombre}.log`) });
   procesos.push(driver);
-  const w = new SesionWebDriver(puerto);
-  await w.abrir(ventana);
   await w.pulsar(await w.uno("//nav//button[normalize-space()='Contabilidad']", 60000));
   await w.pulsar(await w.uno("//button[@role='tab' and normalize-space()='Libro mayor']"));
   await w.uno(`//select[option[@value='${programa.BANCO.id}']]`, 30000);

@@ -199,17 +199,25 @@ export async function sembrar(entradas: number, journal: string): Promise<Cuenta
   return b.banco;
 }
 
-/** Customers, invoices (issued, paid, both currencies), expenses (pending, paid; one in four charged to a
- * customer) and statement lines (pending, reconciled) in proportion to the book, dated over its five
- * years. */
+/** Customers, suppliers, catalogue items, invoices (issued, paid, both currencies) with a receipt applied
+ * to each paid one, expenses (pending, paid; one in four charged to a customer, every other one to a
+ * supplier), bank movements and statement lines (pending, reconciled) in proportion to the book, dated
+ * over its five years. The receipts and movements carry no entry: the ledger's figures are the entries'. */
 async function documentos(entradas: number, b: Bancos): Promise<void> {
   const facturas = Math.floor(entradas / 8);
   const gastos = Math.floor(entradas / 8);
   const lineas = Math.floor(entradas / 10);
+  const movimientos = Math.floor(entradas / 2);
   const serie = (n: number) => `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ${n}) `;
   const cuenta = (c: CuentaBench) => `(SELECT id FROM cuenzo_cuentas_banco WHERE cuenta_contable_id = '${c.id}')`;
   await escribir_lote([
     { sql: `${serie(2_000)}INSERT INTO cuenzo_clientes (id, nombre) SELECT 'cl' || i, 'Cliente ' || i FROM n` },
+    { sql: `${serie(500)}INSERT INTO cuenzo_proveedores (id, nombre) SELECT 'pr' || i, 'Proveedor ' || i FROM n` },
+    {
+      sql:
+        `${serie(1_000)}INSERT INTO cuenzo_productos (id, tipo, nombre, precio_c, moneda) SELECT 'pd' || i, ` +
+        "CASE WHEN i % 3 = 0 THEN 'servicio' ELSE 'producto' END, 'Artículo ' || i, 1000 + i * 250, 'CRC' FROM n",
+    },
     {
       sql:
         "INSERT INTO cuenzo_documentos (id, tipo, numero, cliente_id, fecha, vence, moneda, estado, subtotal_c, impuesto_c, total_c, aplicado_c) " +
@@ -221,9 +229,29 @@ async function documentos(entradas: number, b: Bancos): Promise<void> {
     },
     {
       sql:
-        "INSERT INTO cuenzo_gastos (id, categoria_id, cliente_id, fecha, vence, descripcion, moneda, subtotal_c, impuesto_c, total_c, pagado_c, estado) " +
+        "INSERT INTO cuenzo_cobros (id, cliente_id, fecha, monto_c, moneda, metodo, cuenta_banco_id) " +
+        "SELECT 'co' || substr(id, 2), cliente_id, fecha, total_c, moneda, 'transferencia', " +
+        `CASE moneda WHEN 'USD' THEN ${cuenta(b.dolares)} ELSE ${cuenta(b.banco)} END ` +
+        "FROM cuenzo_documentos WHERE tipo = 'factura' AND estado = 'pagada'",
+    },
+    {
+      sql:
+        "INSERT INTO cuenzo_aplicaciones (id, cliente_id, documento_id, origen, origen_id, monto_c, fecha) " +
+        "SELECT 'ap' || substr(id, 2), cliente_id, id, 'cobro', 'co' || substr(id, 2), total_c, fecha " +
+        "FROM cuenzo_documentos WHERE tipo = 'factura' AND estado = 'pagada'",
+    },
+    {
+      sql:
+        "INSERT INTO cuenzo_movimientos (id, cuenta_banco_id, fecha, tipo, monto_c, descripcion, categoria_id, origen) " +
+        `${serie(movimientos)}SELECT 'mv' || i, CASE WHEN i % 6 = 0 THEN ${cuenta(b.dolares)} ELSE ${cuenta(b.banco)} END, ` +
+        `date('${DESDE}', '+' || ((i * 7919) % 1825) || ' days'), CASE WHEN i % 2 = 0 THEN 'ingreso' ELSE 'egreso' END, ` +
+        "50000 + (i % 400) * 2500, 'Movimiento ' || i, CASE WHEN i % 2 = 0 THEN 'cat-ventas' ELSE 'cat-servicios' END, 'manual' FROM n",
+    },
+    {
+      sql:
+        "INSERT INTO cuenzo_gastos (id, categoria_id, cliente_id, proveedor_id, fecha, vence, descripcion, moneda, subtotal_c, impuesto_c, total_c, pagado_c, estado) " +
         `${serie(gastos)}SELECT 'g' || i, CASE i % 3 WHEN 0 THEN 'cat-alquiler' WHEN 1 THEN 'cat-servicios' ELSE 'cat-otros-gastos' END, ` +
-        "CASE WHEN i % 4 = 0 THEN 'cl' || (1 + i % 2000) END, " +
+        "CASE WHEN i % 4 = 0 THEN 'cl' || (1 + i % 2000) END, CASE WHEN i % 2 = 1 THEN 'pr' || (1 + i % 500) END, " +
         `date('${DESDE}', '+' || ((i * 7919) % 1825) || ' days'), date('${DESDE}', '+' || (15 + (i * 7919) % 1825) || ' days'), ` +
         "'Gasto ' || i, CASE WHEN i % 9 = 0 THEN 'USD' ELSE 'CRC' END, 80000 + (i % 300) * 2500, 0, 80000 + (i % 300) * 2500, " +
         "CASE WHEN i % 10 < 8 THEN 80000 + (i % 300) * 2500 ELSE 0 END, CASE WHEN i % 10 < 8 THEN 'pagado' ELSE 'pendiente' END FROM n",

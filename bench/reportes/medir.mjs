@@ -106,8 +106,9 @@ function flujo_ledger(journal, caja) {
   return { apertura_c, entradas_c, salidas_c, traslados_c, cierre_c: suma_ledger(journal, caja, 'true', '-e', FIN) };
 }
 
-/** Makes a book of `entradas` entries in its own open bridge and checks every figure; leaves it open. */
-async function preparar_libro(entradas) {
+/** Makes a book of `entradas` entries in its own open bridge and checks every figure; leaves it open
+ * (a test folder of its own, `tmp`, which `cerrar_libro` removes; bench/listas opens it in the window). */
+export async function preparar_libro(entradas) {
   const tmp = mkdtempSync(join(tmpdir(), 'cuenzo-bench-reportes-'));
   writeFileSync(join(tmp, '.ardel-cuenzo-prueba'), '');
   const journal = join(tmp, 'libro.journal');
@@ -166,7 +167,7 @@ async function preparar_libro(entradas) {
   }
 }
 
-async function cerrar_libro(libro) {
+export async function cerrar_libro(libro) {
   if (libro.abierto) await libro.abierto.cerrar();
   rmSync(libro.tmp, { recursive: true, force: true });
 }

@@ -6,7 +6,7 @@ import { usar_contexto } from "../shell/contexto";
 import { usar_accion, usar_carga } from "../shell/ganchos";
 import { t } from "../shell/idioma";
 import { Boton, Campo, ConfirmarConMotivo, EstadoVacio, Etiqueta, FallaCarga, SelectorFilas, TablaLarga, ancho_fechas, ANCHO_MONTO, ancho_acciones, usar_lista_paginada } from "../shell/kit";
-import { leer_cuentas_banco } from "./cuentas_banco";
+import { leer_nombres_cuentas_banco } from "./cuentas_banco";
 import { anular_movimiento, consulta_movimientos, type FiltroMovimientos, type Movimiento } from "./movimientos";
 import { NuevoMovimiento } from "./NuevoMovimiento";
 import { monto_firmado, se_puede_anular } from "./reglas_pantallas";
@@ -19,7 +19,8 @@ export function ListaMovimientos() {
   const { dinero, fecha } = usar_contexto();
   const { ejecutar, ocupado } = usar_accion();
   const [filtro, poner_filtro] = useState<FiltroMovimientos>({});
-  const cuentas = usar_carga(() => leer_cuentas_banco());
+  // The account filter needs the names alone: the balances are a read of every line of every account.
+  const cuentas = usar_carga(() => leer_nombres_cuentas_banco());
   const consulta = useMemo(() => consulta_movimientos(filtro), [filtro]);
   const lista = usar_lista_paginada<Movimiento>(consulta);
   const [nuevo, poner_nuevo] = useState(false);

@@ -7,7 +7,14 @@ import { armar_asiento } from "../ledger/asientos";
 import { escribir_lote, leer_fila, leer_filas } from "../ledger/datos";
 import { libros_disponibles } from "../ledger/prueba_libros";
 import { crear_categoria, desactivar_categoria, leer_categorias, renombrar_categoria } from "./categorias";
-import { crear_cuenta_banco, editar_cuenta_banco, leer_cuentas_banco, reactivar_cuenta_banco, type TipoCuentaBanco } from "./cuentas_banco";
+import {
+  crear_cuenta_banco,
+  editar_cuenta_banco,
+  leer_cuentas_banco,
+  leer_nombres_cuentas_banco,
+  reactivar_cuenta_banco,
+  type TipoCuentaBanco,
+} from "./cuentas_banco";
 import { conciliar_movimiento, movimiento_prueba } from "../reconciliation/prueba_conciliacion";
 import { cuentas_de_filas, falla_de, saldo_en_libros } from "./prueba_cuentas";
 import { usar_libros_prueba } from "../audit/libros_auditados";
@@ -196,6 +203,18 @@ describe.skipIf(!listo)("bank, cash and card accounts", () => {
     const nombres = (await leer_cuentas_banco()).map((c) => c.nombre).filter((n) => ["zeta", "Alfa", "beta"].includes(n));
     expect(nombres).toEqual(["Alfa", "beta", "zeta"]);
     expect((await leer_cuentas_banco()).find((c) => c.id === zeta)!.por_conciliar).toBe(2);
+  });
+
+  it("names for a choice the active accounts alone, in the order of the accounts' list", async () => {
+    for (const nombre of ["Omega", "delta", "Gamma"]) {
+      await crear_cuenta_banco({ nombre, tipo: "banco", moneda: nombre === "Gamma" ? "USD" : "CRC", saldo_inicial_c: 1000, fecha_inicial: "2026-01-01" });
+    }
+    const vieja = await crear_cuenta_banco({ nombre: "Vieja", tipo: "banco", moneda: "CRC", saldo_inicial_c: 0, fecha_inicial: "2026-01-01" });
+    await editar_cuenta_banco(vieja, { nombre: "Vieja", activa: false });
+    const nombres = await leer_nombres_cuentas_banco();
+    expect(nombres.map((c) => [c.id, c.nombre, c.moneda])).toEqual((await leer_cuentas_banco()).map((c) => [c.id, c.nombre, c.moneda]));
+    expect(nombres.some((c) => c.id === vieja)).toBe(false);
+    expect(nombres.filter((c) => ["Omega", "delta", "Gamma"].includes(c.nombre)).map((c) => c.nombre)).toEqual(["delta", "Gamma", "Omega"]);
   });
 });
 

@@ -48,6 +48,20 @@ const LECTURA_CUENTAS =
   "AS por_conciliar " +
   "FROM cuenzo_cuentas_banco b JOIN cuenzo_cuentas_contables cc ON cc.id = b.cuenta_contable_id";
 
+/** An account as a choice of account names it (a list's filter). */
+export interface NombreCuentaBanco {
+  id: string;
+  nombre: string;
+  moneda: string;
+  [columna: string]: unknown;
+}
+
+/** The active accounts by name without regard to case, as `leer_cuentas_banco` orders them, with no
+ * balance: a choice of account reads what the accounts are, not their lines. */
+export function leer_nombres_cuentas_banco(): Promise<NombreCuentaBanco[]> {
+  return leer_filas<NombreCuentaBanco>("SELECT b.id, b.nombre, b.moneda FROM cuenzo_cuentas_banco b WHERE b.activa = 1 ORDER BY b.nombre COLLATE NOCASE");
+}
+
 /** The accounts by name without regard to case: only the active ones unless `todas`. Each balance is the
  * account's sub-account in the account's own currency, from `saldos` (a screen that shows other balances
  * too passes the source it shares with them). */
