@@ -218,6 +218,10 @@ describe.skipIf(!listo)("manual movements and transfers", () => {
       const plan = await plan_de_pagina(consulta_movimientos(filtro), ["9999-12-31", "", ""]);
       expect(plan[0], caso).toMatch(new RegExp(`^SEARCH m USING INDEX ${indice} `));
       expect(plan.join("\n"), caso).not.toContain("TEMP B-TREE");
+      // The count (for the scroll bar) and a jump read the movements alone, not their accounts.
+      const c = consulta_movimientos(filtro);
+      const conteo = await leer_filas<{ detail: string }>(`EXPLAIN QUERY PLAN SELECT count(*) FROM ${c.desde_filas} WHERE ${c.donde}`, [...(c.params ?? [])]);
+      expect(conteo.map((p) => p.detail).join("\n"), caso).not.toMatch(/cuenzo_cuentas_banco|cuenzo_categorias/);
     }
   });
 });

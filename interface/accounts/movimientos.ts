@@ -92,7 +92,15 @@ const ORDEN_MOVIMIENTOS = [
 /** The movements that match the filter, newest first (voided ones included), as the list reads them a
  * page at a time. */
 export function consulta_movimientos(filtro: FiltroMovimientos = {}): ConsultaLista {
-  return { desde: DESDE_MOVIMIENTOS, columnas: COLUMNAS_MOVIMIENTO, orden: ORDEN_MOVIMIENTOS, ...condicion_movimientos(filtro) };
+  // Every movement names an account (a key the store enforces) and the filters and the order are the
+  // movements' own, so the count and a jump read the movements alone.
+  return {
+    desde: DESDE_MOVIMIENTOS,
+    desde_filas: "cuenzo_movimientos m",
+    columnas: COLUMNAS_MOVIMIENTO,
+    orden: ORDEN_MOVIMIENTOS,
+    ...condicion_movimientos(filtro),
+  };
 }
 
 /** The movements that match the filter, newest first (voided ones included), at most 1000. */

@@ -131,6 +131,8 @@ export function consulta_gastos(estado: string, categoria: string): ConsultaList
   );
   return {
     desde: "cuenzo_gastos g JOIN cuenzo_categorias c ON c.id = g.categoria_id LEFT JOIN cuenzo_proveedores p ON p.id = g.proveedor_id",
+    // Every expense names its category (a key the store enforces) and at most one supplier.
+    desde_filas: "cuenzo_gastos g",
     donde,
     params,
     columnas:

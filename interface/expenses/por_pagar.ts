@@ -14,6 +14,8 @@ export type FilaPorPagar = FilaVencida;
 export const CONSULTA_POR_PAGAR: ConsultaLista = {
   // The store's planner, without statistics, would rather search the pending expenses by state and sort them.
   desde: "cuenzo_gastos g INDEXED BY cuenzo_gastos_pendientes_lista LEFT JOIN cuenzo_proveedores p ON p.id = g.proveedor_id",
+  // The supplier is joined for its name alone (an expense has at most one).
+  desde_filas: "cuenzo_gastos g INDEXED BY cuenzo_gastos_pendientes_lista",
   donde: sql_gasto_pendiente("g"),
   columnas:
     "g.id, g.numero, coalesce(p.nombre, g.descripcion) AS nombre, coalesce(g.vence, g.fecha) AS vence, g.creado, " +

@@ -180,6 +180,8 @@ export interface FilaCobro {
 export const CONSULTA_COBROS: ConsultaLista = {
   desde:
     "cuenzo_cobros c JOIN cuenzo_clientes cl ON cl.id = c.cliente_id JOIN cuenzo_cuentas_banco b ON b.id = c.cuenta_banco_id",
+  // Every receipt names its customer and its account (keys the store enforces).
+  desde_filas: "cuenzo_cobros c",
   columnas:
     "c.id, c.fecha, c.creado, cl.nombre AS cliente, " +
     "(SELECT d.numero FROM cuenzo_aplicaciones a JOIN cuenzo_documentos d ON d.id = a.documento_id " +

@@ -19,6 +19,9 @@ export function consulta_documentos(tipo: TipoDocumento, estado: string, buscar:
   );
   return {
     desde: DESDE,
+    // Every document names its customer (a key the store enforces): without a search by name, the count
+    // and a jump read the documents alone.
+    desde_filas: buscar === "" ? "cuenzo_documentos d" : undefined,
     donde,
     params,
     columnas: `${columnas_documento}, coalesce(d.emitido, d.creado) AS emitido_o_creado`,

@@ -20,6 +20,8 @@ export interface FilaPorCobrar extends FilaVencida {
 export const CONSULTA_POR_COBRAR: ConsultaLista = {
   // The store's planner, without statistics, would rather search the open invoices by state and sort them.
   desde: "cuenzo_documentos d INDEXED BY cuenzo_documentos_abiertas_lista JOIN cuenzo_clientes c ON c.id = d.cliente_id",
+  // Every invoice names its customer (a key the store enforces).
+  desde_filas: "cuenzo_documentos d INDEXED BY cuenzo_documentos_abiertas_lista",
   donde: sql_factura_abierta("d"),
   columnas:
     `d.id, d.numero, c.nombre, coalesce(d.vence, d.fecha) AS vence, d.fecha, ${sql_saldo_factura("d")} AS saldo_c, ` +

@@ -37,12 +37,17 @@ export interface ConsultaLista {
   orden: readonly ClaveOrden[];
   fila?: { expr: string; campo: string };
   suma?: { columnas: string; agrupar?: string };
+  /** The FROM clause of the rows alone, when `desde` joins tables only to show their columns (each
+   * joined row found by a key that always matches, so the joins neither add nor drop a row, and the
+   * filters and the order name none of them): the count and the jump to a position read it instead. */
+  desde_filas?: string;
 }
 
 /** The order's values of a row, as the keyset compares them. */
 export type ValoresOrden = readonly ValorSql[];
 
 const donde_de = (c: ConsultaLista) => `(${c.donde?.trim() || "1"})`;
+const desde_filas = (c: ConsultaLista) => c.desde_filas ?? c.desde;
 const params_de = (c: ConsultaLista): ValorSql[] => [...(c.params ?? [])];
 
 function orden_sql(orden: readonly ClaveOrden[], al_reves: boolean): string {
@@ -94,7 +99,7 @@ export function juntar_condiciones(...condiciones: ([string, readonly ValorSql[]
 
 /** The list's row count: one count. */
 export async function contar_lista(c: ConsultaLista): Promise<number> {
-  const f = await leer_fila<{ n: number }>(`SELECT count(*) AS n FROM ${c.desde} WHERE ${donde_de(c)}`, params_de(c));
+  const f = await leer_fila<{ n: number }>(`SELECT count(*) AS n FROM ${desde_filas(c)} WHERE ${donde_de(c)}`, params_de(c));
   return f?.n ?? 0;
 }
 
@@ -135,7 +140,7 @@ export function filas_todas(c: ConsultaLista): Promise<Fila[]> {
 export async function valores_en(c: ConsultaLista, posicion: number): Promise<ValoresOrden | null> {
   const columnas = c.orden.map((k, i) => `${k.expr} AS k${i}`).join(", ");
   const f = await leer_fila(
-    `SELECT ${columnas} FROM ${c.desde} WHERE ${donde_de(c)} ORDER BY ${orden_sql(c.orden, false)} LIMIT 1 OFFSET ?`,
+    `SELECT ${columnas} FROM ${desde_filas(c)} WHERE ${donde_de(c)} ORDER BY ${orden_sql(c.orden, false)} LIMIT 1 OFFSET ?`,
     [...params_de(c), Math.max(posicion, 0)],
   );
   return f ? c.orden.map((_, i) => f[`k${i}`] as ValorSql) : null;
@@ -151,7 +156,7 @@ export async function filas_en(c: ConsultaLista, desde: number, cantidad: number
 /** The position the row with these order values has, or would have, in the list: the rows before it. */
 export async function posicion_de(c: ConsultaLista, valores: ValoresOrden): Promise<number> {
   const [cond, params] = condicion_keyset(c.orden, valores, true);
-  const f = await leer_fila<{ n: number }>(`SELECT count(*) AS n FROM ${c.desde} WHERE ${donde_de(c)} AND ${cond}`, [...params_de(c), ...params]);
+  const f = await leer_fila<{ n: number }>(`SELECT count(*) AS n FROM ${desde_filas(c)} WHERE ${donde_de(c)} AND ${cond}`, [...params_de(c), ...params]);
   return f?.n ?? 0;
 }
 
@@ -160,7 +165,7 @@ export async function posicion_de(c: ConsultaLista, valores: ValoresOrden): Prom
 export async function posicion_de_fila(c: ConsultaLista, id: ValorSql): Promise<number | null> {
   if (!c.fila) return null;
   const columnas = c.orden.map((k, i) => `${k.expr} AS k${i}`).join(", ");
-  const f = await leer_fila(`SELECT ${columnas} FROM ${c.desde} WHERE ${donde_de(c)} AND ${c.fila.expr} = ?`, [...params_de(c), id]);
+  const f = await leer_fila(`SELECT ${columnas} FROM ${desde_filas(c)} WHERE ${donde_de(c)} AND ${c.fila.expr} = ?`, [...params_de(c), id]);
   return f ? posicion_de(c, c.orden.map((_, i) => f[`k${i}`] as ValorSql)) : null;
 }
 
