@@ -58,14 +58,16 @@ describe.skipIf(!listo)("the long lists' pages", () => {
     expect(detalle).not.toMatch(/TEMP B-TREE FOR ORDER BY/);
   });
 
-  // A list that counts its rows without its joins counts the same rows, from the list's own table.
+  // A list that counts its rows without its joins counts the same rows, from the list's own table (a
+  // search may look up another table once, in a subquery of its own, never joined row by row).
   it.each(LISTAS.filter(([, c]) => c.desde_filas))("count the %s without the tables joined for their names", async (_, c) => {
     const contar = (desde: string) =>
       leer_filas<{ n: number }>(`SELECT count(*) AS n FROM ${desde} WHERE ${c.donde ?? "1"}`, [...(c.params ?? [])]);
     expect(await contar(c.desde_filas!)).toEqual(await contar(c.desde));
-    const plan = await leer_filas<{ detail: string }>(`EXPLAIN QUERY PLAN SELECT count(*) FROM ${c.desde_filas} WHERE ${c.donde ?? "1"}`, [
+    const plan = await leer_filas<{ parent: number; detail: string }>(`EXPLAIN QUERY PLAN SELECT count(*) FROM ${c.desde_filas} WHERE ${c.donde ?? "1"}`, [
       ...(c.params ?? []),
     ]);
-    expect(plan).toHaveLength(1);
+    expect(plan.filter((p) => p.parent === 0 && /^(SCAN|SEARCH)/.test(p.detail))).toHaveLength(1);
+    expect(plan.map((p) => p.detail).join("\n")).not.toMatch(/CORRELATED/);
   });
 });

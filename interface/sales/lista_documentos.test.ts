@@ -75,7 +75,7 @@ describe.skipIf(!listo)("the list of documents in the store", () => {
 
     it.each(
       (["factura", "cotizacion"] as const).flatMap((tipo) =>
-        FILTROS_ESTADO[tipo].flatMap((estado) => ["", "ana", "FAC-0000", "nadie"].map((buscar) => [tipo, estado, buscar] as const)),
+        FILTROS_ESTADO[tipo].flatMap((estado) => ["", "ana", "FAC-0000", "nadie", "1 bruno", "a_"].map((buscar) => [tipo, estado, buscar] as const)),
       ),
     )("reads the %s list showing %s, searched for '%s', as the plain read has it", async (tipo, estado, buscar) => {
       const todas = await leer_filas<FilaDocumento & { emitido_o_creado: string }>(
@@ -88,6 +88,8 @@ describe.skipIf(!listo)("the list of documents in the store", () => {
         .sort((a, b) => b.emitido_o_creado.localeCompare(a.emitido_o_creado) || b.fecha.localeCompare(a.fecha) || b.id.localeCompare(a.id))
         .map((d) => d.id);
       if (estado === "todas" && buscar === "") expect(esperadas.length).toBeGreaterThanOrEqual(4);
+      // A search across the blank between the number and the name ("FAC-00001 Bruno Díaz").
+      if (tipo === "factura" && estado === "todas" && buscar === "1 bruno") expect(esperadas.length).toBeGreaterThanOrEqual(1);
       const lector = new LectorPaginas<FilaDocumento>(consulta_documentos(tipo, estado, buscar, HOY), (f) => f as FilaDocumento[]);
       await lector.contar();
       expect(lector.total).toBe(esperadas.length);

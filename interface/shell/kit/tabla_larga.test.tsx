@@ -2,7 +2,7 @@
 import { cleanup, fireEvent, render } from "@testing-library/preact";
 import { afterEach, describe, expect, it } from "vitest";
 
-import { ALTO_FILA, filas_en_vista, TablaLarga, ventana_filas } from "./index";
+import { ALTO_FILA, filas_a_la_vista, filas_en_vista, TablaLarga, ventana_filas } from "./index";
 
 afterEach(cleanup);
 
@@ -22,6 +22,11 @@ describe("ventana_filas", () => {
     const [desde, hasta] = ventana_filas(total, desplazado, 370, 37);
     expect([desde, hasta]).toEqual(esperado);
     expect(hasta - desde).toBeLessThanOrEqual(3 * vista);
+    // The rows in view, drawn first after a jump, lie within it.
+    const [vista_desde, vista_hasta] = filas_a_la_vista(total, desplazado, 370, 37);
+    expect(vista_desde).toBeGreaterThanOrEqual(desde);
+    expect(vista_hasta).toBeLessThanOrEqual(hasta);
+    expect(vista_hasta - vista_desde).toBe(Math.min(vista, total));
   });
 });
 
@@ -79,25 +84,30 @@ describe("TablaLarga", () => {
       { titulo: "Descripción", celda: (f: { texto: string }) => f.texto },
     ];
     const { rerender } = render(<TablaLarga filas={fuente("a")} clave={(_, i) => i} etiqueta="Libro mayor" columnas={columnas} />);
-    // Nothing is here yet: the rows in view are asked for and drawn empty, of one row's height each.
+    // Nothing is here yet: the window is asked for, and the rows in view are drawn empty, of one row's
+    // height each, with nothing beyond them until they are here.
     expect(pedidos).toHaveLength(1);
     const [desde, hasta] = pedidos[0]!;
-    expect(desde).toBe(0);
-    expect(document.querySelectorAll("tbody tr.pendiente")).toHaveLength(hasta);
+    expect([desde, hasta]).toEqual(ventana_filas(75_000, 0, 600, ALTO_FILA));
+    expect(document.querySelectorAll("tbody tr.pendiente")).toHaveLength(filas_en_vista(600, ALTO_FILA));
     expect(document.querySelector("table")!.getAttribute("aria-rowcount")).toBe("75001");
-    expect(rellenos()).toEqual([`${(75_000 - hasta) * ALTO_FILA}px`]);
-    // Scrolling asks for the rows there; those that arrived are drawn, the others stay empty.
+    expect(rellenos()).toEqual([`${(75_000 - filas_en_vista(600, ALTO_FILA)) * ALTO_FILA}px`]);
+    // A jump asks for the window there and draws the rows in view alone, empty.
     const marco = document.querySelector<HTMLElement>(".tabla-larga")!;
     marco.scrollTop = 50_000 * ALTO_FILA;
     fireEvent.scroll(marco);
     const [lejos_desde, lejos_hasta] = pedidos.at(-1)!;
-    expect(lejos_desde).toBeLessThanOrEqual(50_000);
-    expect(lejos_hasta).toBeGreaterThan(50_000);
-    for (let i = lejos_desde; i < lejos_desde + 5; i++) llegadas.set(i, { n: i + 1, texto: `Línea ${i + 1}` });
+    expect([lejos_desde, lejos_hasta]).toEqual(ventana_filas(75_000, 50_000 * ALTO_FILA, 600, ALTO_FILA));
+    const en_vista = () => Array.from(document.querySelectorAll("tbody tr.dato")).map((tr) => Number(tr.getAttribute("aria-rowindex")) - 2);
+    expect(en_vista()).toEqual(Array.from({ length: filas_en_vista(600, ALTO_FILA) }, (_, k) => 50_000 + k));
+    // Once they are here and drawn, the rest of the window is drawn too: each row that arrived, the
+    // others empty.
+    for (let i = lejos_desde; i < lejos_hasta - 5; i++) llegadas.set(i, { n: i + 1, texto: `Línea ${i + 1}` });
     rerender(<TablaLarga filas={fuente("a")} clave={(_, i) => i} etiqueta="Libro mayor" columnas={columnas} />);
     const llenas = Array.from(document.querySelectorAll("tbody tr.dato:not(.pendiente) td:first-child")).map((td) => Number(td.textContent));
-    expect(llenas).toEqual([1, 2, 3, 4, 5].map((k) => lejos_desde + k));
-    expect(document.querySelectorAll("tbody tr.pendiente")).toHaveLength(lejos_hasta - lejos_desde - 5);
+    expect(llenas).toEqual(Array.from({ length: lejos_hasta - 5 - lejos_desde }, (_, k) => lejos_desde + k + 1));
+    expect(document.querySelectorAll("tbody tr.pendiente")).toHaveLength(5);
+    expect(rellenos()[0]).toBe(`${lejos_desde * ALTO_FILA}px`);
     // Another list starts at its top and asks for its own first rows.
     rerender(<TablaLarga filas={fuente("b")} clave={(_, i) => i} etiqueta="Libro mayor" columnas={columnas} />);
     expect(marco.scrollTop).toBe(0);

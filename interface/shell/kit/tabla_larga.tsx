@@ -1,7 +1,9 @@
 // A table for lists of any length (an account's general ledger over years): it draws only the rows in
 // view and a few around them, with empty rows above and below that keep the scroll bar's length true,
 // so every row stays reachable by scrolling and a list of tens of thousands of rows draws as fast as a
-// short one. Its rows are of one height: cells stay on one line (a long text is cut with an ellipsis
+// short one. A jump (the scroll bar dragged, a new list) draws the rows in view first and the rows
+// beyond its edges once that frame is painted, so what the user looks at is not held up by rows out of
+// sight. Its rows are of one height: cells stay on one line (a long text is cut with an ellipsis
 // and shown whole in its tooltip). The rows come either as one list or by position from a source that
 // reads them a page at a time: then the table knows only their count, asks for the rows it is about to
 // draw, and draws a row that has not arrived yet as an empty row of the same height. Its columns are
@@ -54,6 +56,13 @@ export function ventana_filas(total: number, desplazado: number, alto_marco: num
   return [desde, Math.max(hasta, desde)];
 }
 
+/** The rows in view, [desde, hasta), for a frame scrolled by `desplazado` px of `alto_marco` px. */
+export function filas_a_la_vista(total: number, desplazado: number, alto_marco: number, alto_fila: number): [number, number] {
+  const visibles = filas_en_vista(alto_marco, alto_fila);
+  const hasta = Math.min(Math.floor(Math.max(desplazado, 0) / alto_fila) + visibles, total);
+  return [Math.max(hasta - visibles, 0), hasta];
+}
+
 /** Rows read a page at a time: how many there are, the row at a position when it is here, and the
  * call that asks for rows [desde, hasta) (the owner draws again once they arrive). A new `lista`
  * (another account, another search) starts the table at its top; a new `lectura` of the same list (the
@@ -79,22 +88,40 @@ export function TablaLarga<F>(props: {
 }) {
   const marco = useRef<HTMLDivElement>(null);
   const cuerpo = useRef<HTMLTableSectionElement>(null);
-  const [desplazado, poner_desplazado] = useState(0);
+  // Where the frame stands for the list it last showed, and whether the rows beyond the edges are drawn
+  // (false from a jump until the rows in view are drawn and painted: until then only they are drawn).
+  const [vista, poner_vista] = useState<{ lista: unknown; desplazado: number; ampliada: boolean }>({
+    lista: null,
+    desplazado: 0,
+    ampliada: false,
+  });
   const [medidas, poner_medidas] = useState({ fila: ALTO_FILA, marco: ALTO_MARCO });
   const origen = props.filas;
   const por_posicion = "pedir" in origen ? origen : null;
   const total = por_posicion ? por_posicion.total : (origen as readonly F[]).length;
   const fila_en = (i: number): F | undefined => (por_posicion ? por_posicion.fila(i) : (origen as readonly F[])[i]);
-  const [desde, hasta] = ventana_filas(total, desplazado, medidas.marco, medidas.fila);
   const lista = por_posicion ? por_posicion.lista : origen;
+  // Another list is drawn from its top from its first render on, not from where the last one stood.
+  const { desplazado, ampliada } = vista.lista === lista ? vista : { desplazado: 0, ampliada: false };
+  // The window asked for, and the rows drawn: the window, or right after a jump the rows in view alone.
+  const [desde, hasta] = ventana_filas(total, desplazado, medidas.marco, medidas.fila);
+  const [vista_desde, vista_hasta] = filas_a_la_vista(total, desplazado, medidas.marco, medidas.fila);
+  const [dibujo_desde, dibujo_hasta] = ampliada ? [desde, hasta] : [vista_desde, vista_hasta];
+  let vista_dibujada = true;
+  for (let i = vista_desde; i < vista_hasta && vista_dibujada; i++) vista_dibujada = fila_en(i) !== undefined;
   const lectura = por_posicion?.lectura;
   const ver = por_posicion?.ver;
 
-  // The rows about to be drawn are asked for whenever the window moves.
-  useEffect(() => {
+  // The window's rows are asked for whenever it moves, before the frame is painted.
+  useLayoutEffect(() => {
     if (por_posicion && hasta > desde) por_posicion.pedir(desde, hasta);
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [desde, hasta, lista, lectura]);
+  // Once the rows in view are drawn and painted, the rows beyond the edges are drawn too.
+  useEffect(() => {
+    if (!ampliada && vista_dibujada) poner_vista((v) => (v.lista === lista ? { ...v, ampliada: true } : v));
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [ampliada, vista_dibujada, lista]);
 
   // The real heights, once drawn (and again when the frame changes size or the rows change).
   useLayoutEffect(() => {
@@ -112,7 +139,7 @@ export function TablaLarga<F>(props: {
   // A new list starts at its top.
   useLayoutEffect(() => {
     if (marco.current) marco.current.scrollTop = 0;
-    poner_desplazado(0);
+    poner_vista({ lista, desplazado: 0, ampliada: false });
   }, [lista]);
   // The row asked to be seen: scrolled to a third of the frame's height when it is out of view.
   useLayoutEffect(() => {
@@ -123,9 +150,16 @@ export function TablaLarga<F>(props: {
     if (arriba >= el.scrollTop && arriba + medidas.fila <= el.scrollTop + medidas.marco - cabecera) return;
     const nuevo = Math.max(arriba - Math.floor(medidas.marco / 3), 0);
     el.scrollTop = nuevo;
-    poner_desplazado(nuevo);
+    desplazar(nuevo);
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [ver?.vez]);
+
+  // A scroll whose rows in view are not all drawn now is a jump.
+  const desplazar = (nuevo: number) => {
+    const [d, h] = filas_a_la_vista(total, nuevo, medidas.marco, medidas.fila);
+    const salto = d < dibujo_desde || h > dibujo_hasta;
+    poner_vista({ lista, desplazado: nuevo, ampliada: ampliada && !salto });
+  };
 
   const relleno = (filas: number): ComponentChildren =>
     filas > 0 ? (
@@ -134,7 +168,7 @@ export function TablaLarga<F>(props: {
       </tr>
     ) : null;
   const visibles: ComponentChildren[] = [];
-  for (let i = desde; i < hasta; i++) {
+  for (let i = dibujo_desde; i < dibujo_hasta; i++) {
     const f = fila_en(i);
     if (f === undefined) {
       visibles.push(
@@ -171,14 +205,14 @@ export function TablaLarga<F>(props: {
       tabIndex={0}
       role="region"
       aria-label={props.etiqueta}
-      onScroll={(e) => poner_desplazado((e.currentTarget as HTMLDivElement).scrollTop)}
+      onScroll={(e) => desplazar((e.currentTarget as HTMLDivElement).scrollTop)}
     >
       <table class="tabla" aria-rowcount={total + 1}>
         <CabeceraTabla columnas={props.columnas} />
         <tbody ref={cuerpo}>
-          {relleno(desde)}
+          {relleno(dibujo_desde)}
           {visibles}
-          {relleno(total - hasta)}
+          {relleno(total - dibujo_hasta)}
         </tbody>
       </table>
     </div>

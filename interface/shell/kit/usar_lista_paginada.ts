@@ -4,7 +4,7 @@
 // and the row the user last acted on (`actuar_en`) is brought into view at its new place. The reader of
 // a new read takes over only once its count and the window in view are here, so an action never
 // blanks the list.
-import { useCallback, useEffect, useRef, useState } from "preact/hooks";
+import { useCallback, useLayoutEffect, useRef, useState } from "preact/hooks";
 
 import type { Fila, ValorSql } from "../../ledger/datos";
 import { usar_contexto } from "../contexto";
@@ -62,7 +62,8 @@ export function usar_lista_paginada<F>(
   const ultimo_convertir = useRef(convertir);
   ultimo_convertir.current = convertir;
 
-  useEffect(() => {
+  // The reads of a new list start as it is asked for, not a painted frame later.
+  useLayoutEffect(() => {
     const mia = ++generacion.current;
     const sigue = () => vivo.current && generacion.current === mia;
     if (!consulta) {
