@@ -193,32 +193,34 @@ const EN_CAJA = `c.subtipo IN ${LISTA_SUBTIPOS_CAJA}`;
 export const LINEAS_CAJA =
   `${CUENTAS_CAJA}AND l.asiento_fecha >= ? AND l.asiento_fecha <= ? WHERE ${EN_CAJA} AND ${LINEA_MAYORIZADA} `;
 
-// Before the period, every posted line; in it, the opening balances. Parameters: currency, from,
-// currency, from, to.
-const SQL_APERTURA =
-  "SELECT coalesce((SELECT sum(l.debe_c - l.haber_c) " +
-  `${CUENTAS_CAJA}AND l.asiento_fecha < ? WHERE ${EN_CAJA} AND ${LINEA_MAYORIZADA}), 0) + ` +
-  `coalesce((SELECT sum(l.debe_c - l.haber_c) ${LINEAS_CAJA}AND l.asiento_origen IN ${ORIGENES_APERTURA}), 0) AS monto_c`;
-
-// A void or a reversal counts in the group of the entry it reverses (its own origin when that entry is
-// not found), so a voided receipt shows as inflow and outflow of "cobro": only the lines of such entries
-// look their entry up, for the entry it reverses. The underscore of the pattern is the engine's
-// any-one-character: it matches every void origin ("factura_anulada", "cobro_anulado"...).
-export const SQL_FLUJO_POR_ORIGEN =
-  "SELECT CASE WHEN l.asiento_origen LIKE '%_anulad%' OR l.asiento_origen = 'reversa' " +
-  "THEN coalesce((SELECT r.origen FROM cuenzo_asientos a JOIN cuenzo_asientos r ON r.id = a.revierte_id " +
-  "WHERE a.id = l.asiento_id), l.asiento_origen) " +
-  "ELSE l.asiento_origen END AS origen, " +
-  "coalesce(sum(CASE WHEN l.debe_c > 0 THEN l.debe_c END), 0) AS entradas_c, " +
-  "coalesce(sum(CASE WHEN l.haber_c > 0 THEN l.haber_c END), 0) AS salidas_c " +
-  LINEAS_CAJA +
-  `AND l.asiento_origen NOT IN ('traslado', ${ORIGENES_APERTURA.slice(1, -1)}) ` +
-  "GROUP BY 1 ORDER BY 1";
-
-const SQL_TRASLADOS =
+// Before the period, every posted line (the opening balances in it are among the period's lines).
+// Parameters: currency, from.
+const SQL_ANTES_DEL_PERIODO =
   "SELECT coalesce(sum(l.debe_c - l.haber_c), 0) AS monto_c " +
+  `${CUENTAS_CAJA}AND l.asiento_fecha < ? WHERE ${EN_CAJA} AND ${LINEA_MAYORIZADA}`;
+
+// The period's cash lines in one pass, grouped by their entry's stored origin (and, for a void's or a
+// reversal's lines, by their entry), so no computed key and no look-up is made for each line; each group
+// is then named by what it is: opening balances, transfers (their net alone is a row), or the rest by
+// origin. A void or a reversal counts in the group of the entry it reverses (its own origin when that
+// entry is not found), so a voided receipt shows as inflow and outflow of "cobro": only the groups of
+// such entries look their entry up. The underscore of the pattern is the engine's any-one-character: it
+// matches every void origin ("factura_anulada", "cobro_anulado"...). Parameters: currency, from, to.
+export const SQL_FLUJO_POR_ORIGEN =
+  `SELECT CASE WHEN g.origen IN ${ORIGENES_APERTURA} THEN 'apertura' ` +
+  "WHEN g.origen = 'traslado' THEN 'traslado' ELSE 'flujo' END AS clase, " +
+  "CASE WHEN g.revierte IS NULL THEN g.origen " +
+  "ELSE coalesce((SELECT r.origen FROM cuenzo_asientos a JOIN cuenzo_asientos r ON r.id = a.revierte_id " +
+  "WHERE a.id = g.revierte), g.origen) END AS origen, " +
+  "sum(g.entradas_c) AS entradas_c, sum(g.salidas_c) AS salidas_c, sum(g.neto_c) AS neto_c FROM (" +
+  "SELECT l.asiento_origen AS origen, " +
+  "CASE WHEN l.asiento_origen LIKE '%_anulad%' OR l.asiento_origen = 'reversa' THEN l.asiento_id END AS revierte, " +
+  "coalesce(sum(CASE WHEN l.debe_c > 0 THEN l.debe_c END), 0) AS entradas_c, " +
+  "coalesce(sum(CASE WHEN l.haber_c > 0 THEN l.haber_c END), 0) AS salidas_c, " +
+  "coalesce(sum(l.debe_c - l.haber_c), 0) AS neto_c " +
   LINEAS_CAJA +
-  "AND l.asiento_origen = 'traslado'";
+  "GROUP BY 1, 2) g " +
+  "GROUP BY 1, 2 ORDER BY 1, 2";
 
 /**
  * Money in and out of the cash accounts in the period. Opening balances dated inside the period count as
@@ -226,13 +228,14 @@ const SQL_TRASLADOS =
  * own, so opening + in − out + transfers gives the closing balance.
  */
 export async function flujo_efectivo(moneda: string, desde: string, hasta: string): Promise<FlujoEfectivo> {
-  const [apertura, porOrigen, traslados] = await Promise.all([
-    leer_filas<{ monto_c: number }>(SQL_APERTURA, [moneda, desde, moneda, desde, hasta]),
-    leer_filas<GrupoFlujo>(SQL_FLUJO_POR_ORIGEN, [moneda, desde, hasta]),
-    leer_filas<{ monto_c: number }>(SQL_TRASLADOS, [moneda, desde, hasta]),
+  const [antes, grupos] = await Promise.all([
+    leer_filas<{ monto_c: number }>(SQL_ANTES_DEL_PERIODO, [moneda, desde]),
+    leer_filas<GrupoFlujo & { clase: "apertura" | "traslado" | "flujo"; neto_c: number }>(SQL_FLUJO_POR_ORIGEN, [moneda, desde, hasta]),
   ]);
-  const apertura_c = apertura[0]?.monto_c ?? 0;
-  const neto_traslados = traslados[0]?.monto_c ?? 0;
+  const neto_de = (clase: string) => grupos.filter((g) => g.clase === clase).reduce((n, g) => n + g.neto_c, 0);
+  const apertura_c = (antes[0]?.monto_c ?? 0) + neto_de("apertura");
+  const neto_traslados = neto_de("traslado");
+  const porOrigen = grupos.filter((g) => g.clase === "flujo");
   let entradas_c = 0;
   let salidas_c = 0;
   for (const g of porOrigen) {

@@ -74,9 +74,14 @@ describe("the reports screen's rules", () => {
 
   it("shows the net of transfers to a card as its own tile, so the tiles add up to the closing balance", async () => {
     anfitrion([
-      ["AND l.asiento_origen = 'traslado'", [{ monto_c: -15_000_000 }]],
-      ["coalesce((SELECT sum(l.debe_c - l.haber_c)", [{ monto_c: 265_000_000 }]],
-      ["GROUP BY 1 ORDER BY 1", [{ origen: "cobro", entradas_c: 103_138_027, salidas_c: 93_244_567 }]],
+      ["AND l.asiento_fecha < ?", [{ monto_c: 265_000_000 }]],
+      [
+        "GROUP BY 1, 2 ORDER BY 1, 2",
+        [
+          { clase: "flujo", origen: "cobro", entradas_c: 103_138_027, salidas_c: 93_244_567, neto_c: 9_893_460 },
+          { clase: "traslado", origen: "traslado", entradas_c: 5_000_000, salidas_c: 20_000_000, neto_c: -15_000_000 },
+        ],
+      ],
     ]);
     render(<ConAjustes><PantallaReportes /></ConAjustes>);
     fireEvent.click(await screen.findByRole("tab", { name: "Flujo de efectivo" }));
